@@ -1,0 +1,43 @@
+#ifndef HvStcCatManager_h
+#define HvStcCatManager_h
+
+#include <string>
+#include <vector>
+
+#include "HvStcGlobal.h"
+
+inline constexpr char HvStc_k_filesExtension[] = ".cat";
+inline constexpr char HvStc_k_indexFileName[] = "HvSysIndex.cat";
+
+// The message catalogue service: every message and information text of the system is read at
+// run time from XPG catalogues, opened and closed for each lookup.
+class HvStcCatManager
+{
+public:
+  HvStcCatManager();
+  virtual ~HvStcCatManager();
+
+  void Initialize(const std::string& directory, const std::string& language);
+  // Never throws: a failure is printed and gives the empty text.
+  std::string GetError(int system, int number);
+  // Sends 1001 or 1002 and throws for a bad system or an uninitialised service.
+  std::string GetInfo(int system, int number);
+  // Never throws.
+  std::string GetMessage(const std::string& catalogue, int set, int number);
+
+  int IsBad() const { return bad; }
+
+  HvStcCatManager(const HvStcCatManager&) = delete;
+  HvStcCatManager& operator=(const HvStcCatManager&) = delete;
+
+private:
+  int bad;
+  std::vector<std::string> errorFiles;
+  std::vector<std::string> infoFiles;
+  bool warning; // true while a catalogue failure is being added to the run report
+};
+
+inline HvStcCatManager& HvStc_g_catManager = HvStcGlobal<HvStcCatManager>::storage.object;
+static HvStcGlobalInit<HvStcCatManager> HvStc_g_catManagerInit;
+
+#endif

@@ -1,0 +1,29 @@
+#ifndef HvStcLogFile_h
+#define HvStcLogFile_h
+
+#include <cstdio>
+#include <string>
+
+// The append-only log file: opened, written and closed again for every message.
+class HvStcLogFile
+{
+public:
+  explicit HvStcLogFile(const std::string& path);
+  virtual ~HvStcLogFile();
+  virtual int IsBad() const { return bad; }
+  virtual void Open();
+  virtual void Close();
+
+  void AddMessage(const std::string& text);
+  const std::string& GetFileName() const { return fileName; }
+
+  HvStcLogFile(const HvStcLogFile&) = delete;
+  HvStcLogFile& operator=(const HvStcLogFile&) = delete;
+
+private:
+  int bad;
+  std::string fileName;
+  std::FILE* file;
+};
+
+#endif

@@ -1,0 +1,74 @@
+#ifndef HvStcReport_h
+#define HvStcReport_h
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "HvPltTime.h"
+#include "HvStcGlobal.h"
+
+inline constexpr char HvStc_k_xmlHeader[] = "<?xml version=\"1.0\"?>\n";
+inline constexpr char HvStc_k_reportTag[] = "halvenor_function_report";
+inline constexpr char HvStc_k_functionTag[] = "function";
+inline constexpr char HvStc_k_commentTag[] = "comment";
+inline constexpr char HvStc_k_dateTag[] = "date";
+inline constexpr char HvStc_k_warningTag[] = "warning";
+inline constexpr char HvStc_k_errorTag[] = "error";
+inline constexpr char HvStc_k_statusTag[] = "status";
+inline constexpr char HvStc_k_statusOk[] = "ok";
+inline constexpr char HvStc_k_statusNok[] = "ko";
+inline constexpr char HvStc_k_reportDateFormat[] = "%d/%m/%Y %H:%M:%S";
+
+// The XML run report: one file per run, every line also printed on standard output.
+class HvStcReport
+{
+public:
+  HvStcReport();
+  virtual ~HvStcReport();
+
+  int IsBad() const { return bad; }
+  // True while at least one element is open (the report can take values and warnings).
+  bool HasOpenElement() const { return !openElements.empty(); }
+  const std::string& GetFileName() const { return fileName; }
+
+  void Initialize(const std::string& directory, const std::string& programPath);
+  void Begin(const std::string& function, const std::string& comment, const HvPltTime& date);
+  void End();
+  void IncrementLevel(const std::string& name);
+  void DecrementLevel();
+  void AddValue(const std::string& name, const std::string& value);
+  void AddValue(const std::string& name, int value);
+  void AddValue(const std::string& name, double value);
+  void AddWarning(const std::string& text);
+  void AddError(const std::string& text);
+  void AddStatus(int ok);
+  void Print(const std::string& text);
+
+  // The report's file name for a directory, program path, time, milliseconds and process id.
+  static std::string MakeFileName(const std::string& directory, const std::string& programPath,
+                                  const HvPltTime& time, int milliseconds, long processId);
+  // A value as it stands in the report: markup characters escaped, bytes that are not
+  // valid UTF-8 written as Latin-1 character references, control characters replaced.
+  static std::string Escape(const std::string& value);
+
+  // Back to the state after construction (closes the file); for tests.
+  void Reset();
+
+  HvStcReport(const HvStcReport&) = delete;
+  HvStcReport& operator=(const HvStcReport&) = delete;
+
+private:
+  void WriteValue(const std::string& name, const std::string& value);
+  std::string Indent() const;
+
+  int bad;
+  std::vector<std::string> openElements;
+  std::FILE* file;
+  std::string fileName;
+};
+
+inline HvStcReport& HvStc_g_report = HvStcGlobal<HvStcReport>::storage.object;
+static HvStcGlobalInit<HvStcReport> HvStc_g_reportInit;
+
+#endif

@@ -1,0 +1,74 @@
+#ifndef HvStcTools_h
+#define HvStcTools_h
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "HvPltTime.h"
+#include "HvStcError.h"
+
+// Text, time, number and list tools used by every subsystem.
+
+std::string HvStcTools_ToString(const HvPltTime& time, const std::string& format);
+std::string HvStcTools_ToString(int value, const std::string& format = "%d");
+std::string HvStcTools_ToString(double value, const std::string& format = "%lf");
+
+// Signed days from reference to time (12 hours give 0.5).
+double HvStcTools_ToJuld(const HvPltTime& time, const HvPltTime& reference);
+// reference plus days, rounded to the nearest second (ties to even).
+HvPltTime HvStcTools_ToDate(double days, const HvPltTime& reference);
+
+// 1 when the POSIX extended regular expression matches the whole text, else 0.
+int HvStcTools_Match(const std::string& text, const std::string& pattern, int caseSensitive);
+// Replaces the first occurrence of from by to until from no longer occurs; an empty from is
+// refused with a message.
+std::string HvStcTools_ReplaceAll(const std::string& text, const std::string& from, const std::string& to);
+std::string HvStcTools_TruncIfNeeded(const std::string& text, unsigned int length);
+std::string HvStcTools_ToUpper(const std::string& text);
+std::string HvStcTools_ToLower(const std::string& text);
+void HvStcTools_Split(const std::string& text, char separator, std::vector<std::string>& pieces, int skipEmpty);
+
+double HvStcTools_Round(double value, double step);
+
+using HvStcTools_CompareFunction = int (*)(void*, void*, void*);
+
+// Sends the context number of a failed sort and rethrows (shared by the two sorts).
+[[noreturn]] void HvStcTools_SortFailed(int number);
+
+namespace HvStcToolsDetail
+{
+template <class T>
+void StableSort(std::vector<T*>& list, HvStcTools_CompareFunction compare, void* userData, int sign, int number)
+{
+  // Sorted in a copy, so a comparison that throws leaves the list as it was.
+  std::vector<T*> sorted(list);
+  try
+  {
+    std::stable_sort(sorted.begin(), sorted.end(), [&](T* a, T* b) {
+      return sign * compare(static_cast<void*>(a), static_cast<void*>(b), userData) < 0;
+    });
+  }
+  catch (HvStc_e_Error)
+  {
+    HvStcTools_SortFailed(number);
+  }
+  list.swap(sorted);
+}
+} // namespace HvStcToolsDetail
+
+// Stable sorts in place, ascending or descending by compare; the same order as a stable
+// insertion sort.
+template <class T>
+void HvStcTools_Sort(std::vector<T*>& list, HvStcTools_CompareFunction compare, void* userData)
+{
+  HvStcToolsDetail::StableSort(list, compare, userData, 1, 1200);
+}
+
+template <class T>
+void HvStcTools_SortInv(std::vector<T*>& list, HvStcTools_CompareFunction compare, void* userData)
+{
+  HvStcToolsDetail::StableSort(list, compare, userData, -1, 1201);
+}
+
+#endif

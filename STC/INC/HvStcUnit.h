@@ -1,0 +1,77 @@
+#ifndef HvStcUnit_h
+#define HvStcUnit_h
+
+#include <string>
+
+#include "HvStcError.h"
+
+// What a source unit needs to report failures: its location text ("name version line", or a
+// fixed stamp in place of the line), sending a message, failing (send, then throw), and the
+// handler of an operation (on the way out of a failure, send the operation's own context
+// message and rethrow).
+class HvStcUnit
+{
+public:
+  constexpr HvStcUnit(const char* name, const char* version, const char* stamp = nullptr)
+      : name(name), version(version), stamp(stamp)
+  {
+  }
+
+  std::string Location(int line) const;
+
+  void Send(int system, int line, int number, const std::string& complement = std::string()) const;
+
+  [[noreturn]] void Fail(int system, int line, int number, const std::string& complement = std::string()) const;
+
+  // Runs body; an HvStc_e_Error passing through sends (system, number) with the complement
+  // and is rethrown.
+  template <class F>
+  decltype(auto) Guard(int system, int line, int number, F&& body) const
+  {
+    try
+    {
+      return body();
+    }
+    catch (HvStc_e_Error)
+    {
+      Send(system, line, number);
+      throw;
+    }
+  }
+  template <class F>
+  decltype(auto) Guard(int system, int line, int number, const std::string& complement, F&& body) const
+  {
+    try
+    {
+      return body();
+    }
+    catch (HvStc_e_Error)
+    {
+      Send(system, line, number, complement);
+      throw;
+    }
+  }
+
+  // For constructors that can fail: the same handler without the rethrow; false after a failure.
+  template <class F>
+  bool Catch(int system, int line, int number, F&& body) const
+  {
+    try
+    {
+      body();
+      return true;
+    }
+    catch (HvStc_e_Error)
+    {
+      Send(system, line, number);
+      return false;
+    }
+  }
+
+private:
+  const char* name;
+  const char* version;
+  const char* stamp;
+};
+
+#endif

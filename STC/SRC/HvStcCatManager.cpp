@@ -1,0 +1,99 @@
+#include "HvStcCatManager.h"
+
+#include <nl_types.h>
+
+#include "HvStcError.h"
+#include "HvStcReport.h"
+#include "HvStcUnit.h"
+
+namespace
+{
+const HvStcUnit k_unit("HvStcCatManager", "1.4");
+constexpr int k_system = HvStc_k_systemFoundation;
+} // namespace
+
+HvStcCatManager::HvStcCatManager() : bad(1), warning(false) {}
+
+HvStcCatManager::~HvStcCatManager() = default;
+
+void HvStcCatManager::Initialize(const std::string& directory, const std::string& language)
+{
+  const std::string index = directory + "/" + HvStc_k_indexFileName;
+  std::vector<std::string> errors(HvStc_k_nbSystems);
+  std::vector<std::string> infos(HvStc_k_nbSystems);
+  for (int n = 1; n <= HvStc_k_nbSystems; ++n)
+    errors[n - 1] = directory + "/" + GetMessage(index, 1, n) + "." + language + HvStc_k_filesExtension;
+  for (int n = 1; n <= HvStc_k_nbSystems; ++n)
+    infos[n - 1] = directory + "/" + GetMessage(index, 2, n) + "." + language + HvStc_k_filesExtension;
+  errorFiles.swap(errors);
+  infoFiles.swap(infos);
+  bad = 0;
+}
+
+std::string HvStcCatManager::GetError(int system, int number)
+{
+  if (system < 1 || system > HvStc_k_nbSystems)
+  {
+    HvStcError::Print("[HvStcCatManager 1.4 255] Bad system id\n");
+    return std::string();
+  }
+  if (errorFiles.empty())
+  {
+    HvStcError::Print("[HvStcCatManager 1.4 265] Cat manager not initialized\n");
+    return std::string();
+  }
+  return GetMessage(errorFiles[system - 1], 1, number);
+}
+
+std::string HvStcCatManager::GetInfo(int system, int number)
+{
+  return k_unit.Guard(k_system, 349, 1003, [&] {
+    if (system < 1 || system > HvStc_k_nbSystems)
+      k_unit.Fail(k_system, 322, 1001);
+    if (infoFiles.empty())
+      k_unit.Fail(k_system, 332, 1002);
+    return GetMessage(infoFiles[system - 1], 1, number);
+  });
+}
+
+std::string HvStcCatManager::GetMessage(const std::string& catalogue, int set, int number)
+{
+  nl_catd catd = catopen(catalogue.c_str(), 0);
+  if (catd == reinterpret_cast<nl_catd>(-1))
+  {
+    // Into the report while it can take a warning (and not while this very warning is being
+    // written), else on the error stream; never both.
+    bool reported = false;
+    if (!warning && HvStc_g_report.IsBad() == 0 && HvStc_g_report.HasOpenElement())
+    {
+      warning = true;
+      try
+      {
+        HvStc_g_report.AddWarning("Can't open message file : " + catalogue);
+        reported = true;
+      }
+      catch (HvStc_e_Error)
+      {
+      }
+      warning = false;
+    }
+    if (!reported)
+      HvStcError::Print("[HvStcCatManager 1.4 397] Can't open file : " + catalogue + "\n");
+    return std::string();
+  }
+  static const char k_missing[] = "";
+  const char* text = catgets(catd, set, number, k_missing);
+  if (text == k_missing || text == nullptr)
+  {
+    HvStcError::Print("[HvStcCatManager 1.4 415] Can't get message : ");
+    HvStcError::Print(std::to_string(number));
+    HvStcError::Print(" in ");
+    HvStcError::Print(catalogue);
+    HvStcError::Print("\n");
+    catclose(catd);
+    return std::string();
+  }
+  std::string copy(text);
+  catclose(catd);
+  return copy;
+}

@@ -1,0 +1,41 @@
+#ifndef HvTestSupport_h
+#define HvTestSupport_h
+
+#include <functional>
+#include <string>
+
+// Helpers shared by the tests of every module.
+namespace HvTest
+{
+// The compiled catalogues of the build tree.
+std::string CatalogueDir();
+// A fresh process state: catalogues initialised (language "en"), the zone of the date classes
+// UTC, no log file, no error reported, no report open.
+void ResetServices();
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+
+// A temporary folder removed with everything in it at the end of the test.
+class TempDir
+{
+public:
+  TempDir();
+  ~TempDir();
+  const std::string& Path() const { return path; }
+  std::string File(const std::string& name) const { return path + "/" + name; }
+
+private:
+  std::string path;
+};
+
+struct Output
+{
+  std::string out;
+  std::string err;
+};
+// Runs body and returns what it wrote on standard output and the error stream.
+Output Capture(const std::function<void()>& body);
+} // namespace HvTest
+
+#endif
