@@ -1,6 +1,9 @@
 # One static library per module: every SRC/*.cpp of the module's folder, headers in INC.
 function(hv_module name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/SRC/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/INC)
   if(ARGN)
