@@ -1,0 +1,55 @@
+#ifndef HvDatTestMessages_h
+#define HvDatTestMessages_h
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HvStcError.h"
+#include "HvTestSupport.h"
+
+// Message numbers as the error service writes them ("SSSNNNNN text", system and number)
+// while no log file is set: on the error stream.
+namespace HvTest
+{
+inline std::vector<int> MessageNumbers(const std::string& stream, std::vector<std::string>* lines = nullptr)
+{
+  std::vector<int> numbers;
+  std::istringstream in(stream);
+  std::string line;
+  while (std::getline(in, line))
+  {
+    if (line.size() < 9 || line[8] != ' ' || line.find_first_not_of("0123456789") != 8)
+      continue;
+    numbers.push_back(std::atoi(line.substr(3, 5).c_str()));
+    if (lines != nullptr)
+      lines->push_back(line.substr(9));
+  }
+  return numbers;
+}
+
+// Runs body, which must fail with the error exception, and returns the numbers of the messages
+// it sent, innermost first; texts (catalogue text followed by the complement) go to *texts.
+inline std::vector<int> FailureMessages(const std::function<void()>& body, std::vector<std::string>* texts = nullptr)
+{
+  bool thrown = false;
+  const Output output = Capture([&] {
+    try
+    {
+      body();
+    }
+    catch (HvStc_e_Error)
+    {
+      thrown = true;
+    }
+  });
+  EXPECT_TRUE(thrown) << "no error exception";
+  return MessageNumbers(output.err, texts);
+}
+} // namespace HvTest
+
+#endif
