@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <regex>
+#include <sys/stat.h>
+
+#include "HvStcCatManager.h"
+#include "HvStcError.h"
+#include "HvStcLogFile.h"
+#include "HvStcReport.h"
+#include "HvStcUnit.h"
+#include "HvTestSupport.h"
+
+namespace
+{
+const std::string k_logText = "Cannot open the log file for appending : ";
+
+class HvStcErrorTest : public testing::Test
+{
+protected:
+  void SetUp() override { HvTest::ResetServices(); }
+  void TearDown() override { HvTest::ResetServices(); }
+};
+
+// The dashed date line, then the rest of the block.
+void ExpectBlock(const std::string& block, const std::string& rest)
+{
+  static const std::regex head("--- \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d -{56}\n");
+  ASSERT_GT(block.size(), 81u) << block;
+  EXPECT_TRUE(std::regex_match(block.substr(0, 81), head)) << block;
+  EXPECT_EQ(block.substr(81), rest);
+}
+
+TEST_F(HvStcErrorTest, BlockOnTheErrorStreamBeforeALogFileIsSet)
+{
+  errno = 0;
+  const auto out = HvTest::Capture([] { HvStc_g_error.Send(4, "HvStcLogFile 1.4 42", 301, "/x/y.log"); });
+  ExpectBlock(out.err, "HvStcLogFile 1.4 42\n00400301 " + k_logText + "/x/y.log\n\n");
+  EXPECT_EQ(errno, 0);
+}
+
+TEST_F(HvStcErrorTest, ErrnoLineShowsTheErrorAsTheSenderLeftIt)
+{
+  errno = ENOENT;
+  const auto out = HvTest::Capture([] { HvStc_g_error.Send(4, "loc", 301, ""); });
+  ExpectBlock(out.err, "loc\n00400301 " + k_logText + "\nErrno : 2\n\n");
+  EXPECT_EQ(errno, 0);
+  // A failed lookup in between does not change it.
+  HvStc_g_catManager.Initialize("/nonexistent", "en");
+  errno = 0;
+  const auto quiet = HvTest::Capture([] { HvStc_g_error.Send(4, "loc", 301, "c"); });
+  EXPECT_EQ(quiet.err.find("Errno"), std::string::npos) << quiet.err;
+}
+
+TEST_F(HvStcErrorTest, BlocksAreAppendedToTheLogFile)
+{
+  HvTest::TempDir dir;
+  HvStcLogFile log(dir.File("run.log"));
+  ASSERT_EQ(log.IsBad(), 0);
+  HvStc_g_error.SetLogFile(&log);
+  const auto out = HvTest::Capture([] {
+    HvStc_g_error.Send(1, "A 1.0 1", 99999, "first");
+    HvStc_g_error.Send(4, "B 1.0 2", 302, "");
+  });
+  // The first number has no text: the complement follows the digits directly.
+  EXPECT_NE(out.err.find("Can't get message : 99999 in "), std::string::npos) << out.err;
+  const std::string text = HvTest::ReadFile(dir.File("run.log"));
+  const std::string first = "A 1.0 1\n00199999 first\n\n";
+  const std::string second = "B 1.0 2\n00400302 Failed to create the log file\n\n";
+  ASSERT_EQ(text.size(), 81 + first.size() + 81 + second.size()) << text;
+  ExpectBlock(text.substr(0, 81 + first.size()), first);
+  ExpectBlock(text.substr(81 + first.size()), second);
+}
+
+TEST_F(HvStcErrorTest, OnlyTheFirstErrorReachesTheReport)
+{
+  HvTest::TempDir dir;
+  HvTest::Capture([&] {
+    HvStc_g_report.Initialize(dir.Path(), "/bin/prog");
+    HvStc_g_report.Begin("f", "c", HvPltTime());
+    HvStc_g_error.Send(4, "l", 301, "one");
+    HvStc_g_error.Send(4, "l", 302, "two");
+    HvStc_g_report.End();
+  });
+  const std::string report = HvTest::ReadFile(HvStc_g_report.GetFileName());
+  EXPECT_NE(report.find("    <error>" + k_logText + "one</error>\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("two"), std::string::npos);
+}
+
+TEST_F(HvStcErrorTest, AMessageBeforeTheReportBeganUsesUpTheOneChance)
+{
+  HvTest::TempDir dir;
+  HvTest::Capture([&] {
+    HvStc_g_error.Send(4, "l", 301, "early");
+    HvStc_g_report.Initialize(dir.Path(), "prog");
+    HvStc_g_report.Begin("f", "c", HvPltTime());
+    HvStc_g_error.Send(4, "l", 302, "late");
+  });
+  EXPECT_EQ(HvTest::ReadFile(HvStc_g_report.GetFileName()).find("<error>"), std::string::npos);
+}
+
+TEST_F(HvStcErrorTest, AFailingLogFileLosesNoMessage)
+{
+  HvTest::TempDir dir;
+  HvStcLogFile broken(dir.File("gone.log"));
+  ASSERT_EQ(broken.IsBad(), 0);
+  HvStc_g_error.SetLogFile(&broken);
+  ASSERT_EQ(std::remove(dir.File("gone.log").c_str()), 0);
+  ASSERT_EQ(mkdir(dir.File("gone.log").c_str(), 0700), 0); // a folder cannot be opened for appending
+  HvTest::Capture([&] {
+    HvStc_g_report.Initialize(dir.Path(), "prog");
+    HvStc_g_report.Begin("f", "c", HvPltTime());
+  });
+  const auto out = HvTest::Capture([] { HvStc_g_error.Send(4, "here 1.0 7", 302, "lost?"); });
+  // The log file's own messages, the fixed line, then the message itself.
+  const std::size_t own = out.err.find("00400301 ");
+  const std::size_t failed = out.err.find("[HvStcError 1.7 332] Method Send failed\n");
+  const std::size_t block = out.err.find("here 1.0 7\n00400302 Failed to create the log filelost?\n");
+  EXPECT_NE(own, std::string::npos) << out.err;
+  EXPECT_LT(own, failed);
+  EXPECT_LT(failed, block);
+  EXPECT_NE(block, std::string::npos);
+  // The log file's own messages did not take the report's error slot.
+  const std::string report = HvTest::ReadFile(HvStc_g_report.GetFileName());
+  EXPECT_NE(report.find("<error>Failed to create the log filelost?</error>"), std::string::npos) << report;
+
+  // A log path in a missing folder: the constructor reports and leaves the object bad.
+  const auto missing = HvTest::Capture([&] { EXPECT_EQ(HvStcLogFile(dir.File("sub/run.log")).IsBad(), 1); });
+  EXPECT_NE(missing.err.find("00400301 Cannot open the log file for appending : " + dir.File("sub/run.log") + "\n"),
+            std::string::npos)
+      << missing.err;
+  EXPECT_NE(missing.err.find("00400302 "), std::string::npos);
+}
+
+TEST_F(HvStcErrorTest, CatalogueLookupFailuresPrintTheFixedTexts)
+{
+  HvTest::TempDir dir;
+  HvTest::WriteFile(dir.File("HvSysIndex.msg"), "$quote \"\n$set 1\n4 \"Mine\"\n$set 2\n4 \"Info\"\n");
+  HvTest::WriteFile(dir.File("Mine.msg"), "$quote \"\n$set 1\n5 \"Five\"\n");
+  ASSERT_EQ(std::system(("gencat " + dir.File("HvSysIndex.cat") + " " + dir.File("HvSysIndex.msg") + " && gencat " +
+                         dir.File("Mine.fr.cat") + " " + dir.File("Mine.msg"))
+                            .c_str()),
+            0);
+  HvStcCatManager manager;
+  const auto uninitialised = HvTest::Capture([&] { EXPECT_EQ(manager.GetError(4, 5), ""); });
+  EXPECT_EQ(uninitialised.err, "[HvStcCatManager 1.4 265] Cat manager not initialized\n");
+
+  std::string index;
+  const auto init = HvTest::Capture([&] { manager.Initialize(dir.Path(), "fr"); });
+  // Systems without an entry in the index: one line per lookup of the 14.
+  EXPECT_NE(init.err.find("[HvStcCatManager 1.4 415] Can't get message : 1 in " + dir.File("HvSysIndex.cat") + "\n"),
+            std::string::npos);
+
+  const auto cases = HvTest::Capture([&] {
+    EXPECT_EQ(manager.GetError(4, 5), "Five");
+    EXPECT_EQ(manager.GetError(4, 6), "");
+    EXPECT_EQ(manager.GetError(8, 5), "");
+    EXPECT_EQ(manager.GetError(1, 5), "");
+  });
+  EXPECT_EQ(cases.err, "[HvStcCatManager 1.4 415] Can't get message : 6 in " + dir.File("Mine.fr.cat") + "\n" +
+                           "[HvStcCatManager 1.4 255] Bad system id\n" + "[HvStcCatManager 1.4 397] Can't open file : " +
+                           dir.Path() + "/.fr.cat\n");
+
+  HvStcCatManager missingIndex;
+  const auto noIndex = HvTest::Capture([&] { missingIndex.Initialize(dir.File("none"), "en"); });
+  EXPECT_NE(noIndex.err.find("[HvStcCatManager 1.4 397] Can't open file : " + dir.File("none") + "/HvSysIndex.cat\n"),
+            std::string::npos);
+}
+
+TEST_F(HvStcErrorTest, AMissingCatalogueBecomesAReportWarningOnceTheReportHasBegun)
+{
+  HvTest::TempDir dir;
+  HvStc_g_catManager.Initialize(dir.File("none"), "en");
+  const auto out = HvTest::Capture([&] {
+    HvStc_g_report.Initialize(dir.Path(), "prog");
+    HvStc_g_report.Begin("f", "c", HvPltTime());
+    HvStc_g_error.Send(4, "l", 301, "x");
+  });
+  EXPECT_NE(out.out.find("<warning>Can't open message file : " + dir.File("none") + "/.en.cat</warning>"),
+            std::string::npos)
+      << out.out;
+  EXPECT_EQ(out.err.find("Can't open file : " + dir.File("none") + "/.en.cat"), std::string::npos) << out.err;
+}
+
+TEST_F(HvStcErrorTest, GetInfoFailuresSendTheirChain)
+{
+  for (int system : {0, 8})
+  {
+    const auto out = HvTest::Capture([&] { EXPECT_THROW(HvStc_g_catManager.GetInfo(system, 1), HvStc_e_Error); });
+    const std::size_t first = out.err.find("HvStcCatManager 1.4 322\n00401001 ");
+    EXPECT_NE(first, std::string::npos) << out.err;
+    EXPECT_LT(first, out.err.find("HvStcCatManager 1.4 349\n00401003 "));
+  }
+  HvStcCatManager fresh;
+  const auto out = HvTest::Capture([&] { EXPECT_THROW(fresh.GetInfo(4, 1), HvStc_e_Error); });
+  EXPECT_NE(out.err.find("HvStcCatManager 1.4 332\n00401002 "), std::string::npos) << out.err;
+}
+
+TEST_F(HvStcErrorTest, UnitHelperChainsContextMessagesOutward)
+{
+  const HvStcUnit unit("HvDemo", "2.3");
+  const HvStcUnit stamped("HvDemo", "2.3", "01/02/03");
+  EXPECT_EQ(unit.Location(17), "HvDemo 2.3 17");
+  EXPECT_EQ(stamped.Location(17), "HvDemo 2.3 01/02/03");
+  const auto out = HvTest::Capture([&] {
+    EXPECT_THROW(unit.Guard(4, 20, 1112, [&] { unit.Guard(4, 10, 1111, [&] { unit.Fail(4, 5, 1109, "why"); }); }),
+                 HvStc_e_Error);
+    EXPECT_FALSE(unit.Catch(4, 30, 302, [&] { unit.Fail(4, 6, 301, "p"); }));
+    EXPECT_EQ(unit.Guard(4, 1, 1, [] { return 42; }), 42);
+  });
+  const std::size_t a = out.err.find("HvDemo 2.3 5\n00401109 ");
+  const std::size_t b = out.err.find("HvDemo 2.3 10\n00401111 ");
+  const std::size_t c = out.err.find("HvDemo 2.3 20\n00401112 ");
+  const std::size_t d = out.err.find("HvDemo 2.3 30\n00400302 ");
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_LT(c, d);
+  EXPECT_NE(d, std::string::npos) << out.err;
+}
+
+TEST(HvStcErrorDeathTest, UncaughtExceptionPrintsTheFatalLineAndExits255)
+{
+  EXPECT_EXIT(
+      {
+        HvStcError service;
+        std::terminate();
+      },
+      testing::ExitedWithCode(255), "\\[HvStcError 1.7 409\\] Fatal error : no catch for an exeption\n");
+}
+} // namespace

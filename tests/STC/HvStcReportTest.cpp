@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <regex>
+
+#include "HvPltZone.h"
+#include "HvStcError.h"
+#include "HvStcReport.h"
+#include "HvTestSupport.h"
+
+namespace
+{
+class HvStcReportTest : public testing::Test
+{
+protected:
+  void SetUp() override { HvTest::ResetServices(); }
+  void TearDown() override { HvTest::ResetServices(); }
+};
+
+TEST_F(HvStcReportTest, FileNameFromProgramBaseStampAndProcess)
+{
+  const HvPltTime t(HvPltDate(15, 2, 2010), 14, 7, 41);
+  struct Case
+  {
+    const char* program;
+    int millis;
+    const char* expected;
+  } cases[] = {
+      {"/opt/conv/bin/tsconv.exe", 123, "/var/rep/tsconv.20100215140741123.4242.xml"},
+      {"/x/y/conv", 7, "/var/rep/conv.20100215140741007.4242.xml"},
+      {"conv.exe.old", 0, "/var/rep/conv.20100215140741000.4242.xml"},
+      {"/x/.hidden", 999, "/var/rep/.20100215140741999.4242.xml"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HvStcReport::MakeFileName("/var/rep", c.program, t, c.millis, 4242), c.expected) << c.program;
+}
+
+TEST_F(HvStcReportTest, ReportTextIndentedAndEchoedOnStandardOutput)
+{
+  HvTest::TempDir dir;
+  const auto out = HvTest::Capture([&] {
+    HvStc_g_report.Initialize(dir.Path(), "/usr/bin/conv.x");
+    HvStc_g_report.Begin("func", "comm", HvPltTime(HvPltDate(1, 2, 2003), 4, 5, 6));
+    HvStc_g_report.AddWarning("careful");
+    HvStc_g_report.IncrementLevel("inner");
+    HvStc_g_report.AddValue("n", 42);
+    HvStc_g_report.AddValue("x", 1.5);
+    HvStc_g_report.AddValue("t", std::string("a<b & c>"));
+    HvStc_g_report.End();
+    HvStc_g_report.AddError("after the end: nowhere to go");
+  });
+  const std::string expected = "<?xml version=\"1.0\"?>\n"
+                               "<halvenor_function_report>\n"
+                               "    <function>func</function>\n"
+                               "    <comment>comm</comment>\n"
+                               "    <date>01/02/2003 04:05:06</date>\n"
+                               "    <warning>careful</warning>\n"
+                               "    <inner>\n"
+                               "        <n>42</n>\n"
+                               "        <x>1.500000</x>\n"
+                               "        <t>a&lt;b &amp; c&gt;</t>\n"
+                               "    </inner>\n"
+                               "</halvenor_function_report>\n";
+  EXPECT_EQ(HvTest::ReadFile(HvStc_g_report.GetFileName()), expected);
+  EXPECT_EQ(out.out, expected);
+  const std::string name = HvStc_g_report.GetFileName();
+  EXPECT_TRUE(std::regex_match(name, std::regex(".*/conv\\.\\d{17}\\." + std::to_string(getpid()) + "\\.xml")))
+      << name;
+}
+
+TEST_F(HvStcReportTest, StatusAndMisuse)
+{
+  HvTest::TempDir dir;
+  const auto out = HvTest::Capture([&] {
+    EXPECT_THROW(HvStc_g_report.AddWarning("before"), HvStc_e_Error);
+    HvStc_g_report.AddError("before begin: nothing, no failure");
+    HvStc_g_report.Initialize(dir.Path(), "p");
+    HvStc_g_report.Begin("f", "c", HvPltTime());
+    EXPECT_THROW(HvStc_g_report.Begin("f", "c", HvPltTime()), HvStc_e_Error);
+    EXPECT_THROW(HvStc_g_report.Initialize(dir.Path(), "p"), HvStc_e_Error);
+    HvStc_g_report.AddStatus(1);
+    HvStc_g_report.AddStatus(0);
+    HvStc_g_report.AddStatus(2);
+    HvStc_g_report.End();
+    EXPECT_THROW(HvStc_g_report.End(), HvStc_e_Error);
+    EXPECT_THROW(HvStc_g_report.DecrementLevel(), HvStc_e_Error);
+  });
+  EXPECT_NE(out.out.find("    <status>ok</status>\n    <status>ko</status>\n    <status>ko</status>\n"),
+            std::string::npos);
+  // An invalid date is replaced by the current time.
+  EXPECT_TRUE(std::regex_search(out.out, std::regex("<date>\\d\\d/\\d\\d/20\\d\\d \\d\\d:\\d\\d:\\d\\d</date>")));
+  const std::string chains[] = {"00401111 ", "00401112 ", "00401113 ", "00401102 ", "00401105 ",
+                                "00401104 ", "00401106 ", "00401107 ", "00401109 ", "00401110 "};
+  for (const auto& number : chains)
+    EXPECT_NE(out.err.find(number), std::string::npos) << number;
+  EXPECT_EQ(out.out.find("before"), std::string::npos);
+}
+
+TEST_F(HvStcReportTest, MissingDirectoryNamesTheFile)
+{
+  const auto out = HvTest::Capture([] { EXPECT_THROW(HvStc_g_report.Initialize("/no/such/dir", "prog"), HvStc_e_Error); });
+  EXPECT_TRUE(std::regex_search(out.err, std::regex("00401103 Cannot create the run report file : /no/such/dir/prog\\."
+                                                    "\\d{17}\\.\\d+\\.xml\n")))
+      << out.err;
+  EXPECT_LT(out.err.find("00401103"), out.err.find("00401104"));
+}
+
+TEST_F(HvStcReportTest, EscapeKeepsTheReportWellFormed)
+{
+  struct Case
+  {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"plain text", "plain text"},
+      {"<error>forged</error>", "&lt;error&gt;forged&lt;/error&gt;"},
+      {"R&D", "R&amp;D"},
+      {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"}, // valid UTF-8 passes
+      {"Brest \xE8", "Brest &#xE8;"},                            // a Latin-1 byte
+      {"\xC3", "&#xC3;"},                                        // a cut UTF-8 sequence
+      {"\xC0\xAF", "&#xC0;&#xAF;"},                              // an overlong form
+      {std::string("a\0b", 3) + "\x01\x7F", "a&#xFFFD;b&#xFFFD;&#xFFFD;"},
+      {"tab\tcr\rlf\n", "tab\tcr\rlf\n"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(HvStcReport::Escape(c.in), c.out) << c.in;
+}
+} // namespace
