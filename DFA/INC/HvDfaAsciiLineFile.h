@@ -1,0 +1,78 @@
+#ifndef HvDfaAsciiLineFile_h
+#define HvDfaAsciiLineFile_h
+
+#include <fstream>
+#include <string>
+
+// How Open opens the stream.
+enum HvDfaAsciiLineFile_e_openMode : int
+{
+  HvDfaAsciiLineFile_e_read = 0,   // input only; the file must exist
+  HvDfaAsciiLineFile_e_write = 1,  // output; truncated, created when absent
+  HvDfaAsciiLineFile_e_append = 2  // output at the end; kept, created when absent
+};
+
+// A text file read one line at a time with a line counter, from whose current line fields are
+// cut at fixed 0-based columns. Every field access exists with check (a field outside the line
+// is an error naming the position or length, the line number and the line) and without check
+// (such a field is the empty text, so 0 as a number). The writing side builds a line by putting
+// texts at fixed columns.
+class HvDfaAsciiLineFile : public std::fstream
+{
+public:
+  // The field length that reaches to the end of the line.
+  static constexpr unsigned int k_toEndOfLine = static_cast<unsigned int>(-1);
+
+  explicit HvDfaAsciiLineFile(const std::string& fileName);
+  virtual ~HvDfaAsciiLineFile();
+
+  void SetFileName(const std::string& name) { fileName = name; }
+  std::string GetCurrentLine() const { return currentLine; }
+  int GetCurrentLineNumber() const { return lineCount; }
+
+  void Open(HvDfaAsciiLineFile_e_openMode mode);
+  void Close();
+  // Reads the next line into the current line, without its line feed and trailing carriage
+  // returns; fails once the end of the file has been met.
+  void ReadLine();
+  // Non-zero when nothing is left to read; reads one character ahead and puts it back.
+  int CheckEof();
+  // Writes the line under construction (without its trailing blanks when strip is 1), then text.
+  void WriteLine(const std::string& text, int strip);
+
+  // The field (position, length) of line, stripped of blanks at both ends when strip is 1.
+  // A field outside the line fails when check is 1 and is the empty text otherwise.
+  std::string ExtractStringValue(const std::string& line, int check, unsigned int position, unsigned int length,
+                                 int strip) const;
+  int ExtractIntValue(const std::string& line, int check, unsigned int position, unsigned int length) const;
+  double ExtractDoubleValue(const std::string& line, int check, unsigned int position, unsigned int length) const;
+
+  std::string GetStringValue(unsigned int position, unsigned int length, int strip) const;
+  int GetIntValue(unsigned int position, unsigned int length) const;
+  double GetDoubleValue(unsigned int position, unsigned int length) const;
+  std::string GetStringValueNoCheck(unsigned int position, unsigned int length, int strip) const;
+  int GetIntValueNoCheck(unsigned int position, unsigned int length) const;
+  double GetDoubleValueNoCheck(unsigned int position, unsigned int length) const;
+
+  // Puts text at (position, length) of line: the line is padded with blanks up to position,
+  // the text padded or cut to length (its own length for k_toEndOfLine).
+  void InsertStringValue(std::string& line, const std::string& text, unsigned int position,
+                         unsigned int length) const;
+  void SetStringValue(const std::string& text, unsigned int position, unsigned int length);
+
+  HvDfaAsciiLineFile(const HvDfaAsciiLineFile&) = delete;
+  HvDfaAsciiLineFile& operator=(const HvDfaAsciiLineFile&) = delete;
+
+protected:
+  // The current line without a copy, for the readers' per-line work.
+  const std::string& CurrentLine() const { return currentLine; }
+  // A message complement that names the current line: what, " (line : ", the line number, ")".
+  std::string LineComplement(const std::string& what) const;
+
+private:
+  std::string fileName;
+  std::string currentLine;
+  int lineCount;
+};
+
+#endif

@@ -1,0 +1,218 @@
+#include "HvDfaAsciiLineFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "HvStcTools.h"
+#include "HvStcUnit.h"
+
+namespace
+{
+const HvStcUnit k_unit("HvDfaAsciiLineFile", "1.9");
+constexpr int k_system = HvStc_k_systemDataFile;
+
+std::string StripBlanks(const std::string& text)
+{
+  const std::size_t first = text.find_first_not_of(' ');
+  // Nothing but blanks.
+  if (first == std::string::npos)
+    return std::string();
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The integer that atoi gives (leading white space, sign, digits; 0 without digits), kept
+// inside the range of int where atoi would be undefined.
+int ToInt(const std::string& text)
+{
+  errno = 0;
+  const long value = std::strtol(text.c_str(), nullptr, 10);
+  const bool outOfRange = errno == ERANGE;
+  errno = 0;
+  if (value > INT_MAX || (outOfRange && value > 0))
+    return INT_MAX;
+  if (value < INT_MIN || (outOfRange && value < 0))
+    return INT_MIN;
+  return static_cast<int>(value);
+}
+
+double ToDouble(const std::string& text)
+{
+  const double value = std::strtod(text.c_str(), nullptr);
+  // A value out of range is not a failure of the file: leave no trace in errno for the log.
+  errno = 0;
+  return value;
+}
+} // namespace
+
+HvDfaAsciiLineFile::HvDfaAsciiLineFile(const std::string& fileName) : fileName(fileName), lineCount(0) {}
+
+HvDfaAsciiLineFile::~HvDfaAsciiLineFile() = default;
+
+std::string HvDfaAsciiLineFile::LineComplement(const std::string& what) const
+{
+  return what + " (line : " + HvStcTools_ToString(lineCount, "%d") + ")";
+}
+
+void HvDfaAsciiLineFile::Open(HvDfaAsciiLineFile_e_openMode mode)
+{
+  k_unit.Guard(k_system, __LINE__, 3101, [&] {
+    std::ios::openmode streamMode = std::ios::in;
+    int firstLine = 0;
+    if (mode == HvDfaAsciiLineFile_e_write)
+    {
+      streamMode = std::ios::out | std::ios::trunc;
+      firstLine = 1;
+    }
+    else if (mode == HvDfaAsciiLineFile_e_append)
+    {
+      streamMode = std::ios::out | std::ios::app;
+      firstLine = 1;
+    }
+    open(fileName, streamMode);
+    if (fail() || bad())
+      k_unit.Fail(k_system, __LINE__, 3100, fileName);
+    currentLine.clear();
+    lineCount = firstLine;
+  });
+}
+
+void HvDfaAsciiLineFile::Close()
+{
+  k_unit.Guard(k_system, __LINE__, 3102, [&] {
+    close();
+    currentLine.clear();
+    lineCount = 0;
+  });
+}
+
+void HvDfaAsciiLineFile::ReadLine()
+{
+  k_unit.Guard(k_system, __LINE__, 3119, [&] {
+    // A stream in its fail state without the end of the file (never opened, or its open
+    // failed) would read nothing forever: it has nothing left to read either.
+    if (eof() || fail())
+      k_unit.Fail(k_system, __LINE__, 3118);
+    std::getline(*this, currentLine);
+    // Carriage returns before the line feed belong to the line end.
+    const std::size_t last = currentLine.find_last_not_of('\r');
+    currentLine.erase(last == std::string::npos ? 0 : last + 1);
+    ++lineCount;
+  });
+}
+
+int HvDfaAsciiLineFile::CheckEof()
+{
+  return k_unit.Guard(k_system, __LINE__, 3110, [&] {
+    if (eof())
+      return 1;
+    // A read that gives nothing has met the end of the file (or a stream that cannot be read).
+    if (get() == traits_type::eof())
+      return 1;
+    unget();
+    return 0;
+  });
+}
+
+void HvDfaAsciiLineFile::WriteLine(const std::string& text, int strip)
+{
+  if (strip == 1)
+  {
+    const std::size_t last = currentLine.find_last_not_of(' ');
+    currentLine.erase(last == std::string::npos ? 0 : last + 1);
+  }
+  *this << currentLine << text;
+  currentLine.clear();
+  ++lineCount;
+}
+
+std::string HvDfaAsciiLineFile::ExtractStringValue(const std::string& line, int check, unsigned int position,
+                                                   unsigned int length, int strip) const
+{
+  return k_unit.Guard(k_system, __LINE__, 3114, [&] {
+    const std::size_t size = line.size();
+    // Compared as size - position, so a huge length cannot wrap the end of the field.
+    const bool inside = position < size && (length == k_toEndOfLine || length <= size - position);
+    if (!inside)
+    {
+      if (check != 1)
+        return std::string();
+      if (position >= size)
+        k_unit.Send(k_system, __LINE__, 3111, LineComplement(std::to_string(position)));
+      else
+        k_unit.Send(k_system, __LINE__, 3112, LineComplement(std::to_string(length)));
+      k_unit.Fail(k_system, __LINE__, 3113, line);
+    }
+    std::string field = length == k_toEndOfLine ? line.substr(position) : line.substr(position, length);
+    return strip == 1 ? StripBlanks(field) : field;
+  });
+}
+
+int HvDfaAsciiLineFile::ExtractIntValue(const std::string& line, int check, unsigned int position,
+                                        unsigned int length) const
+{
+  return k_unit.Guard(k_system, __LINE__, 3115,
+                      [&] { return ToInt(ExtractStringValue(line, check, position, length, 1)); });
+}
+
+double HvDfaAsciiLineFile::ExtractDoubleValue(const std::string& line, int check, unsigned int position,
+                                              unsigned int length) const
+{
+  return k_unit.Guard(k_system, __LINE__, 3116,
+                      [&] { return ToDouble(ExtractStringValue(line, check, position, length, 1)); });
+}
+
+std::string HvDfaAsciiLineFile::GetStringValue(unsigned int position, unsigned int length, int strip) const
+{
+  return k_unit.Guard(k_system, __LINE__, 3103,
+                      [&] { return ExtractStringValue(currentLine, 1, position, length, strip); });
+}
+
+std::string HvDfaAsciiLineFile::GetStringValueNoCheck(unsigned int position, unsigned int length, int strip) const
+{
+  return k_unit.Guard(k_system, __LINE__, 3104,
+                      [&] { return ExtractStringValue(currentLine, 0, position, length, strip); });
+}
+
+int HvDfaAsciiLineFile::GetIntValue(unsigned int position, unsigned int length) const
+{
+  return k_unit.Guard(k_system, __LINE__, 3105, [&] { return ExtractIntValue(currentLine, 1, position, length); });
+}
+
+int HvDfaAsciiLineFile::GetIntValueNoCheck(unsigned int position, unsigned int length) const
+{
+  return k_unit.Guard(k_system, __LINE__, 3106, [&] { return ExtractIntValue(currentLine, 0, position, length); });
+}
+
+double HvDfaAsciiLineFile::GetDoubleValue(unsigned int position, unsigned int length) const
+{
+  return k_unit.Guard(k_system, __LINE__, 3107,
+                      [&] { return ExtractDoubleValue(currentLine, 1, position, length); });
+}
+
+double HvDfaAsciiLineFile::GetDoubleValueNoCheck(unsigned int position, unsigned int length) const
+{
+  return k_unit.Guard(k_system, __LINE__, 3108,
+                      [&] { return ExtractDoubleValue(currentLine, 0, position, length); });
+}
+
+void HvDfaAsciiLineFile::InsertStringValue(std::string& line, const std::string& text, unsigned int position,
+                                           unsigned int length) const
+{
+  k_unit.Guard(k_system, __LINE__, 3117, [&] {
+    if (line.size() < position)
+      line.resize(position, ' ');
+    std::string value = text;
+    if (length == k_toEndOfLine)
+      length = static_cast<unsigned int>(text.size());
+    else
+      value.resize(length, ' ');
+    // Replaces as many of the length characters as the line holds; the line grows past its end.
+    line.replace(position, length, value);
+  });
+}
+
+void HvDfaAsciiLineFile::SetStringValue(const std::string& text, unsigned int position, unsigned int length)
+{
+  k_unit.Guard(k_system, __LINE__, 3109, [&] { InsertStringValue(currentLine, text, position, length); });
+}

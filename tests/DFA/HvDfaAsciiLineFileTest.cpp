@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../DAT/HvDatTestMessages.h"
+#include "HvDfaAsciiLineFile.h"
+#include "HvTestSupport.h"
+
+namespace
+{
+using Numbers = std::vector<int>;
+constexpr unsigned int k_end = HvDfaAsciiLineFile::k_toEndOfLine;
+
+class HvDfaAsciiLineFileTest : public testing::Test
+{
+protected:
+  void SetUp() override { HvTest::ResetServices(); }
+  void TearDown() override { HvTest::ResetServices(); }
+
+  // A file object opened for reading on content, positioned after its first n lines.
+  void OpenOn(HvDfaAsciiLineFile& file, const std::string& content, int n = 0)
+  {
+    HvTest::WriteFile(dir.File("in.txt"), content);
+    file.SetFileName(dir.File("in.txt"));
+    file.Open(HvDfaAsciiLineFile_e_read);
+    for (int i = 0; i < n; ++i)
+      file.ReadLine();
+  }
+
+  HvTest::TempDir dir;
+};
+
+TEST_F(HvDfaAsciiLineFileTest, FieldsInsideTheLine)
+{
+  HvDfaAsciiLineFile file("");
+  const std::string line = "ab  12xy \tz  ";
+  struct Case
+  {
+    unsigned int position, length;
+    int strip;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {0, 2, 1, "ab"},
+      {2, 4, 0, "  12"},
+      {2, 4, 1, "12"},
+      {6, k_end, 0, "xy \tz  "},      // to the end of the line
+      {8, k_end, 1, "\tz"},            // blanks only are stripped, the tab stays
+      {12, 1, 1, ""},                  // the last character, a blank
+      {static_cast<unsigned int>(line.size()) - 3, 3, 0, "z  "}, // ends exactly at the end
+      {4, 0, 0, ""},
+  };
+  for (const Case& c : cases)
+  {
+    EXPECT_EQ(file.ExtractStringValue(line, 1, c.position, c.length, c.strip), c.expected)
+        << c.position << "," << c.length;
+    EXPECT_EQ(file.ExtractStringValue(line, 0, c.position, c.length, c.strip), c.expected);
+  }
+  EXPECT_EQ(file.ExtractIntValue(line, 1, 2, 6), 12);      // blanks, 12, letters
+  EXPECT_EQ(file.ExtractIntValue("   ", 1, 0, 3), 0);      // a blank field
+  EXPECT_EQ(file.ExtractDoubleValue("   ", 1, 0, 3), 0.0);
+  EXPECT_EQ(file.ExtractDoubleValue(" -12.5e1", 1, 0, k_end), -125.0);
+  // Beyond the range of int, the integer stays at its limit.
+  EXPECT_EQ(file.ExtractIntValue("99999999999999999999", 1, 0, k_end), 2147483647);
+  EXPECT_EQ(file.ExtractIntValue("-99999999999", 1, 0, k_end), -2147483647 - 1);
+}
+
+TEST_F(HvDfaAsciiLineFileTest, FieldsOutsideTheLine)
+{
+  HvDfaAsciiLineFile file("");
+  OpenOn(file, "first\n0123456789\n", 2);
+  const std::string line = file.GetCurrentLine();
+  struct Case
+  {
+    unsigned int position, length;
+    int first;
+    std::string complement;
+  };
+  const Case cases[] = {
+      {10, k_end, 3111, "10 (line : 2)"}, // starts at the end, whatever the length
+      {10, 0, 3111, "10 (line : 2)"},
+      {54, 3, 3111, "54 (line : 2)"},
+      {8, 3, 3112, "3 (line : 2)"}, // one character past the end
+      {2, 4294967294u, 3112, "4294967294 (line : 2)"}, // a huge length does not wrap round
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<std::string> texts;
+    EXPECT_EQ(HvTest::FailureMessages([&] { file.GetStringValue(c.position, c.length, 1); }, &texts),
+              (Numbers{c.first, 3113, 3114, 3103}))
+        << c.position << "," << c.length;
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_NE(texts[0].find(c.complement), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[1].substr(texts[1].size() - line.size()), line);
+    // Without check: the empty text, so 0 as numbers, and no message.
+    const auto quiet = HvTest::Capture([&] {
+      EXPECT_EQ(file.GetStringValueNoCheck(c.position, c.length, 1), "");
+      EXPECT_EQ(file.GetIntValueNoCheck(c.position, c.length), 0);
+      EXPECT_EQ(file.GetDoubleValueNoCheck(c.position, c.length), 0.0);
+    });
+    EXPECT_EQ(quiet.err, "");
+  }
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.GetIntValue(10, 1); }), (Numbers{3111, 3113, 3114, 3115, 3105}));
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.GetDoubleValue(9, 2); }), (Numbers{3112, 3113, 3114, 3116, 3107}));
+  // Any check value other than 1 means without check.
+  EXPECT_EQ(file.ExtractStringValue(line, 2, 20, 1, 1), "");
+}
+
+TEST_F(HvDfaAsciiLineFileTest, LineEndsAndTheEndOfTheFile)
+{
+  HvDfaAsciiLineFile file("");
+  OpenOn(file, "a\r\nb\r\r\nc\rd\n  e  \n");
+  EXPECT_EQ(file.GetCurrentLineNumber(), 0);
+  const std::vector<std::string> expected = {"a", "b", "c\rd", "  e  ", ""};
+  for (std::size_t i = 0; i < expected.size(); ++i)
+  {
+    file.ReadLine();
+    EXPECT_EQ(file.GetCurrentLine(), expected[i]);
+    EXPECT_EQ(file.GetCurrentLineNumber(), static_cast<int>(i) + 1);
+  }
+  // The empty line after the last line feed set the end of the file.
+  EXPECT_NE(file.CheckEof(), 0);
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.ReadLine(); }), (Numbers{3118, 3119}));
+  EXPECT_EQ(file.GetCurrentLineNumber(), 5);
+  file.Close();
+  EXPECT_EQ(file.GetCurrentLineNumber(), 0);
+  EXPECT_EQ(file.GetCurrentLine(), "");
+
+  // Without a final line feed the last line sets the end of the file.
+  HvDfaAsciiLineFile last("");
+  OpenOn(last, "x\ny\r");
+  last.ReadLine();
+  EXPECT_EQ(last.CheckEof(), 0);
+  EXPECT_EQ(last.get(), 'y'); // CheckEof put the character back
+  last.unget();
+  last.ReadLine();
+  EXPECT_EQ(last.GetCurrentLine(), "y");
+  EXPECT_NE(last.CheckEof(), 0);
+  EXPECT_EQ(HvTest::FailureMessages([&] { last.ReadLine(); }), (Numbers{3118, 3119}));
+}
+
+TEST_F(HvDfaAsciiLineFileTest, OpenModes)
+{
+  const std::string path = dir.File("new.txt");
+  HvDfaAsciiLineFile missing(path);
+  std::vector<std::string> texts;
+  EXPECT_EQ(HvTest::FailureMessages([&] { missing.Open(HvDfaAsciiLineFile_e_read); }, &texts),
+            (Numbers{3100, 3101}));
+  ASSERT_FALSE(texts.empty());
+  EXPECT_EQ(texts[0].substr(texts[0].size() - path.size()), path);
+  // A stream whose open failed has nothing to read, and says so instead of reading forever.
+  EXPECT_EQ(HvTest::FailureMessages([&] { missing.ReadLine(); }), (Numbers{3118, 3119}));
+
+  HvDfaAsciiLineFile writer(path);
+  writer.Open(HvDfaAsciiLineFile_e_write);
+  EXPECT_EQ(writer.GetCurrentLineNumber(), 1);
+  writer.SetStringValue("x  ", 0, k_end);
+  writer.WriteLine("|\n", 1);
+  writer.SetStringValue("y ", 0, k_end);
+  writer.WriteLine("\n", 0);
+  EXPECT_EQ(writer.GetCurrentLineNumber(), 3);
+  writer.Close();
+  EXPECT_EQ(HvTest::ReadFile(path), "x|\ny \n");
+
+  HvDfaAsciiLineFile appender(path);
+  appender.Open(HvDfaAsciiLineFile_e_append);
+  EXPECT_EQ(appender.GetCurrentLineNumber(), 1);
+  appender.WriteLine("z\n", 0);
+  appender.Close();
+  EXPECT_EQ(HvTest::ReadFile(path), "x|\ny \nz\n");
+
+  HvDfaAsciiLineFile created(dir.File("appended.txt"));
+  created.Open(HvDfaAsciiLineFile_e_append);
+  created.Close();
+  HvDfaAsciiLineFile truncated(path);
+  truncated.Open(HvDfaAsciiLineFile_e_write);
+  truncated.Close();
+  EXPECT_EQ(HvTest::ReadFile(dir.File("appended.txt")), "");
+  EXPECT_EQ(HvTest::ReadFile(path), "");
+}
+
+TEST_F(HvDfaAsciiLineFileTest, BuildingALine)
+{
+  HvDfaAsciiLineFile file("");
+  struct Case
+  {
+    std::string line, text;
+    unsigned int position, length;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", "AB", 5, 4, "     AB  "},
+      {"", "AB", 5, k_end, "     AB"},
+      {"0123456789", "AB", 2, 4, "01AB  6789"},
+      {"0123456789", "ABCDEF", 2, 3, "01ABC56789"}, // cut to the length
+      {"0123", "ABCDEF", 2, 6, "01ABCDEF"},        // grows past the end
+      {"0123", "AB", 4, k_end, "0123AB"},
+  };
+  for (Case c : cases)
+  {
+    file.InsertStringValue(c.line, c.text, c.position, c.length);
+    EXPECT_EQ(c.line, c.expected);
+  }
+}
+} // namespace
