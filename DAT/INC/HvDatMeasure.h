@@ -1,0 +1,48 @@
+#ifndef HvDatMeasure_h
+#define HvDatMeasure_h
+
+#include <string>
+
+#include "HvDatDefs.h"
+
+// One measured value of one physical parameter: the parameter code (the measure's key within a
+// record, exact case-sensitive text), the value and the quality flag.
+class HvDatMeasure
+{
+public:
+  HvDatMeasure() : value(HvDat_k_undefinedDouble), quality(HvDat_k_undefinedChar) {}
+  HvDatMeasure(const std::string& type, double value, char quality) : type(type), value(value), quality(quality) {}
+  HvDatMeasure(const HvDatMeasure& other) = default;
+  HvDatMeasure(HvDatMeasure&& other) noexcept = default;
+  HvDatMeasure& operator=(const HvDatMeasure& other) = default;
+  HvDatMeasure& operator=(HvDatMeasure&& other) noexcept = default;
+  virtual ~HvDatMeasure();
+
+  // Type as exact text, value by exact equality, quality.
+  int operator==(const HvDatMeasure& other) const
+  {
+    return value == other.value && quality == other.quality && type == other.type;
+  }
+  int operator!=(const HvDatMeasure& other) const { return !(*this == other); }
+
+  std::string GetType() const { return type; }
+  void SetType(const std::string& newType) { type = newType; }
+  double GetValue() const { return value; }
+  void SetValue(double newValue) { value = newValue; }
+  char GetQuality() const { return quality; }
+  void SetQuality(char newQuality) { quality = newQuality; }
+
+  // The value becomes the nearest multiple of precision; nothing when precision is 0 or the
+  // value is undefined.
+  void RoundValue(double precision);
+
+  // The type without a copy, for the record's lookups.
+  const std::string& Type() const { return type; }
+
+private:
+  std::string type;
+  double value;
+  char quality;
+};
+
+#endif

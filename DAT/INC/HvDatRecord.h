@@ -1,0 +1,82 @@
+#ifndef HvDatRecord_h
+#define HvDatRecord_h
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "HvDatDefs.h"
+#include "HvDatMeasure.h"
+#include "HvDatPosition.h"
+#include "HvPltTime.h"
+
+// The measures of one time step or one level, keyed by parameter code (exact text), in the order
+// of addition, with a date and time, a one-character flag and an optional position of its own.
+// Adding a measure replaces one of the same type and puts it last, so no two measures share a
+// type and none has the empty type (TranscribeMeasures alone may break the first rule). The
+// record owns its position; copies get their own.
+class HvDatRecord
+{
+public:
+  HvDatRecord();
+  HvDatRecord(const HvDatRecord& other);
+  HvDatRecord& operator=(const HvDatRecord& other);
+  virtual ~HvDatRecord();
+
+  HvPltTime GetDateTime() const { return dateTime; }
+  void SetDateTime(const HvPltTime& newDateTime) { dateTime = newDateTime; }
+
+  // A copy of the record's position; a default (undefined) position when it has none.
+  HvDatPosition GetPosition() const;
+  // Creates the record's position when it has none, then assigns.
+  void SetPosition(const HvDatPosition& newPosition);
+
+  int GetMeasureCount() const { return static_cast<int>(measures.size()); }
+  // Index of the first measure of that type; -1 when none.
+  int GetMeasureIndex(const std::string& type) const;
+  int HasMeasure(const std::string& type) const { return GetMeasureIndex(type) >= 0; }
+  // Index out of range: message 4500.
+  HvDatMeasure GetMeasure(int index) const;
+  // No measure of that type: message 4502.
+  HvDatMeasure GetMeasure(const std::string& type) const;
+  // Empty type: message 4503. A measure of the same type is removed first; the copy goes last.
+  void AddMeasure(const HvDatMeasure& measure);
+  HvDatMeasure RemoveMeasure(int index);
+  HvDatMeasure RemoveMeasure(const std::string& type);
+  void RemoveAllMeasures() { measures.clear(); }
+  // The types, each once, in the order of the measures.
+  std::vector<std::string> GetAllMeasureTypes() const;
+  // Each measure whose type stands in oldTypes takes the type at the same place of newTypes
+  // (every measure changes once, from its type before the call); another measure is removed when
+  // removeOthers is not 0, else message 4516.
+  void TranscribeMeasures(const std::vector<std::string>& oldTypes, const std::vector<std::string>& newTypes,
+                          int removeOthers);
+  // Rounds the measure of that type to the precision and moves it last; none: message 4502.
+  void RoundMeasureValue(const std::string& type, double precision);
+  // 1 when a measure's type is none of the depth and pressure codes.
+  int HasNoLevelMeasure() const;
+
+  // Date-time, flag, positions and the same measures in any order.
+  int operator==(const HvDatRecord& other) const;
+  int operator!=(const HvDatRecord& other) const { return !(*this == other); }
+
+  // Sort callbacks (records a and b as HvDatRecord*): by the value of the measure whose type is
+  // the std::string pointed to by userData (missing in either: message 4502), and by date-time
+  // (undefined in either: message 4520).
+  static int Compare(void* a, void* b, void* userData);
+  static int CompareDateTime(void* a, void* b, void* userData);
+
+private:
+  // The profile reads the measure types of its records without copies.
+  friend class HvDatProfile;
+
+  // The first measure of that type, null when none.
+  const HvDatMeasure* Find(const std::string& type) const;
+
+  std::vector<HvDatMeasure> measures;
+  HvPltTime dateTime;
+  char flag;
+  std::unique_ptr<HvDatPosition> position;
+};
+
+#endif

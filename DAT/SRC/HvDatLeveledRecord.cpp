@@ -1,0 +1,3 @@
+#include "HvDatLeveledRecord.h"
+
+HvDatLeveledRecord::~HvDatLeveledRecord() = default;
