@@ -102,7 +102,7 @@ TEST_F(HvDatAttributeListTest, FailuresSendTheirMessagesAndLeaveTheListAsItWas)
   std::vector<std::string> texts;
   HvTest::FailureMessages([&] { list.GetAttribute("missing"); }, &texts);
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_NE(texts[0].find(" : missing"), std::string::npos) << texts[0];
+  EXPECT_TRUE(HvTest::EndsWith(texts[0], " : missing")) << texts[0];
 }
 
 TEST_F(HvDatAttributeListTest, EqualityIgnoresOrderButNotLengthOrValues)

@@ -166,8 +166,7 @@ TEST_F(HvDatTechDataListTest, FailuresSendTheirMessagesAndLeaveTheListAsItWas)
     EXPECT_EQ(HvTest::FailureMessages(c.body, &texts), c.numbers) << c.what;
     ASSERT_EQ(texts.size(), 2u) << c.what;
     const std::string tail = c.complement.empty() ? std::string() : " : " + c.complement;
-    EXPECT_TRUE(texts[0].size() >= tail.size() && texts[0].compare(texts[0].size() - tail.size(), tail.size(), tail) == 0)
-        << c.what << ": " << texts[0];
+    EXPECT_TRUE(HvTest::EndsWith(texts[0], tail)) << c.what << ": " << texts[0];
     EXPECT_EQ(KeysOf(list), KeysOf(before)) << c.what;
     EXPECT_EQ(list, before) << c.what;
   }

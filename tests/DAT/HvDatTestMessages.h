@@ -32,6 +32,11 @@ inline std::vector<int> MessageNumbers(const std::string& stream, std::vector<st
   return numbers;
 }
 
+inline bool EndsWith(const std::string& text, const std::string& tail)
+{
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 // Runs body, which must fail with the error exception, and returns the numbers of the messages
 // it sent, innermost first; texts (catalogue text followed by the complement) go to *texts.
 inline std::vector<int> FailureMessages(const std::function<void()>& body, std::vector<std::string>* texts = nullptr)
