@@ -1,0 +1,86 @@
+#ifndef HvStcSignal_h
+#define HvStcSignal_h
+
+#include <signal.h>
+
+// The process signal set of the platform, read and written by the mask operations.
+using HvStcSigMask = sigset_t;
+
+// The process's reactions to signals, set up in one step, and static utilities around signals.
+//
+// What a handler may do is limited to what is safe inside a signal handler, so:
+// - the end-of-application signals (broken pipe, termination, file-size limit) are only
+//   recorded; the end handler given at set-up is called with the signal number at the next safe
+//   point of the run, CheckPending, and may then report and throw like any other code. A read
+//   that blocks on a pipe, a socket or a terminal when such a signal arrives is ended (it sees
+//   the end of its input), so the run reaches its next safe point;
+// - the fault signals (illegal instruction, abort, floating-point, bus error, segmentation, bad
+//   system call) write a fixed line on the error stream and end the process with status 255:
+//   after a fault nothing of the process's state can be trusted;
+// - the child-end reaction runs in signal context and must itself be safe there.
+class HvStcSignal
+{
+public:
+  using Handler = void (*)(int);
+  using ChildReaction = void (*)(long, int);
+
+  // The converter's set-up: 23 signals ignored (those the platform has), the end-of-application
+  // signals recorded for handler, the fault signals ending the process, the child-end signal at
+  // its default action. A failure sends 401 and sets the bad flag; nothing is thrown.
+  explicit HvStcSignal(Handler handler);
+  // The same with a fault switch (none: default action) and a child-end reaction (none: default
+  // action). The fault handler itself is never called (see above).
+  HvStcSignal(Handler endHandler, Handler faultHandler, ChildReaction childReaction);
+  // Restores nothing.
+  ~HvStcSignal() = default;
+
+  int IsBad() const { return bad; }
+
+  static void ArmerSignauxIgnores();
+  static void ArmerSignauxFinAppli(Handler handler);
+  static void ArmerSignauxException(Handler handler);
+  static void ArmerSignalFinFils(ChildReaction reaction);
+  // Installs handler for one signal (no flags, empty mask while it runs).
+  static void ArmerSignal(int signal, Handler handler);
+
+  static void BloquerSignalFinFils();
+  static void RelacherSignalFinFils();
+  // Suspends the process until signal arrives (the signal is removed from the current mask).
+  static void SigAttendre(int signal);
+  // The same for several signals: bit k of mask (0 to 31) stands for signal k + 1.
+  static void SigAttendreSignal(int mask);
+  static void SigBloquer(int signal);
+  static void SigFixerMasque(HvStcSigMask* mask);
+  static void SigLireMasque(HvStcSigMask* mask);
+  static void SigPoserHandler(int signal, int (*handler)());
+  // Returns the handler that was installed before (the platform's handler value).
+  static Handler SigPoserProc(int signal, int (*handler)(int), int unused);
+  // Real-time interval timer: first expiry and period both milliseconds; 0 stops it.
+  static void SigSetITimer(long milliseconds);
+  // The child-end handler: reaps every ended child and calls the reaction for each.
+  static void ReagirFinFils(int signal);
+
+  // Safe point: when an end-of-application signal was recorded, clears it and calls the end
+  // handler with its number (the converter's handler sends its message and throws from here).
+  // Costs one atomic load when nothing is pending.
+  static void CheckPending();
+  // The recorded signal (0 when none), cleared; for a road that is failing already.
+  static int TakePending();
+
+  // The highest signal number that the mask and handler utilities accept.
+  static int MaxSignal();
+
+  HvStcSignal(const HvStcSignal&) = delete;
+  HvStcSignal& operator=(const HvStcSignal&) = delete;
+
+private:
+  void SetUp(Handler endHandler, Handler faultHandler, ChildReaction childReaction);
+
+  int bad;
+  static ChildReaction _q_reactionFinFils;
+};
+
+// Removes the signal from the process mask.
+void SigDebloquer(int signal);
+
+#endif

@@ -1,0 +1,381 @@
+#include "HvStcSignal.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+
+#include "HvStcTools.h"
+#include "HvStcUnit.h"
+
+namespace
+{
+const HvStcUnit k_unit("HvStcSignal", "1.5");
+constexpr int k_system = HvStc_k_systemFoundation;
+
+// Signals ignored by the set-up, in the order in which they are set; those the platform lacks
+// are left out. The four real-time bounds are known only at run time (IgnoredSignals).
+constexpr int k_ignoredFixed[] = {
+  SIGQUIT, SIGTRAP, SIGALRM, SIGUSR1, SIGUSR2,
+#ifdef SIGPWR
+  SIGPWR,
+#endif
+  SIGWINCH, SIGURG,
+#ifdef SIGPOLL
+  SIGPOLL,
+#endif
+  SIGTSTP, SIGCONT, SIGTTIN, SIGTTOU, SIGVTALRM, SIGPROF, SIGINT, SIGXCPU,
+#ifdef SIGWAITING
+  SIGWAITING,
+#endif
+#ifdef SIGLWP
+  SIGLWP,
+#endif
+};
+// Signals that end the application: recorded, turned into the failure road at a safe point.
+constexpr int k_endSignals[] = {SIGPIPE, SIGTERM, SIGXFSZ};
+// Signals of a fault of the process itself: a fixed line, then the end of the process.
+constexpr int k_faultSignals[] = {SIGILL, SIGABRT, SIGFPE, SIGBUS, SIGSEGV, SIGSYS};
+
+constexpr char k_faultLine[] = "[HvStcSignal 1.5] Fatal signal : ";
+// Highest descriptor that the end handler looks at for a blocked input.
+constexpr long k_maxScannedDescriptor = 4096;
+
+static_assert(std::atomic<int>::is_always_lock_free, "the pending signal must be safe in a signal handler");
+std::atomic<int> g_pendingSignal{0};
+// Set before the handlers that read them are installed; read-only in signal context.
+HvStcSignal::Handler g_endHandler = nullptr;
+int g_lastDescriptor = 0;
+int (*g_noArgHandlers[NSIG])() = {};
+int (*g_procHandlers[NSIG])(int) = {};
+
+// A read of a pipe, socket or terminal that blocks when an end signal arrives would be
+// restarted after the handler and never reach a safe point. Every such descriptor opened for
+// reading only is pointed at /dev/null, so the read ends with the end of its input and the
+// reader's next safe point turns the recorded signal into the failure road. The standard
+// streams are left alone: the converter never reads them. Only async-signal-safe calls.
+void ReleaseBlockedInputs()
+{
+  int nullDescriptor = -1;
+  for (int fd = 3; fd <= g_lastDescriptor; ++fd)
+  {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags == -1 || (flags & O_ACCMODE) != O_RDONLY)
+      continue;
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+      continue;
+    if (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode) && !S_ISCHR(status.st_mode))
+      continue;
+    if (nullDescriptor == -1)
+    {
+      nullDescriptor = open("/dev/null", O_RDONLY);
+      if (nullDescriptor == -1)
+        return;
+    }
+    if (fd != nullDescriptor)
+      dup2(nullDescriptor, fd);
+  }
+  if (nullDescriptor != -1)
+    close(nullDescriptor);
+}
+
+void RecordEndSignal(int signal)
+{
+  const int savedErrno = errno;
+  // The first signal is the one reported; a later one only releases blocked reads again.
+  int none = 0;
+  g_pendingSignal.compare_exchange_strong(none, signal);
+  ReleaseBlockedInputs();
+  errno = savedErrno;
+}
+
+void EndOnFault(int signal)
+{
+  char line[sizeof k_faultLine + 16];
+  std::size_t length = 0;
+  for (const char* c = k_faultLine; *c != '\0'; ++c)
+    line[length++] = *c;
+  char digits[12];
+  int count = 0;
+  unsigned value = signal > 0 ? static_cast<unsigned>(signal) : 0u;
+  do
+  {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0)
+    line[length++] = digits[--count];
+  line[length++] = '\n';
+  const ssize_t ignored = write(STDERR_FILENO, line, length);
+  (void)ignored;
+  _exit(255);
+}
+
+void CallNoArgHandler(int signal)
+{
+  if (signal > 0 && signal < NSIG && g_noArgHandlers[signal] != nullptr)
+    g_noArgHandlers[signal]();
+}
+
+void CallProcHandler(int signal)
+{
+  if (signal > 0 && signal < NSIG && g_procHandlers[signal] != nullptr)
+    g_procHandlers[signal](signal);
+}
+
+// Installs a reaction for one signal; false when the system refuses it.
+bool Install(int signal, HvStcSignal::Handler handler, int flags, HvStcSignal::Handler* previous = nullptr)
+{
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  struct sigaction old = {};
+  if (sigaction(signal, &action, &old) != 0)
+    return false;
+  if (previous != nullptr)
+    *previous = old.sa_handler;
+  return true;
+}
+
+void CheckRange(int signal)
+{
+  if (signal < 1 || signal > HvStcSignal::MaxSignal() || signal >= NSIG)
+    k_unit.Fail(k_system, __LINE__, 410, HvStcTools_ToString(signal, "%d"));
+}
+
+void ChangeMask(int how, int signal)
+{
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signal);
+  if (sigprocmask(how, &one, nullptr) != 0)
+    k_unit.Fail(k_system, __LINE__, 412);
+}
+
+// Removes from the current mask the signals that the caller waits for, and suspends.
+template <class RemoveSignals>
+void SuspendWithout(RemoveSignals remove)
+{
+  sigset_t mask;
+  sigprocmask(SIG_BLOCK, nullptr, &mask);
+  remove(mask);
+  sigsuspend(&mask);
+}
+} // namespace
+
+HvStcSignal::ChildReaction HvStcSignal::_q_reactionFinFils = nullptr;
+
+HvStcSignal::HvStcSignal(Handler handler) : bad(1) { SetUp(handler, handler, nullptr); }
+
+HvStcSignal::HvStcSignal(Handler endHandler, Handler faultHandler, ChildReaction childReaction) : bad(1)
+{
+  SetUp(endHandler, faultHandler, childReaction);
+}
+
+void HvStcSignal::SetUp(Handler endHandler, Handler faultHandler, ChildReaction childReaction)
+{
+  bad = 1;
+  if (k_unit.Catch(k_system, __LINE__, 401, [&] {
+        ArmerSignauxIgnores();
+        ArmerSignauxFinAppli(endHandler);
+        ArmerSignauxException(faultHandler);
+        ArmerSignalFinFils(childReaction);
+      }))
+    bad = 0;
+}
+
+int HvStcSignal::MaxSignal() { return SIGRTMAX; }
+
+void HvStcSignal::ArmerSignauxIgnores()
+{
+  k_unit.Guard(k_system, __LINE__, 403, [&] {
+    for (const int signal : k_ignoredFixed)
+      if (!Install(signal, SIG_IGN, 0))
+        k_unit.Fail(k_system, __LINE__, 402);
+    for (const int signal : {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX, SIGRTMAX - 1})
+      if (!Install(signal, SIG_IGN, 0))
+        k_unit.Fail(k_system, __LINE__, 402);
+  });
+}
+
+void HvStcSignal::ArmerSignauxFinAppli(Handler handler)
+{
+  k_unit.Guard(k_system, __LINE__, 404, [&] {
+    g_endHandler = handler;
+    if (handler != nullptr)
+    {
+      const long openMax = sysconf(_SC_OPEN_MAX);
+      g_lastDescriptor = static_cast<int>(openMax > 0 && openMax <= k_maxScannedDescriptor ? openMax - 1
+                                                                                             : k_maxScannedDescriptor);
+    }
+    // Interrupted system calls are restarted: only a blocked read needs ending, and the
+    // handler does that itself.
+    for (const int signal : k_endSignals)
+      if (!Install(signal, handler != nullptr ? &RecordEndSignal : SIG_DFL, SA_RESTART))
+        k_unit.Fail(k_system, __LINE__, 402);
+  });
+}
+
+void HvStcSignal::ArmerSignauxException(Handler handler)
+{
+  k_unit.Guard(k_system, __LINE__, 405, [&] {
+    for (const int signal : k_faultSignals)
+      if (!Install(signal, handler != nullptr ? &EndOnFault : SIG_DFL, 0))
+        k_unit.Fail(k_system, __LINE__, 402);
+  });
+}
+
+void HvStcSignal::ArmerSignalFinFils(ChildReaction reaction)
+{
+  k_unit.Guard(k_system, __LINE__, 407, [&] {
+    _q_reactionFinFils = reaction;
+    if (!Install(SIGCHLD, reaction != nullptr ? &HvStcSignal::ReagirFinFils : SIG_DFL,
+                 reaction != nullptr ? SA_RESTART | SA_NOCLDSTOP : 0))
+      k_unit.Fail(k_system, __LINE__, 406);
+  });
+}
+
+void HvStcSignal::ArmerSignal(int signal, Handler handler)
+{
+  k_unit.Guard(k_system, __LINE__, 409, [&] {
+    if (!Install(signal, handler, 0))
+      k_unit.Fail(k_system, __LINE__, 408, HvStcTools_ToString(signal, "%d"));
+  });
+}
+
+void HvStcSignal::BloquerSignalFinFils()
+{
+  sigset_t child;
+  sigemptyset(&child);
+  sigaddset(&child, SIGCHLD);
+  sigprocmask(SIG_BLOCK, &child, nullptr);
+}
+
+void HvStcSignal::RelacherSignalFinFils()
+{
+  sigset_t child;
+  sigemptyset(&child);
+  sigaddset(&child, SIGCHLD);
+  sigprocmask(SIG_UNBLOCK, &child, nullptr);
+}
+
+void HvStcSignal::SigAttendre(int signal)
+{
+  k_unit.Guard(k_system, __LINE__, 411, [&] {
+    CheckRange(signal);
+    SuspendWithout([signal](sigset_t& mask) { sigdelset(&mask, signal); });
+  });
+}
+
+void HvStcSignal::SigAttendreSignal(int mask)
+{
+  const std::uint32_t bits = static_cast<std::uint32_t>(mask);
+  SuspendWithout([bits](sigset_t& current) {
+    for (int k = 0; k < 32; ++k)
+      if ((bits >> k) & 1u)
+        sigdelset(&current, k + 1);
+  });
+}
+
+void HvStcSignal::SigBloquer(int signal)
+{
+  k_unit.Guard(k_system, __LINE__, 413, [&] {
+    CheckRange(signal);
+    ChangeMask(SIG_BLOCK, signal);
+  });
+}
+
+void SigDebloquer(int signal)
+{
+  k_unit.Guard(k_system, __LINE__, 414, [&] {
+    CheckRange(signal);
+    ChangeMask(SIG_UNBLOCK, signal);
+  });
+}
+
+void HvStcSignal::SigFixerMasque(HvStcSigMask* mask)
+{
+  k_unit.Guard(k_system, __LINE__, 415, [&] {
+    if (mask == nullptr || sigprocmask(SIG_SETMASK, mask, nullptr) != 0)
+      k_unit.Fail(k_system, __LINE__, 412);
+  });
+}
+
+void HvStcSignal::SigLireMasque(HvStcSigMask* mask)
+{
+  k_unit.Guard(k_system, __LINE__, 416, [&] {
+    if (mask == nullptr || sigprocmask(SIG_BLOCK, nullptr, mask) != 0)
+      k_unit.Fail(k_system, __LINE__, 412);
+  });
+}
+
+void HvStcSignal::SigPoserHandler(int signal, int (*handler)())
+{
+  k_unit.Guard(k_system, __LINE__, 418, [&] {
+    CheckRange(signal);
+    // The platform calls a handler with the signal number: a trampoline of that type calls
+    // the function without it.
+    g_noArgHandlers[signal] = handler;
+    if (!Install(signal, handler != nullptr ? &CallNoArgHandler : SIG_DFL, 0))
+      k_unit.Fail(k_system, __LINE__, 417);
+  });
+}
+
+HvStcSignal::Handler HvStcSignal::SigPoserProc(int signal, int (*handler)(int), int)
+{
+  return k_unit.Guard(k_system, __LINE__, 419, [&] {
+    CheckRange(signal);
+    g_procHandlers[signal] = handler;
+    Handler previous = SIG_DFL;
+    if (!Install(signal, handler != nullptr ? &CallProcHandler : SIG_DFL, 0, &previous))
+      k_unit.Fail(k_system, __LINE__, 417);
+    return previous;
+  });
+}
+
+void HvStcSignal::SigSetITimer(long milliseconds)
+{
+  k_unit.Guard(k_system, __LINE__, 421, [&] {
+    itimerval timer = {};
+    timer.it_interval.tv_sec = milliseconds / 1000;
+    timer.it_interval.tv_usec = (milliseconds % 1000) * 1000;
+    timer.it_value = timer.it_interval;
+    if (setitimer(ITIMER_REAL, &timer, nullptr) != 0)
+      k_unit.Fail(k_system, __LINE__, 420);
+  });
+}
+
+void HvStcSignal::ReagirFinFils(int)
+{
+  // Signal context: no message, no exception. Several children may end behind one delivery,
+  // so every ended child is reaped; none left (or none at all) simply ends the loop.
+  const int savedErrno = errno;
+  int status = 0;
+  pid_t child;
+  while ((child = waitpid(-1, &status, WNOHANG)) > 0)
+  {
+    // Bits 8 to 15 of the status as a signed 8-bit number; a child ended by a signal gives 0.
+    const int code = WIFEXITED(status) ? static_cast<int>(static_cast<std::int8_t>(WEXITSTATUS(status))) : 0;
+    if (_q_reactionFinFils != nullptr)
+      _q_reactionFinFils(static_cast<long>(child), code);
+  }
+  errno = savedErrno;
+}
+
+void HvStcSignal::CheckPending()
+{
+  if (g_pendingSignal.load(std::memory_order_relaxed) == 0)
+    return;
+  const int signal = TakePending();
+  if (signal != 0 && g_endHandler != nullptr)
+    g_endHandler(signal);
+}
+
+int HvStcSignal::TakePending() { return g_pendingSignal.exchange(0); }

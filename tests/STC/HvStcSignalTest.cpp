@@ -1,0 +1,425 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "HvStcError.h"
+#include "HvStcSignal.h"
+#include "HvTestSupport.h"
+
+// Signal reactions are process state: every test that sets them up runs in a child process,
+// which reports through its exit status (0 when every check held, else the failing check's
+// number) and its error stream.
+namespace
+{
+struct ChildResult
+{
+  int status = 0;
+  std::string err;
+};
+
+bool ExitedWith(const ChildResult& r, int code) { return WIFEXITED(r.status) && WEXITSTATUS(r.status) == code; }
+
+// Runs body in a child process; meanwhile, whileRunning (if any) acts on the child from here.
+// A child still running after ten seconds is killed.
+ChildResult RunInChild(const std::function<int()>& body, const std::function<void(pid_t)>& whileRunning = {})
+{
+  int errPipe[2];
+  if (pipe(errPipe) != 0)
+    throw std::runtime_error("pipe");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = fork();
+  if (child == 0)
+  {
+    close(errPipe[0]);
+    dup2(errPipe[1], STDERR_FILENO);
+    int code = 99;
+    try
+    {
+      code = body();
+    }
+    catch (...)
+    {
+    }
+    _exit(code);
+  }
+  close(errPipe[1]);
+  if (whileRunning)
+    whileRunning(child);
+  ChildResult result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(child, &result.status, WNOHANG) == 0)
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+    {
+      kill(child, SIGKILL);
+      waitpid(child, &result.status, 0);
+      ADD_FAILURE() << "child process did not end";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  fcntl(errPipe[0], F_SETFL, O_NONBLOCK);
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
+    result.err.append(buffer, static_cast<std::size_t>(n));
+  close(errPipe[0]);
+  return result;
+}
+
+volatile sig_atomic_t g_seen = 0;
+void Remember(int signal) { g_seen = signal; }
+void Throw(int) { throw HvStc_e_errorRaised; }
+
+HvStcSignal::Handler CurrentHandler(int signal)
+{
+  struct sigaction current = {};
+  sigaction(signal, nullptr, &current);
+  return current.sa_handler;
+}
+} // namespace
+
+TEST(HvStcSignalTest, ConverterSetUpIgnoresInterruptAndHandsTheEndSignalsOverAtASafePoint)
+{
+  const auto r = RunInChild([] {
+    HvStcSignal setUp(&Remember);
+    if (setUp.IsBad() != 0)
+      return 1;
+    for (const int ignored : {SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGRTMIN, SIGRTMAX})
+      raise(ignored);
+    if (CurrentHandler(SIGINT) != SIG_IGN || CurrentHandler(SIGCHLD) != SIG_DFL || CurrentHandler(SIGHUP) != SIG_DFL)
+      return 2;
+    raise(SIGTERM);
+    // Recorded only: the handler has not run inside the signal.
+    if (g_seen != 0)
+      return 3;
+    HvStcSignal::CheckPending();
+    if (g_seen != SIGTERM)
+      return 4;
+    g_seen = 0;
+    HvStcSignal::CheckPending();
+    if (g_seen != 0)
+      return 5;
+    // Of two signals before a safe point, the first is reported.
+    raise(SIGPIPE);
+    raise(SIGXFSZ);
+    HvStcSignal::CheckPending();
+    if (g_seen != SIGPIPE || HvStcSignal::TakePending() != 0)
+      return 6;
+    return 0;
+  });
+  EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(HvStcSignalTest, AHandlerThatThrowsLeavesThroughTheSafePoint)
+{
+  const auto r = RunInChild([] {
+    HvStcSignal setUp(&Throw);
+    raise(SIGTERM);
+    try
+    {
+      HvStcSignal::CheckPending();
+    }
+    catch (HvStc_e_Error)
+    {
+      return 0;
+    }
+    return 1;
+  });
+  EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
+}
+
+TEST(HvStcSignalTest, FaultSignalsWriteAFixedLineAndEndWith255)
+{
+  for (const int fault : {SIGILL, SIGABRT, SIGFPE, SIGBUS, SIGSEGV, SIGSYS})
+  {
+    const auto r = RunInChild([fault] {
+      HvStcSignal setUp(&Remember);
+      raise(fault);
+      return 1;
+    });
+    EXPECT_TRUE(ExitedWith(r, 255)) << fault << " " << r.status;
+    EXPECT_EQ(r.err, "[HvStcSignal 1.5] Fatal signal : " + std::to_string(fault) + "\n");
+  }
+}
+
+TEST(HvStcSignalTest, SignalsOutsideTheListsAndUnsetHandlersKeepTheDefaultAction)
+{
+  const auto hangUp = RunInChild([] {
+    HvStcSignal setUp(&Remember);
+    raise(SIGHUP);
+    return 1;
+  });
+  EXPECT_TRUE(WIFSIGNALED(hangUp.status) && WTERMSIG(hangUp.status) == SIGHUP) << hangUp.status;
+
+  const auto noHandlers = RunInChild([] {
+    HvStcSignal setUp(nullptr, nullptr, nullptr);
+    if (setUp.IsBad() != 0 || CurrentHandler(SIGINT) != SIG_IGN)
+      return 1;
+    raise(SIGTERM);
+    return 2;
+  });
+  EXPECT_TRUE(WIFSIGNALED(noHandlers.status) && WTERMSIG(noHandlers.status) == SIGTERM) << noHandlers.status;
+}
+
+TEST(HvStcSignalTest, AReadBlockedOnAPipeEndsWhenTheTerminationSignalArrives)
+{
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const auto r = RunInChild(
+      [&] {
+        close(ready[0]);
+        int input[2];
+        if (pipe(input) != 0)
+          return 1;
+        HvStcSignal setUp(&Remember);
+        // Opened as a file, as the readers open their input; the write end stays open, so
+        // only the signal can end the read.
+        std::ifstream in("/proc/self/fd/" + std::to_string(input[0]));
+        if (!in.is_open() || write(ready[1], "r", 1) != 1)
+          return 2;
+        std::string line;
+        std::getline(in, line);
+        HvStcSignal::CheckPending();
+        return g_seen == SIGTERM ? 0 : 3;
+      },
+      [&](pid_t child) {
+        close(ready[1]);
+        char c;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        // The interrupt signal is ignored: the child goes on waiting.
+        kill(child, SIGINT);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        int status;
+        EXPECT_EQ(waitpid(child, &status, WNOHANG), 0);
+        // Sent again until the child ends, in case the first one came before the read began.
+        for (int i = 0; i < 100 && kill(child, 0) == 0; ++i)
+        {
+          kill(child, SIGTERM);
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          if (waitpid(child, &status, WNOHANG | WNOWAIT) != 0)
+            break;
+        }
+      });
+  close(ready[0]);
+  EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
+}
+
+TEST(HvStcSignalTest, WaitingForSignalsRemovesThemFromTheMask)
+{
+  const auto r = RunInChild([] {
+    HvStcSignal::ArmerSignal(SIGUSR1, &Remember);
+    HvStcSignal::ArmerSignal(SIGUSR2, &Remember);
+    HvStcSignal::ArmerSignal(SIGRTMAX, &Remember);
+    // Each signal is blocked and pending; waiting for it lets it in.
+    HvStcSignal::SigBloquer(SIGUSR1);
+    raise(SIGUSR1);
+    HvStcSignal::SigAttendre(SIGUSR1);
+    if (g_seen != SIGUSR1)
+      return 1;
+    HvStcSignal::SigBloquer(SIGUSR2);
+    raise(SIGUSR2);
+    HvStcSignal::SigAttendreSignal(1 << (SIGUSR2 - 1));
+    if (g_seen != SIGUSR2)
+      return 2;
+    // The highest signal number is accepted.
+    HvStcSignal::SigBloquer(HvStcSignal::MaxSignal());
+    raise(HvStcSignal::MaxSignal());
+    HvStcSignal::SigAttendre(HvStcSignal::MaxSignal());
+    if (g_seen != HvStcSignal::MaxSignal())
+      return 3;
+    // The mask is read and written back whole.
+    HvStcSigMask mask;
+    HvStcSignal::SigLireMasque(&mask);
+    if (sigismember(&mask, SIGUSR1) != 1)
+      return 4;
+    SigDebloquer(SIGUSR1);
+    HvStcSigMask after;
+    HvStcSignal::SigLireMasque(&after);
+    if (sigismember(&after, SIGUSR1) != 0)
+      return 5;
+    HvStcSignal::SigFixerMasque(&mask);
+    HvStcSignal::SigLireMasque(&after);
+    return sigismember(&after, SIGUSR1) == 1 ? 0 : 6;
+  });
+  EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
+}
+
+namespace
+{
+int g_noArgCalls = 0;
+int CountCall() { return ++g_noArgCalls; }
+int g_procSignal = 0;
+int TakeSignal(int signal) { return g_procSignal = signal; }
+} // namespace
+
+TEST(HvStcSignalTest, HandlerFunctionsOfOtherTypesAreCalledAndThePreviousHandlerReturned)
+{
+  const auto r = RunInChild([] {
+    HvStcSignal::SigPoserHandler(SIGUSR1, &CountCall);
+    raise(SIGUSR1);
+    if (g_noArgCalls != 1)
+      return 1;
+    if (HvStcSignal::SigPoserProc(SIGUSR2, &TakeSignal, 0) != SIG_DFL)
+      return 2;
+    const HvStcSignal::Handler installed = HvStcSignal::SigPoserProc(SIGUSR2, &TakeSignal, 7);
+    if (installed == SIG_DFL || installed == SIG_IGN)
+      return 3;
+    raise(SIGUSR2);
+    return g_procSignal == SIGUSR2 ? 0 : 4;
+  });
+  EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
+}
+
+TEST(HvStcSignalTest, IntervalTimerTakesMillisecondsAndZeroStopsIt)
+{
+  const auto r = RunInChild([] {
+    HvStcSignal::ArmerSignauxIgnores();
+    HvStcSignal::SigSetITimer(1500);
+    itimerval timer = {};
+    getitimer(ITIMER_REAL, &timer);
+    if (timer.it_interval.tv_sec != 1 || timer.it_interval.tv_usec != 500000 || timer.it_value.tv_sec > 1)
+      return 1;
+    if (timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0)
+      return 2;
+    HvStcSignal::SigSetITimer(0);
+    getitimer(ITIMER_REAL, &timer);
+    return timer.it_value.tv_sec == 0 && timer.it_value.tv_usec == 0 && timer.it_interval.tv_usec == 0 ? 0 : 3;
+  });
+  EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
+}
+
+namespace
+{
+constexpr int k_children = 3;
+long g_endedPids[k_children];
+int g_endedCodes[k_children];
+volatile sig_atomic_t g_ended = 0;
+void RecordChild(long pid, int code)
+{
+  if (g_ended < k_children)
+  {
+    g_endedPids[g_ended] = pid;
+    g_endedCodes[g_ended] = code;
+  }
+  g_ended = g_ended + 1;
+}
+} // namespace
+
+TEST(HvStcSignalTest, EndedChildrenAreReapedWithTheirSignedExitCode)
+{
+  const auto r = RunInChild([] {
+    HvStcSignal setUp(nullptr, nullptr, &RecordChild);
+    if (setUp.IsBad() != 0)
+      return 1;
+    // Held while the children end, so one delivery finds all three ended.
+    HvStcSignal::BloquerSignalFinFils();
+    pid_t pids[k_children];
+    const int codes[k_children] = {255, 3, -1};
+    for (int i = 0; i < k_children; ++i)
+    {
+      pids[i] = fork();
+      if (pids[i] == 0)
+      {
+        if (codes[i] < 0)
+          kill(getpid(), SIGKILL);
+        _exit(codes[i]);
+      }
+      siginfo_t info;
+      waitid(P_PID, static_cast<id_t>(pids[i]), &info, WEXITED | WNOWAIT);
+    }
+    HvStcSignal::RelacherSignalFinFils();
+    if (g_ended != k_children)
+      return 2;
+    std::set<std::pair<long, int>> seen(
+        {{g_endedPids[0], g_endedCodes[0]}, {g_endedPids[1], g_endedCodes[1]}, {g_endedPids[2], g_endedCodes[2]}});
+    // 255 is -1 as a signed byte; a child ended by a signal gives 0.
+    const std::set<std::pair<long, int>> expected({{pids[0], -1}, {pids[1], 3}, {pids[2], 0}});
+    return seen == expected ? 0 : 3;
+  });
+  EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
+}
+
+class HvStcSignalMessageTest : public testing::Test
+{
+protected:
+  void SetUp() override { HvTest::ResetServices(); }
+  void TearDown() override { HvTest::ResetServices(); }
+
+  // The message lines ("00400410 text") of what body sent, and whether it threw.
+  static std::string Messages(const std::function<void()>& body, bool& threw)
+  {
+    threw = false;
+    const auto out = HvTest::Capture([&] {
+      try
+      {
+        body();
+      }
+      catch (HvStc_e_Error)
+      {
+        threw = true;
+      }
+    });
+    std::string lines;
+    std::size_t start = 0;
+    while (start < out.err.size())
+    {
+      const std::size_t end = out.err.find('\n', start);
+      const std::string line = out.err.substr(start, end - start);
+      if (line.rfind("004", 0) == 0)
+        lines += line + "\n";
+      if (end == std::string::npos)
+        break;
+      start = end + 1;
+    }
+    return lines;
+  }
+};
+
+int NoArg() { return 0; }
+int OneArg(int) { return 0; }
+
+TEST_F(HvStcSignalMessageTest, SignalNumbersOutOfRangeAndRefusedHandlersAreReported)
+{
+  const std::string range = "00400410 Signal number out of range : ";
+  const int above = HvStcSignal::MaxSignal() + 1;
+  const struct
+  {
+    std::function<void()> call;
+    std::string expected;
+  } cases[] = {
+      {[] { HvStcSignal::SigAttendre(0); }, range + "0\n00400411 Failed to wait for a signal\n"},
+      {[=] { HvStcSignal::SigAttendre(above); },
+       range + std::to_string(above) + "\n00400411 Failed to wait for a signal\n"},
+      {[] { HvStcSignal::SigBloquer(-1); }, range + "-1\n00400413 Failed to block a signal\n"},
+      {[] { SigDebloquer(0); }, range + "0\n00400414 Failed to unblock a signal\n"},
+      {[] { HvStcSignal::SigPoserHandler(0, &NoArg); },
+       range + "0\n00400418 Failed to install a signal handler function\n"},
+      {[=] { HvStcSignal::SigPoserProc(above, &OneArg, 0); },
+       range + std::to_string(above) + "\n00400419 Failed to install a signal handler procedure\n"},
+      {[] { HvStcSignal::ArmerSignal(SIGKILL, &Remember); },
+       "00400408 The system refused the handler of signal : 9\n00400409 Failed to install a signal handler\n"},
+      {[] { HvStcSignal::SigPoserHandler(SIGSTOP, &NoArg); },
+       "00400417 The system refused the signal handler\n00400418 Failed to install a signal handler function\n"},
+  };
+  for (const auto& c : cases)
+  {
+    bool threw = false;
+    EXPECT_EQ(Messages(c.call, threw), c.expected);
+    EXPECT_TRUE(threw) << c.expected;
+  }
+}
