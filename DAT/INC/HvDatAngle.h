@@ -58,12 +58,13 @@ protected:
   void CheckRange(double limit);
   // negative when the value is below 0, else positive.
   char Direction(char positive, char negative) const;
-  // Stores the value, then normalises through the virtual Normalize when the switch is 1. Derived
-  // constructors call it from their own body, where Normalize already is their own.
-  void Assign(double degrees);
-  int GetNormalize() const { return normalize; }
 
 private:
+  // Stores the value, then normalises through the virtual Normalize when the switch is 1. Called
+  // from a base constructor it reaches the angle rule only: a derived class with a rule of its own
+  // sets its value from its own constructor's body.
+  void Assign(double degrees);
+
   double value;
   int normalize;
 };

@@ -5,20 +5,12 @@ namespace
 constexpr double k_limit = 180.0;
 } // namespace
 
-// Set from the constructors' own body, like the latitude, so that a longitude keeps normalising
-// through whatever Normalize the class has.
+// A longitude normalises by the angle rule, so the angle's constructors serve as they are.
 HvDatLongitude::HvDatLongitude(HvDat_e_normalize normalize) : HvDatAngle(normalize) {}
 
-HvDatLongitude::HvDatLongitude(double degrees, int normalize) : HvDatAngle(static_cast<HvDat_e_normalize>(normalize))
-{
-  Set(degrees);
-}
+HvDatLongitude::HvDatLongitude(double degrees, int normalize) : HvDatAngle(degrees, normalize) {}
 
-HvDatLongitude::HvDatLongitude(int degrees, double minutes, int normalize)
-    : HvDatAngle(static_cast<HvDat_e_normalize>(normalize))
-{
-  Set(degrees, minutes);
-}
+HvDatLongitude::HvDatLongitude(int degrees, double minutes, int normalize) : HvDatAngle(degrees, minutes, normalize) {}
 
 HvDatLongitude::HvDatLongitude(char hemisphere, int degrees, double minutes, int normalize)
     : HvDatAngle(static_cast<HvDat_e_normalize>(normalize))
