@@ -1,0 +1,75 @@
+#ifndef HvDfaOdvFile_h
+#define HvDfaOdvFile_h
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "HvDatPhysicalParameterList.h"
+#include "HvDatPosition.h"
+#include "HvDatProfile.h"
+#include "HvDatTechFileData.h"
+#include "HvDfaAsciiLineFile.h"
+#include "HvPltTime.h"
+
+// Reader of an ODV spreadsheet file: "/" comment lines, a title line, then ";"-separated data
+// lines whose fields 0, 4, 5, 9 and 10 are the platform code, the longitude, the latitude, the
+// date and time (yyyy-mm-ddThh:mm:ss) and its quality. A title from position 11 on that holds a
+// "[" names a parameter column (the text before the "[", blanks stripped); the columns whose name
+// is one of the configured long names are read, each with its quality in the next field. Every
+// data line becomes one leveled record of the profile of its date and time.
+class HvDfaOdvFile : public HvDfaAsciiLineFile
+{
+public:
+  explicit HvDfaOdvFile(const std::string& fileName);
+  ~HvDfaOdvFile() override;
+
+  // Name (without unit) of the column that gives each line's level and depth.
+  void SetLevelColumn(const std::string& column) { levelColumn = column; }
+  // Reads the open file from its current position; codes[i] is the code of longNames[i].
+  void ReadContent(const std::vector<std::string>& longNames, const std::vector<std::string>& codes);
+  // The profiles of the last read; the caller takes them over (the reader never deletes them).
+  void GetProfiles(std::vector<HvDatProfile*>& list) const { list = profiles; }
+  void GetTechFileData(HvDatTechFileData& data) const { data = techFileData; }
+
+  HvDfaOdvFile(const HvDfaOdvFile&) = delete;
+  HvDfaOdvFile& operator=(const HvDfaOdvFile&) = delete;
+
+private:
+  // The columns that are read, in title order: position of the title, its name, and the
+  // configured code in upper case (the measure type).
+  struct KeptColumn
+  {
+    int position;
+    std::string name;
+    std::string type;
+  };
+
+  void SkipComments();
+  void ReadFileHeader(const std::vector<std::string>& longNames, const std::vector<std::string>& codes,
+                      std::vector<KeptColumn>& keptColumns, int& levelPosition);
+  void ReadDatas(const std::vector<KeptColumn>& keptColumns, int levelPosition);
+  HvDatProfile* GetProfile(const HvPltTime& dateTime, char quality, const HvDatPosition& position,
+                           int& levelCounter, int& newProfile);
+
+  // Skips blanks and line feeds up to the next data line or the end of the file.
+  void SkipBlanks();
+  // Reads a number field (decimal comma allowed) into value; false, value untouched, when the
+  // field is empty or blank. A field that holds anything else than a number fails with the
+  // message given, naming the column and the line.
+  bool ReadNumber(std::string_view field, int number, const std::string& column, double& value) const;
+  // Sends the message with detail and the current line number as complement, then throws.
+  [[noreturn]] void FailLine(int sourceLine, int number, const std::string& detail) const;
+
+  HvDatPhysicalParameterList physicalParameters; // kept empty: no operation reads or fills it
+  HvDatTechFileData techFileData;
+  std::vector<HvDatProfile*> profiles;
+  std::string levelColumn;
+  // The profile of each date and time (by its second count), so a line finds its profile
+  // without a scan of the list.
+  std::unordered_map<std::int64_t, HvDatProfile*> profileIndex;
+};
+
+#endif

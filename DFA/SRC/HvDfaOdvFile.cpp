@@ -1,0 +1,390 @@
+#include "HvDfaOdvFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "HvDatDefs.h"
+#include "HvDatGF3Codes.h"
+#include "HvDatLatitude.h"
+#include "HvDatLeveledRecord.h"
+#include "HvDatLongitude.h"
+#include "HvDatMeasure.h"
+#include "HvDatTechData.h"
+#include "HvPltDate.h"
+#include "HvStcCatManager.h"
+#include "HvStcReport.h"
+#include "HvStcTools.h"
+#include "HvStcUnit.h"
+
+namespace
+{
+const HvStcUnit k_unit("HvDfaOdvFile", "1.1");
+constexpr int k_system = HvStc_k_systemDataFile;
+
+// Context messages of the operations.
+constexpr int k_readContentFailed = 11500;
+constexpr int k_readFileHeaderFailed = 11501;
+constexpr int k_readDatasFailed = 11502;
+constexpr int k_getProfileFailed = 11503;
+constexpr int k_skipCommentsFailed = 11504;
+// Data lines that cannot be read; each message names the line.
+constexpr int k_tooFewFields = 11505;
+constexpr int k_shortDateTime = 11506;
+constexpr int k_noDateTimeQuality = 11507;
+constexpr int k_valueNotNumber = 11508;
+constexpr int k_positionNotNumber = 11509;
+// Information texts of the run-report warnings.
+constexpr int k_unknownColumnWarning = 10901;
+constexpr int k_noLevelColumnWarning = 10902;
+
+constexpr char k_fieldSeparator = ';';
+constexpr char k_commentMark = '/';
+constexpr char k_unitMark = '[';
+constexpr char k_blanks[] = " \t\r";
+constexpr char k_shipCode[] = "SHIP_CODE";
+constexpr char k_byteOrderMark[] = "\xEF\xBB\xBF";
+constexpr std::size_t k_byteOrderMarkLength = 3;
+
+// Fields of a data line, counted from 0.
+constexpr std::size_t k_platformField = 0;
+constexpr std::size_t k_longitudeField = 4;
+constexpr std::size_t k_latitudeField = 5;
+constexpr std::size_t k_dateTimeField = 9;
+constexpr std::size_t k_dateTimeQualityField = 10;
+constexpr std::size_t k_minFieldCount = k_dateTimeQualityField + 1;
+// Parameter columns start at this title.
+constexpr std::size_t k_firstParameterTitle = 11;
+// Level position when no kept column is the level column (no parameter column stands at 0).
+constexpr int k_noLevel = 0;
+
+// The date-time field yyyy-mm-ddThh:mm:ss: each part at fixed characters (the separators are
+// not examined).
+struct DateTimePart
+{
+  std::size_t start;
+  std::size_t length;
+};
+constexpr DateTimePart k_year{0, 4};
+constexpr DateTimePart k_month{5, 2};
+constexpr DateTimePart k_day{8, 2};
+constexpr DateTimePart k_hour{11, 2};
+constexpr DateTimePart k_minute{14, 2};
+constexpr DateTimePart k_second{17, 2};
+constexpr std::size_t k_dateTimeLength = 19;
+
+// The pieces of a line at ";" as views into it, by the rule of HvStcTools_Split keeping empty
+// pieces: every piece that ends at a separator counts, the piece after the last separator only
+// when it is not empty. The vector is reused from line to line.
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields)
+{
+  fields.clear();
+  std::size_t start = 0;
+  for (std::size_t end = line.find(k_fieldSeparator); end != std::string_view::npos;
+       end = line.find(k_fieldSeparator, start))
+  {
+    fields.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  if (start < line.size())
+    fields.push_back(line.substr(start));
+}
+
+// A missing field reads as an empty one: exports often drop trailing empty fields.
+std::string_view FieldAt(const std::vector<std::string_view>& fields, std::size_t index)
+{
+  return index < fields.size() ? fields[index] : std::string_view();
+}
+
+bool IsBlank(std::string_view text) { return text.find_first_not_of(k_blanks) == std::string_view::npos; }
+
+// atoi of one part of the date-time field: leading white space, a sign, then digits.
+int PartValue(std::string_view field, DateTimePart part)
+{
+  const std::string_view text = field.substr(part.start, part.length);
+  std::size_t i = 0;
+  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+    ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+    negative = text[i++] == '-';
+  int value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    value = value * 10 + (text[i] - '0');
+  return negative ? -value : value;
+}
+
+enum class NumberField
+{
+  blank,
+  number,
+  other
+};
+
+// A number field with "," read as "."; the whole field must be the number (white space around
+// it allowed).
+NumberField ParseNumber(std::string_view field, double& value)
+{
+  if (IsBlank(field))
+    return NumberField::blank;
+  // strtod needs a terminated text; fields are short, so this copy stays on the stack.
+  char shortText[64];
+  std::string longText;
+  char* text = shortText;
+  if (field.size() >= sizeof shortText)
+  {
+    longText.assign(field);
+    text = &longText[0];
+  }
+  else
+  {
+    std::memcpy(shortText, field.data(), field.size());
+    shortText[field.size()] = '\0';
+  }
+  std::replace(text, text + field.size(), ',', '.');
+  char* end = nullptr;
+  const double parsed = std::strtod(text, &end);
+  if (end == text)
+    return NumberField::other;
+  while (std::isspace(static_cast<unsigned char>(*end)))
+    ++end;
+  if (*end != '\0')
+    return NumberField::other;
+  value = parsed;
+  return NumberField::number;
+}
+} // namespace
+
+HvDfaOdvFile::HvDfaOdvFile(const std::string& fileName) : HvDfaAsciiLineFile(fileName) {}
+
+HvDfaOdvFile::~HvDfaOdvFile() = default;
+
+void HvDfaOdvFile::ReadContent(const std::vector<std::string>& longNames, const std::vector<std::string>& codes)
+{
+  k_unit.Guard(k_system, __LINE__, k_readContentFailed, [&] {
+    // The profiles of an earlier read belong to whoever took them.
+    techFileData = HvDatTechFileData();
+    profiles.clear();
+    profileIndex.clear();
+    std::vector<KeptColumn> keptColumns;
+    int levelPosition = k_noLevel;
+    ReadFileHeader(longNames, codes, keptColumns, levelPosition);
+    ReadDatas(keptColumns, levelPosition);
+  });
+}
+
+void HvDfaOdvFile::SkipComments()
+{
+  k_unit.Guard(k_system, __LINE__, k_skipCommentsFailed, [&] {
+    // A byte-order mark at the very start of the file would hide the first comment mark.
+    if (GetCurrentLineNumber() == 0 && tellg() == std::streampos(0))
+    {
+      char head[k_byteOrderMarkLength];
+      read(head, sizeof head);
+      if (gcount() != static_cast<std::streamsize>(sizeof head) ||
+          std::memcmp(head, k_byteOrderMark, sizeof head) != 0)
+      {
+        clear();
+        seekg(0);
+      }
+    }
+    for (;;)
+    {
+      const traits_type::int_type c = get();
+      if (c == traits_type::eof())
+        return;
+      if (c != k_commentMark)
+      {
+        unget();
+        return;
+      }
+      ReadLine();
+    }
+  });
+}
+
+void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, const std::vector<std::string>& codes,
+                                  std::vector<KeptColumn>& keptColumns, int& levelPosition)
+{
+  k_unit.Guard(k_system, __LINE__, k_readFileHeaderFailed, [&] {
+    SkipComments();
+    ReadLine();
+    // Empty titles keep their places, so that a column's title and its data field share one
+    // number; only an empty title after a final ";" is dropped.
+    std::vector<std::string> titles;
+    HvStcTools_Split(CurrentLine(), k_fieldSeparator, titles, 0);
+    // A long name without a code cannot be kept (the two lists are meant to be parallel).
+    const auto configuredEnd = longNames.begin() + static_cast<std::ptrdiff_t>(std::min(longNames.size(), codes.size()));
+    for (std::size_t k = k_firstParameterTitle; k < titles.size(); ++k)
+    {
+      const std::size_t bracket = titles[k].find(k_unitMark);
+      // A title without a unit is no parameter column.
+      if (bracket == std::string::npos)
+        continue;
+      // The name: the text before the unit, without blanks at either end.
+      std::string name = ExtractStringValue(titles[k], 0, 0, static_cast<unsigned int>(bracket), 1);
+      const auto found = std::find(longNames.begin(), configuredEnd, name);
+      if (found == configuredEnd)
+      {
+        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_unknownColumnWarning) + name);
+        continue;
+      }
+      if (name == levelColumn)
+        levelPosition = static_cast<int>(k);
+      const std::string& code = codes[static_cast<std::size_t>(found - longNames.begin())];
+      keptColumns.push_back(KeptColumn{static_cast<int>(k), std::move(name), HvStcTools_ToUpper(code)});
+    }
+    if (levelPosition == k_noLevel)
+      HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_noLevelColumnWarning) + levelColumn);
+  });
+}
+
+void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int levelPosition)
+{
+  k_unit.Guard(k_system, __LINE__, k_readDatasFailed, [&] {
+    int firstLine = 1;
+    int levelCounter = 0;
+    int newProfile = 1;
+    // Held in single precision and compared in double precision, so a repeated level value that
+    // a float cannot hold exactly counts as a new level each time.
+    float lastLevel = 0.0f;
+    // One measure for the whole read: the depth 0.0 added without a level column carries the
+    // quality of the last measure built before it.
+    HvDatMeasure measure;
+    const std::string depthType(HvDat_k_GF3Depth);
+    std::vector<std::string_view> fields;
+    while (!eof())
+    {
+      ReadLine();
+      const std::string& line = CurrentLine();
+      // Blank lines (also those of a CRLF file) hold no data; after the title line they are
+      // all a file without data lines may hold.
+      if (IsBlank(line))
+        continue;
+      SplitFields(line, fields);
+      if (fields.size() < k_minFieldCount)
+        FailLine(__LINE__, k_tooFewFields, HvStcTools_ToString(static_cast<int>(fields.size())));
+
+      auto record = std::make_unique<HvDatLeveledRecord>();
+      if (firstLine == 1)
+        techFileData.AddTechData(HvDatTechData(k_shipCode, std::string(fields[k_platformField])));
+
+      // An empty longitude or latitude leaves that angle undefined.
+      double longitude = HvDat_k_undefinedDouble;
+      double latitude = HvDat_k_undefinedDouble;
+      ReadNumber(fields[k_longitudeField], k_positionNotNumber, "longitude", longitude);
+      ReadNumber(fields[k_latitudeField], k_positionNotNumber, "latitude", latitude);
+      HvDatPosition position;
+      position.SetLongitude(HvDatLongitude(longitude, 1));
+      position.SetLatitude(HvDatLatitude(latitude, 1));
+
+      const std::string_view dateTimeText = fields[k_dateTimeField];
+      if (dateTimeText.size() < k_dateTimeLength)
+        FailLine(__LINE__, k_shortDateTime, std::string(dateTimeText));
+      // An impossible date gives the invalid time, the undefined date-time; hours, minutes and
+      // seconds are added as they stand.
+      const HvPltDate date(PartValue(dateTimeText, k_day), PartValue(dateTimeText, k_month),
+                           PartValue(dateTimeText, k_year));
+      const HvPltTime dateTime(date, PartValue(dateTimeText, k_hour), PartValue(dateTimeText, k_minute),
+                               PartValue(dateTimeText, k_second));
+      const std::string_view dateTimeQuality = fields[k_dateTimeQualityField];
+      if (dateTimeQuality.empty())
+        FailLine(__LINE__, k_noDateTimeQuality, std::string(dateTimeText));
+
+      HvDatProfile* profile = GetProfile(dateTime, dateTimeQuality[0], position, levelCounter, newProfile);
+      if (newProfile == 1)
+        lastLevel = 0.0f;
+
+      for (const KeptColumn& column : keptColumns)
+      {
+        const std::size_t k = static_cast<std::size_t>(column.position);
+        // A missing or empty quality leaves the value with the undefined quality.
+        const std::string_view qualityField = FieldAt(fields, k + 1);
+        const char quality = qualityField.empty() ? HvDat_k_undefinedChar : qualityField[0];
+        double value = 0.0;
+        // An empty value skips the column on this line.
+        if (!ReadNumber(FieldAt(fields, k), k_valueNotNumber, column.name, value))
+          continue;
+        const bool isLevel = column.position == levelPosition;
+        if (isLevel && newProfile == 0)
+        {
+          if (value != static_cast<double>(lastLevel))
+            ++levelCounter;
+          lastLevel = static_cast<float>(value);
+        }
+        record->SetLevel(levelCounter);
+        measure.SetType(column.type);
+        measure.SetValue(value);
+        measure.SetQuality(quality);
+        record->AddMeasure(measure);
+        if (isLevel)
+        {
+          measure.SetType(depthType);
+          record->AddMeasure(measure);
+        }
+        newProfile = 0;
+      }
+      if (levelPosition == k_noLevel)
+      {
+        measure.SetType(depthType);
+        measure.SetValue(0.0);
+        record->AddMeasure(measure);
+      }
+
+      profile->AddRecord(record.release());
+      firstLine = 0;
+      SkipBlanks();
+    }
+  });
+}
+
+HvDatProfile* HvDfaOdvFile::GetProfile(const HvPltTime& dateTime, char quality, const HvDatPosition& position,
+                                       int& levelCounter, int& newProfile)
+{
+  return k_unit.Guard(k_system, __LINE__, k_getProfileFailed, [&]() -> HvDatProfile* {
+    const auto found = profileIndex.find(dateTime.Seconds());
+    // An existing profile keeps the position and quality of the line that created it.
+    if (found != profileIndex.end())
+      return found->second;
+    auto created = std::make_unique<HvDatProfile>();
+    created->SetDateTime(dateTime);
+    created->SetDateTimeQuality(quality);
+    created->SetPosition(position);
+    profiles.push_back(created.get());
+    HvDatProfile* profile = created.release();
+    profileIndex.emplace(dateTime.Seconds(), profile);
+    levelCounter = 0;
+    newProfile = 1;
+    return profile;
+  });
+}
+
+void HvDfaOdvFile::SkipBlanks()
+{
+  traits_type::int_type c = get();
+  while (c == ' ' || c == '\n')
+    c = get();
+  if (c != traits_type::eof())
+    unget();
+}
+
+bool HvDfaOdvFile::ReadNumber(std::string_view field, int number, const std::string& column, double& value) const
+{
+  switch (ParseNumber(field, value))
+  {
+  case NumberField::blank:
+    return false;
+  case NumberField::number:
+    return true;
+  case NumberField::other:
+    break;
+  }
+  FailLine(__LINE__, number, column + " : " + std::string(field));
+}
+
+void HvDfaOdvFile::FailLine(int sourceLine, int number, const std::string& detail) const
+{
+  k_unit.Fail(k_system, sourceLine, number, LineComplement(detail));
+}

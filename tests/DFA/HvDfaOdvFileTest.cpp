@@ -1,0 +1,443 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "HvDatDefs.h"
+#include "HvDatLeveledRecord.h"
+#include "HvDatProfile.h"
+#include "HvDatTechFileData.h"
+#include "HvDfaOdvFile.h"
+#include "HvPltDate.h"
+#include "HvPltTime.h"
+#include "HvStcError.h"
+#include "HvStcReport.h"
+#include "HvTestSupport.h"
+
+namespace
+{
+// The eleven fixed titles of an ODV spreadsheet; those with a unit stand before the parameter
+// columns and are never read as such.
+const std::string k_head = "Cruise;Station;Type;Date;Longitude [degrees_east];Latitude [degrees_north];"
+                           "LOCAL_CDI_ID;EDMO_code;Bot. Depth [m];time_ISO8601;QV:SEADATANET";
+const std::string k_title = k_head + ";Depth [m];QV:SEADATANET;Temperature [degC];QV:SEADATANET";
+
+// A data line: platform code, longitude, latitude, date-time and its quality, then the fields
+// of the parameter columns as given.
+std::string Line(const std::string& platform, const std::string& lon, const std::string& lat,
+                 const std::string& dateTime, const std::string& quality, const std::string& columns)
+{
+  return platform + ";S1;C;;" + lon + ";" + lat + ";cdi;486;100;" + dateTime + ";" + quality + ";" + columns + "\n";
+}
+
+std::string Line(const std::string& dateTime, const std::string& columns)
+{
+  return Line("FHZI", "-4,25", "43,5", dateTime, "1", columns);
+}
+
+const std::string k_t1 = "2009-11-17T06:30:00";
+const std::string k_t2 = "2009-11-17T07:30:00";
+
+HvPltTime Time(int day, int month, int year, int hour, int minute, int second)
+{
+  return HvPltTime(HvPltDate(day, month, year), hour, minute, second);
+}
+
+// One read of a file with the usual configuration: Depth -> depth (the level column),
+// Temperature -> temp, Salinity -> psal. The reader's profiles are deleted with the result.
+struct OdvRead
+{
+  std::vector<HvDatProfile*> profiles;
+  HvDatTechFileData techData;
+  bool failed = false;
+  std::string report;   // what the run report printed (its warnings)
+  std::string messages; // the error messages sent
+
+  OdvRead() = default;
+  OdvRead(const OdvRead&) = delete;
+  ~OdvRead()
+  {
+    for (HvDatProfile* profile : profiles)
+    {
+      profile->DeleteAllRecords();
+      delete profile;
+    }
+  }
+
+  std::vector<std::string> Warnings() const
+  {
+    std::vector<std::string> found;
+    const std::regex warning("<warning>([^<]*)</warning>");
+    for (std::sregex_iterator it(report.begin(), report.end(), warning), end; it != end; ++it)
+      found.push_back((*it)[1]);
+    return found;
+  }
+  // The numbers of the messages sent, in order, as system and number ("00611500").
+  std::vector<std::string> MessageNumbers() const
+  {
+    std::vector<std::string> found;
+    const std::regex number("\n([0-9]{8}) ");
+    for (std::sregex_iterator it(messages.begin(), messages.end(), number), end; it != end; ++it)
+      found.push_back((*it)[1]);
+    return found;
+  }
+  const HvDatLeveledRecord& Record(std::size_t profile, int index) const
+  {
+    return dynamic_cast<const HvDatLeveledRecord&>(*profiles.at(profile)->GetRecord(index));
+  }
+};
+
+class HvDfaOdvFileTest : public testing::Test
+{
+protected:
+  void SetUp() override { HvTest::ResetServices(); }
+
+  void Read(OdvRead& result, const std::string& content, const std::string& levelColumn = "Depth",
+            const std::vector<std::string>& longNames = {"Depth", "Temperature", "Salinity"},
+            const std::vector<std::string>& codes = {"depth", "temp", "psal"})
+  {
+    const std::string path = dir.File("input.txt");
+    HvTest::WriteFile(path, content);
+    HvDfaOdvFile file("");
+    file.SetFileName(path);
+    const HvTest::Output output = HvTest::Capture([&] {
+      HvStc_g_report.Begin("function", "comment", HvPltTime());
+      file.Open(HvDfaAsciiLineFile_e_read);
+      file.SetLevelColumn(levelColumn);
+      try
+      {
+        file.ReadContent(longNames, codes);
+      }
+      catch (HvStc_e_Error)
+      {
+        result.failed = true;
+      }
+      file.Close();
+      HvStc_g_report.End();
+    });
+    result.report = output.out;
+    result.messages = output.err;
+    file.GetProfiles(result.profiles);
+    file.GetTechFileData(result.techData);
+  }
+
+  HvTest::TempDir dir;
+};
+
+void ExpectMeasure(const HvDatRecord& record, const std::string& type, double value, char quality)
+{
+  ASSERT_TRUE(record.HasMeasure(type)) << type;
+  const HvDatMeasure measure = record.GetMeasure(type);
+  EXPECT_EQ(measure.GetValue(), value) << type;
+  EXPECT_EQ(measure.GetQuality(), quality) << type;
+}
+
+TEST_F(HvDfaOdvFileTest, CommentsTitleAndTwoLinesOfOneDateTimeMakeOneProfile)
+{
+  OdvRead read;
+  Read(read, "//SDN_parameter_mapping\n/comment two\n//\n" + k_title + "\n" +
+                 Line("FHZI", "-4,25", "43,5", k_t1, "1", "10,5;1;12.5;2") +
+                 Line("OTHER", "7", "8", k_t1, "3", "20.5;1;12.25;4"));
+  ASSERT_FALSE(read.failed) << read.messages;
+  EXPECT_TRUE(read.Warnings().empty());
+  EXPECT_EQ(read.techData.GetTechDataCount(), 1);
+  EXPECT_EQ(read.techData.GetTechData("SHIP_CODE").GetStringValue(), "FHZI");
+
+  ASSERT_EQ(read.profiles.size(), 1u);
+  const HvDatProfile& profile = *read.profiles[0];
+  EXPECT_EQ(profile.GetDateTime(), Time(17, 11, 2009, 6, 30, 0));
+  // Date-time quality and position come from the line that created the profile.
+  EXPECT_EQ(profile.GetDateTimeQuality(), '1');
+  EXPECT_EQ(profile.GetPosition().GetLongitude().Get(), -4.25);
+  EXPECT_EQ(profile.GetPosition().GetLatitude().Get(), 43.5);
+  EXPECT_EQ(profile.GetPosition().GetQuality(), HvDat_k_undefinedChar);
+
+  ASSERT_EQ(profile.GetRecordCount(), 2);
+  const HvDatLeveledRecord& first = read.Record(0, 0);
+  // Codes in upper case; the level column gives its own measure and DEPH.
+  EXPECT_EQ(first.GetAllMeasureTypes(), (std::vector<std::string>{"DEPTH", "DEPH", "TEMP"}));
+  ExpectMeasure(first, "DEPTH", 10.5, '1');
+  ExpectMeasure(first, "DEPH", 10.5, '1');
+  ExpectMeasure(first, "TEMP", 12.5, '2');
+  EXPECT_EQ(first.GetLevel(), 0);
+  EXPECT_EQ(first.GetDateTime(), HvDat_k_undefinedDateTime);
+  const HvDatLeveledRecord& second = read.Record(0, 1);
+  ExpectMeasure(second, "DEPH", 20.5, '1');
+  ExpectMeasure(second, "TEMP", 12.25, '4');
+  EXPECT_EQ(second.GetLevel(), 1);
+}
+
+TEST_F(HvDfaOdvFileTest, ParameterColumnNamesFromTitles)
+{
+  // Title at 11 and later: the text before "[" without blanks at its ends names a parameter
+  // column; a title without "[" is none, and an unknown name is warned about and skipped.
+  const std::string title = k_head + ";  Depth  [m];QV;Temperature[degC];QV;Salinity;QV;Oxygen [ml/l];QV;" +
+                            "Salinity [psu] [extra];QV;Nitrate [umol/l];QV";
+  OdvRead read;
+  Read(read, title + "\n" + Line(k_t1, "5;1;13;2;99;9;4.5;1;38.5;3;7;1"));
+  ASSERT_FALSE(read.failed) << read.messages;
+  EXPECT_EQ(read.Warnings(), (std::vector<std::string>{"ODV column without a configured long name, not read : Oxygen",
+                                                       "ODV column without a configured long name, not read : Nitrate"}));
+  ASSERT_EQ(read.profiles.size(), 1u);
+  const HvDatLeveledRecord& record = read.Record(0, 0);
+  EXPECT_EQ(record.GetAllMeasureTypes(), (std::vector<std::string>{"DEPTH", "DEPH", "TEMP", "PSAL"}));
+  ExpectMeasure(record, "DEPH", 5.0, '1');
+  ExpectMeasure(record, "TEMP", 13.0, '2');
+  // Read from the field of its own title, not from the column "Salinity" without unit.
+  ExpectMeasure(record, "PSAL", 38.5, '3');
+}
+
+TEST_F(HvDfaOdvFileTest, EmptyTitlesKeepTheirPlaces)
+{
+  // An empty title between two columns keeps the following values in their own fields.
+  const std::string title = k_head + ";Depth [m];QV;;Temperature [degC];QV;";
+  OdvRead read;
+  Read(read, title + "\n" + Line(k_t1, "5;1;x;13;2"));
+  ASSERT_FALSE(read.failed) << read.messages;
+  ASSERT_EQ(read.profiles.size(), 1u);
+  ExpectMeasure(read.Record(0, 0), "TEMP", 13.0, '2');
+}
+
+TEST_F(HvDfaOdvFileTest, LevelColumnNotConfigured)
+{
+  // The level column is named but has no long name: warned by both texts, and every record gets
+  // the depth 0 with the quality of the last measure built before it.
+  OdvRead read;
+  Read(read, k_title + "\n" + Line(k_t1, "5;1;13;2") + Line(k_t1, "6;1;;") + Line(k_t2, "7;1;14;4"), "Depth",
+       {"Temperature"}, {"temp"});
+  ASSERT_FALSE(read.failed) << read.messages;
+  EXPECT_EQ(read.Warnings(), (std::vector<std::string>{"ODV column without a configured long name, not read : Depth",
+                                                       "No configured ODV level column, depth set to 0 : Depth"}));
+  ASSERT_EQ(read.profiles.size(), 2u);
+  const HvDatLeveledRecord& first = read.Record(0, 0);
+  EXPECT_EQ(first.GetAllMeasureTypes(), (std::vector<std::string>{"TEMP", "DEPH"}));
+  ExpectMeasure(first, "DEPH", 0.0, '2');
+  EXPECT_EQ(first.GetLevel(), 0);
+  // No value on this line: only the depth, with the earlier line's quality, and no level.
+  const HvDatLeveledRecord& empty = read.Record(0, 1);
+  EXPECT_EQ(empty.GetMeasureCount(), 1);
+  ExpectMeasure(empty, "DEPH", 0.0, '2');
+  EXPECT_EQ(empty.GetLevel(), HvDat_k_undefinedInt);
+  ExpectMeasure(read.Record(1, 0), "DEPH", 0.0, '4');
+  EXPECT_EQ(read.Record(1, 0).GetLevel(), 0);
+}
+
+TEST_F(HvDfaOdvFileTest, LevelColumnAbsentFromTheFile)
+{
+  OdvRead read;
+  Read(read, k_title + "\n" + Line(k_t1, "5;1;13;2"), "Pressure");
+  ASSERT_FALSE(read.failed) << read.messages;
+  EXPECT_EQ(read.Warnings(), (std::vector<std::string>{"No configured ODV level column, depth set to 0 : Pressure"}));
+  const HvDatLeveledRecord& record = read.Record(0, 0);
+  EXPECT_EQ(record.GetAllMeasureTypes(), (std::vector<std::string>{"DEPTH", "TEMP", "DEPH"}));
+  ExpectMeasure(record, "DEPTH", 5.0, '1');
+  ExpectMeasure(record, "DEPH", 0.0, '2');
+}
+
+TEST_F(HvDfaOdvFileTest, LevelsWithinProfiles)
+{
+  struct Case
+  {
+    std::vector<std::string> depths;
+    std::vector<int> levels;
+  };
+  const Case cases[] = {
+      {{"0.0", "10.0", "10.0", "20.0"}, {0, 1, 1, 2}},
+      // The first line of a profile does not set the last level value.
+      {{"5.0", "5.0"}, {0, 1}},
+      {{"10.5", "10.5", "12.0"}, {0, 1, 2}},
+      // The last level value is held in single precision: 10.1 differs from itself each time.
+      {{"10.1", "10.1", "10.1"}, {0, 1, 2}},
+  };
+  for (const Case& c : cases)
+  {
+    std::string content = k_title + "\n";
+    for (const std::string& depth : c.depths)
+      content += Line(k_t1, depth + ";1;13;1");
+    OdvRead read;
+    Read(read, content);
+    ASSERT_EQ(read.profiles.size(), 1u);
+    std::vector<int> levels;
+    for (int i = 0; i < read.profiles[0]->GetRecordCount(); ++i)
+      levels.push_back(read.Record(0, i).GetLevel());
+    EXPECT_EQ(levels, c.levels) << c.depths[0];
+  }
+}
+
+TEST_F(HvDfaOdvFileTest, LevelCounterBelongsToTheReader)
+{
+  // Lines of an older profile after those of a newer one continue the current count.
+  OdvRead read;
+  Read(read, k_title + "\n" + Line(k_t1, "0;1;13;1") + Line(k_t1, "10;1;13;1") + Line(k_t2, "0;1;13;1") +
+                 Line(k_t2, "10;1;13;1") + Line(k_t2, "20;1;13;1") + Line(k_t1, "30;1;13;1"));
+  ASSERT_EQ(read.profiles.size(), 2u);
+  ASSERT_EQ(read.profiles[0]->GetRecordCount(), 3);
+  EXPECT_EQ(read.Record(0, 1).GetLevel(), 1);
+  EXPECT_EQ(read.Record(1, 2).GetLevel(), 2);
+  EXPECT_EQ(read.Record(0, 2).GetLevel(), 3);
+  ExpectMeasure(read.Record(0, 2), "DEPH", 30.0, '1');
+}
+
+TEST_F(HvDfaOdvFileTest, EmptyAndMissingValuesAndQualities)
+{
+  OdvRead read;
+  Read(read, k_title + "\n" +
+                 // Empty temperature: skipped on this line.
+                 Line(k_t1, "5;1;;2") +
+                 // Empty qualities: the values keep the undefined quality.
+                 Line(k_t1, "6;;13;") +
+                 // Trailing fields dropped by the export: the temperature and its quality.
+                 Line(k_t1, "7;1") +
+                 // Temperature present, its quality field missing at the end of the line.
+                 Line(k_t1, "8;1;14") +
+                 // Every kept value empty: a record without measures, level undefined.
+                 Line(k_t1, ";;;") +
+                 // Blank values count as empty.
+                 Line(k_t1, " ;1; ;2"));
+  ASSERT_FALSE(read.failed) << read.messages;
+  ASSERT_EQ(read.profiles.size(), 1u);
+  ASSERT_EQ(read.profiles[0]->GetRecordCount(), 6);
+  EXPECT_FALSE(read.Record(0, 0).HasMeasure("TEMP"));
+  ExpectMeasure(read.Record(0, 0), "DEPH", 5.0, '1');
+  ExpectMeasure(read.Record(0, 1), "DEPH", 6.0, HvDat_k_undefinedChar);
+  ExpectMeasure(read.Record(0, 1), "TEMP", 13.0, HvDat_k_undefinedChar);
+  EXPECT_EQ(read.Record(0, 2).GetAllMeasureTypes(), (std::vector<std::string>{"DEPTH", "DEPH"}));
+  ExpectMeasure(read.Record(0, 3), "TEMP", 14.0, HvDat_k_undefinedChar);
+  for (int i : {4, 5})
+  {
+    EXPECT_EQ(read.Record(0, i).GetMeasureCount(), 0) << i;
+    EXPECT_EQ(read.Record(0, i).GetLevel(), HvDat_k_undefinedInt) << i;
+  }
+}
+
+TEST_F(HvDfaOdvFileTest, PositionsAndDateTimes)
+{
+  OdvRead read;
+  Read(read, k_title + "\n" + Line("P", "", "43.5", k_t1, "1", "5;1;13;1") +
+                 Line("P", "190", " ", k_t2, "1", "5;1;13;1") +
+                 // Impossible dates share the one undefined date-time.
+                 Line("P", "1", "2", "2009-02-30T12:00:00", "8", "5;1;13;1") +
+                 Line("P", "1", "2", "2009-13-01T12:00:00", "1", "5;1;13;1") +
+                 // Hours, minutes and seconds are added as they stand; the fraction is ignored.
+                 Line("P", "1", "2", "2009-11-17T25:61:00.000", "1", "5;1;13;1"));
+  ASSERT_FALSE(read.failed) << read.messages;
+  ASSERT_EQ(read.profiles.size(), 4u);
+  // An empty angle is undefined, not 0; the longitude is normalised.
+  EXPECT_EQ(read.profiles[0]->GetPosition().GetLongitude().Get(), HvDat_k_undefinedDouble);
+  EXPECT_EQ(read.profiles[0]->GetPosition().GetLatitude().Get(), 43.5);
+  EXPECT_EQ(read.profiles[1]->GetPosition().GetLongitude().Get(), -170.0);
+  EXPECT_EQ(read.profiles[1]->GetPosition().GetLatitude().Get(), HvDat_k_undefinedDouble);
+  EXPECT_EQ(read.profiles[2]->GetDateTime(), HvDat_k_undefinedDateTime);
+  EXPECT_EQ(read.profiles[2]->GetDateTimeQuality(), '8');
+  EXPECT_EQ(read.profiles[2]->GetRecordCount(), 2);
+  EXPECT_EQ(read.profiles[3]->GetDateTime(), Time(18, 11, 2009, 2, 1, 0));
+}
+
+TEST_F(HvDfaOdvFileTest, UnreadableDataLinesFailNamingTheLine)
+{
+  struct Case
+  {
+    std::string line;
+    std::string number;
+    std::string complement;
+  };
+  const Case cases[] = {
+      {"FHZI;S1;C;;1;2;cdi;486;100;" + k_t1 + "\n", "00611505", ": 10 (line : 3)"},
+      {"x\n", "00611505", ": 1 (line : 3)"},
+      {Line(k_t1.substr(0, 16), "5;1;13;1"), "00611506", "2009-11-17T06:30 (line : 3)"},
+      {Line("FHZI", "1", "2", k_t1, "", "5;1;13;1"), "00611507", k_t1 + " (line : 3)"},
+      {Line(k_t1, "5;1;13,2.5;1"), "00611508", "Temperature : 13,2.5 (line : 3)"},
+      {Line(k_t1, "5;1;abc;1"), "00611508", "Temperature : abc (line : 3)"},
+      {Line(k_t1, "5 m;1;13;1"), "00611508", "Depth : 5 m (line : 3)"},
+      {Line("FHZI", "4W", "2", k_t1, "1", "5;1;13;1"), "00611509", "longitude : 4W (line : 3)"},
+  };
+  for (const Case& c : cases)
+  {
+    OdvRead read;
+    Read(read, k_title + "\n" + Line(k_t1, "5;1;13;1") + c.line + Line(k_t2, "5;1;13;1"));
+    EXPECT_TRUE(read.failed) << c.line;
+    EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{c.number, "00611502", "00611500"})) << c.line;
+    EXPECT_NE(read.messages.find(c.complement + "\n"), std::string::npos) << read.messages;
+    EXPECT_NE(read.messages.find("HvDfaOdvFile 1.1 "), std::string::npos);
+    // What was read before the failing line stays; the failing line adds no record.
+    ASSERT_EQ(read.profiles.size(), 1u) << c.line;
+    EXPECT_EQ(read.profiles[0]->GetRecordCount(), 1) << c.line;
+    EXPECT_EQ(read.techData.GetTechData("SHIP_CODE").GetStringValue(), "FHZI");
+  }
+}
+
+TEST_F(HvDfaOdvFileTest, FilesWithoutTitleLineFail)
+{
+  for (const std::string content : {"", "/only a comment\n", "/only a comment"})
+  {
+    OdvRead read;
+    Read(read, content);
+    EXPECT_TRUE(read.failed);
+    EXPECT_EQ(read.MessageNumbers(),
+              (std::vector<std::string>{"00603118", "00603119", "00611501", "00611500"}))
+        << content;
+    EXPECT_TRUE(read.profiles.empty());
+  }
+}
+
+TEST_F(HvDfaOdvFileTest, FilesWithoutDataLinesGiveNoProfile)
+{
+  for (const std::string tail : {"", "\n", "\r\n", "\n\n  \n", "\r\n\r\n", "\n \r\n\t"})
+  {
+    OdvRead read;
+    Read(read, "/comment\n" + k_title + tail);
+    EXPECT_FALSE(read.failed) << read.messages;
+    EXPECT_TRUE(read.profiles.empty());
+    EXPECT_EQ(read.techData.GetTechDataCount(), 0);
+  }
+}
+
+TEST_F(HvDfaOdvFileTest, CrLfLineEndsBlankLinesAndByteOrderMark)
+{
+  const std::string lines = k_title + "\n" + Line(k_t1, "5;1;13;2") + Line(k_t1, "6;1;14;2") + Line(k_t2, "7;1;15;2");
+  OdvRead plain;
+  Read(plain, "/comment\n" + lines);
+  ASSERT_FALSE(plain.failed) << plain.messages;
+
+  std::string crlf;
+  for (char c : "/comment\n" + lines)
+    crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  // Blank lines, blanks and carriage-return lines between data lines and after the last.
+  std::string spaced = "/comment\n" + k_title + "\n" + Line(k_t1, "5;1;13;2") + "\n   \n" + "  " +
+                       Line(k_t1, "6;1;14;2") + "\r\n \r\n" + Line(k_t2, "7;1;15;2") + "\n\r\n  \n";
+  const std::string variants[] = {crlf, spaced, "\xEF\xBB\xBF/comment\n" + lines};
+  for (const std::string& content : variants)
+  {
+    OdvRead read;
+    Read(read, content);
+    ASSERT_FALSE(read.failed) << read.messages;
+    EXPECT_TRUE(read.Warnings().empty());
+    ASSERT_EQ(read.profiles.size(), 2u);
+    for (std::size_t p = 0; p < 2; ++p)
+      EXPECT_TRUE(*read.profiles[p] == *plain.profiles[p]) << p;
+    EXPECT_EQ(read.techData.GetTechData("SHIP_CODE").GetStringValue(), "FHZI");
+  }
+}
+
+TEST_F(HvDfaOdvFileTest, ManyDistinctDateTimesReadWithoutScanningTheProfiles)
+{
+  // One profile per line: finding a line's profile by a scan of the list would cost the
+  // square of the line count.
+  constexpr int k_lines = 200000;
+  std::string content = k_title + "\n";
+  content.reserve(static_cast<std::size_t>(k_lines) * 80);
+  const HvPltTime start = Time(1, 1, 2000, 0, 0, 0);
+  for (int i = 0; i < k_lines; ++i)
+    content += Line((start + 60 * i).Format("%Y-%m-%dT%H:%M:%S"), "5;1;13.5;1");
+  OdvRead read;
+  const auto begin = std::chrono::steady_clock::now();
+  Read(read, content);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  ASSERT_FALSE(read.failed);
+  ASSERT_EQ(read.profiles.size(), static_cast<std::size_t>(k_lines));
+  EXPECT_EQ(read.profiles.back()->GetDateTime(), start + 60 * (k_lines - 1));
+  EXPECT_LT(seconds, 10.0);
+}
+} // namespace
