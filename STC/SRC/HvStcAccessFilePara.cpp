@@ -1,0 +1,357 @@
+#include "HvStcAccessFilePara.h"
+
+#include <algorithm>
+#include <deque>
+#include <string_view>
+
+#include "HvPltTokenizer.h"
+#include "HvStcFile.h"
+#include "HvStcTools.h"
+#include "HvStcUnit.h"
+
+namespace
+{
+const HvStcUnit k_unit("HvStcAccessFilePara", "1.6");
+constexpr int k_system = HvStc_k_systemFoundation;
+} // namespace
+
+HvStcAccessFilePara::HvStcAccessFilePara()
+    : bad(1), nextPos(0), valueStart(0), identStart(0), valueEnd(0), valueLength(0), blockValue(false),
+      firstLine(1), countedTo(0), countedLines(0)
+{
+}
+
+void HvStcAccessFilePara::ResetPositions()
+{
+  nextPos = 0;
+  valueStart = 0;
+  identStart = 0;
+  valueEnd = 0;
+  valueLength = 0;
+  ForgetLineCount();
+}
+
+void HvStcAccessFilePara::ForgetLineCount() const
+{
+  countedTo = 0;
+  countedLines = 0;
+}
+
+void HvStcAccessFilePara::SetByFile(const std::string& file)
+{
+  k_unit.Guard(k_system, __LINE__, 3, [&] {
+    if (bad == 0)
+      k_unit.Fail(k_system, __LINE__, 2);
+    fileName = file;
+    std::string content;
+    HvStcFile::FileToString(file, content);
+    text.swap(content);
+    ResetPositions();
+    bad = 0;
+  });
+}
+
+void HvStcAccessFilePara::SetByString(const std::string& value)
+{
+  k_unit.Guard(k_system, __LINE__, 4, [&] {
+    if (bad == 0)
+      k_unit.Fail(k_system, __LINE__, 2);
+    text = value;
+    fileName.clear();
+    ResetPositions();
+    bad = 0;
+  });
+}
+
+void HvStcAccessFilePara::SetByBlockValue(const std::string& value, int line)
+{
+  SetByString(value);
+  blockValue = true;
+  firstLine = line;
+}
+
+void HvStcAccessFilePara::AddByFile(const std::string& file)
+{
+  k_unit.Guard(k_system, __LINE__, 17, file, [&] {
+    std::string content;
+    HvStcFile::FileToString(file, content);
+    text += content;
+    ResetPositions();
+    bad = 0;
+  });
+}
+
+int HvStcAccessFilePara::First(std::string& ident, std::string& value)
+{
+  return k_unit.Guard(k_system, __LINE__, 11, [&] {
+    GetIdent(0, ident, value);
+    return ident.empty() ? 0 : 1;
+  });
+}
+
+int HvStcAccessFilePara::Next(std::string& ident, std::string& value)
+{
+  return k_unit.Guard(k_system, __LINE__, 12, [&] {
+    GetIdent(nextPos, ident, value);
+    return ident.empty() ? 0 : 1;
+  });
+}
+
+void HvStcAccessFilePara::GetIdent(std::size_t start, std::string& ident, std::string& value)
+{
+  k_unit.Guard(k_system, __LINE__, 14, [&] {
+    ident.clear();
+    value.clear();
+    std::size_t pos = start;
+    if (pos >= text.size())
+      return;
+    PassComment(pos);
+    if (pos >= text.size())
+      return;
+    const std::size_t brace = FindOpenBrace(pos);
+    if (brace == k_noEnd)
+      return;
+
+    // The identifier is the last word before the brace; earlier words are ignored.
+    HvPltTokenizer words(std::string_view(text).substr(pos, brace - pos));
+    std::string_view last;
+    for (std::string_view word = words.Next(); !word.empty(); word = words.Next())
+      last = word;
+    // A block that nothing names would be lost with everything after it: it is an error.
+    if (last.empty())
+      k_unit.Fail(k_system, __LINE__, 18, HvStcTools_ToString(LineAt(brace)));
+    identStart = static_cast<std::size_t>(last.data() - text.data());
+
+    valueStart = brace + 1;
+    FindEndBloc(valueStart);
+    if (valueEnd == k_noEnd)
+      k_unit.Fail(k_system, __LINE__, 13);
+    nextPos = valueEnd + 2;
+    valueLength = valueEnd + 1 - valueStart;
+    ident.assign(last);
+    value = text.substr(valueStart, valueLength);
+  });
+}
+
+void HvStcAccessFilePara::PassComment(std::size_t& pos)
+{
+  const auto skipLineFeeds = [&] {
+    while (pos < text.size() && text[pos] == HvStc_k_endLine)
+      ++pos;
+  };
+  skipLineFeeds();
+  while (pos < text.size() && text[pos] == HvStc_k_startComment)
+  {
+    const std::size_t endLine = text.find(HvStc_k_endLine, pos);
+    // A comment on the last line runs to the end of the text.
+    pos = endLine == std::string::npos ? text.size() : endLine + 1;
+    skipLineFeeds();
+  }
+}
+
+void HvStcAccessFilePara::FindEndBloc(std::size_t start)
+{
+  k_unit.Guard(k_system, __LINE__, 16, [&] {
+    valueEnd = k_noEnd;
+    int depth = 1;
+    std::size_t pos = start;
+    while (pos < text.size())
+    {
+      const char c = text[pos];
+      if (c == HvStc_k_textField)
+      {
+        // Braces between double quotes do not count.
+        pos = PassText(pos);
+        continue;
+      }
+      if (c == HvStc_k_openBloc)
+        ++depth;
+      else if (c == HvStc_k_closeBloc && --depth == 0)
+      {
+        valueEnd = pos - 1;
+        return;
+      }
+      ++pos;
+    }
+  });
+}
+
+std::size_t HvStcAccessFilePara::PassText(std::size_t pos) const
+{
+  const std::size_t closing = text.find(HvStc_k_textField, pos + 1);
+  if (closing == std::string::npos)
+    k_unit.Fail(k_system, __LINE__, 13);
+  return closing + 1;
+}
+
+std::size_t HvStcAccessFilePara::FindOpenBrace(std::size_t pos) const
+{
+  // Between blocks of a whole text, double quotes are ordinary characters.
+  if (!blockValue)
+  {
+    const std::size_t brace = text.find(HvStc_k_openBloc, pos);
+    return brace == std::string::npos ? k_noEnd : brace;
+  }
+  // In a block's value, quoted text was passed over when the value's end was found, so a
+  // brace between quotes is part of the text and opens no block.
+  while (pos < text.size())
+  {
+    if (text[pos] == HvStc_k_openBloc)
+      return pos;
+    pos = text[pos] == HvStc_k_textField ? PassText(pos) : pos + 1;
+  }
+  return k_noEnd;
+}
+
+int HvStcAccessFilePara::LineAt(std::size_t pos) const
+{
+  if (pos < countedTo)
+    ForgetLineCount();
+  countedLines += static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(countedTo),
+                                              text.begin() + static_cast<std::ptrdiff_t>(pos), HvStc_k_endLine));
+  countedTo = pos;
+  return firstLine + countedLines;
+}
+
+int HvStcAccessFilePara::ValueLine() const { return LineAt(valueStart); }
+
+int HvStcAccessFilePara::FindInValue(const std::string& blockText, const std::string& ident, std::string& value) const
+{
+  HvStcAccessFilePara inner;
+  inner.SetByBlockValue(blockText, ValueLine());
+  return inner.FindBloc(ident, value);
+}
+
+int HvStcAccessFilePara::FindBloc(const std::string& ident, std::string& value)
+{
+  return k_unit.Guard(k_system, __LINE__, 5, [&] {
+    value.clear();
+    std::string readIdent;
+    std::string readValue;
+    int found = First(readIdent, readValue);
+    while (found != 0 && readIdent != ident)
+      found = Next(readIdent, readValue);
+    if (found == 0)
+      return 0;
+    value.swap(readValue);
+    return 1;
+  });
+}
+
+void HvStcAccessFilePara::EraseFoundBloc()
+{
+  // From the identifier's first character through the closing brace.
+  text.erase(identStart, valueEnd + 2 - identStart);
+  ForgetLineCount();
+}
+
+std::string HvStcAccessFilePara::Bloc(const std::string& ident, const std::string& value)
+{
+  std::string bloc(1, HvStc_k_space);
+  bloc += ident;
+  bloc += HvStc_k_space;
+  bloc += HvStc_k_openBloc;
+  bloc += value;
+  bloc += HvStc_k_closeBloc;
+  return bloc;
+}
+
+void HvStcAccessFilePara::DeleteBloc(const std::string& ident)
+{
+  k_unit.Guard(k_system, __LINE__, 7, [&] {
+    std::string value;
+    if (FindBloc(ident, value) != 0)
+      EraseFoundBloc();
+  });
+}
+
+void HvStcAccessFilePara::WriteBloc(const std::string& ident, const std::string& value)
+{
+  k_unit.Guard(k_system, __LINE__, 6, [&] {
+    std::string old;
+    if (FindBloc(ident, old) != 0)
+    {
+      // The new block takes the place of the old one.
+      const std::size_t at = identStart;
+      EraseFoundBloc();
+      text.insert(at, Bloc(ident, value));
+    }
+    else
+    {
+      text += Bloc(ident, value);
+      text += HvStc_k_endLine;
+    }
+  });
+}
+
+void HvStcAccessFilePara::WriteBlocNoErase(const std::string& ident, const std::string& value)
+{
+  text += Bloc(ident, value);
+  text += HvStc_k_endLine;
+}
+
+void HvStcAccessFilePara::Flush(const std::string& file)
+{
+  k_unit.Guard(k_system, __LINE__, 9, [&] {
+    const std::string& target = file.empty() ? fileName : file;
+    if (target.empty())
+      k_unit.Fail(k_system, __LINE__, 8);
+    HvStcFile::StringToFile(target, text);
+  });
+}
+
+void HvStcAccessFilePara::ReadAllIdentsValues(std::vector<std::string>& idents, std::vector<std::string>& values) const
+{
+  k_unit.Guard(k_system, __LINE__, 10, [&] {
+    struct Entry
+    {
+      std::string ident;
+      std::string value;
+      int line;
+    };
+    // Breadth first: a nested value gives way to its children, appended at the end of the
+    // walk; a leaf is taken when the walk reaches it.
+    std::deque<Entry> walk;
+    std::vector<std::string> leafIdents;
+    std::vector<std::string> leafValues;
+    bool root = true;
+    walk.push_back(Entry{std::string(), text, firstLine});
+    while (!walk.empty())
+    {
+      Entry entry = std::move(walk.front());
+      walk.pop_front();
+      HvStcAccessFilePara nested;
+      if (root)
+      {
+        nested.SetByString(text);
+        nested.blockValue = blockValue;
+        nested.firstLine = firstLine;
+      }
+      else
+      {
+        nested.SetByBlockValue(entry.value, entry.line);
+      }
+      std::string ident;
+      std::string value;
+      int found = nested.First(ident, value);
+      if (found == 0)
+      {
+        // A text that holds a brace but no block (only in comments) has no leaf of its own.
+        if (!(root && text.find(HvStc_k_openBloc) != std::string::npos))
+        {
+          leafIdents.push_back(std::move(entry.ident));
+          leafValues.push_back(std::move(entry.value));
+        }
+      }
+      for (; found != 0; found = nested.Next(ident, value))
+      {
+        std::string child = entry.ident.empty() ? ident : entry.ident + '.' + ident;
+        walk.push_back(Entry{std::move(child), std::move(value), nested.ValueLine()});
+      }
+      root = false;
+    }
+    // Appended only when the whole text was read, so a failure leaves the lists as they were.
+    idents.insert(idents.end(), leafIdents.begin(), leafIdents.end());
+    values.insert(values.end(), leafValues.begin(), leafValues.end());
+  });
+}

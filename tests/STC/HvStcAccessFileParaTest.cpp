@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../DAT/HvDatTestMessages.h"
+#include "HvStcAccessFilePara.h"
+#include "HvTestSupport.h"
+
+namespace
+{
+using Numbers = std::vector<int>;
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+class HvStcAccessFileParaTest : public testing::Test
+{
+protected:
+  void SetUp() override { HvTest::ResetServices(); }
+  void TearDown() override { HvTest::ResetServices(); }
+
+  // The top-level blocks as First and Next give them.
+  static Pairs Blocks(const std::string& text)
+  {
+    HvStcAccessFilePara para;
+    para.SetByString(text);
+    Pairs blocks;
+    std::string ident;
+    std::string value;
+    for (int found = para.First(ident, value); found != 0; found = para.Next(ident, value))
+      blocks.emplace_back(ident, value);
+    EXPECT_EQ(ident, "");
+    EXPECT_EQ(value, "");
+    return blocks;
+  }
+
+  static Pairs Flat(const std::string& text)
+  {
+    HvStcAccessFilePara para;
+    para.SetByString(text);
+    std::vector<std::string> idents;
+    std::vector<std::string> values;
+    para.ReadAllIdentsValues(idents, values);
+    EXPECT_EQ(idents.size(), values.size());
+    Pairs pairs;
+    for (std::size_t i = 0; i < idents.size() && i < values.size(); ++i)
+      pairs.emplace_back(idents[i], values[i]);
+    return pairs;
+  }
+
+  HvTest::TempDir dir;
+};
+
+TEST_F(HvStcAccessFileParaTest, CommentsIdentifiersAndValues)
+{
+  struct Case
+  {
+    const char* what;
+    std::string text;
+    Pairs blocks;
+  };
+  const Case cases[] = {
+      {"comment line between blocks", "A {1}\n# note {x}\nB {2}\n", {{"A", "1"}, {"B", "2"}}},
+      {"# after text on the line", "A {1} # note {x}", {{"A", "1"}, {"note", "x"}}},
+      {"# after blanks", "A {1}\n  # note {x}\n", {{"A", "1"}, {"note", "x"}}},
+      {"# after a tab", "A {1}\n\t# note {x}\n", {{"A", "1"}, {"note", "x"}}},
+      {"comments at the start and after comments", "# a {x}\n#b {y}\n\n#c\nA {1}", {{"A", "1"}}},
+      {"comment after a closing brace and empty lines", "A {1}\n\n\n# c {z}\nB {2}", {{"A", "1"}, {"B", "2"}}},
+      {"# right after the brace", "A {1}# c {z}\nB {2}", {{"A", "1"}, {"B", "2"}}},
+      {"comment at the end, no line feed", "A {1}\n# last {x}", {{"A", "1"}}},
+      {"# inside a value", "A {# not {x} a comment}", {{"A", "# not {x} a comment"}}},
+      {"identifier on the line before", "A\n{1}", {{"A", "1"}}},
+      {"stray words before the identifier", "X Y {1}", {{"Y", "1"}}},
+      {"blanks then tabs before the brace", "A  \t\t{1}", {{"A", "1"}}},
+      {"nested value", "A {x {y} z}", {{"A", "x {y} z"}}},
+      {"empty value", "A {}", {{"A", ""}}},
+      {"quoted closing brace", "A { \"a}b\" }", {{"A", " \"a}b\" "}}},
+      {"untrimmed value", "A {\n  v \t\n}\n", {{"A", "\n  v \t\n"}}},
+      {"carriage returns are ordinary", "A {1\r}\r\n# c {x}\r\nB {2}\r\n", {{"A", "1\r"}, {"c", "x"}, {"B", "2"}}},
+      {"no block", "only words", {}},
+      {"empty text", "", {}},
+      {"stray text after the last block", "A {1} tail }", {{"A", "1"}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Blocks(c.text), c.blocks) << c.what;
+}
+
+TEST_F(HvStcAccessFileParaTest, FindBlocTakesTheFirstTopLevelBlockExactly)
+{
+  HvStcAccessFilePara para;
+  para.SetByString("P {A {inner}}\nA {outer}\nA {second}\nlong {x}");
+  std::string value = "stale";
+  EXPECT_EQ(para.FindBloc("A", value), 1);
+  EXPECT_EQ(value, "outer");
+  value = "stale";
+  EXPECT_EQ(para.FindBloc("a", value), 0);
+  EXPECT_EQ(value, "");
+  EXPECT_EQ(para.FindBloc("lon", value), 0);
+  EXPECT_EQ(para.FindBloc("", value), 0);
+  EXPECT_EQ(para.FindBloc("long", value), 1);
+  EXPECT_EQ(value, "x");
+}
+
+TEST_F(HvStcAccessFileParaTest, MalformedTextsGiveTheirMessageChain)
+{
+  struct Case
+  {
+    const char* what;
+    std::string text;
+    bool find; // FindBloc("Z") in place of First
+    Numbers chain;
+    std::string complement;
+  };
+  const Case cases[] = {
+      {"unclosed block", "A {1", false, {13, 14, 11}, ""},
+      {"unclosed quote", "A {\"x}", false, {13, 16, 14, 11}, ""},
+      {"unclosed block met by a search", "A {1} B {2", true, {13, 14, 12, 5}, ""},
+      {"nameless first block", "{1}", false, {18, 14, 11}, "1"},
+      {"nameless block between blocks", "A {1}\n{junk}\nB {2}", true, {18, 14, 12, 5}, "2"},
+      {"nameless block after a comment", "# c\n\n  {x}", false, {18, 14, 11}, "3"},
+  };
+  for (const Case& c : cases)
+  {
+    HvStcAccessFilePara para;
+    para.SetByString(c.text);
+    std::string ident;
+    std::string value;
+    std::vector<std::string> texts;
+    const Numbers chain = HvTest::FailureMessages(
+        [&] {
+          if (c.find)
+            para.FindBloc("Z", value);
+          else
+            para.First(ident, value);
+        },
+        &texts);
+    EXPECT_EQ(chain, c.chain) << c.what;
+    ASSERT_FALSE(texts.empty());
+    if (!c.complement.empty())
+    {
+      EXPECT_TRUE(HvTest::EndsWith(texts[0], " : " + c.complement)) << c.what << ": " << texts[0];
+    }
+    EXPECT_EQ(para.ReadAll(), c.text);
+  }
+}
+
+TEST_F(HvStcAccessFileParaTest, MessagesCarryTheUnitLocation)
+{
+  HvStcAccessFilePara para;
+  para.SetByString("A {1");
+  std::string ident;
+  std::string value;
+  const HvTest::Output out = HvTest::Capture([&] { EXPECT_THROW(para.First(ident, value), HvStc_e_Error); });
+  EXPECT_NE(out.err.find("HvStcAccessFilePara 1.6 "), std::string::npos) << out.err;
+}
+
+TEST_F(HvStcAccessFileParaTest, FlatteningIsBreadthFirstWithDottedIdentifiers)
+{
+  struct Case
+  {
+    const char* what;
+    std::string text;
+    Pairs pairs;
+  };
+  const Case cases[] = {
+      {"nested blocks", "A {1} B {x {2} y {3}} C {4}", {{"A", "1"}, {"C", "4"}, {"B.x", "2"}, {"B.y", "3"}}},
+      {"three levels", "A {B {C {1}} D {2}} E {3}", {{"E", "3"}, {"A.D", "2"}, {"A.B.C", "1"}}},
+      {"empty text", "", {{"", ""}}},
+      {"text without a block", "plain", {{"", "plain"}}},
+      {"braces only in a comment", "# only {x}\n", {}},
+      {"values untrimmed", "A { v }\nB {\n x { 1 }\n}", {{"A", " v "}, {"B.x", " 1 "}}},
+      {"quoted braces stay in the value", "P {\"a{b}\"}", {{"P", "\"a{b}\""}}},
+      {"a quoted brace before a nested block", "P { \"q{\" x {2} }", {{"P.x", "2"}}},
+      {"a value holding only a comment", "P {\n# see {ref}\n}", {{"P", "\n# see {ref}\n"}}},
+      {"empty nested value", "P {x {}}", {{"P.x", ""}}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Flat(c.text), c.pairs) << c.what;
+}
+
+TEST_F(HvStcAccessFileParaTest, FlatteningAppendsAndStopsLoudlyOnANamelessBlock)
+{
+  HvStcAccessFilePara para;
+  para.SetByString("A {1}");
+  std::vector<std::string> idents{"k"};
+  std::vector<std::string> values{"v"};
+  para.ReadAllIdentsValues(idents, values);
+  EXPECT_EQ(idents, (std::vector<std::string>{"k", "A"}));
+  EXPECT_EQ(values, (std::vector<std::string>{"v", "1"}));
+
+  // The line is counted in the whole text, also for a block nested in a value.
+  struct Case
+  {
+    std::string text;
+    Numbers chain;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"A {1}\n{junk}\nB {2}", {18, 14, 12, 10}, "2"},
+      {"A {1}\nB {\n x {2}\n {bad}\n}\nC {3}", {18, 14, 12, 10}, "4"},
+      {"A {\n\n{x}}", {18, 14, 11, 10}, "3"},
+  };
+  for (const Case& c : cases)
+  {
+    HvStcAccessFilePara bad;
+    bad.SetByString(c.text);
+    std::vector<std::string> texts;
+    EXPECT_EQ(HvTest::FailureMessages([&] { bad.ReadAllIdentsValues(idents, values); }, &texts), c.chain) << c.text;
+    EXPECT_TRUE(HvTest::EndsWith(texts.at(0), " : " + c.line)) << texts.at(0);
+    EXPECT_EQ(idents.size(), 2u); // nothing appended
+  }
+}
+
+TEST_F(HvStcAccessFileParaTest, TextIsSetOnceAndFilesAreAdded)
+{
+  HvStcAccessFilePara para;
+  EXPECT_EQ(para.IsBad(), 1);
+  EXPECT_EQ(HvTest::FailureMessages([&] { para.SetByFile(dir.File("none")); }), (Numbers{205, 206, 3}));
+  EXPECT_EQ(para.IsBad(), 1);
+  para.SetByString("A {1}");
+  EXPECT_EQ(para.IsBad(), 0);
+  EXPECT_EQ(HvTest::FailureMessages([&] { para.SetByString("B {2}"); }), (Numbers{2, 4}));
+  EXPECT_EQ(HvTest::FailureMessages([&] { para.SetByFile(dir.File("none")); }), (Numbers{2, 3}));
+  EXPECT_EQ(para.ReadAll(), "A {1}");
+
+  HvTest::WriteFile(dir.File("more"), "# added\nB {2}");
+  para.AddByFile(dir.File("more"));
+  std::string value;
+  EXPECT_EQ(para.FindBloc("B", value), 1);
+  EXPECT_EQ(para.ReadAll(), "A {1}# added\nB {2}");
+  std::vector<std::string> texts;
+  EXPECT_EQ(HvTest::FailureMessages([&] { para.AddByFile(dir.File("none")); }, &texts), (Numbers{205, 206, 17}));
+  EXPECT_TRUE(HvTest::EndsWith(texts.at(2), dir.File("none")));
+
+  HvStcAccessFilePara added;
+  added.AddByFile(dir.File("more")); // allowed before any text
+  EXPECT_EQ(added.IsBad(), 0);
+}
+
+TEST_F(HvStcAccessFileParaTest, EditingAndWritingBack)
+{
+  HvTest::WriteFile(dir.File("p"), "A {1}\nB {2}\n");
+  HvStcAccessFilePara para;
+  para.SetByFile(dir.File("p"));
+  para.WriteBloc("A", "9");
+  EXPECT_EQ(para.ReadAll(), " A {9}\nB {2}\n");
+  para.WriteBloc("C", "3");
+  EXPECT_EQ(para.ReadAll(), " A {9}\nB {2}\n C {3}\n");
+  para.DeleteBloc("B");
+  para.DeleteBloc("Z");
+  EXPECT_EQ(para.ReadAll(), " A {9}\n\n C {3}\n");
+  para.WriteBlocNoErase("A", "dup");
+  std::string value;
+  EXPECT_EQ(para.FindBloc("A", value), 1);
+  EXPECT_EQ(value, "9");
+
+  para.Flush("");
+  EXPECT_EQ(HvTest::ReadFile(dir.File("p")), para.ReadAll());
+  para.Flush(dir.File("copy"));
+  EXPECT_EQ(HvTest::ReadFile(dir.File("copy")), para.ReadAll());
+
+  HvStcAccessFilePara copy;
+  copy = para;
+  EXPECT_EQ(copy.ReadAll(), para.ReadAll());
+  copy.Flush(""); // the file name came along
+  EXPECT_EQ(HvTest::ReadFile(dir.File("p")), para.ReadAll());
+
+  HvStcAccessFilePara fromString;
+  fromString.SetByString("A {1}");
+  EXPECT_EQ(HvTest::FailureMessages([&] { fromString.Flush(""); }), (Numbers{8, 9}));
+  EXPECT_EQ(HvTest::FailureMessages([&] { fromString.Flush(dir.File("no/dir/p")); }), (Numbers{205, 207, 9}));
+  HvStcAccessFilePara unclosed;
+  unclosed.SetByString("A {1");
+  EXPECT_EQ(HvTest::FailureMessages([&] { unclosed.WriteBloc("A", "2"); }), (Numbers{13, 14, 11, 5, 6}));
+  EXPECT_EQ(HvTest::FailureMessages([&] { unclosed.DeleteBloc("A"); }), (Numbers{13, 14, 11, 5, 7}));
+  EXPECT_EQ(unclosed.ReadAll(), "A {1");
+}
+} // namespace
