@@ -11,6 +11,9 @@
 #include "HvDatRecord.h"
 #include "HvPltTime.h"
 
+// Quality flags from best to worst; a flag that is not in the text ranks after all of them.
+inline constexpr char HvApp_k_qualityOrder[] = "152340";
+
 // The records of one date and time of observation, in order, with the profile's date and time,
 // the quality of that date and time, its position and its attributes. The profile holds record
 // pointers it does not own: its destructor, RemoveRecord, RemoveAllRecords and assignment only
@@ -71,6 +74,46 @@ public:
   // (record equality; the levels of leveled records take no part).
   int operator==(const HvDatProfile& other) const;
   int operator!=(const HvDatProfile& other) const { return !(*this == other); }
+
+  // Processing over all records (HvDatProfileProcessing.cpp).
+  // Stable sorts by the value of the measure of that code (missing in a record: the record's
+  // comparison fails) or by date and time (undefined: likewise).
+  void SortRecords(const std::string& code);
+  void SortRecordsInv(const std::string& code);
+  void SortRecordsByDateTime();
+  void SortRecordsByDateTimeInv();
+  // Sort callback on two records' dates and times; undefined in either: message 4617.
+  static int CompareDateTime(void* a, void* b, void* userData);
+  // Renames a parameter code in every record (the measure goes last, replacing one of the new
+  // code) and in the reference and per-parameter attributes.
+  void TranscribeMeasures(const std::string& oldCode, const std::string& newCode);
+  // Renames oldCodes[i] to newCodes[i] through each record's transcription, then the attributes
+  // of all the pairs at once.
+  void TranscribeMeasures(const std::vector<std::string>& oldCodes, const std::vector<std::string>& newCodes,
+                          int removeOthers);
+  // Removes the measure of that code from every record; with deleteEmpty 1, destroys the records
+  // left without measures.
+  void RemoveMeasures(const std::string& code, int deleteEmpty);
+  // Adds the attribute code + "_QUALITY" grading the qualities of that code (A 17 to F 22), for
+  // every code of the profile or for one.
+  void ComputeAndAddPercentQc();
+  void ComputeAndAddPercentQc(const std::string& code);
+  // Sum of the values of all measures, or of the measures of one code.
+  double GetChecksum() const;
+  double GetChecksumByMeasureType(const std::string& code) const;
+
+  // Binning and merging (HvDatProfileBinning.cpp).
+  // One record per distinct value of the code rounded to the step, holding the means of the
+  // other codes and the worst qualities; the source records are destroyed.
+  void Reduce(double step, std::string code);
+  // One record per interval of width step from 0 up to the largest value of the code, holding
+  // the interval's centre and the means of the other codes; the source records are unlinked,
+  // without their measure of the code, and not destroyed.
+  void Average(double step, std::string code);
+  // Folds each record into its predecessor when their values of the code, or their dates and
+  // times, differ by at most the tolerance; the folded records are destroyed.
+  void MergeRecords(const std::string& code, const double& tolerance);
+  void MergeRecordsByDateTime(const std::string& code, const double& tolerance);
 
 private:
   // Fails with message 4600 unless 0 <= index < count (or <= count when end is allowed).
