@@ -1,0 +1,230 @@
+#ifndef HvDfaNetCdfFile_h
+#define HvDfaNetCdfFile_h
+
+#include <memory>
+#include <string>
+
+#include <netcdfcpp.h>
+
+// Open-mode texts of a NetCDF file (any other text opens read-only).
+inline constexpr char HvDfa_k_replace[] = "Replace";
+inline constexpr char HvDfa_k_read[] = "Read";
+inline constexpr char HvDfa_k_write[] = "Write";
+
+// The type of a variable; the values are the netCDF type codes.
+enum HvDfa_e_ncType : int
+{
+  HvDfa_e_ncNoType = 0,
+  HvDfa_e_ncByte = 1,
+  HvDfa_e_ncChar = 2,
+  HvDfa_e_ncShort = 3,
+  HvDfa_e_ncInt = 4,
+  HvDfa_e_ncFloat = 5,
+  HvDfa_e_ncDouble = 6
+};
+
+// A name-based layer over one netCDF file: dimensions, variables and attributes are addressed by
+// name or position, single values by up to four 0-based indices in the variable's dimension
+// order (-1 ends the list of indices; the remaining dimensions start at 0).
+//
+// Library errors. Until the first double PutValue of the process, a failing library call prints
+// the library's error text on the error stream and ends the process with status 3. From the
+// first double PutValue on, failures are silent: the double PutValue reports the most recent
+// library error as message 102, and Close reports a failure of its own or one still pending.
+class HvDfaNetCdfFile
+{
+public:
+  // A variable looked up once, for writing many values without a search by name each time.
+  class Variable
+  {
+  public:
+    Variable() = default;
+    bool IsValid() const { return id >= 0; }
+    int DimCount() const { return dimCount; }
+
+  private:
+    friend class HvDfaNetCdfFile;
+    static constexpr int k_maxDims = 4;
+    int fileId = -1;
+    int id = -1;
+    int dimCount = 0;
+    long sizes[k_maxDims] = {}; // sizes of the first dimensions, -1 for the unlimited one
+  };
+
+  HvDfaNetCdfFile();
+  // Opens the file; a failure is reported (101) and leaves the invalid file attached.
+  HvDfaNetCdfFile(const std::string& name, const std::string& mode);
+  virtual ~HvDfaNetCdfFile();
+
+  void Open(const std::string& name, const std::string& mode);
+  void Close();
+  void Flush();
+
+  // Definition.
+  void AddDim(const std::string& name, long size);
+  void AddVar(const std::string& name, HvDfa_e_ncType type, const std::string& dim);
+  void AddVar(const std::string& name, HvDfa_e_ncType type, const std::string& dim0, const std::string& dim1);
+  void AddAtt(const std::string& name, const std::string& value);
+  void AddVarAtt(const std::string& var, const std::string& name, char value);
+  void AddVarAtt(const std::string& var, const std::string& name, unsigned char value);
+  void AddVarAtt(const std::string& var, const std::string& name, int value);
+  void AddVarAtt(const std::string& var, const std::string& name, float value);
+  void AddVarAtt(const std::string& var, const std::string& name, double value);
+  void AddVarAtt(const std::string& var, const std::string& name, const std::string& value);
+
+  // Existence tests: 1 or 0.
+  int CheckDimNameExistence(const std::string& name) const;
+  int CheckVarNameExistence(const std::string& name) const;
+  int CheckAttNameExistence(const std::string& name) const;
+  int CheckVarAttNameExistence(const std::string& var, const std::string& name) const;
+
+  // The variable of that name; an invalid handle (and nothing sent) when there is none.
+  Variable FindVariable(const std::string& name) const;
+
+  // Writing one value.
+  void PutValue(const std::string& var, unsigned char value, long i0, long i1, long i2, long i3);
+  void PutValue(const std::string& var, char value, long i0, long i1, long i2, long i3);
+  void PutValue(const std::string& var, short value, long i0, long i1, long i2);
+  void PutValue(const std::string& var, int value, long i0, long i1, long i2);
+  void PutValue(const std::string& var, float value, long i0, long i1, long i2, long i3);
+  void PutValue(const std::string& var, double value, long i0, long i1, long i2);
+  void PutValue(const std::string& var, const std::string& value, long i0, long i1, long i2);
+  void PutValue(const Variable& var, unsigned char value, long i0, long i1, long i2, long i3);
+  void PutValue(const Variable& var, char value, long i0, long i1, long i2, long i3);
+  void PutValue(const Variable& var, float value, long i0, long i1, long i2, long i3);
+  void PutValue(const Variable& var, double value, long i0, long i1, long i2);
+
+  // Writing a block: the first n edges and starts of a variable of n dimensions (1 to 4), values
+  // in row-major order.
+  void PutValues(const std::string& var, const unsigned char* values, long e0, long e1, long e2, long e3, long s0,
+                 long s1, long s2, long s3);
+  void PutValues(const std::string& var, const char* values, long e0, long e1, long e2, long e3, long s0, long s1,
+                 long s2, long s3);
+  void PutValues(const std::string& var, const short* values, long e0, long e1, long e2, long e3, long s0, long s1,
+                 long s2, long s3);
+  void PutValues(const std::string& var, const int* values, long e0, long e1, long e2, long e3, long s0, long s1,
+                 long s2, long s3);
+  void PutValues(const std::string& var, const float* values, long e0, long e1, long e2, long e3, long s0, long s1,
+                 long s2, long s3);
+  void PutValues(const std::string& var, const double* values, long e0, long e1, long e2, long e3, long s0, long s1,
+                 long s2, long s3);
+  void PutValues(const std::string& var, const std::string* texts, long firstCount, long secondCount,
+                 long firstStart, long secondStart);
+
+  // Reading one value, without test.
+  unsigned char GetUCharValue(const std::string& var, long i0, long i1, long i2, long i3);
+  char GetCharValue(const std::string& var, long i0, long i1, long i2, long i3);
+  short GetShortValue(const std::string& var, long i0, long i1, long i2, long i3);
+  int GetIntValue(const std::string& var, long i0, long i1, long i2, long i3);
+  float GetFloatValue(const std::string& var, long i0, long i1, long i2, long i3);
+  double GetDoubleValue(const std::string& var, long i0, long i1, long i2, long i3);
+  // The text along the last dimension at the leading indices, up to its first zero character,
+  // trailing blanks removed.
+  std::string GetStringValue(const std::string& var, long i0, long i1, long i2);
+
+  // Reading one value of a variable that must exist (103).
+  void GetValue(const std::string& var, unsigned char& value, long i0, long i1, long i2, long i3);
+  void GetValue(const std::string& var, char& value, long i0, long i1, long i2, long i3);
+  void GetValue(const std::string& var, short& value, long i0, long i1, long i2, long i3);
+  void GetValue(const std::string& var, int& value, long i0, long i1, long i2, long i3);
+  void GetValue(const std::string& var, float& value, long i0, long i1, long i2, long i3);
+  void GetValue(const std::string& var, double& value, long i0, long i1, long i2, long i3);
+  void GetValue(const std::string& var, std::string& value, long i0, long i1, long i2);
+
+  void GetValues(const std::string& var, unsigned char* values, long e0, long e1, long e2, long e3, long s0,
+                 long s1, long s2, long s3);
+  void GetValues(const std::string& var, char* values, long e0, long e1, long e2, long e3, long s0, long s1, long s2,
+                 long s3);
+  void GetValues(const std::string& var, short* values, long e0, long e1, long e2, long e3, long s0, long s1,
+                 long s2, long s3);
+  void GetValues(const std::string& var, int* values, long e0, long e1, long e2, long e3, long s0, long s1, long s2,
+                 long s3);
+  void GetValues(const std::string& var, float* values, long e0, long e1, long e2, long e3, long s0, long s1,
+                 long s2, long s3);
+  void GetValues(const std::string& var, double* values, long e0, long e1, long e2, long e3, long s0, long s1,
+                 long s2, long s3);
+  void GetValues(const std::string& var, std::string* texts, long firstCount, long secondCount, long firstStart,
+                 long secondStart);
+
+  // The value of a scalar variable; a missing variable is a report warning, the output keeps its
+  // value (the text form empties it first).
+  void CheckAndGetValue(const std::string& var, char& value);
+  void CheckAndGetValue(const std::string& var, float& value);
+  void CheckAndGetValue(const std::string& var, double& value);
+  void CheckAndGetValue(const std::string& var, std::string& value);
+
+  // Information about the file.
+  int GetNumberOfDims() const;
+  int GetNumberOfVars() const;
+  int GetNumberOfAtts() const;
+  int GetNumberOfVarDims(const std::string& var) const;
+  int GetNumberOfVarAtts(const std::string& var) const;
+  std::string GetDimName(int position) const;
+  std::string GetVarName(int position) const;
+  std::string GetAttName(int position) const;
+  std::string GetVarAttName(const std::string& var, int position) const;
+  long GetDimSize(const std::string& dim) const;
+  long GetVarDimSize(const std::string& var, int position) const;
+  void GetAttValue(const std::string& name, std::string& value) const;
+  void GetVarAttValue(const std::string& var, const std::string& name, float& value) const;
+  void GetVarAttValue(const std::string& var, const std::string& name, std::string& value) const;
+
+  // The library's objects. Dimensions and variables belong to the file; the attribute objects
+  // are new ones that the caller deletes.
+  NcDim* GetDim(const std::string& name) const;
+  NcDim* GetDim(int position) const;
+  NcVar* GetVar(const std::string& name) const;
+  NcVar* GetVar(int position) const;
+  NcAtt* GetAtt(const std::string& name) const;
+  NcAtt* GetAtt(int position) const;
+  NcAtt* GetVarAtt(const std::string& var, const std::string& name) const;
+  NcAtt* GetVarAtt(const std::string& var, int position) const;
+  NcDim* GetVarDim(const std::string& var, int position) const;
+
+  void SetCur(const std::string& var, long i0, long i1, long i2, long i3);
+
+  // The type whose text ("NoType", "Byte", "Char", "Short", "Int", "Float", "Double") is given.
+  static HvDfa_e_ncType GetType(const std::string& text);
+
+  // Back to the library error behaviour of the process start, no error recorded; for tests.
+  static void ResetErrorMode();
+
+  HvDfaNetCdfFile(const HvDfaNetCdfFile&) = delete;
+  HvDfaNetCdfFile& operator=(const HvDfaNetCdfFile&) = delete;
+
+private:
+  bool IsUsable() const;
+  // A library call failed: in the default mode the process ends with status 3 after the
+  // library's text; in the silent mode the code is kept for the next double write and for Close.
+  void LibraryFailed(int code) const;
+  NcVar* FindVar(const std::string& name) const;
+  NcDim* FindDim(const std::string& name) const;
+  NcAtt* FindVarAtt(NcVar* var, const std::string& name) const;
+  NcAtt* FindAtt(const std::string& name) const;
+  Variable Resolve(const std::string& name) const;
+  Variable Describe(NcVar* var) const;
+  // The start corner of a single value; false after reporting an index outside the variable.
+  bool Corner(const Variable& var, int count, const long* indices, size_t* start) const;
+  bool EnterDataMode() const;
+  void PutText(const Variable& var, const std::string& text, const long* indices);
+  template <class T>
+  void PutOne(const Variable& var, T value, const long* indices, int indexCount);
+  template <class T>
+  T GetOne(const std::string& name, const long* indices);
+  template <class T>
+  void PutBlock(const std::string& name, const T* values, const long* edges, const long* starts);
+  template <class T>
+  void GetBlock(const std::string& name, T* values, const long* edges, const long* starts);
+  template <class T>
+  void GetChecked(const std::string& name, T& value, const long* indices);
+  template <class T>
+  void CheckAndGet(const std::string& name, T& value);
+  // Closes and releases the file; the code of a failed close or of a write failure still
+  // pending, 0 when everything reached the file.
+  int Release();
+
+  std::unique_ptr<NcFile> ncFile;
+  mutable int pendingError = 0; // a silent library failure not yet reported on this file
+};
+
+#endif

@@ -1,0 +1,1170 @@
+#include "HvDfaNetCdfFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <type_traits>
+#include <vector>
+
+#include <netcdf.h>
+
+#include "HvStcCatManager.h"
+#include "HvStcReport.h"
+#include "HvStcUnit.h"
+
+namespace
+{
+const HvStcUnit k_unit("HvDfaNetCdfFile", "1.11");
+constexpr int k_system = HvStc_k_systemDataFile;
+
+// Exit status of the process when a library call fails in the default error mode.
+constexpr int k_libraryExitStatus = 3;
+// Information text of the warning for a missing scalar variable.
+constexpr int k_missingVariableInfo = 102;
+
+struct TypeName
+{
+  const char* text;
+  HvDfa_e_ncType type;
+};
+constexpr TypeName k_typeNames[] = {
+    {"NoType", HvDfa_e_ncNoType}, {"Byte", HvDfa_e_ncByte},   {"Char", HvDfa_e_ncChar},
+    {"Short", HvDfa_e_ncShort},   {"Int", HvDfa_e_ncInt},     {"Float", HvDfa_e_ncFloat},
+    {"Double", HvDfa_e_ncDouble},
+};
+
+// Error behaviour of the layer, process state: the default mode until the first double write,
+// then silent; and the most recent library error code, kept until another failure replaces it.
+bool g_silent = false;
+int g_lastError = NC_NOERR;
+
+// The library itself is kept silent and non-fatal for the whole process: it would otherwise print
+// on standard output (which carries the run report) and forget a code at the next successful
+// call. The layer prints, ends the process and remembers codes itself. Never destroyed, so the
+// library's mode is never restored.
+NcError& Library()
+{
+  static NcError* const quiet = new NcError(NcError::silent_nonfatal);
+  return *quiet;
+}
+
+// Runs a call of the library's objects and returns the code of its failure: the code the library
+// left, or fallback when the call failed without one (the objects test some things themselves).
+template <class F>
+int LibraryCall(F&& call, int fallback)
+{
+  NcError::set_err(NC_NOERR);
+  const bool ok = call();
+  const int code = Library().get_err();
+  if (ok && code == NC_NOERR)
+    return NC_NOERR;
+  return code != NC_NOERR ? code : fallback;
+}
+
+NcFile::FileMode ModeOf(const std::string& mode)
+{
+  if (mode == HvDfa_k_replace)
+    return NcFile::Replace;
+  if (mode == HvDfa_k_write)
+    return NcFile::Write;
+  return NcFile::ReadOnly;
+}
+
+// The library's file object keeps the dimensions and variables of a file in arrays of fixed size
+// and reads their names into buffers of NC_MAX_NAME characters; an existing file beyond those
+// limits is refused as not valid instead of overrunning them.
+bool FitsLibraryLimits(const std::string& path)
+{
+  int id = -1;
+  // A file that cannot be opened is reported by the library's own opening.
+  if (nc_open(path.c_str(), NC_NOWRITE, &id) != NC_NOERR)
+    return true;
+  int dims = 0;
+  int vars = 0;
+  bool fits = nc_inq_ndims(id, &dims) == NC_NOERR && nc_inq_nvars(id, &vars) == NC_NOERR && dims <= NC_MAX_DIMS &&
+              vars <= NC_MAX_VARS;
+  char name[NC_MAX_NAME + 1];
+  for (int d = 0; fits && d < dims; ++d)
+    fits = nc_inq_dimname(id, d, name) == NC_NOERR && std::strlen(name) < NC_MAX_NAME;
+  for (int v = 0; fits && v < vars; ++v)
+  {
+    int varDims = 0;
+    fits = nc_inq_varname(id, v, name) == NC_NOERR && std::strlen(name) < NC_MAX_NAME &&
+           nc_inq_varndims(id, v, &varDims) == NC_NOERR && varDims <= NC_MAX_VAR_DIMS;
+  }
+  nc_close(id);
+  return fits;
+}
+
+// Exact-text lookups (the library's own lookup normalises names first).
+bool VarNamed(int file, const std::string& name, int& id)
+{
+  char found[NC_MAX_NAME + 1];
+  return nc_inq_varid(file, name.c_str(), &id) == NC_NOERR && nc_inq_varname(file, id, found) == NC_NOERR &&
+         name == found;
+}
+
+bool DimNamed(int file, const std::string& name)
+{
+  int id = -1;
+  char found[NC_MAX_NAME + 1];
+  return nc_inq_dimid(file, name.c_str(), &id) == NC_NOERR && nc_inq_dimname(file, id, found) == NC_NOERR &&
+         name == found;
+}
+
+bool AttNamed(int file, int var, const std::string& name)
+{
+  int id = -1;
+  char found[NC_MAX_NAME + 1];
+  return nc_inq_attid(file, var, name.c_str(), &id) == NC_NOERR &&
+         nc_inq_attname(file, var, id, found) == NC_NOERR && name == found;
+}
+
+// An attribute's value as text: the characters of a text attribute up to a zero character, the
+// library's text of the first value of a numeric one.
+std::string AttributeText(int file, int var, NcAtt& att)
+{
+  if (att.num_vals() < 1)
+    return std::string();
+  if (att.type() == ncChar)
+  {
+    std::string text(static_cast<size_t>(att.num_vals()), '\0');
+    if (nc_get_att_text(file, var, att.name(), &text[0]) != NC_NOERR)
+      return std::string();
+    return text.substr(0, text.find('\0'));
+  }
+  std::unique_ptr<char[]> text(att.as_string(0));
+  return text != nullptr ? std::string(text.get()) : std::string();
+}
+
+// Single values. A netCDF byte travels as the signed char of the library, bit for bit.
+int PutCell(int file, int var, const size_t* start, unsigned char value)
+{
+  const signed char byte = static_cast<signed char>(value);
+  return nc_put_var1_schar(file, var, start, &byte);
+}
+int PutCell(int file, int var, const size_t* start, char value) { return nc_put_var1_text(file, var, start, &value); }
+int PutCell(int file, int var, const size_t* start, short value) { return nc_put_var1_short(file, var, start, &value); }
+int PutCell(int file, int var, const size_t* start, int value) { return nc_put_var1_int(file, var, start, &value); }
+int PutCell(int file, int var, const size_t* start, float value) { return nc_put_var1_float(file, var, start, &value); }
+int PutCell(int file, int var, const size_t* start, double value)
+{
+  return nc_put_var1_double(file, var, start, &value);
+}
+
+int GetCell(int file, int var, const size_t* start, unsigned char& value)
+{
+  signed char byte = 0;
+  const int status = nc_get_var1_schar(file, var, start, &byte);
+  value = static_cast<unsigned char>(byte);
+  return status;
+}
+int GetCell(int file, int var, const size_t* start, char& value) { return nc_get_var1_text(file, var, start, &value); }
+int GetCell(int file, int var, const size_t* start, short& value) { return nc_get_var1_short(file, var, start, &value); }
+int GetCell(int file, int var, const size_t* start, int& value) { return nc_get_var1_int(file, var, start, &value); }
+int GetCell(int file, int var, const size_t* start, float& value) { return nc_get_var1_float(file, var, start, &value); }
+int GetCell(int file, int var, const size_t* start, double& value)
+{
+  return nc_get_var1_double(file, var, start, &value);
+}
+
+// Blocks.
+int PutArray(int file, int var, const size_t* start, const size_t* count, const unsigned char* values)
+{
+  return nc_put_vara_schar(file, var, start, count, reinterpret_cast<const signed char*>(values));
+}
+int PutArray(int file, int var, const size_t* start, const size_t* count, const char* values)
+{
+  return nc_put_vara_text(file, var, start, count, values);
+}
+int PutArray(int file, int var, const size_t* start, const size_t* count, const short* values)
+{
+  return nc_put_vara_short(file, var, start, count, values);
+}
+int PutArray(int file, int var, const size_t* start, const size_t* count, const int* values)
+{
+  return nc_put_vara_int(file, var, start, count, values);
+}
+int PutArray(int file, int var, const size_t* start, const size_t* count, const float* values)
+{
+  return nc_put_vara_float(file, var, start, count, values);
+}
+int PutArray(int file, int var, const size_t* start, const size_t* count, const double* values)
+{
+  return nc_put_vara_double(file, var, start, count, values);
+}
+
+int GetArray(int file, int var, const size_t* start, const size_t* count, unsigned char* values)
+{
+  return nc_get_vara_schar(file, var, start, count, reinterpret_cast<signed char*>(values));
+}
+int GetArray(int file, int var, const size_t* start, const size_t* count, char* values)
+{
+  return nc_get_vara_text(file, var, start, count, values);
+}
+int GetArray(int file, int var, const size_t* start, const size_t* count, short* values)
+{
+  return nc_get_vara_short(file, var, start, count, values);
+}
+int GetArray(int file, int var, const size_t* start, const size_t* count, int* values)
+{
+  return nc_get_vara_int(file, var, start, count, values);
+}
+int GetArray(int file, int var, const size_t* start, const size_t* count, float* values)
+{
+  return nc_get_vara_float(file, var, start, count, values);
+}
+int GetArray(int file, int var, const size_t* start, const size_t* count, double* values)
+{
+  return nc_get_vara_double(file, var, start, count, values);
+}
+} // namespace
+
+// ---- Life cycle
+
+HvDfaNetCdfFile::HvDfaNetCdfFile() { Library(); }
+
+HvDfaNetCdfFile::HvDfaNetCdfFile(const std::string& name, const std::string& mode)
+{
+  Library();
+  k_unit.Catch(k_system, __LINE__, 101, [&] { Open(name, mode); });
+}
+
+HvDfaNetCdfFile::~HvDfaNetCdfFile()
+{
+  // A destructor cannot fail: a file that did not reach the disk is still reported.
+  const int code = Release();
+  if (code != NC_NOERR)
+    k_unit.Send(k_system, __LINE__, 102, nc_strerror(code));
+}
+
+void HvDfaNetCdfFile::Open(const std::string& name, const std::string& mode)
+{
+  k_unit.Guard(k_system, __LINE__, 102, mode + " " + name, [&] {
+    if (ncFile != nullptr)
+      Close();
+    const NcFile::FileMode fileMode = ModeOf(mode);
+    if (fileMode != NcFile::Replace && !FitsLibraryLimits(name))
+      throw HvStc_e_errorRaised; // reported at once by this operation's handler
+    ncFile = std::make_unique<NcFile>(name.c_str(), fileMode);
+    // The library opens silently; a file it could not open or create is not valid.
+    if (!ncFile->is_valid())
+      throw HvStc_e_errorRaised; // reported at once by this operation's handler
+  });
+}
+
+int HvDfaNetCdfFile::Release()
+{
+  if (ncFile == nullptr)
+    return NC_NOERR;
+  std::unique_ptr<NcFile> closing(std::move(ncFile));
+  int code = NC_NOERR;
+  // The invalid file of a failed Open has nothing to close.
+  if (closing->is_valid())
+    code = LibraryCall([&] { return closing->close() != 0; }, NC_EBADID);
+  closing.reset();
+  if (code != NC_NOERR)
+    LibraryFailed(code);
+  const int failure = code != NC_NOERR ? code : pendingError;
+  pendingError = NC_NOERR;
+  return failure;
+}
+
+void HvDfaNetCdfFile::Close()
+{
+  const int code = Release();
+  // The data written since the last check may not have reached the file: never a silent loss.
+  if (code != NC_NOERR)
+    k_unit.Fail(k_system, __LINE__, 102, nc_strerror(code));
+}
+
+void HvDfaNetCdfFile::Flush()
+{
+  if (ncFile == nullptr)
+    return;
+  if (const int code = LibraryCall([&] { return ncFile->sync() != 0; }, NC_EBADID))
+    LibraryFailed(code);
+}
+
+// ---- Library errors
+
+bool HvDfaNetCdfFile::IsUsable() const { return ncFile != nullptr && ncFile->is_valid(); }
+
+void HvDfaNetCdfFile::LibraryFailed(int code) const
+{
+  g_lastError = code;
+  pendingError = code;
+  if (!g_silent)
+  {
+    std::fprintf(stderr, "%s\n", nc_strerror(code));
+    std::fflush(stderr);
+    std::exit(k_libraryExitStatus);
+  }
+}
+
+void HvDfaNetCdfFile::ResetErrorMode()
+{
+  g_silent = false;
+  g_lastError = NC_NOERR;
+}
+
+NcVar* HvDfaNetCdfFile::FindVar(const std::string& name) const
+{
+  if (!IsUsable())
+  {
+    LibraryFailed(NC_EBADID);
+    return nullptr;
+  }
+  NcVar* var = nullptr;
+  if (const int code = LibraryCall(
+          [&] {
+            var = ncFile->get_var(name.c_str());
+            return var != nullptr;
+          },
+          NC_ENOTVAR))
+  {
+    LibraryFailed(code);
+    return nullptr;
+  }
+  return var;
+}
+
+NcDim* HvDfaNetCdfFile::FindDim(const std::string& name) const
+{
+  if (!IsUsable())
+  {
+    LibraryFailed(NC_EBADID);
+    return nullptr;
+  }
+  NcDim* dim = nullptr;
+  if (const int code = LibraryCall(
+          [&] {
+            dim = ncFile->get_dim(name.c_str());
+            return dim != nullptr;
+          },
+          NC_EBADDIM))
+  {
+    LibraryFailed(code);
+    return nullptr;
+  }
+  return dim;
+}
+
+NcAtt* HvDfaNetCdfFile::FindAtt(const std::string& name) const
+{
+  if (!IsUsable())
+  {
+    LibraryFailed(NC_EBADID);
+    return nullptr;
+  }
+  NcAtt* att = nullptr;
+  if (const int code = LibraryCall(
+          [&] {
+            att = ncFile->get_att(name.c_str());
+            return att != nullptr;
+          },
+          NC_ENOTATT))
+  {
+    LibraryFailed(code);
+    return nullptr;
+  }
+  return att;
+}
+
+NcAtt* HvDfaNetCdfFile::FindVarAtt(NcVar* var, const std::string& name) const
+{
+  NcAtt* att = nullptr;
+  if (const int code = LibraryCall(
+          [&] {
+            att = var->get_att(name.c_str());
+            return att != nullptr;
+          },
+          NC_ENOTATT))
+  {
+    LibraryFailed(code);
+    return nullptr;
+  }
+  return att;
+}
+
+HvDfaNetCdfFile::Variable HvDfaNetCdfFile::Describe(NcVar* var) const
+{
+  Variable described;
+  described.fileId = ncFile->id();
+  described.id = var->id();
+  described.dimCount = var->num_dims();
+  for (int d = 0; d < std::min(described.dimCount, Variable::k_maxDims); ++d)
+  {
+    const NcDim* dim = var->get_dim(d);
+    described.sizes[d] = dim == nullptr || dim->is_unlimited() ? -1 : dim->size();
+  }
+  return described;
+}
+
+HvDfaNetCdfFile::Variable HvDfaNetCdfFile::Resolve(const std::string& name) const
+{
+  NcVar* var = FindVar(name);
+  return var != nullptr ? Describe(var) : Variable();
+}
+
+HvDfaNetCdfFile::Variable HvDfaNetCdfFile::FindVariable(const std::string& name) const
+{
+  int id = -1;
+  if (!IsUsable() || !VarNamed(ncFile->id(), name, id))
+    return Variable();
+  return Describe(ncFile->get_var(id));
+}
+
+bool HvDfaNetCdfFile::Corner(const Variable& var, int count, const long* indices, size_t* start) const
+{
+  bool ended = false;
+  for (int d = 0; d < count; ++d)
+  {
+    // The first -1 ends the indices: the remaining dimensions start at 0.
+    ended = ended || indices[d] == -1;
+    if (ended)
+    {
+      start[d] = 0;
+      continue;
+    }
+    // Checked here, never left to the library's cursor, which keeps its old corner when an index
+    // is too large and so would write another cell.
+    if (indices[d] < 0 || (var.sizes[d] >= 0 && indices[d] >= var.sizes[d]))
+    {
+      LibraryFailed(NC_EINVALCOORDS);
+      return false;
+    }
+    start[d] = static_cast<size_t>(indices[d]);
+  }
+  return true;
+}
+
+bool HvDfaNetCdfFile::EnterDataMode() const
+{
+  if (const int code = LibraryCall([&] { return ncFile->data_mode() != 0; }, NC_EINDEFINE))
+  {
+    LibraryFailed(code);
+    return false;
+  }
+  return true;
+}
+
+// ---- Definition
+
+void HvDfaNetCdfFile::AddDim(const std::string& name, long size)
+{
+  if (!IsUsable())
+    return LibraryFailed(NC_EBADID);
+  // The library's object keeps at most NC_MAX_DIMS dimensions.
+  if (ncFile->num_dims() >= NC_MAX_DIMS)
+    return LibraryFailed(NC_EMAXDIMS);
+  if (const int code = LibraryCall([&] { return ncFile->add_dim(name.c_str(), size) != nullptr; }, NC_EBADDIM))
+    LibraryFailed(code);
+}
+
+void HvDfaNetCdfFile::AddVar(const std::string& name, HvDfa_e_ncType type, const std::string& dim)
+{
+  const NcDim* only = FindDim(dim);
+  // A missing dimension must not define a variable without it.
+  if (only == nullptr)
+    return;
+  if (ncFile->num_vars() >= NC_MAX_VARS)
+    return LibraryFailed(NC_EMAXVARS);
+  if (const int code = LibraryCall(
+          [&] { return ncFile->add_var(name.c_str(), static_cast<NcType>(type), only) != nullptr; }, NC_EBADTYPE))
+    LibraryFailed(code);
+}
+
+void HvDfaNetCdfFile::AddVar(const std::string& name, HvDfa_e_ncType type, const std::string& dim0,
+                             const std::string& dim1)
+{
+  const NcDim* first = FindDim(dim0);
+  const NcDim* second = first != nullptr ? FindDim(dim1) : nullptr;
+  if (second == nullptr)
+    return;
+  if (ncFile->num_vars() >= NC_MAX_VARS)
+    return LibraryFailed(NC_EMAXVARS);
+  if (const int code = LibraryCall(
+          [&] { return ncFile->add_var(name.c_str(), static_cast<NcType>(type), first, second) != nullptr; },
+          NC_EBADTYPE))
+    LibraryFailed(code);
+}
+
+void HvDfaNetCdfFile::AddAtt(const std::string& name, const std::string& value)
+{
+  if (!IsUsable())
+    return LibraryFailed(NC_EBADID);
+  // The text's characters, without a terminating zero.
+  if (const int code = LibraryCall(
+          [&] { return ncFile->add_att(name.c_str(), static_cast<int>(value.size()), value.data()) != 0; },
+          NC_EBADID))
+    LibraryFailed(code);
+}
+
+namespace
+{
+template <class T>
+int AddAttribute(NcVar* var, const std::string& name, T value)
+{
+  return LibraryCall([&] { return var->add_att(name.c_str(), value) != 0; }, NC_ENOTVAR);
+}
+} // namespace
+
+void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, char value)
+{
+  if (NcVar* found = FindVar(var))
+    if (const int code = AddAttribute(found, name, value))
+      LibraryFailed(code);
+}
+
+void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, unsigned char value)
+{
+  // The library's byte is a signed char; an unsigned one would be taken as an int.
+  if (NcVar* found = FindVar(var))
+    if (const int code = AddAttribute(found, name, static_cast<ncbyte>(value)))
+      LibraryFailed(code);
+}
+
+void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, int value)
+{
+  if (NcVar* found = FindVar(var))
+    if (const int code = AddAttribute(found, name, value))
+      LibraryFailed(code);
+}
+
+void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, float value)
+{
+  if (NcVar* found = FindVar(var))
+    if (const int code = AddAttribute(found, name, value))
+      LibraryFailed(code);
+}
+
+void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, double value)
+{
+  if (NcVar* found = FindVar(var))
+    if (const int code = AddAttribute(found, name, value))
+      LibraryFailed(code);
+}
+
+void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, const std::string& value)
+{
+  NcVar* found = FindVar(var);
+  if (found == nullptr)
+    return;
+  if (const int code = LibraryCall(
+          [&] { return found->add_att(name.c_str(), static_cast<int>(value.size()), value.data()) != 0; },
+          NC_ENOTVAR))
+    LibraryFailed(code);
+}
+
+// ---- Existence
+
+int HvDfaNetCdfFile::CheckDimNameExistence(const std::string& name) const
+{
+  return IsUsable() && DimNamed(ncFile->id(), name) ? 1 : 0;
+}
+
+int HvDfaNetCdfFile::CheckVarNameExistence(const std::string& name) const
+{
+  int id = -1;
+  return IsUsable() && VarNamed(ncFile->id(), name, id) ? 1 : 0;
+}
+
+int HvDfaNetCdfFile::CheckAttNameExistence(const std::string& name) const
+{
+  return IsUsable() && AttNamed(ncFile->id(), NC_GLOBAL, name) ? 1 : 0;
+}
+
+int HvDfaNetCdfFile::CheckVarAttNameExistence(const std::string& var, const std::string& name) const
+{
+  const NcVar* found = FindVar(var);
+  return found != nullptr && AttNamed(ncFile->id(), found->id(), name) ? 1 : 0;
+}
+
+// ---- Writing
+
+template <class T>
+void HvDfaNetCdfFile::PutOne(const Variable& var, T value, const long* indices, int indexCount)
+{
+  // An invalid handle comes from a lookup that has already reported the missing variable.
+  if (!var.IsValid())
+    return;
+  if (!IsUsable() || var.fileId != ncFile->id())
+    return LibraryFailed(NC_EBADID);
+  // A variable of more dimensions than the member takes indices is not written.
+  if (var.dimCount > indexCount)
+    return;
+  size_t start[Variable::k_maxDims] = {};
+  if (!Corner(var, var.dimCount, indices, start) || !EnterDataMode())
+    return;
+  if (const int status = PutCell(ncFile->id(), var.id, start, value))
+    LibraryFailed(status);
+}
+
+void HvDfaNetCdfFile::PutValue(const Variable& var, unsigned char value, long i0, long i1, long i2, long i3)
+{
+  const long indices[] = {i0, i1, i2, i3};
+  PutOne(var, value, indices, 4);
+}
+
+void HvDfaNetCdfFile::PutValue(const Variable& var, char value, long i0, long i1, long i2, long i3)
+{
+  const long indices[] = {i0, i1, i2, i3};
+  PutOne(var, value, indices, 4);
+}
+
+void HvDfaNetCdfFile::PutValue(const Variable& var, float value, long i0, long i1, long i2, long i3)
+{
+  const long indices[] = {i0, i1, i2, i3};
+  PutOne(var, value, indices, 4);
+}
+
+void HvDfaNetCdfFile::PutValue(const Variable& var, double value, long i0, long i1, long i2)
+{
+  // The first double write ends the default error mode for the rest of the process.
+  g_silent = true;
+  k_unit.Guard(k_system, __LINE__, 102, "TEST CATCH", [&] {
+    const long indices[] = {i0, i1, i2};
+    PutOne(var, value, indices, 3);
+    if (g_lastError != NC_NOERR)
+    {
+      pendingError = NC_NOERR;
+      k_unit.Fail(k_system, __LINE__, 102, nc_strerror(g_lastError));
+    }
+  });
+}
+
+void HvDfaNetCdfFile::PutValue(const std::string& var, unsigned char value, long i0, long i1, long i2, long i3)
+{
+  PutValue(Resolve(var), value, i0, i1, i2, i3);
+}
+
+void HvDfaNetCdfFile::PutValue(const std::string& var, char value, long i0, long i1, long i2, long i3)
+{
+  PutValue(Resolve(var), value, i0, i1, i2, i3);
+}
+
+void HvDfaNetCdfFile::PutValue(const std::string& var, short value, long i0, long i1, long i2)
+{
+  const long indices[] = {i0, i1, i2};
+  PutOne(Resolve(var), value, indices, 3);
+}
+
+void HvDfaNetCdfFile::PutValue(const std::string& var, int value, long i0, long i1, long i2)
+{
+  const long indices[] = {i0, i1, i2};
+  PutOne(Resolve(var), value, indices, 3);
+}
+
+void HvDfaNetCdfFile::PutValue(const std::string& var, float value, long i0, long i1, long i2, long i3)
+{
+  PutValue(Resolve(var), value, i0, i1, i2, i3);
+}
+
+void HvDfaNetCdfFile::PutValue(const std::string& var, double value, long i0, long i1, long i2)
+{
+  // Silent before the lookup, so that a missing variable is reported as message 102.
+  g_silent = true;
+  PutValue(Resolve(var), value, i0, i1, i2);
+}
+
+void HvDfaNetCdfFile::PutText(const Variable& var, const std::string& text, const long* indices)
+{
+  if (!var.IsValid())
+    return;
+  if (!IsUsable() || var.fileId != ncFile->id())
+    return LibraryFailed(NC_EBADID);
+  const int n = var.dimCount;
+  // The text runs along the last dimension, so a variable needs one to four dimensions.
+  if (n < 1 || n > Variable::k_maxDims)
+    return;
+  size_t start[Variable::k_maxDims] = {};
+  size_t count[Variable::k_maxDims] = {1, 1, 1, 1};
+  if (!Corner(var, n - 1, indices, start))
+    return;
+  start[n - 1] = 0;
+  count[n - 1] = text.size();
+  // An empty text writes nothing; the dimension keeps what it had.
+  if (text.empty())
+    return;
+  if (var.sizes[n - 1] >= 0 && static_cast<long>(text.size()) > var.sizes[n - 1])
+    return LibraryFailed(NC_EEDGE);
+  if (!EnterDataMode())
+    return;
+  if (const int status = nc_put_vara_text(ncFile->id(), var.id, start, count, text.data()))
+    LibraryFailed(status);
+}
+
+void HvDfaNetCdfFile::PutValue(const std::string& var, const std::string& value, long i0, long i1, long i2)
+{
+  const long indices[] = {i0, i1, i2};
+  PutText(Resolve(var), value, indices);
+}
+
+template <class T>
+void HvDfaNetCdfFile::PutBlock(const std::string& name, const T* values, const long* edges, const long* starts)
+{
+  const Variable var = Resolve(name);
+  if (!var.IsValid() || var.dimCount < 1 || var.dimCount > Variable::k_maxDims)
+    return;
+  size_t start[Variable::k_maxDims] = {};
+  size_t count[Variable::k_maxDims] = {};
+  if (!Corner(var, var.dimCount, starts, start))
+    return;
+  for (int d = 0; d < var.dimCount; ++d)
+  {
+    if (edges[d] < 0)
+      return LibraryFailed(NC_EEDGE);
+    count[d] = static_cast<size_t>(edges[d]);
+  }
+  if (!EnterDataMode())
+    return;
+  if (const int status = PutArray(ncFile->id(), var.id, start, count, values))
+    LibraryFailed(status);
+}
+
+#define HV_DFA_PUT_VALUES(TYPE)                                                                                   \
+  void HvDfaNetCdfFile::PutValues(const std::string& var, const TYPE* values, long e0, long e1, long e2, long e3, \
+                                  long s0, long s1, long s2, long s3)                                             \
+  {                                                                                                               \
+    const long edges[] = {e0, e1, e2, e3};                                                                        \
+    const long starts[] = {s0, s1, s2, s3};                                                                       \
+    PutBlock(var, values, edges, starts);                                                                         \
+  }
+HV_DFA_PUT_VALUES(unsigned char)
+HV_DFA_PUT_VALUES(char)
+HV_DFA_PUT_VALUES(short)
+HV_DFA_PUT_VALUES(int)
+HV_DFA_PUT_VALUES(float)
+HV_DFA_PUT_VALUES(double)
+#undef HV_DFA_PUT_VALUES
+
+void HvDfaNetCdfFile::PutValues(const std::string& var, const std::string* texts, long firstCount, long secondCount,
+                                long firstStart, long secondStart)
+{
+  const Variable found = Resolve(var);
+  if (!found.IsValid())
+    return;
+  const long first = firstStart == -1 ? 0 : firstStart;
+  const long second = secondStart == -1 ? 0 : secondStart;
+  if (found.dimCount == 1)
+  {
+    const long indices[] = {-1, -1, -1};
+    PutText(found, texts[0], indices);
+  }
+  else if (found.dimCount == 2)
+  {
+    for (long k = 0; k < firstCount; ++k)
+    {
+      const long indices[] = {first + k, -1, -1};
+      PutText(found, texts[k], indices);
+    }
+  }
+  else if (found.dimCount == 3)
+  {
+    for (long k = 0; k < firstCount; ++k)
+      for (long m = 0; m < secondCount; ++m)
+      {
+        const long indices[] = {first + k, second + m, -1};
+        PutText(found, texts[k * secondCount + m], indices);
+      }
+  }
+}
+
+// ---- Reading
+
+template <class T>
+T HvDfaNetCdfFile::GetOne(const std::string& name, const long* indices)
+{
+  T value{};
+  const Variable var = Resolve(name);
+  if (!var.IsValid() || var.dimCount > Variable::k_maxDims)
+    return value;
+  size_t start[Variable::k_maxDims] = {};
+  if (!Corner(var, var.dimCount, indices, start) || !EnterDataMode())
+    return value;
+  if (const int status = GetCell(ncFile->id(), var.id, start, value))
+    LibraryFailed(status);
+  return value;
+}
+
+#define HV_DFA_GET_ONE(TYPE, NAME)                                                                                \
+  TYPE HvDfaNetCdfFile::NAME(const std::string& var, long i0, long i1, long i2, long i3)                          \
+  {                                                                                                               \
+    const long indices[] = {i0, i1, i2, i3};                                                                      \
+    return GetOne<TYPE>(var, indices);                                                                            \
+  }
+HV_DFA_GET_ONE(unsigned char, GetUCharValue)
+HV_DFA_GET_ONE(char, GetCharValue)
+HV_DFA_GET_ONE(short, GetShortValue)
+HV_DFA_GET_ONE(int, GetIntValue)
+HV_DFA_GET_ONE(float, GetFloatValue)
+HV_DFA_GET_ONE(double, GetDoubleValue)
+#undef HV_DFA_GET_ONE
+
+std::string HvDfaNetCdfFile::GetStringValue(const std::string& var, long i0, long i1, long i2)
+{
+  const Variable found = Resolve(var);
+  const int n = found.dimCount;
+  if (!found.IsValid() || n < 1 || n > Variable::k_maxDims)
+    return std::string();
+  const long indices[] = {i0, i1, i2};
+  size_t start[Variable::k_maxDims] = {};
+  size_t count[Variable::k_maxDims] = {1, 1, 1, 1};
+  if (!Corner(found, n - 1, indices, start))
+    return std::string();
+  // The whole length of the last dimension, which may be the record dimension.
+  int dimIds[Variable::k_maxDims] = {};
+  size_t length = 0;
+  int status = nc_inq_vardimid(ncFile->id(), found.id, dimIds);
+  if (status == NC_NOERR)
+    status = nc_inq_dimlen(ncFile->id(), dimIds[n - 1], &length);
+  if (status != NC_NOERR)
+  {
+    LibraryFailed(status);
+    return std::string();
+  }
+  start[n - 1] = 0;
+  count[n - 1] = length;
+  std::string text(length, '\0');
+  if (length > 0 && EnterDataMode())
+  {
+    status = nc_get_vara_text(ncFile->id(), found.id, start, count, &text[0]);
+    if (status != NC_NOERR)
+      LibraryFailed(status);
+  }
+  text.erase(std::min(text.find('\0'), text.size()));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+template <class T>
+void HvDfaNetCdfFile::GetChecked(const std::string& name, T& value, const long* indices)
+{
+  k_unit.Guard(k_system, __LINE__, 104, [&] {
+    if (CheckVarNameExistence(name) == 0)
+      k_unit.Fail(k_system, __LINE__, 103, name);
+    value = GetOne<T>(name, indices);
+  });
+}
+
+#define HV_DFA_GET_VALUE(TYPE)                                                                                    \
+  void HvDfaNetCdfFile::GetValue(const std::string& var, TYPE& value, long i0, long i1, long i2, long i3)         \
+  {                                                                                                               \
+    const long indices[] = {i0, i1, i2, i3};                                                                      \
+    GetChecked(var, value, indices);                                                                              \
+  }
+HV_DFA_GET_VALUE(unsigned char)
+HV_DFA_GET_VALUE(char)
+HV_DFA_GET_VALUE(short)
+HV_DFA_GET_VALUE(int)
+HV_DFA_GET_VALUE(float)
+HV_DFA_GET_VALUE(double)
+#undef HV_DFA_GET_VALUE
+
+void HvDfaNetCdfFile::GetValue(const std::string& var, std::string& value, long i0, long i1, long i2)
+{
+  k_unit.Guard(k_system, __LINE__, 104, [&] {
+    if (CheckVarNameExistence(var) == 0)
+      k_unit.Fail(k_system, __LINE__, 103, var);
+    value = GetStringValue(var, i0, i1, i2);
+  });
+}
+
+template <class T>
+void HvDfaNetCdfFile::GetBlock(const std::string& name, T* values, const long* edges, const long* starts)
+{
+  const Variable var = Resolve(name);
+  if (!var.IsValid() || var.dimCount < 1 || var.dimCount > Variable::k_maxDims)
+    return;
+  size_t start[Variable::k_maxDims] = {};
+  size_t count[Variable::k_maxDims] = {};
+  if (!Corner(var, var.dimCount, starts, start))
+    return;
+  for (int d = 0; d < var.dimCount; ++d)
+  {
+    if (edges[d] < 0)
+      return LibraryFailed(NC_EEDGE);
+    count[d] = static_cast<size_t>(edges[d]);
+  }
+  if (!EnterDataMode())
+    return;
+  if (const int status = GetArray(ncFile->id(), var.id, start, count, values))
+    LibraryFailed(status);
+}
+
+#define HV_DFA_GET_VALUES(TYPE)                                                                                   \
+  void HvDfaNetCdfFile::GetValues(const std::string& var, TYPE* values, long e0, long e1, long e2, long e3,       \
+                                  long s0, long s1, long s2, long s3)                                             \
+  {                                                                                                               \
+    const long edges[] = {e0, e1, e2, e3};                                                                        \
+    const long starts[] = {s0, s1, s2, s3};                                                                       \
+    GetBlock(var, values, edges, starts);                                                                         \
+  }
+HV_DFA_GET_VALUES(unsigned char)
+HV_DFA_GET_VALUES(char)
+HV_DFA_GET_VALUES(short)
+HV_DFA_GET_VALUES(int)
+HV_DFA_GET_VALUES(float)
+HV_DFA_GET_VALUES(double)
+#undef HV_DFA_GET_VALUES
+
+void HvDfaNetCdfFile::GetValues(const std::string& var, std::string* texts, long firstCount, long secondCount,
+                                long firstStart, long secondStart)
+{
+  // A missing variable is reported by the text GetValue.
+  if (CheckVarNameExistence(var) == 0)
+  {
+    std::string ignored;
+    GetValue(var, ignored, -1, -1, -1);
+    return;
+  }
+  const int n = GetNumberOfVarDims(var);
+  const long first = firstStart == -1 ? 0 : firstStart;
+  const long second = secondStart == -1 ? 0 : secondStart;
+  if (n == 1)
+    GetValue(var, texts[0], -1, -1, -1);
+  else if (n == 2)
+    for (long k = 0; k < firstCount; ++k)
+      GetValue(var, texts[k], first + k, -1, -1);
+  else if (n == 3)
+    for (long k = 0; k < firstCount; ++k)
+      for (long m = 0; m < secondCount; ++m)
+        GetValue(var, texts[k * secondCount + m], first + k, second + m, -1);
+}
+
+template <class T>
+void HvDfaNetCdfFile::CheckAndGet(const std::string& name, T& value)
+{
+  k_unit.Guard(k_system, __LINE__, 105, [&] {
+    if (CheckVarNameExistence(name) != 0)
+    {
+      if constexpr (std::is_same_v<T, std::string>)
+        GetValue(name, value, -1, -1, -1);
+      else
+        GetValue(name, value, -1, -1, -1, -1);
+    }
+    else
+    {
+      HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_missingVariableInfo) + name);
+    }
+  });
+}
+
+void HvDfaNetCdfFile::CheckAndGetValue(const std::string& var, char& value) { CheckAndGet(var, value); }
+void HvDfaNetCdfFile::CheckAndGetValue(const std::string& var, float& value) { CheckAndGet(var, value); }
+void HvDfaNetCdfFile::CheckAndGetValue(const std::string& var, double& value) { CheckAndGet(var, value); }
+
+void HvDfaNetCdfFile::CheckAndGetValue(const std::string& var, std::string& value)
+{
+  value.clear();
+  CheckAndGet(var, value);
+}
+
+// ---- Information
+
+int HvDfaNetCdfFile::GetNumberOfDims() const { return IsUsable() ? ncFile->num_dims() : 0; }
+int HvDfaNetCdfFile::GetNumberOfVars() const { return IsUsable() ? ncFile->num_vars() : 0; }
+int HvDfaNetCdfFile::GetNumberOfAtts() const { return IsUsable() ? ncFile->num_atts() : 0; }
+
+int HvDfaNetCdfFile::GetNumberOfVarDims(const std::string& var) const
+{
+  const NcVar* found = FindVar(var);
+  return found != nullptr ? found->num_dims() : 0;
+}
+
+int HvDfaNetCdfFile::GetNumberOfVarAtts(const std::string& var) const
+{
+  const NcVar* found = FindVar(var);
+  return found != nullptr ? found->num_atts() : 0;
+}
+
+std::string HvDfaNetCdfFile::GetDimName(int position) const
+{
+  const NcDim* dim = GetDim(position);
+  return dim != nullptr ? dim->name() : std::string();
+}
+
+std::string HvDfaNetCdfFile::GetVarName(int position) const
+{
+  const NcVar* var = GetVar(position);
+  return var != nullptr ? var->name() : std::string();
+}
+
+namespace
+{
+// The name of an attribute by position, or a library code.
+int AttributeName(int file, int var, int position, std::string& name)
+{
+  char found[NC_MAX_NAME + 1];
+  const int status = nc_inq_attname(file, var, position, found);
+  name = status == NC_NOERR ? found : "";
+  return status;
+}
+} // namespace
+
+std::string HvDfaNetCdfFile::GetAttName(int position) const
+{
+  if (!IsUsable())
+  {
+    LibraryFailed(NC_EBADID);
+    return std::string();
+  }
+  std::string name;
+  if (const int status = AttributeName(ncFile->id(), NC_GLOBAL, position, name))
+    LibraryFailed(status);
+  return name;
+}
+
+std::string HvDfaNetCdfFile::GetVarAttName(const std::string& var, int position) const
+{
+  const NcVar* found = FindVar(var);
+  std::string name;
+  if (found != nullptr)
+    if (const int status = AttributeName(ncFile->id(), found->id(), position, name))
+      LibraryFailed(status);
+  return name;
+}
+
+long HvDfaNetCdfFile::GetDimSize(const std::string& dim) const
+{
+  const NcDim* found = FindDim(dim);
+  return found != nullptr ? found->size() : 0;
+}
+
+long HvDfaNetCdfFile::GetVarDimSize(const std::string& var, int position) const
+{
+  const NcDim* dim = GetVarDim(var, position);
+  return dim != nullptr ? dim->size() : 0;
+}
+
+void HvDfaNetCdfFile::GetAttValue(const std::string& name, std::string& value) const
+{
+  std::unique_ptr<NcAtt> att(FindAtt(name));
+  if (att != nullptr)
+    value = AttributeText(ncFile->id(), NC_GLOBAL, *att);
+}
+
+void HvDfaNetCdfFile::GetVarAttValue(const std::string& var, const std::string& name, float& value) const
+{
+  NcVar* found = FindVar(var);
+  std::unique_ptr<NcAtt> att(found != nullptr ? FindVarAtt(found, name) : nullptr);
+  // An attribute without values has no first value to give.
+  if (att != nullptr)
+    value = att->num_vals() > 0 ? att->as_float(0) : 0.0f;
+}
+
+void HvDfaNetCdfFile::GetVarAttValue(const std::string& var, const std::string& name, std::string& value) const
+{
+  NcVar* found = FindVar(var);
+  std::unique_ptr<NcAtt> att(found != nullptr ? FindVarAtt(found, name) : nullptr);
+  if (att != nullptr)
+    value = AttributeText(ncFile->id(), found->id(), *att);
+}
+
+NcDim* HvDfaNetCdfFile::GetDim(const std::string& name) const { return FindDim(name); }
+
+NcDim* HvDfaNetCdfFile::GetDim(int position) const
+{
+  if (!IsUsable())
+  {
+    LibraryFailed(NC_EBADID);
+    return nullptr;
+  }
+  NcDim* dim = nullptr;
+  if (const int code = LibraryCall(
+          [&] {
+            dim = ncFile->get_dim(position);
+            return dim != nullptr;
+          },
+          NC_EBADDIM))
+    LibraryFailed(code);
+  return dim;
+}
+
+NcVar* HvDfaNetCdfFile::GetVar(const std::string& name) const { return FindVar(name); }
+
+NcVar* HvDfaNetCdfFile::GetVar(int position) const
+{
+  if (!IsUsable())
+  {
+    LibraryFailed(NC_EBADID);
+    return nullptr;
+  }
+  NcVar* var = nullptr;
+  if (const int code = LibraryCall(
+          [&] {
+            var = ncFile->get_var(position);
+            return var != nullptr;
+          },
+          NC_ENOTVAR))
+    LibraryFailed(code);
+  return var;
+}
+
+NcAtt* HvDfaNetCdfFile::GetAtt(const std::string& name) const { return FindAtt(name); }
+
+NcAtt* HvDfaNetCdfFile::GetAtt(int position) const
+{
+  const std::string name = GetAttName(position);
+  return name.empty() ? nullptr : FindAtt(name);
+}
+
+NcAtt* HvDfaNetCdfFile::GetVarAtt(const std::string& var, const std::string& name) const
+{
+  NcVar* found = FindVar(var);
+  return found != nullptr ? FindVarAtt(found, name) : nullptr;
+}
+
+NcAtt* HvDfaNetCdfFile::GetVarAtt(const std::string& var, int position) const
+{
+  const std::string name = GetVarAttName(var, position);
+  return name.empty() ? nullptr : GetVarAtt(var, name);
+}
+
+NcDim* HvDfaNetCdfFile::GetVarDim(const std::string& var, int position) const
+{
+  NcVar* found = FindVar(var);
+  if (found == nullptr)
+    return nullptr;
+  NcDim* dim = nullptr;
+  if (const int code = LibraryCall(
+          [&] {
+            dim = found->get_dim(position);
+            return dim != nullptr;
+          },
+          NC_EBADDIM))
+    LibraryFailed(code);
+  return dim;
+}
+
+void HvDfaNetCdfFile::SetCur(const std::string& var, long i0, long i1, long i2, long i3)
+{
+  NcVar* found = FindVar(var);
+  if (found == nullptr)
+    return;
+  const Variable described = Describe(found);
+  const long indices[] = {i0, i1, i2, i3};
+  const int given = static_cast<int>(std::find(indices, indices + 4, -1L) - indices);
+  // Indices beyond the variable's dimensions have no place in its corner.
+  if (given > described.dimCount)
+    return LibraryFailed(NC_EINVALCOORDS);
+  size_t start[Variable::k_maxDims] = {};
+  if (!Corner(described, std::min(described.dimCount, Variable::k_maxDims), indices, start))
+    return;
+  std::vector<long> corner(static_cast<size_t>(std::max(described.dimCount, Variable::k_maxDims)), 0L);
+  std::copy(start, start + Variable::k_maxDims, corner.begin());
+  if (const int code = LibraryCall([&] { return found->set_cur(corner.data()) != 0; }, NC_EINVALCOORDS))
+    LibraryFailed(code);
+}
+
+HvDfa_e_ncType HvDfaNetCdfFile::GetType(const std::string& text)
+{
+  return k_unit.Guard(k_system, __LINE__, 106, [&] {
+    for (const TypeName& entry : k_typeNames)
+      if (text == entry.text)
+        return entry.type;
+    k_unit.Fail(k_system, __LINE__, 107, text);
+  });
+}

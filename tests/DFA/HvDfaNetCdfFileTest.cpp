@@ -1,0 +1,382 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <netcdf.h>
+#include <sys/resource.h>
+
+#include "../DAT/HvDatTestMessages.h"
+#include "HvDfaNetCdfFile.h"
+#include "HvDfaTestNcDump.h"
+#include "HvPltTime.h"
+#include "HvStcReport.h"
+#include "HvTestSupport.h"
+
+namespace
+{
+using Numbers = std::vector<int>;
+using Texts = std::vector<std::string>;
+
+class HvDfaNetCdfFileTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    HvTest::ResetServices();
+    HvDfaNetCdfFile::ResetErrorMode();
+  }
+  void TearDown() override
+  {
+    HvTest::ResetServices();
+    HvDfaNetCdfFile::ResetErrorMode();
+  }
+
+  // A new file with the dimensions T (unlimited), X (4), Y (8) and a few variables.
+  void Define(HvDfaNetCdfFile& file)
+  {
+    file.Open(path, HvDfa_k_replace);
+    file.AddDim("T", 0);
+    file.AddDim("X", 4);
+    file.AddDim("Y", 8);
+    file.AddVar("TIME", HvDfa_e_ncDouble, "T");
+    file.AddVar("V", HvDfa_e_ncFloat, "T", "X");
+    file.AddVar("B", HvDfa_e_ncByte, "X");
+    file.AddVar("C", HvDfa_e_ncChar, "X", "Y");
+    file.AddVar("S", HvDfa_e_ncFloat, "X");
+  }
+
+  // In a child process: a file limited to `bytes`, defined, written (after a double write when
+  // silent) and closed; exits 0 when Close failed with the error exception.
+  void CloseBeyondSizeLimit(rlim_t bytes, bool silent)
+  {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, bytes};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    HvDfaNetCdfFile file;
+    Define(file);
+    if (silent)
+      file.PutValue("TIME", 0.5, 0, -1, -1);
+    for (long i = 0; silent && i < 10; ++i)
+      file.PutValue("V", 1.0f, i, 0, -1, -1);
+    try
+    {
+      file.Close();
+    }
+    catch (HvStc_e_Error)
+    {
+      std::exit(0);
+    }
+    std::exit(1);
+  }
+
+  HvTest::TempDir dir;
+  const std::string path = dir.File("layer.nc");
+};
+
+TEST_F(HvDfaNetCdfFileTest, DefinitionsAndAttributesInOrder)
+{
+  {
+    HvDfaNetCdfFile file;
+    file.Open(path, HvDfa_k_replace);
+    file.AddDim("TIME", 0);
+    file.AddDim("DEPTH", 3);
+    file.AddVar("P", HvDfa_e_ncFloat, "TIME", "DEPTH");
+    file.AddVar("Q", HvDfa_e_ncByte, "DEPTH");
+    file.AddVarAtt("P", "c", 'x');
+    file.AddVarAtt("P", "b", static_cast<unsigned char>(0x80));
+    file.AddVarAtt("P", "i", 7);
+    file.AddVarAtt("P", "f", 2.5f);
+    file.AddVarAtt("P", "d", -90.0);
+    file.AddVarAtt("P", "t", std::string("a \"b\""));
+    file.AddVarAtt("P", "e", std::string());
+    file.AddAtt("title", "one");
+    file.Close();
+    file.Close(); // nothing left to close
+  }
+  EXPECT_EQ(HvTest::NcDump("-h", path), "netcdf layer {\n"
+                                         "dimensions:\n"
+                                         "\tTIME = UNLIMITED ; // (0 currently)\n"
+                                         "\tDEPTH = 3 ;\n"
+                                         "variables:\n"
+                                         "\tfloat P(TIME, DEPTH) ;\n"
+                                         "\t\tP:c = \"x\" ;\n"
+                                         "\t\tP:b = -128b ;\n"
+                                         "\t\tP:i = 7 ;\n"
+                                         "\t\tP:f = 2.5f ;\n"
+                                         "\t\tP:d = -90. ;\n"
+                                         "\t\tP:t = \"a \\\"b\\\"\" ;\n"
+                                         "\t\tP:e = \"\" ;\n"
+                                         "\tbyte Q(DEPTH) ;\n"
+                                         "\n"
+                                         "// global attributes:\n"
+                                         "\t\t:title = \"one\" ;\n"
+                                         "}\n");
+}
+
+TEST_F(HvDfaNetCdfFileTest, SingleValuesGoToTheirIndicesOnly)
+{
+  {
+    HvDfaNetCdfFile file;
+    Define(file);
+    file.PutValue("V", 1.5f, 3, 0, -1, -1);
+    file.PutValue("V", 2.5f, 1, -1, -1, -1); // -1 ends the indices: (1, 0)
+    file.PutValue("B", static_cast<unsigned char>(208), 2, -1, -1, -1);
+    file.PutValue("B", static_cast<unsigned char>(9), 0, -1, -1, -1);
+    file.PutValue("C", std::string("x"), 2, -1, -1);
+    file.PutValue("C", std::string("abc     "), 1, -1, -1);
+    file.PutValue("S", 4, 1, -1, -1); // int into a float variable
+    file.PutValue("TIME", 1.25, 0, -1, -1);
+    file.Close();
+  }
+  EXPECT_EQ(HvTest::NcDumpData(path, "V"), "_, _, _, _, 2.5, _, _, _, _, _, _, _, 1.5, _, _, _");
+  EXPECT_EQ(HvTest::NcDumpData(path, "B"), "9, -127, -48, -127"); // the library's byte fill
+  EXPECT_EQ(HvTest::NcDumpData(path, "C"), "\"\", \"abc     \", \"x\", \"\"");
+  EXPECT_EQ(HvTest::NcDumpData(path, "S"), "_, 4, _, _");
+  EXPECT_EQ(HvTest::NcDumpData(path, "TIME"), "1.25, _, _, _");
+
+  HvDfaNetCdfFile read;
+  read.Open(path, HvDfa_k_read);
+  EXPECT_EQ(read.GetStringValue("C", 1, -1, -1), "abc");
+  EXPECT_EQ(read.GetUCharValue("B", 2, -1, -1, -1), 208);
+  EXPECT_EQ(read.GetFloatValue("V", 3, 0, -1, -1), 1.5f);
+  EXPECT_EQ(read.GetDoubleValue("TIME", 0, -1, -1, -1), 1.25);
+  EXPECT_EQ(read.GetVarDimSize("V", 0), 4); // records written so far
+  float block[8] = {};
+  read.GetValues("V", block, 2, 4, 0, 0, 0, 0, -1, -1);
+  EXPECT_EQ(block[4], 2.5f);
+  std::string texts[2];
+  read.GetValues("C", texts, 2, 0, 1, -1);
+  EXPECT_EQ(texts[0], "abc");
+  EXPECT_EQ(texts[1], "x");
+}
+
+// Variables the layer does not define itself: a scalar and one of four dimensions.
+TEST_F(HvDfaNetCdfFileTest, ScalarsBlocksAndTooManyDimensions)
+{
+  int id = -1;
+  int dims[4] = {};
+  int var = -1;
+  ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &id), NC_NOERR);
+  for (int d = 0; d < 4; ++d)
+    ASSERT_EQ(nc_def_dim(id, ("D" + std::to_string(d)).c_str(), 2, &dims[d]), NC_NOERR);
+  ASSERT_EQ(nc_def_var(id, "SCALAR", NC_FLOAT, 0, nullptr, &var), NC_NOERR);
+  ASSERT_EQ(nc_def_var(id, "FOUR", NC_INT, 4, dims, &var), NC_NOERR);
+  ASSERT_EQ(nc_def_var(id, "TWO", NC_SHORT, 2, dims, &var), NC_NOERR);
+  ASSERT_EQ(nc_close(id), NC_NOERR);
+  {
+    HvDfaNetCdfFile file;
+    file.Open(path, HvDfa_k_write);
+    const HvTest::Output output = HvTest::Capture([&] {
+      file.PutValue("SCALAR", 6.5f, 3, 0, -1, -1); // indices ignored
+      file.PutValue("FOUR", 5, 0, 0, 0);           // three indices for four dimensions: nothing
+      const short fits[] = {4, 5};
+      file.PutValues("TWO", fits, 1, 2, 0, 0, 1, 0, -1, -1);
+    });
+    EXPECT_EQ(HvTest::MessageNumbers(output.err), Numbers());
+    float scalar = 0;
+    file.CheckAndGetValue("SCALAR", scalar);
+    EXPECT_EQ(scalar, 6.5f);
+  }
+  EXPECT_EQ(HvTest::NcDumpData(path, "SCALAR"), "6.5");
+  EXPECT_EQ(HvTest::NcDumpData(path, "FOUR"), "_, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _");
+  EXPECT_EQ(HvTest::NcDumpData(path, "TWO"), "_, _, 4, 5");
+}
+
+TEST_F(HvDfaNetCdfFileTest, OpenModesAndFailedOpen)
+{
+  {
+    HvDfaNetCdfFile file;
+    Define(file);
+    file.Close();
+  }
+  // Only "Replace" creates: the lower-case text opens the existing file read-only, unchanged.
+  HvDfaNetCdfFile lower;
+  lower.Open(path, "replace");
+  EXPECT_EQ(lower.GetNumberOfVars(), 5);
+  EXPECT_EQ(lower.CheckVarNameExistence("V"), 1);
+  EXPECT_EQ(lower.CheckVarNameExistence("v"), 0);
+  EXPECT_EQ(lower.CheckDimNameExistence("Y"), 1);
+  EXPECT_EQ(lower.CheckAttNameExistence("title"), 0);
+
+  // Opening another file closes this one first; a missing file in mode Read fails with 102.
+  Texts texts;
+  const std::string missing = dir.File("missing.nc");
+  EXPECT_EQ(HvTest::FailureMessages([&] { lower.Open(missing, HvDfa_k_read); }, &texts), Numbers({102}));
+  EXPECT_EQ(texts, Texts({"NetCDF file error : Read " + missing}));
+  EXPECT_EQ(lower.CheckVarNameExistence("V"), 0);
+  lower.Close();
+  lower.Close();
+
+  // The constructor reports instead of throwing.
+  const HvTest::Output output = HvTest::Capture([&] { HvDfaNetCdfFile built(missing, HvDfa_k_write); });
+  EXPECT_EQ(HvTest::MessageNumbers(output.err), Numbers({102, 101}));
+}
+
+TEST_F(HvDfaNetCdfFileTest, FileBeyondTheLibraryLimitsIsNotValid)
+{
+  // Too many variables for the library's object; reading it must be refused, never overrun.
+  int id = -1;
+  ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &id), NC_NOERR);
+  for (int v = 0; v <= NC_MAX_VARS; ++v)
+  {
+    int var = -1;
+    ASSERT_EQ(nc_def_var(id, ("v" + std::to_string(v)).c_str(), NC_INT, 0, nullptr, &var), NC_NOERR);
+  }
+  ASSERT_EQ(nc_close(id), NC_NOERR);
+  HvDfaNetCdfFile file;
+  Texts texts;
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.Open(path, HvDfa_k_read); }, &texts), Numbers({102}));
+  EXPECT_EQ(texts, Texts({"NetCDF file error : Read " + path}));
+
+  // A name as long as the library's buffer.
+  const std::string longName(NC_MAX_NAME, 'n');
+  ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &id), NC_NOERR);
+  int dim = -1;
+  ASSERT_EQ(nc_def_dim(id, longName.c_str(), 1, &dim), NC_NOERR);
+  ASSERT_EQ(nc_close(id), NC_NOERR);
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.Open(path, HvDfa_k_write); }), Numbers({102}));
+}
+
+TEST_F(HvDfaNetCdfFileTest, ReadsAndTheirMessages)
+{
+  HvDfaNetCdfFile file;
+  Define(file);
+  file.AddAtt("title", "t");
+  file.AddVarAtt("S", "valid_min", -90.0);
+  file.AddVarAtt("S", "units", std::string("m"));
+  file.PutValue("S", 3.5f, 0, -1, -1, -1);
+
+  EXPECT_EQ(file.GetNumberOfDims(), 3);
+  EXPECT_EQ(file.GetDimName(2), "Y");
+  EXPECT_EQ(file.GetDimSize("X"), 4);
+  EXPECT_EQ(file.GetVarName(1), "V");
+  EXPECT_EQ(file.GetNumberOfVarDims("C"), 2);
+  EXPECT_EQ(file.GetNumberOfVarAtts("S"), 2);
+  EXPECT_EQ(file.GetVarAttName("S", 1), "units");
+  EXPECT_EQ(file.GetAttName(0), "title");
+  EXPECT_EQ(file.CheckVarAttNameExistence("S", "units"), 1);
+  EXPECT_EQ(file.CheckVarAttNameExistence("S", "Units"), 0);
+  std::string text;
+  file.GetAttValue("title", text);
+  EXPECT_EQ(text, "t");
+  file.GetVarAttValue("S", "units", text);
+  EXPECT_EQ(text, "m");
+  float number = 0;
+  file.GetVarAttValue("S", "valid_min", number);
+  EXPECT_EQ(number, -90.0f);
+
+  float value = 0;
+  file.GetValue("S", value, 0, -1, -1, -1);
+  EXPECT_EQ(value, 3.5f);
+
+  Texts texts;
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.GetValue("W", value, 0, -1, -1, -1); }, &texts), Numbers({103, 104}));
+  EXPECT_EQ(texts[0], "No NetCDF variable of that name : W");
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.GetValue("W", text, 0, -1, -1); }), Numbers({103, 104}));
+
+  // A missing scalar is only a report warning, the output keeps its value (a text is emptied).
+  HvTest::TempDir reports;
+  HvStc_g_report.Initialize(reports.Path(), "test");
+  value = 7;
+  text = "old";
+  const HvTest::Output output = HvTest::Capture([&] {
+    HvStc_g_report.Begin("f", "c", HvPltTime::Now());
+    file.CheckAndGetValue("W", value);
+    file.CheckAndGetValue("W", text);
+  });
+  EXPECT_EQ(value, 7);
+  EXPECT_EQ(text, "");
+  EXPECT_TRUE(output.err.empty()) << output.err;
+  EXPECT_NE(output.out.find("<warning>NetCDF variable not found : W</warning>"), std::string::npos) << output.out;
+}
+
+TEST_F(HvDfaNetCdfFileTest, TypeTexts)
+{
+  EXPECT_EQ(HvDfaNetCdfFile::GetType("NoType"), HvDfa_e_ncNoType);
+  EXPECT_EQ(HvDfaNetCdfFile::GetType("Byte"), HvDfa_e_ncByte);
+  EXPECT_EQ(HvDfaNetCdfFile::GetType("Double"), 6);
+  Texts texts;
+  EXPECT_EQ(HvTest::FailureMessages([] { HvDfaNetCdfFile::GetType("double"); }, &texts), Numbers({107, 106}));
+  EXPECT_EQ(texts[0], "Unknown NetCDF type name : double");
+}
+
+// In the default mode a failing library call prints the library's text on the error stream and
+// ends the process with status 3; an index outside a fixed dimension is such a failure.
+TEST_F(HvDfaNetCdfFileTest, DefaultModeEndsTheProcess)
+{
+  EXPECT_EXIT(
+      {
+        HvDfaNetCdfFile file;
+        Define(file);
+        file.AddVar("W", HvDfa_e_ncFloat, "NODIM");
+      },
+      testing::ExitedWithCode(3), "NetCDF: Invalid dimension ID or name");
+  EXPECT_EXIT(
+      {
+        HvDfaNetCdfFile file;
+        Define(file);
+        file.PutValue("S", 1.0f, 4, -1, -1, -1);
+      },
+      testing::ExitedWithCode(3), "NetCDF: Index exceeds dimension bound");
+}
+
+// After the first double write, failures are silent; the next double write reports the most
+// recent one, and a bad index never writes another cell.
+TEST_F(HvDfaNetCdfFileTest, SilentModeAfterTheFirstDoubleWrite)
+{
+  HvDfaNetCdfFile file;
+  Define(file);
+  file.PutValue("TIME", 0.5, 0, -1, -1);
+  file.PutValue("S", 1.0f, 1, -1, -1, -1);
+  const HvTest::Output quiet = HvTest::Capture([&] {
+    file.PutValue("S", 9.0f, 4, -1, -1, -1);  // beyond X
+    file.PutValue("S", 9.0f, -3, -1, -1, -1); // not an index
+    file.AddVar("W", HvDfa_e_ncFloat, "NODIM");
+  });
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(file.CheckVarNameExistence("W"), 0);
+
+  Texts texts;
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.PutValue("TIME", 1.5, 1, -1, -1); }, &texts), Numbers({102, 102}));
+  EXPECT_EQ(texts, Texts({"NetCDF file error : NetCDF: Invalid dimension ID or name",
+                          "NetCDF file error : TEST CATCH"}));
+  // The code stays until another failure replaces it.
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.PutValue("TIME", 2.5, 2, -1, -1); }), Numbers({102, 102}));
+  file.Close();
+  EXPECT_EQ(HvTest::NcDumpData(path, "S"), "_, 1, _, _");
+  EXPECT_EQ(HvTest::NcDumpData(path, "TIME"), "0.5, 1.5, 2.5");
+}
+
+// A failure that is still pending when the file is closed, or a failed close, is reported.
+TEST_F(HvDfaNetCdfFileTest, CloseReportsWhatDidNotReachTheFile)
+{
+  {
+    HvDfaNetCdfFile file;
+    Define(file);
+    file.PutValue("TIME", 0.5, 0, -1, -1);
+    HvTest::Capture([&] { file.PutValue("S", 9.0f, 7, -1, -1, -1); });
+    Texts texts;
+    EXPECT_EQ(HvTest::FailureMessages([&] { file.Close(); }, &texts), Numbers({102}));
+    EXPECT_EQ(texts, Texts({"NetCDF file error : NetCDF: Index exceeds dimension bound"}));
+  }
+  HvDfaNetCdfFile::ResetErrorMode();
+
+  // The disk takes the definitions but refuses the records when the library writes them out at
+  // close.
+  {
+    HvDfaNetCdfFile file;
+    Define(file);
+    file.Close();
+  }
+  const rlim_t defined = static_cast<rlim_t>(std::filesystem::file_size(path));
+  EXPECT_EXIT(CloseBeyondSizeLimit(defined + 16, true), testing::ExitedWithCode(0),
+              "00600102 NetCDF file error : File too large");
+  // The same failure in the default mode ends the process.
+  EXPECT_EXIT(CloseBeyondSizeLimit(100, false), testing::ExitedWithCode(3), "File too large");
+}
+} // namespace
