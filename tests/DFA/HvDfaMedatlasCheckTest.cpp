@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HvDfaMedatlasTestSupport.h"
+#include "HvStcCatManager.h"
+#include "HvStcTools.h"
+
+namespace
+{
+using HvDfaTest::Check;
+using HvDfaTest::Join;
+using HvDfaTest::Lines;
+using HvDfaTest::Patch;
+using Numbers = std::vector<int>;
+
+class HvDfaMedatlasCheckTest : public testing::Test
+{
+protected:
+  void SetUp() override { HvTest::ResetServices(); }
+  void TearDown() override { HvTest::ResetServices(); }
+
+  // The deviation text for number on line, with its argument.
+  static std::string Deviation(int line, int number, const std::string& argument)
+  {
+    return HvStcTools_ReplaceAll(HvStc_g_catManager.GetInfo(6, 10601), "#LINENUMBER#", std::to_string(line)) +
+           HvStc_g_catManager.GetInfo(6, number) + argument;
+  }
+};
+
+TEST_F(HvDfaMedatlasCheckTest, AFileThatFollowsTheLayoutChecksClean)
+{
+  const auto run = Check(Join(HvDfaTest::TwoSeries()));
+  EXPECT_FALSE(run.failed);
+  EXPECT_EQ(run.deviations, std::vector<std::string>());
+  EXPECT_EQ(run.messages, Numbers());
+
+  // The checker only appends: what the list held stays.
+  HvTest::TempDir dir;
+  HvTest::WriteFile(dir.File("in.med"), Join(HvDfaTest::TwoSeries()));
+  HvDfaMedatlasTimeSeriesLevelFile file(dir.File("in.med"));
+  file.Open(HvDfaAsciiLineFile_e_read);
+  std::vector<std::string> deviations = {"earlier"};
+  file.CheckContent(deviations);
+  EXPECT_EQ(deviations, std::vector<std::string>{"earlier"});
+  EXPECT_TRUE(file.eof());
+}
+
+TEST_F(HvDfaMedatlasCheckTest, FilesWrittenByOtherToolsCheckClean)
+{
+  // Carriage returns before every line feed, trailing blanks, empty and blank lines between
+  // the series and at the end of the file.
+  Lines lines = HvDfaTest::TwoSeries();
+  for (std::string& line : lines)
+    line += "   ";
+  lines.insert(lines.begin() + (HvDfaTest::k_secondSerieLine - 1), {"", "    ", ""});
+  const std::string text = Join(lines, "\r\n") + "\r\n  \r\n";
+  const auto run = Check(text);
+  EXPECT_FALSE(run.failed) << testing::PrintToString(run.messages);
+  EXPECT_EQ(run.deviations, std::vector<std::string>());
+}
+
+TEST_F(HvDfaMedatlasCheckTest, TheDeviationTextNamesTheLineTheKindAndTheArgument)
+{
+  Lines lines = HvDfaTest::TwoSeries();
+  Patch(lines, 10, 1, "DAT =");
+  const auto run = Check(Join(lines));
+  ASSERT_EQ(run.deviations.size(), 1u);
+  EXPECT_EQ(run.deviations[0], "Line 10 : Tag missing at its place : DATE=");
+}
+
+// One change of the valid file and the deviations it gives: (line, number, argument).
+struct Expected
+{
+  int line;
+  int number;
+  std::string argument;
+};
+struct DeviationCase
+{
+  int line;
+  std::size_t column;
+  std::string text;
+  std::vector<Expected> expected;
+};
+
+TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
+{
+  const DeviationCase cases[] = {
+      {1, 0, "#", {{1, 10602, ""}}},
+      {2, 0, "31/02", {{2, 10603, ""}}},
+      {2, 11, "00", {{2, 10604, ""}}},
+      {4, 41, "Projet= ", {{4, 10605, "Project="}}},
+      {5, 0, "Regional archiving=", {{5, 10605, "Regional Archiving="}}},
+      {5, 54, "p", {{5, 10606, "p"}}},
+      {6, 14, "N=", {{6, 10605, "n="}}},
+      {6, 24, "X", {{6, 10607, "X"}}},
+      {7, 0, "Comment", {{7, 10605, "COMMENT"}}},
+      {9, 1, "FI35TS002_SER", {{9, 10608, ""}}},
+      {10, 6, "3102", {{10, 10609, ""}}},
+      {10, 15, "HOUR=", {{10, 10605, "TIME="}}},
+      {10, 20, "-100", {{10, 10610, ""}}},
+      {10, 20, "9999", {}},                 // a missing time of day is not checked
+      {10, 20, "2575", {}},                 // hours and minutes are not limited to a day
+      {10, 29, "X", {{10, 10611, ""}}},
+      {10, 30, "91", {{10, 10611, ""}}},
+      {10, 33, "60.00", {{10, 10611, ""}}},
+      {10, 43, "X", {{10, 10612, ""}}},
+      {10, 44, "181", {{10, 10612, ""}}},
+      {10, 48, "-1.00", {{10, 10612, ""}}},
+      {10, 60, "  9999", {{10, 10613, "9999"}}},
+      {10, 60, " 99999", {{10, 10613, "99999"}}},
+      {10, 60, "  9998", {}},
+      {10, 70, "1 2 ", {{10, 10615, ""}, {10, 10617, ""}}},
+      {11, 1, "NB PARAMETER =", {{11, 10605, "NB PARAMETERS="}}},
+      {12, 67, "def:=", {{12, 10605, "def.="}}},
+      {12, 72, "0 ", {{12, 10618, "0"}}},
+      {16, 72, "-999.5", {{16, 10618, "-999.5"}}},
+      {16, 72, "      ", {}},               // an all-blank default value passes
+      {13, 6, "month", {}},                 // labels and units compare in upper case
+      {13, 6, "MONTHS", {{13, 10620, "MNTH"}}},
+      {13, 36, "(MM)", {}},
+      {13, 36, "(mm )", {}},
+      {13, 36, "( mm)", {{13, 10621, "MNTH"}}},
+      {15, 36, "(s)     ", {{15, 10621, "TIME"}}},
+      {16, 6, "ANOTHER LABEL  ", {}},       // only the date and time parameters are compared
+      {18, 29, "A", {{18, 10622, "A"}}},
+      {18, 31, "GLOBAL PARAMETER  QC FLAGS=", {{18, 10605, "GLOBAL PARAMETERS QC FLAGS="}}},
+      {18, 58, "1A1B11", {{18, 10623, "1A1B11"}, {18, 10623, "1A1B11"}}},
+      {19, 1, "DX", {{19, 10605, "DC HISTORY"}}},
+      {20, 0, " ", {{20, 10602, ""}}},
+      {24, 0, " ", {{24, 10602, ""}}},      // a comment line of the series
+      {26, 7, "00", {{26, 10609, ""}}},
+      {26, 32, "S", {}},
+      {26, 32, "Q", {{26, 10611, ""}}},
+      {26, 72, "QD=", {{26, 10605, "QC="}}},
+      {26, 75, "x", {{26, 10614, "x"}}},
+      {27, 20, "(meter)", {{27, 10605, "(metre)"}}},
+      {27, 76, "-", {{27, 10615, "-"}}},
+      {28, 16, "(days", {{28, 10605, "(day)"}}},
+      {28, 75, " ", {{28, 10614, ""}}},
+      {29, 65, "(degres)", {{29, 10605, "(degree)"}}},
+      {31, 0, "#", {{31, 10602, ""}}},
+      {32, 0, "#", {{32, 10602, ""}}},
+      {33, 30, "11x1y1", {{33, 10625, "11x1y1"}, {33, 10625, "11x1y1"}}},
+      {55, 0, "#", {{55, 10602, ""}}},      // a line before SURFACE SAMPLES=
+  };
+  for (const DeviationCase& c : cases)
+  {
+    Lines lines = HvDfaTest::TwoSeries();
+    Patch(lines, c.line, c.column, c.text);
+    const auto run = Check(Join(lines));
+    std::vector<std::string> expected;
+    for (const Expected& e : c.expected)
+      expected.push_back(Deviation(e.line, e.number, e.argument));
+    EXPECT_FALSE(run.failed) << c.line << ":" << c.column << " " << testing::PrintToString(run.messages);
+    EXPECT_EQ(run.deviations, expected) << "line " << c.line << ", column " << c.column << ": " << c.text;
+  }
+}
+
+TEST_F(HvDfaMedatlasCheckTest, DataLinesWithoutAllTheirWords)
+{
+  // The values of TEMP and PSAL and the flags word are needed: fewer words are not read as
+  // data, even when the last characters look like flags.
+  Lines lines = HvDfaTest::TwoSeries();
+  lines[33 - 1] = "01 06 1995 120000 13.50 111111";
+  lines[34 - 1] = "01 06 1995 130000 13.60 -99.99 111.41";
+  const auto run = Check(Join(lines));
+  EXPECT_EQ(run.deviations, (std::vector<std::string>{Deviation(33, 10626, "6"), Deviation(34, 10625, "111.41")}));
+}
+
+TEST_F(HvDfaMedatlasCheckTest, HeaderVariants)
+{
+  // Neither data type lines nor a comment block: line 5 is followed by the first series.
+  Lines lines = HvDfaTest::TwoSeries();
+  lines.erase(lines.begin() + 5, lines.begin() + 8);
+  EXPECT_EQ(Check(Join(lines)).deviations, std::vector<std::string>());
+
+  // A global quality line that ends at column 30 has no parameter flags to check.
+  lines = HvDfaTest::TwoSeries();
+  lines[18 - 1].resize(30);
+  EXPECT_EQ(Check(Join(lines)).deviations, std::vector<std::string>());
+
+  // A series COMMENT line directly followed by the ADDITIONAL INFORMATION line.
+  lines = HvDfaTest::TwoSeries();
+  lines.erase(lines.begin() + (24 - 1));
+  EXPECT_EQ(Check(Join(lines)).deviations, std::vector<std::string>());
+
+  // A comment block that runs to the end of a file without series.
+  lines = HvDfaTest::Slice(HvDfaTest::TwoSeries(), 1, 8);
+  const auto run = Check(Join(lines));
+  EXPECT_FALSE(run.failed);
+  EXPECT_EQ(run.deviations, std::vector<std::string>());
+}
+
+TEST_F(HvDfaMedatlasCheckTest, FailuresEndTheCheckAndKeepTheDeviationsFound)
+{
+  struct Case
+  {
+    std::string name;
+    std::string content;
+    Numbers messages;
+    std::size_t deviations;
+  };
+  Lines shortDate = HvDfaTest::TwoSeries();
+  Patch(shortDate, 10, 6, "3102");
+  shortDate[10 - 1].resize(39); // too short for the LON= tag, after a bad date
+  Lines noClosingLine = HvDfaTest::Slice(HvDfaTest::TwoSeries(), 1, 61);
+  Lines emptyDataLine = HvDfaTest::TwoSeries();
+  emptyDataLine[33 - 1] = "";
+  Lines noSurfaceSamples = HvDfaTest::TwoSeries();
+  Patch(noSurfaceSamples, 56, 1, "SURFACE_SAMPLES=");
+  Lines noParameter = HvDfaTest::TwoSeries();
+  Patch(noParameter, 11, 15, " 0");
+  Lines negativeCount = HvDfaTest::TwoSeries();
+  Patch(negativeCount, 38, 31, "   -3");
+  Lines shortFileHeader = HvDfaTest::Slice(HvDfaTest::TwoSeries(), 1, 3);
+  const Case cases[] = {
+      {"empty file", "", {3111, 3113, 3114, 3103, 10605, 10601}, 0},
+      {"short DATE line", Join(shortDate), {3111, 3113, 3114, 3103, 10606, 10601}, 1},
+      // The last data line without a line feed: the closing line cannot be read.
+      {"no closing line", Join(noClosingLine).substr(0, Join(noClosingLine).size() - 1), {3118, 3119, 10607, 10601}, 0},
+      {"empty data line", Join(emptyDataLine), {3111, 3113, 3114, 3103, 10607, 10601}, 0},
+      // The walk to SURFACE SAMPLES= runs to the end of the file (the three data lines lack
+      // their "*"); the last line is too short for the tag.
+      {"no SURFACE SAMPLES=", Join(noSurfaceSamples), {3112, 3113, 3114, 3103, 10606, 10601}, 3},
+      {"no parameter", Join(noParameter), {10631, 10606, 10601}, 0},
+      {"negative record line count", Join(negativeCount), {10632, 10606, 10601}, 0},
+      {"file header cut after line 3", Join(shortFileHeader).substr(0, Join(shortFileHeader).size() - 1), {3118, 3119, 10605, 10601}, 0},
+  };
+  for (const Case& c : cases)
+  {
+    const auto run = Check(c.content);
+    EXPECT_TRUE(run.failed) << c.name;
+    EXPECT_EQ(run.messages, c.messages) << c.name;
+    EXPECT_EQ(run.deviations.size(), c.deviations) << c.name << testing::PrintToString(run.deviations);
+  }
+}
+} // namespace

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "HvDatDefs.h"
+#include "HvDatLeveledRecord.h"
+#include "HvDfaMedatlasTestSupport.h"
+
+namespace
+{
+using HvDfaTest::Join;
+using HvDfaTest::Lines;
+using HvDfaTest::Patch;
+using HvDfaTest::Read;
+using HvDfaTest::ReadRun;
+using HvDfaTest::Slice;
+using Numbers = std::vector<int>;
+using Texts = std::vector<std::string>;
+
+std::string Flag(char c)
+{
+  if (c == '\0')
+    return "NUL";
+  if (c == HvDat_k_undefinedChar)
+    return "undef";
+  return std::string(1, c);
+}
+
+std::string When(const HvPltTime& time)
+{
+  return time == HvDat_k_undefinedDateTime ? "undefined" : time.Format("%Y-%m-%d %H:%M:%S");
+}
+
+// "L<level> TYPE=value/quality ..." for a record of the reader.
+std::string Describe(const HvDatRecord* record)
+{
+  const auto* leveled = dynamic_cast<const HvDatLeveledRecord*>(record);
+  std::string text = leveled == nullptr ? "not leveled" : "L" + std::to_string(leveled->GetLevel());
+  for (int i = 0; i < record->GetMeasureCount(); ++i)
+  {
+    const HvDatMeasure measure = record->GetMeasure(i);
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", measure.GetValue());
+    text += " " + measure.GetType() + "=" + value + "/" + Flag(measure.GetQuality());
+  }
+  // The date, time and position belong to the profile.
+  if (record->GetDateTime() != HvDat_k_undefinedDateTime || record->GetPosition().GetLatitude().IsBad() == 0)
+    text += " with its own date or position";
+  return text;
+}
+
+// "date quality (latitude longitude quality)" then one line per record.
+Texts Describe(const HvDatProfile* profile)
+{
+  const HvDatPosition position = profile->GetPosition();
+  char where[64];
+  std::snprintf(where, sizeof where, "(%.4f %.4f %s)", position.GetLatitude().Get(), position.GetLongitude().Get(),
+                Flag(position.GetQuality()).c_str());
+  Texts texts = {When(profile->GetDateTime()) + " " + Flag(profile->GetDateTimeQuality()) + " " + where};
+  for (int i = 0; i < profile->GetRecordCount(); ++i)
+    texts.push_back("  " + Describe(profile->GetRecord(i)));
+  return texts;
+}
+
+Texts Describe(const ReadRun& run)
+{
+  Texts texts;
+  for (const HvDatProfile* profile : run.profiles)
+    for (const std::string& text : Describe(profile))
+      texts.push_back(text);
+  return texts;
+}
+
+// "CODE=value" for each technical-data entry, in order.
+Texts Entries(const HvDatTechFileData& data)
+{
+  Texts texts;
+  for (int i = 0; i < data.GetTechDataCount(); ++i)
+  {
+    const HvDatTechData entry = data.GetTechData(i);
+    texts.push_back(entry.GetCode() + "=" + entry.GetStringValue() +
+                    (entry.GetDimLevel() == HvDat_k_undefinedInt ? "" : " with a level"));
+  }
+  return texts;
+}
+
+const Texts k_twoSeriesProfiles = {
+    "1995-06-01 12:00:00 1 (43.2500 7.8700 1)",
+    "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1",
+    "  L2 TEMP=12.9/2 DEPH=20/2",
+    "1995-06-01 13:00:00 1 (43.2500 7.8700 1)",
+    "  L1 TEMP=13.6/4 DEPH=10/1",
+    "  L2 TEMP=12.8/4 DEPH=20/2",
+    // Created by the second series, whose only line there holds nothing but default values.
+    "1995-06-03 00:00:00 1 (43.2700 7.8700 4)",
+};
+
+class HvDfaMedatlasReadTest : public testing::Test
+{
+protected:
+  void SetUp() override { HvTest::ResetServices(); }
+  void TearDown() override { HvTest::ResetServices(); }
+};
+
+TEST_F(HvDfaMedatlasReadTest, TwoSeriesGiveOneProfilePerDateAndTime)
+{
+  ReadRun run;
+  Read(Join(HvDfaTest::TwoSeries()), run);
+  ASSERT_FALSE(run.failed) << testing::PrintToString(run.texts);
+  EXPECT_EQ(Describe(run), k_twoSeriesProfiles);
+  EXPECT_EQ(Entries(run.data), (Texts{"SHIP_CODE=35A3", "INSTITUTION=IFREMER BREST", "INVESTIGATOR=JOHN SMITH",
+                                      "COMMENT=first comment\nsecond"}));
+}
+
+TEST_F(HvDfaMedatlasReadTest, FilesWrittenByOtherToolsReadTheSame)
+{
+  Lines lines = HvDfaTest::TwoSeries();
+  for (std::string& line : lines)
+    line += "  ";
+  lines.insert(lines.begin() + (HvDfaTest::k_secondSerieLine - 1), {"", "   ", ""});
+  ReadRun run;
+  Read(Join(lines, "\r\n") + "\r\n \r\n", run);
+  ASSERT_FALSE(run.failed) << testing::PrintToString(run.texts);
+  EXPECT_EQ(Describe(run), k_twoSeriesProfiles);
+  EXPECT_EQ(Entries(run.data)[3], "COMMENT=first comment\nsecond");
+}
+
+TEST_F(HvDfaMedatlasReadTest, DateTimeAndQualitiesOfADataLine)
+{
+  // The first series alone, its first data line replaced (DAYX MNTH YEAR TIME TEMP PSAL flags).
+  struct Case
+  {
+    std::string line;
+    Texts expected; // the profile of that line
+  };
+  const Case cases[] = {
+      {"01 06 99 120000 13.50 38.10 111111", {"1999-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 250000 13.50 38.10 111111", {"1995-06-02 01:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"31 02 1995 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      // A date or time word at its default value: no date and time, never a made-up one.
+      {"99 06 1995 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 999999 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      // The date-time quality is the worst flag of DAYX, MNTH, YEAR, TIME in "152340".
+      {"01 06 1995 120000 13.50 38.10 114211", {"1995-06-01 12:00:00 4 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 120000 13.50 38.10 412111", {"1995-06-01 12:00:00 4 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 120000 13.50 38.10 312111", {"1995-06-01 12:00:00 3 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 120000 13.50 38.10 A9A911", {"1995-06-01 12:00:00 A (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      // A short flags word gives NUL, which ranks below every digit.
+      {"01 06 1995 120000 13.50 38.10 11114", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/4 PSAL=38.1/NUL DEPH=10/1"}},
+      {"01 06 1995 120000 13.50 38.10 114", {"1995-06-01 12:00:00 NUL (43.2500 7.8700 1)", "  L1 TEMP=13.5/NUL PSAL=38.1/NUL DEPH=10/1"}},
+      // Only the default value, as text, stands for a missing value.
+      {"01 06 1995 120000 -99.90 -99.99 111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=-99.9/1 DEPH=10/1"}},
+      {"01 06 1995 120000 -99.9 -99.99 111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)"}},
+      // Extra blanks between the words do not count.
+      {"  01   06 1995 120000 13.50 38.10    111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+  };
+  for (const Case& c : cases)
+  {
+    Lines lines = Slice(HvDfaTest::TwoSeries(), 1, 35);
+    lines[33 - 1] = c.line;
+    ReadRun run;
+    Read(Join(lines), run);
+    ASSERT_FALSE(run.failed) << c.line << testing::PrintToString(run.texts);
+    ASSERT_EQ(run.profiles.size(), 2u) << c.line;
+    EXPECT_EQ(Describe(run.profiles[0]), c.expected) << c.line;
+  }
+
+  // Every line with an invalid date falls into the one profile of the undefined date and time.
+  Lines lines = Slice(HvDfaTest::TwoSeries(), 1, 35);
+  lines[33 - 1] = "31 02 1995 120000 13.50 38.10 111111";
+  lines[34 - 1] = "01 13 1995 130000 13.60 38.20 111111";
+  ReadRun run;
+  Read(Join(lines), run);
+  EXPECT_EQ(Describe(run), (Texts{"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1",
+                                  "  L1 TEMP=13.6/1 PSAL=38.2/1 DEPH=10/1"}));
+}
+
+TEST_F(HvDfaMedatlasReadTest, PositionQualityIsTheWorseOfTwoEdateFlags)
+{
+  // Flags at columns 76 and 77 of the EDATE line; equal ranks take the one at 77.
+  const std::vector<std::pair<std::string, char>> cases = {
+      {"14", '4'}, {"41", '4'}, {"40", '0'}, {"A9", '9'}, {"9A", 'A'}, {"22", '2'}};
+  for (const auto& c : cases)
+  {
+    Lines lines = Slice(HvDfaTest::TwoSeries(), 1, 35);
+    Patch(lines, 26, 76, c.first);
+    ReadRun run;
+    Read(Join(lines), run);
+    ASSERT_EQ(run.profiles.size(), 2u) << c.first;
+    EXPECT_EQ(run.profiles[0]->GetPosition().GetQuality(), c.second) << c.first;
+  }
+  // A southern, western position.
+  Lines lines = Slice(HvDfaTest::TwoSeries(), 1, 35);
+  Patch(lines, 26, 32, "S");
+  Patch(lines, 26, 47, "W");
+  ReadRun run;
+  Read(Join(lines), run);
+  ASSERT_FALSE(run.profiles.empty());
+  EXPECT_EQ(Describe(run.profiles[0])[0], "1995-06-01 12:00:00 1 (-43.2500 -7.8700 1)");
+}
+
+TEST_F(HvDfaMedatlasReadTest, LevelsFollowTheSeriesAndStartAgainAtDepthZero)
+{
+  // Four copies of the second series at sensor depths 5, 10, 0 and 20 m.
+  const Lines all = HvDfaTest::TwoSeries();
+  Lines lines = Slice(all, 1, 8);
+  for (const char* depth : {"   5.0", "  10.0", "   0.0", "  20.0"})
+  {
+    Lines serie = Slice(all, HvDfaTest::k_secondSerieLine, 62);
+    Patch(serie, 52 - HvDfaTest::k_secondSerieLine + 1, 14, depth);
+    lines.insert(lines.end(), serie.begin(), serie.end());
+  }
+  ReadRun run;
+  Read(Join(lines), run);
+  ASSERT_FALSE(run.failed) << testing::PrintToString(run.texts);
+  ASSERT_EQ(run.profiles.size(), 3u);
+  EXPECT_EQ(Describe(run.profiles[0]), (Texts{"1995-06-01 12:00:00 1 (43.2700 7.8700 4)", "  L1 TEMP=12.9/2 DEPH=5/2",
+                                              "  L2 TEMP=12.9/2 DEPH=10/2", "  L0 TEMP=12.9/2 DEPH=0/2",
+                                              "  L1 TEMP=12.9/2 DEPH=20/2"}));
+}
+
+TEST_F(HvDfaMedatlasReadTest, FileHeaderAlone)
+{
+  const Lines all = HvDfaTest::TwoSeries();
+  ReadRun header;
+  Read(Join(Slice(all, 1, 5)), header);
+  EXPECT_FALSE(header.failed);
+  EXPECT_TRUE(header.profiles.empty());
+  EXPECT_EQ(Entries(header.data),
+            (Texts{"SHIP_CODE=35A3", "INSTITUTION=IFREMER BREST", "INVESTIGATOR=JOHN SMITH", "COMMENT="}));
+
+  // No institution after column 3; a comment block to the end of the file, with an empty line.
+  Lines lines = Slice(all, 1, 8);
+  lines[3 - 1] = "FI    ";
+  lines[7 - 1] = "COMMENT  first";
+  lines.push_back("");
+  ReadRun comment;
+  Read(Join(lines), comment);
+  EXPECT_FALSE(comment.failed);
+  EXPECT_TRUE(comment.profiles.empty());
+  EXPECT_EQ(Entries(comment.data), (Texts{"SHIP_CODE=35A3", "INVESTIGATOR=JOHN SMITH", "COMMENT=first\nsecond\n"}));
+}
+
+TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
+{
+  struct Case
+  {
+    std::string name;
+    std::string content;
+    Numbers messages;
+    std::string complement; // the end of the first message's text
+  };
+  const Lines all = HvDfaTest::TwoSeries();
+  auto patched = [&](int line, std::size_t column, const std::string& text) {
+    Lines lines = all;
+    Patch(lines, line, column, text);
+    return Join(lines);
+  };
+  auto replaced = [&](int line, const std::string& text) {
+    Lines lines = all;
+    lines[static_cast<std::size_t>(line - 1)] = text;
+    return Join(lines);
+  };
+  const std::string noFinalLineFeed = Join(Slice(all, 1, 61));
+  Lines noAdditional = all;
+  Patch(noAdditional, 50, 1, "ADDITIONAL INFORMATION - TIME_SERIES");
+  const Case cases[] = {
+      {"empty file", "", {3111, 3113, 3114, 3103, 10602, 10600}, "1 (line : 1)"},
+      // Fewer words than the values and the flags word.
+      {"short data line", replaced(33, "01 06 1995 120000 13.50 111111"), {10633, 10604, 10600},
+       "01 06 1995 120000 13.50 111111 (line : 33)"},
+      {"empty data line", replaced(33, ""), {10633, 10604, 10600}, " (line : 33)"},
+      {"value not a number", replaced(33, "01 06 1995 120000 13.5x 38.10 111111"), {10634, 10604, 10600},
+       "13.5x (line : 33)"},
+      {"date word not a number", replaced(34, "01 O6 1995 130000 13.60 -99.99 111141"), {10634, 10604, 10600},
+       "O6 (line : 34)"},
+      {"short time word", replaced(33, "01 06 1995 1200 13.50 38.10 111111"), {10635, 10604, 10600},
+       "1200 (line : 33)"},
+      {"time word not hhmmss", replaced(33, "01 06 1995 12h000 13.50 38.10 111111"), {10635, 10604, 10600},
+       "12h000 (line : 33)"},
+      {"no TIME parameter", patched(42, 1, "TIMX"), {10630, 10604, 10600}, "TIME (line : 57)"},
+      {"no parameter", patched(38, 15, " 0"), {10631, 10603, 10600}, "0 (line : 38)"},
+      {"negative record line count", patched(11, 31, "   -1"), {10632, 10603, 10600}, "-1 (line : 11)"},
+      {"blank hemisphere", patched(26, 32, " "), {10636, 10603, 10600}, "32 (line : 26)"},
+      {"blank position flag", patched(51, 77, " "), {10636, 10603, 10600}, "77 (line : 51)"},
+      {"blank depth flag", patched(27, 75, " "), {10636, 10603, 10600}, "75 (line : 27)"},
+      {"no closing line", noFinalLineFeed.substr(0, noFinalLineFeed.size() - 1), {3118, 3119, 10604, 10600}, ""},
+      {"no ADDITIONAL INFORMATION", Join(noAdditional), {3118, 3119, 10603, 10600}, ""},
+  };
+  for (const Case& c : cases)
+  {
+    ReadRun run;
+    Read(c.content, run);
+    EXPECT_TRUE(run.failed) << c.name;
+    EXPECT_EQ(run.messages, c.messages) << c.name;
+    ASSERT_FALSE(run.texts.empty()) << c.name;
+    const std::string& first = run.texts[0];
+    EXPECT_TRUE(first.size() >= c.complement.size() &&
+                first.compare(first.size() - c.complement.size(), c.complement.size(), c.complement) == 0)
+        << c.name << ": " << first;
+  }
+
+  // What was built before a failure stays to be taken.
+  ReadRun partial;
+  Read(replaced(59, "1995 06 01 120000 12.9O 11112"), partial);
+  EXPECT_TRUE(partial.failed);
+  EXPECT_EQ(Describe(partial), (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1",
+                                      "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.6/4 DEPH=10/1"}));
+}
+} // namespace
