@@ -143,14 +143,16 @@ NumberField ParseNumber(std::string_view field, double& value)
     std::memcpy(shortText, field.data(), field.size());
     shortText[field.size()] = '\0';
   }
+  const char* const limit = text + field.size();
   std::replace(text, text + field.size(), ',', '.');
   char* end = nullptr;
   const double parsed = std::strtod(text, &end);
   if (end == text)
     return NumberField::other;
-  while (std::isspace(static_cast<unsigned char>(*end)))
+  while (end < limit && std::isspace(static_cast<unsigned char>(*end)))
     ++end;
-  if (*end != '\0')
+  // Compared with the field's end, not with a terminator: a NUL byte in the field is no end.
+  if (end != limit)
     return NumberField::other;
   value = parsed;
   return NumberField::number;
