@@ -218,7 +218,8 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
     std::vector<std::string> titles;
     HvStcTools_Split(CurrentLine(), k_fieldSeparator, titles, 0);
     // A long name without a code cannot be kept (the two lists are meant to be parallel).
-    const auto configuredEnd = longNames.begin() + static_cast<std::ptrdiff_t>(std::min(longNames.size(), codes.size()));
+    const auto configuredEnd =
+        longNames.begin() + static_cast<std::ptrdiff_t>(std::min(longNames.size(), codes.size()));
     for (std::size_t k = k_firstParameterTitle; k < titles.size(); ++k)
     {
       const std::size_t bracket = titles[k].find(k_unitMark);

@@ -178,8 +178,8 @@ TEST_F(HvDfaOdvFileTest, ParameterColumnNamesFromTitles)
   OdvRead read;
   Read(read, title + "\n" + Line(k_t1, "5;1;13;2;99;9;4.5;1;38.5;3;7;1"));
   ASSERT_FALSE(read.failed) << read.messages;
-  EXPECT_EQ(read.Warnings(), (std::vector<std::string>{"ODV column without a configured long name, not read : Oxygen",
-                                                       "ODV column without a configured long name, not read : Nitrate"}));
+  const std::string unknown = "ODV column without a configured long name, not read : ";
+  EXPECT_EQ(read.Warnings(), (std::vector<std::string>{unknown + "Oxygen", unknown + "Nitrate"}));
   ASSERT_EQ(read.profiles.size(), 1u);
   const HvDatLeveledRecord& record = read.Record(0, 0);
   EXPECT_EQ(record.GetAllMeasureTypes(), (std::vector<std::string>{"DEPTH", "DEPH", "TEMP", "PSAL"}));
