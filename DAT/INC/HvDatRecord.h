@@ -66,6 +66,44 @@ public:
   static int Compare(void* a, void* b, void* userData);
   static int CompareDateTime(void* a, void* b, void* userData);
 
+  // Seawater formulas (UNESCO 1983). Units: pressure in decibars, temperature in degrees Celsius
+  // on the ITS-90 scale (converted to IPTS-68 inside where the formula needs it), conductivity in
+  // mS/cm, practical salinity, depth in metres, latitude in degrees. Densities are in kg/L
+  // (kg/m3 divided by 1000). An argument holding HvDat_k_undefinedDouble gives that marker.
+  static double ComputePsalValue(double pressure, double temperature, double conductivity);
+  // Fixed-ratio salinity without pressure term (temperature used as given).
+  static double ComputePsalValueByVarnok(double temperature, double conductivity);
+  static double ComputeDensValue(double pressure, double temperature, double salinity);
+  static double ComputeDephValueByFofonoff(double pressure, double latitude);
+  // The pressure whose depth is the one given, over the full ocean depth; none: message 4539.
+  static double ComputePresValueByFofonoffInv(double depth, double latitude);
+  // Direction toward which the current flows (degrees clockwise from north) and speed.
+  static void ComputeCurrentDvFromCurrentUv(double east, double north, double& direction, double& speed);
+  static double ComputePotentialTempValue(double pressure, double temperature, double salinity,
+                                          double referencePressure);
+  // Adiabatic lapse rate in degrees per decibar; the temperature is on the IPTS-68 scale.
+  static double ComputeAdiabaticTempValue(double pressure, double temperature68, double salinity);
+  static double ComputeOxygenValueBySalinityCompensation(double oxygen, double temperature, double salinity);
+  static double ComputeOxygenValueByDepthCompensation(double oxygen, double pressure);
+  // Speed in knots from a to b along the WGS-84 geodesic; HvDat_k_undefinedDouble when a position
+  // or a date-time is undefined or both date-times are equal.
+  static double ComputeSpeed(const HvDatRecord* a, const HvDatRecord* b);
+
+  // Each reads its inputs by physical-parameter code, computes one quantity and adds it as a new
+  // measure; a missing input, or one holding the undefined marker, fails before anything is added.
+  // Pressure inputs fall back on the depth, taken as decibars, when the record has no pressure.
+  // keepQuality 1: the new salinity keeps the quality of the record's salinity.
+  void ComputeAndAddPsalMeasure(int keepQuality);
+  // Does nothing when the temperature or the conductivity is missing.
+  void ComputeAndAddPsalMeasureByVarnok();
+  void ComputeAndAddDensMeasure();
+  void ComputeAndAddDephMeasureByFofonoff(const HvDatLatitude& latitude, char quality);
+  void ComputeAndAddPresMeasureByFofonoffInv(const HvDatLatitude& latitude, char quality);
+  void ComputeAndAddCurrentDvFromCurrentUv(char quality);
+  void ComputeAndAddPotentialDensMeasure();
+  // Dissolved oxygen in micromol/kg from the concentration in mmol/m3.
+  void ComputeAndAddOxygenMeasureByAandera();
+
 private:
   // The profile reads the measure types of its records without copies.
   friend class HvDatProfile;
