@@ -74,13 +74,6 @@ struct ReduceBin
   std::vector<BinMean> means;
 };
 
-// Place of the first occurrence of code in codes; -1 when absent.
-int PlaceIn(const std::vector<std::string>& codes, const std::string& code)
-{
-  const auto found = std::find(codes.begin(), codes.end(), code);
-  return found == codes.end() ? -1 : static_cast<int>(found - codes.begin());
-}
-
 // Folds each record into its predecessor while close(predecessor, follower) holds: the
 // follower's measure of the code is dropped, its other measures replace or join the
 // predecessor's (each placed last), the predecessor takes the follower's date and time when it
@@ -116,7 +109,7 @@ void HvDatProfile::Reduce(double step, std::string code)
 {
   k_unit.Guard(k_system, __LINE__, 4607, [&] {
     const std::vector<std::string> types = GetAllMeasureTypes();
-    if (PlaceIn(types, code) < 0)
+    if (std::find(types.begin(), types.end(), code) == types.end())
       k_unit.Fail(k_system, __LINE__, 4605, code);
     // No key can be made from a step that is not finite; a step of 0 keeps the values as they
     // are (the rounding tool's rule) instead of dividing by it.
@@ -143,9 +136,11 @@ void HvDatProfile::Reduce(double step, std::string code)
         bin = bins.insert(bins.end(), ReduceBin{key, keyed.GetQuality(), std::vector<BinMean>(others.size())});
       else
         bin->keyQuality = WorseQuality(bin->keyQuality, keyed.GetQuality());
+      // Every code of a record stands in others, which holds all of the profile's but the binning one.
       for (const HvDatMeasure& measure : record->measures)
         if (measure.Type() != code)
-          bin->means[PlaceIn(others, measure.Type())].Add(measure.GetValue(), measure.GetQuality());
+          bin->means[std::find(others.begin(), others.end(), measure.Type()) - others.begin()].Add(
+              measure.GetValue(), measure.GetQuality());
     }
 
     std::vector<std::unique_ptr<HvDatRecord>> made;
