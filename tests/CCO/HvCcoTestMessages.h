@@ -1,0 +1,63 @@
+#ifndef HvCcoTestMessages_h
+#define HvCcoTestMessages_h
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "HvStcError.h"
+#include "HvTestSupport.h"
+
+namespace HvCcoTest
+{
+// The messages that the error service printed on the error stream, in order, each as its
+// system and number ("00700107") followed by " @ " and its location text.
+inline std::vector<std::string> Messages(const std::string& err)
+{
+  std::vector<std::string> messages;
+  std::istringstream in(err);
+  std::string line;
+  std::string location;
+  while (std::getline(in, line))
+  {
+    const bool code = line.size() > 8 && line[8] == ' ' && line.find_first_not_of("0123456789") == 8;
+    if (code)
+      messages.push_back(line.substr(0, 8) + " @ " + location);
+    else
+      location = line;
+  }
+  return messages;
+}
+
+// Runs body, which must throw HvStc_e_Error, and returns the messages it sent.
+template <class F>
+std::vector<std::string> FailureMessages(F&& body)
+{
+  bool thrown = false;
+  const HvTest::Output output = HvTest::Capture([&] {
+    try
+    {
+      body();
+    }
+    catch (HvStc_e_Error)
+    {
+      thrown = true;
+    }
+  });
+  if (!thrown)
+    return {"no HvStc_e_Error thrown"};
+  return Messages(output.err);
+}
+
+// The same, system and number only.
+template <class F>
+std::vector<std::string> FailureCodes(F&& body)
+{
+  std::vector<std::string> codes;
+  for (const std::string& message : FailureMessages(body))
+    codes.push_back(message.substr(0, 8));
+  return codes;
+}
+} // namespace HvCcoTest
+
+#endif
