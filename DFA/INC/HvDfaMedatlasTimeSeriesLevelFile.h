@@ -72,6 +72,10 @@ inline constexpr char HvDfa_k_ppTimeGf3Code[] = "TIME";
 inline constexpr char HvDfa_k_ppTimeLabel[] = "TIME WITHIN DAY";
 inline constexpr char HvDfa_k_ppTimeUnit[] = "hhmmss";
 
+// Columns of the fields of a DATE or EDATE line and of an angle on it (private to the unit).
+struct HvDfaAngleLayout;
+struct HvDfaDateLineLayout;
+
 // A MEDATLAS time-series file: a file header, then one series per sensor level, each a header
 // and one data line per time step.
 //
@@ -121,8 +125,8 @@ private:
   void CheckDate(std::vector<std::string>& deviations, unsigned int dayColumn, unsigned int monthColumn,
                  unsigned int yearColumn, int number);
   void CheckTime(std::vector<std::string>& deviations, unsigned int column);
-  void CheckAngle(std::vector<std::string>& deviations, unsigned int column, const char* hemispheres,
-                  unsigned int degreeWidth, int maxDegrees, int number);
+  void CheckAngle(std::vector<std::string>& deviations, unsigned int column, const HvDfaAngleLayout& angle);
+  void CheckDateLine(std::vector<std::string>& deviations, const HvDfaDateLineLayout& layout);
   void CheckDepth(std::vector<std::string>& deviations, unsigned int column);
   void CheckFlags(std::vector<std::string>& deviations, unsigned int column, unsigned int count);
   void CheckRunOfFlags(std::vector<std::string>& deviations, const std::string& flags, int count, int number);

@@ -156,6 +156,64 @@ bool IsTimeOfDay(const std::string& word)
 int TwoDigits(const std::string& word, std::size_t at) { return (word[at] - '0') * 10 + (word[at + 1] - '0'); }
 } // namespace
 
+// An angle: the hemisphere letter at its column, the degrees right after it, the minutes after
+// a blank.
+struct HvDfaAngleLayout
+{
+  char hemispheres[3];
+  unsigned int degreeWidth;
+  int maxDegrees;
+  int deviation;
+
+  unsigned int DegreeColumn(unsigned int column) const { return column + 1; }
+  unsigned int MinuteColumn(unsigned int column) const { return column + degreeWidth + 2; }
+};
+
+// The DATE line and the EDATE line hold the same fields at other columns; the day, month and
+// year stand at dayColumn, dayColumn + 2 and dayColumn + 4, each tag at its own column.
+struct HvDfaDateLineLayout
+{
+  const char* dateTag;
+  unsigned int dayColumn;
+  const char* timeTag;
+  unsigned int timeTagColumn;
+  unsigned int timeColumn;
+  const char* latitudeTag;
+  unsigned int latitudeTagColumn;
+  unsigned int latitudeColumn;
+  const char* longitudeTag;
+  unsigned int longitudeTagColumn;
+  unsigned int longitudeColumn;
+  const char* depthTag;
+  unsigned int depthTagColumn;
+  unsigned int depthColumn;
+  unsigned int qualityTagColumn;
+  unsigned int flagsColumn;
+};
+
+namespace
+{
+constexpr HvDfaAngleLayout k_latitude = {"NS", 2, 90, k_badLatitude};
+constexpr HvDfaAngleLayout k_longitude = {"EW", 3, 180, k_badLongitude};
+
+// Tag and column of each field: date (the tag stands at column 1), time, latitude, longitude,
+// depth, then the column of "QC=" and of the four flags.
+constexpr HvDfaDateLineLayout k_dateLine = {HvDfa_k_dateTag,      6,      //
+                                            HvDfa_k_timeTag,      15, 20, //
+                                            HvDfa_k_latitudeTag,  25, 29, //
+                                            HvDfa_k_longitudeTag, 39, 43, //
+                                            HvDfa_k_depthTag,     54, 60, //
+                                            67,                   70};
+constexpr HvDfaDateLineLayout k_edateLine = {HvDfa_k_edateTag,      7,      //
+                                             HvDfa_k_etimeTag,      16, 22, //
+                                             HvDfa_k_elatitudeTag,  27, 32, //
+                                             HvDfa_k_elongitudeTag, 42, 47, //
+                                             HvDfa_k_edepthTag,     58, 65, //
+                                             72,                    75};
+// The position flags of the EDATE line: the second and third of its four flags.
+constexpr unsigned int k_positionFlagColumns[] = {k_edateLine.flagsColumn + 1, k_edateLine.flagsColumn + 2};
+} // namespace
+
 HvDfaMedatlasTimeSeriesLevelFile::HvDfaMedatlasTimeSeriesLevelFile(const std::string& fileName)
     : HvDfaAsciiLineFile(fileName)
 {
@@ -301,14 +359,17 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
         k_unit.Fail(k_system, __LINE__, k_emptyField, LineComplement(HvStcTools_ToString(int(column), "%d")));
       return field[0];
     };
-    const char north = character(32);
-    const HvDatLatitude latitude(north, GetIntValue(33, 2), GetDoubleValue(36, 5), 1);
-    const char east = character(47);
-    const HvDatLongitude longitude(east, GetIntValue(48, 3), GetDoubleValue(52, 5), 1);
+    const unsigned int north = k_edateLine.latitudeColumn;
+    const HvDatLatitude latitude(character(north), GetIntValue(k_latitude.DegreeColumn(north), k_latitude.degreeWidth),
+                                 GetDoubleValue(k_latitude.MinuteColumn(north), 5), 1);
+    const unsigned int east = k_edateLine.longitudeColumn;
+    const HvDatLongitude longitude(character(east),
+                                   GetIntValue(k_longitude.DegreeColumn(east), k_longitude.degreeWidth),
+                                   GetDoubleValue(k_longitude.MinuteColumn(east), 5), 1);
     seriesData.AddTechData(HvDatTechData(k_latitudeKey, latitude.Get()));
     seriesData.AddTechData(HvDatTechData(k_longitudeKey, longitude.Get()));
-    const char first = character(76);
-    const char second = character(77);
+    const char first = character(k_positionFlagColumns[0]);
+    const char second = character(k_positionFlagColumns[1]);
     // The worse of the two; the second when they rank equal.
     const char positionQuality = QualityRank(first) > QualityRank(second) ? first : second;
     seriesData.AddTechData(HvDatTechData(k_positionQcKey, std::string(1, positionQuality)));
@@ -493,16 +554,34 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckTime(std::vector<std::string>& devia
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::CheckAngle(std::vector<std::string>& deviations, unsigned int column,
-                                                  const char* hemispheres, unsigned int degreeWidth, int maxDegrees,
-                                                  int number)
+                                                  const HvDfaAngleLayout& angle)
 {
-  // Hemisphere letter, degrees, then the minutes after a blank.
   const std::string hemisphere = GetStringValue(column, 1, 1);
-  const int degrees = GetIntValue(column + 1, degreeWidth);
-  const double minutes = GetDoubleValue(column + degreeWidth + 2, 5);
-  const bool known = hemisphere.size() == 1 && (hemisphere[0] == hemispheres[0] || hemisphere[0] == hemispheres[1]);
-  if (!known || degrees < 0 || degrees > maxDegrees || minutes < 0.0 || minutes >= 60.0)
-    AddDeviation(deviations, number, "");
+  const int degrees = GetIntValue(angle.DegreeColumn(column), angle.degreeWidth);
+  const double minutes = GetDoubleValue(angle.MinuteColumn(column), 5);
+  const bool known = hemisphere.size() == 1 && (hemisphere[0] == angle.hemispheres[0] ||
+                                                hemisphere[0] == angle.hemispheres[1]);
+  if (!known || degrees < 0 || degrees > angle.maxDegrees || minutes < 0.0 || minutes >= 60.0)
+    AddDeviation(deviations, angle.deviation, "");
+}
+
+void HvDfaMedatlasTimeSeriesLevelFile::CheckDateLine(std::vector<std::string>& deviations,
+                                                     const HvDfaDateLineLayout& layout)
+{
+  ReadLine();
+  CheckStar(deviations);
+  CheckTag(deviations, 1, layout.dateTag);
+  CheckDate(deviations, layout.dayColumn, layout.dayColumn + 2, layout.dayColumn + 4, k_badDate);
+  CheckTag(deviations, layout.timeTagColumn, layout.timeTag);
+  CheckTime(deviations, layout.timeColumn);
+  CheckTag(deviations, layout.latitudeTagColumn, layout.latitudeTag);
+  CheckAngle(deviations, layout.latitudeColumn, k_latitude);
+  CheckTag(deviations, layout.longitudeTagColumn, layout.longitudeTag);
+  CheckAngle(deviations, layout.longitudeColumn, k_longitude);
+  CheckTag(deviations, layout.depthTagColumn, layout.depthTag);
+  CheckDepth(deviations, layout.depthColumn);
+  CheckTag(deviations, layout.qualityTagColumn, HvDfa_k_qualityControlTag);
+  CheckFlags(deviations, layout.flagsColumn, 4);
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::CheckDepth(std::vector<std::string>& deviations, unsigned int column)
@@ -638,20 +717,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckSerieHeader(std::vector<std::string>
       AddDeviation(deviations, k_otherFileReference, "");
     CheckTag(deviations, 20, HvDfa_k_dataTypeTag);
 
-    ReadLine();
-    CheckStar(deviations);
-    CheckTag(deviations, 1, HvDfa_k_dateTag);
-    CheckDate(deviations, 6, 8, 10, k_badDate);
-    CheckTag(deviations, 15, HvDfa_k_timeTag);
-    CheckTime(deviations, 20);
-    CheckTag(deviations, 25, HvDfa_k_latitudeTag);
-    CheckAngle(deviations, 29, "NS", 2, 90, k_badLatitude);
-    CheckTag(deviations, 39, HvDfa_k_longitudeTag);
-    CheckAngle(deviations, 43, "EW", 3, 180, k_badLongitude);
-    CheckTag(deviations, 54, HvDfa_k_depthTag);
-    CheckDepth(deviations, 60);
-    CheckTag(deviations, 67, HvDfa_k_qualityControlTag);
-    CheckFlags(deviations, 70, 4);
+    CheckDateLine(deviations, k_dateLine);
 
     ReadLine();
     CheckStar(deviations);
@@ -703,20 +769,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckSerieHeader(std::vector<std::string>
     }
     CheckTag(deviations, 1, HvDfa_k_additionalInformationTag);
 
-    ReadLine();
-    CheckStar(deviations);
-    CheckTag(deviations, 1, HvDfa_k_edateTag);
-    CheckDate(deviations, 7, 9, 11, k_badDate);
-    CheckTag(deviations, 16, HvDfa_k_etimeTag);
-    CheckTime(deviations, 22);
-    CheckTag(deviations, 27, HvDfa_k_elatitudeTag);
-    CheckAngle(deviations, 32, "NS", 2, 90, k_badLatitude);
-    CheckTag(deviations, 42, HvDfa_k_elongitudeTag);
-    CheckAngle(deviations, 47, "EW", 3, 180, k_badLongitude);
-    CheckTag(deviations, 58, HvDfa_k_edepthTag);
-    CheckDepth(deviations, 65);
-    CheckTag(deviations, 72, HvDfa_k_qualityControlTag);
-    CheckFlags(deviations, 75, 4);
+    CheckDateLine(deviations, k_edateLine);
 
     ReadLine();
     CheckTag(deviations, 1, HvDfa_k_sendorDepthTag);
