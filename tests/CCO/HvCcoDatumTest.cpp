@@ -4,19 +4,16 @@
 #include <vector>
 
 #include "HvCcoEllipsoid.h"
-#include "HvCcoTestMessages.h"
+#include "HvCcoTestSupport.h"
 
 namespace
 {
-using Codes = std::vector<std::string>;
+using HvCcoTest::Codes;
 
-class HvCcoDatumTest : public ::testing::Test
+class HvCcoDatumTest : public HvCcoTest::ServicesTest
 {
-protected:
-  void SetUp() override { HvTest::ResetServices(); }
 };
-
-TLX_CCO_e_ELLIPSOID Kind(int value) { return static_cast<TLX_CCO_e_ELLIPSOID>(value); }
+using HvCcoTest::Kind;
 
 // The translation that a conversion holds, read back through a geocentric origin.
 void ExpectTranslation(const HvCcoEllipsoid& e, double x, double y, double z)

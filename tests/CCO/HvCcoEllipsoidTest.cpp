@@ -5,19 +5,14 @@
 #include <vector>
 
 #include "HvCcoEllipsoid.h"
-#include "HvCcoTestMessages.h"
+#include "HvCcoTestSupport.h"
 
 namespace
 {
-using Codes = std::vector<std::string>;
-
-class HvCcoEllipsoidTest : public ::testing::Test
+class HvCcoEllipsoidTest : public HvCcoTest::ServicesTest
 {
-protected:
-  void SetUp() override { HvTest::ResetServices(); }
 };
-
-TLX_CCO_e_ELLIPSOID Kind(int value) { return static_cast<TLX_CCO_e_ELLIPSOID>(value); }
+using HvCcoTest::Kind;
 
 void ExpectShape(const HvCcoEllipsoid& e, double a, double b, double e2, double f, int kind)
 {

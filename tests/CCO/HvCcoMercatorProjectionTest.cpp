@@ -6,17 +6,15 @@
 #include <vector>
 
 #include "HvCcoMercatorProjection.h"
-#include "HvCcoTestMessages.h"
+#include "HvCcoTestSupport.h"
 
 namespace
 {
-using Codes = std::vector<std::string>;
+using HvCcoTest::Codes;
 
-class HvCcoMercatorTest : public ::testing::Test
+class HvCcoMercatorTest : public HvCcoTest::ServicesTest
 {
 protected:
-  void SetUp() override { HvTest::ResetServices(); }
-
   static HvCcoMercatorProjection Initialised(double meridian, double latitude)
   {
     HvCcoMercatorProjection projection(meridian, latitude);

@@ -1,15 +1,30 @@
-#ifndef HvCcoTestMessages_h
-#define HvCcoTestMessages_h
+#ifndef HvCcoTestSupport_h
+#define HvCcoTestSupport_h
+
+#include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "HvCcoCartoLib.h"
 #include "HvStcError.h"
 #include "HvTestSupport.h"
 
 namespace HvCcoTest
 {
+// Tests that look at the messages sent: catalogues ready, nothing reported yet.
+class ServicesTest : public ::testing::Test
+{
+protected:
+  void SetUp() override { HvTest::ResetServices(); }
+};
+
+using Codes = std::vector<std::string>;
+
+// Any int as an ellipsoid kind, in or out of the table.
+inline TLX_CCO_e_ELLIPSOID Kind(int value) { return static_cast<TLX_CCO_e_ELLIPSOID>(value); }
+
 // The messages that the error service printed on the error stream, in order, each as its
 // system and number ("00700107") followed by " @ " and its location text.
 inline std::vector<std::string> Messages(const std::string& err)
