@@ -124,6 +124,7 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {13, 36, "(mm )", {}},
       {13, 36, "( mm)", {{13, 10621, "MNTH"}}},
       {15, 36, "(s)     ", {{15, 10621, "TIME"}}},
+      {13, 36, "(   ", {{13, 10621, "MNTH"}}}, // no room for a unit inside the parentheses
       {16, 6, "ANOTHER LABEL  ", {}},       // only the date and time parameters are compared
       {18, 29, "A", {{18, 10622, "A"}}},
       {18, 31, "GLOBAL PARAMETER  QC FLAGS=", {{18, 10605, "GLOBAL PARAMETERS QC FLAGS="}}},
