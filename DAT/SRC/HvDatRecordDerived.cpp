@@ -1,24 +1,27 @@
 // Derived physical quantities of a record: the seawater formulas of the UNESCO 1983 collection
 // (practical salinity PSS-78, equation of state EOS-80, depth, adiabatic lapse rate and potential
-// temperature) with two oxygen compensations and the current's speed and direction, and the record
-// operations that read their inputs by physical-parameter code and add the result as a measure.
+// temperature, depth from pressure and back) with two oxygen compensations, the current's speed and
+// direction and the speed between two records along the WGS-84 geodesic, and the record operations
+// that read their inputs by physical-parameter code and add the result as a measure.
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
 
+#include "HvCcoCartoGeo.h"
+#include "HvCcoCartoLib.h"
+#include "HvCcoEllipsoid.h"
 #include "HvDatPhysicalParameterCodes.h"
 #include "HvDatRecord.h"
+#include "HvStcTools.h"
 #include "HvStcUnit.h"
+#include "SolveQuartic.h"
 
 namespace
 {
 const HvStcUnit k_unit("HvDatRecord", "1.23");
 constexpr int k_system = HvStc_k_systemDataModel;
-
-constexpr double k_pi = 3.14159265358979323846;
-constexpr double k_degreeToRadian = k_pi / 180;
 
 // Temperatures are given on the ITS-90 scale; the formulas were fitted on IPTS-68.
 constexpr double k_its90ToIpts68 = 1.00024;
@@ -113,14 +116,19 @@ namespace Fofonoff
 {
 constexpr double depthTerm[] = {9.72659, -2.2512e-5, 2.279e-10, -1.82e-15};
 constexpr double gravityGradient = 1.092e-6;
+// Upper bound of the pressure searched from a depth: beyond the deepest ocean (about 11,000 m,
+// 11,200 dbar), below the quartic's other positive root (near 200,000 dbar).
+constexpr double maxPressure = 15000;
 
 double SurfaceGravity(double latitude)
 {
-  const double sine = std::sin(latitude * k_degreeToRadian);
+  const double sine = std::sin(latitude * TLX_CCO_DEGREE_RADIAN);
   const double x = sine * sine;
   return 9.780318 * (1 + (5.2788e-3 + 2.36e-5 * x) * x);
 }
 } // namespace Fofonoff
+
+constexpr double k_secondsPerHour = 3600;
 
 // Garcia and Gordon (1992) salinity coefficients of oxygen solubility, reference salinity 0.
 namespace Oxygen
@@ -218,6 +226,27 @@ double HvDatRecord::ComputeDephValueByFofonoff(double pressure, double latitude)
   });
 }
 
+double HvDatRecord::ComputePresValueByFofonoffInv(double depth, double latitude)
+{
+  return k_unit.Guard(k_system, __LINE__, 4528, [&] {
+    if (AnyUndefined({depth, latitude}))
+      return HvDat_k_undefinedDouble;
+    // The surface: its pressure 0 is the bound that the search excludes.
+    if (depth == 0)
+      return 0.0;
+    // The depth formula solved for P: sum of depthTerm[i] P^(i+1) - depth g(lat, P) = 0.
+    const double pressure =
+        SolveQuartic(Fofonoff::depthTerm[3], Fofonoff::depthTerm[2], Fofonoff::depthTerm[1],
+                     Fofonoff::depthTerm[0] - Fofonoff::gravityGradient * depth,
+                     -Fofonoff::SurfaceGravity(latitude) * depth, 0, Fofonoff::maxPressure);
+    // The solver gives 0 when no root lies within the bounds: a depth above the surface or
+    // below any ocean, for which 0 would be a plausible but false pressure.
+    if (pressure == 0)
+      k_unit.Fail(k_system, __LINE__, 4539, HvStcTools_ToString(depth, "%g"));
+    return pressure;
+  });
+}
+
 void HvDatRecord::ComputeCurrentDvFromCurrentUv(double east, double north, double& direction, double& speed)
 {
   k_unit.Guard(k_system, __LINE__, 4525, [&] {
@@ -233,7 +262,7 @@ void HvDatRecord::ComputeCurrentDvFromCurrentUv(double east, double north, doubl
       direction = 90;
       return;
     }
-    direction = std::atan2(east, north) / k_degreeToRadian;
+    direction = std::atan2(east, north) / TLX_CCO_DEGREE_RADIAN;
     if (direction < 0)
       direction += 360;
   });
@@ -297,6 +326,35 @@ double HvDatRecord::ComputeOxygenValueByDepthCompensation(double oxygen, double 
   return oxygen * (1 + Oxygen::pressureFactor * pressure);
 }
 
+double HvDatRecord::ComputeSpeed(const HvDatRecord* a, const HvDatRecord* b)
+{
+  return k_unit.Guard(k_system, __LINE__, 4531, [&] {
+    // Without two records there is no speed.
+    if (a == nullptr || b == nullptr)
+      return HvDat_k_undefinedDouble;
+    const HvDatPosition from = a->GetPosition();
+    const HvDatPosition to = b->GetPosition();
+    if (AnyUndefined({from.GetLatitude().Get(), from.GetLongitude().Get(), to.GetLatitude().Get(),
+                      to.GetLongitude().Get()}))
+      return HvDat_k_undefinedDouble;
+    if (a->dateTime == HvDat_k_undefinedDateTime || b->dateTime == HvDat_k_undefinedDateTime)
+      return HvDat_k_undefinedDouble;
+    const double seconds = static_cast<double>(b->dateTime.Seconds() - a->dateTime.Seconds());
+    // No time between the two: no speed rather than a division by zero.
+    if (seconds == 0)
+      return HvDat_k_undefinedDouble;
+    const HvCcoEllipsoid wgs84(TLX_CCO_e_WGS_84);
+    double distance = 0;
+    double azimuth12 = 0;
+    double azimuth21 = 0;
+    wgs84.GetGeodeticDist(HvCcoCartoGeo(from.GetLatitude().Get(), from.GetLongitude().Get()),
+                          HvCcoCartoGeo(to.GetLatitude().Get(), to.GetLongitude().Get()), distance, azimuth12,
+                          azimuth21);
+    // Knots whatever the order of the two records in time.
+    return std::fabs(distance / seconds * k_secondsPerHour / TLX_CCO_MILE_METER);
+  });
+}
+
 void HvDatRecord::ComputeAndAddPsalMeasure(int keepQuality)
 {
   k_unit.Guard(k_system, __LINE__, 4508, [&] {
@@ -340,6 +398,14 @@ void HvDatRecord::ComputeAndAddDephMeasureByFofonoff(const HvDatLatitude& latitu
   k_unit.Guard(k_system, __LINE__, 4512, [&] {
     const double pressure = RequiredValue(*this, HvDat_k_ppPressure, __LINE__, 4511);
     AddMeasure(HvDatMeasure(HvDat_k_ppDepth, ComputeDephValueByFofonoff(pressure, latitude.Get()), quality));
+  });
+}
+
+void HvDatRecord::ComputeAndAddPresMeasureByFofonoffInv(const HvDatLatitude& latitude, char quality)
+{
+  k_unit.Guard(k_system, __LINE__, 4527, [&] {
+    const double depth = RequiredValue(*this, HvDat_k_ppDepth, __LINE__, 4526);
+    AddMeasure(HvDatMeasure(HvDat_k_ppPressure, ComputePresValueByFofonoffInv(depth, latitude.Get()), quality));
   });
 }
 

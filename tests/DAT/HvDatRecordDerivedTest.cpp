@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "HvDatDefs.h"
+#include "HvDatLatitude.h"
+#include "HvDatLongitude.h"
+#include "HvDatPosition.h"
 #include "HvDatPhysicalParameterCodes.h"
 #include "HvDatRecord.h"
 #include "HvDatTestMessages.h"
+#include "HvStcTools.h"
 
 // Check values of the UNESCO 1983 algorithms (Fofonoff and Millard, UNESCO technical papers in
 // marine science 44) are given on the IPTS-68 scale; the formulas take ITS-90 temperatures.
@@ -94,6 +100,30 @@ TEST_F(HvDatRecordDerivedTest, DepthMatchesUnescoTable)
   EXPECT_NEAR(HvDatRecord::ComputeDephValueByFofonoff(10000, 30), 9712.653, 5e-4);
   // The southern hemisphere mirrors the northern one.
   EXPECT_DOUBLE_EQ(HvDatRecord::ComputeDephValueByFofonoff(5000, -45), HvDatRecord::ComputeDephValueByFofonoff(5000, 45));
+}
+
+TEST_F(HvDatRecordDerivedTest, PressureFromDepthInvertsDepthOverFullOceanDepth)
+{
+  for (const double latitude : {0.0, 30.0, 90.0})
+    for (const double pressure : {0.5, 1000.0, 5000.0, 11500.0})
+    {
+      const double depth = HvDatRecord::ComputeDephValueByFofonoff(pressure, latitude);
+      EXPECT_NEAR(HvDatRecord::ComputePresValueByFofonoffInv(depth, latitude), pressure, 1e-6 * pressure)
+          << "P " << pressure << " latitude " << latitude;
+    }
+  EXPECT_NEAR(HvDatRecord::ComputePresValueByFofonoffInv(1000, 45), 1010.6, 0.05);
+  EXPECT_EQ(HvDatRecord::ComputePresValueByFofonoffInv(0, 45), 0);
+  EXPECT_EQ(HvDatRecord::ComputePresValueByFofonoffInv(k_undefined, 45), k_undefined);
+
+  // Above the surface or below any ocean there is no pressure: a failure, not 0.
+  for (const double depth : {-10.0, 20000.0})
+  {
+    std::vector<std::string> texts;
+    EXPECT_EQ(HvTest::FailureMessages([&] { HvDatRecord::ComputePresValueByFofonoffInv(depth, 45); }, &texts),
+              (Numbers{4539, 4528}));
+    ASSERT_FALSE(texts.empty());
+    EXPECT_TRUE(HvTest::EndsWith(texts[0], " : " + HvStcTools_ToString(depth, "%g"))) << texts[0];
+  }
 }
 
 TEST_F(HvDatRecordDerivedTest, LapseRateAndPotentialTemperatureMatchCheckValues)
@@ -236,6 +266,22 @@ TEST_F(HvDatRecordDerivedTest, DepthCurrentAndPotentialDensityAddTheirMeasures)
             HvDatMeasure(HvDat_k_ppPotentialDensity, HvDatRecord::ComputeDensValue(0, theta, 34.7), '0'));
 }
 
+TEST_F(HvDatRecordDerivedTest, PressureFromDepthAddsPressureOrFails)
+{
+  HvDatRecord record = Make({{HvDat_k_ppDepth, 4902.080752}});
+  record.ComputeAndAddPresMeasureByFofonoffInv(HvDatLatitude(45.0), '4');
+  const HvDatMeasure pressure = record.GetMeasure(1);
+  EXPECT_EQ(pressure.GetType(), HvDat_k_ppPressure);
+  EXPECT_EQ(pressure.GetQuality(), '4');
+  EXPECT_NEAR(pressure.GetValue(), 5000, 1e-5);
+
+  HvDatRecord tooDeep = Make({{HvDat_k_ppDepth, 20000}});
+  const HvDatRecord before = tooDeep;
+  EXPECT_EQ(HvTest::FailureMessages([&] { tooDeep.ComputeAndAddPresMeasureByFofonoffInv(HvDatLatitude(45.0), '1'); }),
+            (Numbers{4539, 4528, 4527}));
+  EXPECT_EQ(tooDeep, before);
+}
+
 TEST_F(HvDatRecordDerivedTest, OxygenLeavesPotentialDensityAlone)
 {
   HvDatRecord record = Make({{HvDat_k_ppPotentialDensity, 1.5}, {HvDat_k_ppPressure, 1000}, {HvDat_k_ppTemperature, 10},
@@ -279,6 +325,8 @@ TEST_F(HvDatRecordDerivedTest, MissingOrUndefinedInputFailsAndLeavesRecordUnchan
        [](HvDatRecord& r) { r.ComputeAndAddDensMeasure(); }, {4505, 4510}},
       {"depth from a depth only", {{HvDat_k_ppDepth, 10}},
        [](HvDatRecord& r) { r.ComputeAndAddDephMeasureByFofonoff(HvDatLatitude(45.0), '1'); }, {4511, 4512}},
+      {"pressure from a pressure only", {{HvDat_k_ppPressure, 10}},
+       [](HvDatRecord& r) { r.ComputeAndAddPresMeasureByFofonoffInv(HvDatLatitude(45.0), '1'); }, {4526, 4527}},
       {"current without north", {{HvDat_k_ppCurrentEast, 1}, {HvDat_k_ppCurrentNorth, k_undefined}},
        [](HvDatRecord& r) { r.ComputeAndAddCurrentDvFromCurrentUv('1'); }, {4513, 4514}},
       {"potential density without temperature", {{HvDat_k_ppPressure, 10}, {HvDat_k_ppSalinity, 35}},
@@ -300,5 +348,55 @@ TEST_F(HvDatRecordDerivedTest, MissingOrUndefinedInputFailsAndLeavesRecordUnchan
     for (const std::string& text : texts)
       EXPECT_FALSE(text.empty()) << c.what << ": a message without catalogue text";
   }
+}
+// A record at a position and a time (seconds after an arbitrary start).
+HvDatRecord At(double latitude, double longitude, std::int64_t seconds)
+{
+  HvDatRecord record;
+  record.SetPosition(HvDatPosition(HvDatLatitude(latitude), HvDatLongitude(longitude)));
+  record.SetDateTime(HvPltTime(HvPltDate(1, 1, 2000), 0, 0, 0) + seconds);
+  return record;
+}
+
+TEST_F(HvDatRecordDerivedTest, SpeedAlongTheGeodesic)
+{
+  struct Case
+  {
+    const char* what;
+    HvDatRecord a, b;
+    double knots;
+  } const cases[] = {
+      // One minute of latitude at the equator: 1842.9 m on the meridian.
+      {"one minute north in an hour", At(0, 0, 0), At(1.0 / 60, 0, 3600), 1842.9 / 1852},
+      {"the same backward in time", At(1.0 / 60, 0, 3600), At(0, 0, 0), 1842.9 / 1852},
+      // Across the antimeridian: one degree of the equator, 111319.49 m.
+      {"across 180 degrees", At(0, 179.5, 0), At(0, -179.5, 3600), 111319.49 / 1852},
+      {"oblique, two hours", At(45, 10, 0), At(46, 11, 7200), 135869.087 / 2 / 1852},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(HvDatRecord::ComputeSpeed(&c.a, &c.b), c.knots, 1e-4) << c.what;
+}
+
+TEST_F(HvDatRecordDerivedTest, SpeedIsUndefinedWithoutPositionsOrDistinctTimes)
+{
+  const HvDatRecord here = At(45, 10, 0);
+  HvDatRecord noPosition;
+  noPosition.SetDateTime(here.GetDateTime() + 3600);
+  HvDatRecord noLongitude = At(46, 10, 3600);
+  noLongitude.SetPosition(HvDatPosition(HvDatLatitude(46.0), HvDatLongitude()));
+  HvDatRecord noTime = At(46, 10, 0);
+  noTime.SetDateTime(HvDat_k_undefinedDateTime);
+  const HvDatRecord sameTime = At(46, 10, 0);
+  const HvDatRecord samePlaceAndTime = At(45, 10, 0);
+
+  for (const HvDatRecord* other : std::initializer_list<const HvDatRecord*>{&noPosition, &noLongitude, &noTime, &sameTime, &samePlaceAndTime})
+  {
+    EXPECT_EQ(HvDatRecord::ComputeSpeed(&here, other), k_undefined);
+    EXPECT_EQ(HvDatRecord::ComputeSpeed(other, &here), k_undefined);
+  }
+  EXPECT_EQ(HvDatRecord::ComputeSpeed(&here, nullptr), k_undefined);
+  // Staying put is a speed of 0.
+  const HvDatRecord later = At(45, 10, 600);
+  EXPECT_EQ(HvDatRecord::ComputeSpeed(&here, &later), 0);
 }
 } // namespace
