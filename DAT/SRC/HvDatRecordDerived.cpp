@@ -1,6 +1,6 @@
 // Derived physical quantities of a record: the seawater formulas of the UNESCO 1983 collection
-// (practical salinity PSS-78, equation of state EOS-80, depth, adiabatic lapse rate and potential
-// temperature, depth from pressure and back) with two oxygen compensations, the current's speed and
+// (practical salinity PSS-78, equation of state EOS-80, depth from pressure and back, adiabatic
+// lapse rate and potential temperature) with two oxygen compensations, the current's speed and
 // direction and the speed between two records along the WGS-84 geodesic, and the record operations
 // that read their inputs by physical-parameter code and add the result as a measure.
 #include <cmath>
@@ -117,7 +117,7 @@ namespace Fofonoff
 constexpr double depthTerm[] = {9.72659, -2.2512e-5, 2.279e-10, -1.82e-15};
 constexpr double gravityGradient = 1.092e-6;
 // Upper bound of the pressure searched from a depth: beyond the deepest ocean (about 11,000 m,
-// 11,200 dbar), below the quartic's other positive root (near 200,000 dbar).
+// 11,350 dbar), below the quartic's other positive root (near 200,000 dbar).
 constexpr double maxPressure = 15000;
 
 double SurfaceGravity(double latitude)
