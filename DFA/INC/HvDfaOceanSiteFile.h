@@ -1,0 +1,100 @@
+#ifndef HvDfaOceanSiteFile_h
+#define HvDfaOceanSiteFile_h
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "HvDatProfile.h"
+#include "HvDatTechDataList.h"
+#include "HvDfaNetCdfFile.h"
+#include "HvPltTime.h"
+
+// The OceanSITES NetCDF file. Written in this order: Open (mode "Replace"), SetConfig, Init once
+// with the whole profile list, SetProfile for each profile at its position in the list, then
+// GetGf3Codes and GetConfig, and Close.
+//
+// Layout: dimensions TIME (unlimited, one index per profile), DEPTH, LATITUDE, LONGITUDE and
+// POSITION; coordinate variables with their quality bytes; per parameter code P a float variable
+// P (TIME, DEPTH) with P_QC (quality bytes) and P_DM (processing mode characters); the global
+// attributes from the configuration and computed at write time.
+class HvDfaOceanSiteFile : public HvDfaNetCdfFile
+{
+public:
+  HvDfaOceanSiteFile();
+  ~HvDfaOceanSiteFile() override;
+
+  // Opens through the NetCDF layer, then keeps the name (the source of the attribute id).
+  virtual void Open(const std::string& name, const std::string& mode);
+
+  // The configuration: global-attribute values keyed by attribute name, parameter attributes
+  // keyed by the code in lower case, a dot and the attribute name; no dimension level.
+  void SetConfig(const HvDatTechDataList& list) { config = list; }
+  // After Init also the computed global attributes.
+  void GetConfig(HvDatTechDataList& list) const { list = config; }
+  // The parameter codes that became variables, in the order of definition.
+  void GetGf3Codes(std::vector<std::string>& list) const { list = gf3Codes; }
+
+  // Defines the whole file from the profile list and writes its depth axis.
+  void Init(const std::vector<HvDatProfile*>& profiles);
+  // Writes the profile's data at TIME index `index`.
+  void SetProfile(const HvDatProfile& profile, int index);
+
+  // The scan: date range, position and vertical bounds, largest record count, and the new codes
+  // appended to gf3Codes (PRES and DEPH in front).
+  void ComputeDistinctDimensionsFromProfiles(const std::vector<HvDatProfile*>& profiles, HvPltTime& first,
+                                             HvPltTime& last, double& lonMin, double& lonMax, double& latMin,
+                                             double& latMax, double& verticalMin, double& verticalMax,
+                                             int& levelCount);
+  // The distinct depths (DEPH values) with the quality of their first occurrence; emptied, with
+  // a report warning, unless there are as many distinct depths and levels as levelCount.
+  void ComputeDistinctDepthFromProfiles(const std::vector<HvDatProfile*>& profiles, int levelCount,
+                                        std::vector<double>& depths, std::vector<char>& qualities);
+  void InitDimensions(int profileCount, int levelCount);
+  // Defines every variable with its attributes and writes the depth axis.
+  void InitVariables(std::vector<double>& depths, std::vector<char>& qualities);
+  // Adds the computed global attributes to the configuration.
+  void ComputeDynamicAttributes(HvPltTime& first, HvPltTime& last, double& lonMin, double& lonMax, double& latMin,
+                                double& latMax, double& verticalMin, double& verticalMax);
+  // Writes the global attributes that the configuration holds, in the file's order.
+  void InitAttributes();
+
+private:
+  // The three variables of one parameter code; P_QC and P_DM may be missing.
+  struct Columns
+  {
+    Variable value;
+    Variable quality;
+    Variable mode;
+  };
+  // The coordinate variables, looked up once per file.
+  struct Coordinates
+  {
+    bool resolved = false;
+    Variable time;
+    Variable timeQuality;
+    Variable latitude;
+    Variable longitude;
+    Variable positionQuality;
+    HvPltTime reference; // the TIME origin, in the process-wide zone
+  };
+
+  void DefineParameter(const std::string& code);
+  void ForgetVariables();
+  const Coordinates& GetCoordinates();
+  // The variables of a measure code, looked up at the first use; no variable: message 6607.
+  const Columns& GetColumns(const std::string& code);
+  // The DEPTH index of a record: the place of its own depth in a kept depth axis, else its
+  // position in the profile.
+  long DepthIndex(const HvDatRecord& record, long position) const;
+
+  std::string fileName;
+  HvDatTechDataList config;
+  std::vector<std::string> gf3Codes;
+
+  Coordinates coordinates;
+  std::unordered_map<std::string, Columns> columns;
+  std::unordered_map<double, long> depthIndex; // empty when the depth axis was not written
+};
+
+#endif

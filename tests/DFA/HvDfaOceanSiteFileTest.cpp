@@ -1,0 +1,513 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "../DAT/HvDatTestMessages.h"
+#include "HvDatDefs.h"
+#include "HvDatLeveledRecord.h"
+#include "HvDatProfile.h"
+#include "HvDatTechData.h"
+#include "HvDatTechDataList.h"
+#include "HvDfaOceanSiteFile.h"
+#include "HvDfaTestNcDump.h"
+#include "HvPltDate.h"
+#include "HvPltTime.h"
+#include "HvStcReport.h"
+#include "HvTestSupport.h"
+
+namespace
+{
+using Numbers = std::vector<int>;
+using Texts = std::vector<std::string>;
+constexpr double U = HvDat_k_undefinedDouble;
+constexpr char Q = HvDat_k_undefinedChar;
+
+struct Measure
+{
+  const char* code;
+  double value;
+  char quality;
+};
+
+// Profiles and the records they point to, owned here (a profile does not own its records).
+class Profiles
+{
+public:
+  HvDatProfile& Add(const HvPltTime& dateTime = HvPltTime(), char dateQuality = Q, double latitude = U,
+                    double longitude = U, char positionQuality = Q)
+  {
+    profiles.push_back(std::make_unique<HvDatProfile>());
+    HvDatProfile& profile = *profiles.back();
+    profile.SetDateTime(dateTime);
+    profile.SetDateTimeQuality(dateQuality);
+    HvDatPosition position;
+    if (latitude != U)
+      position.SetLatitude(HvDatLatitude(latitude));
+    if (longitude != U)
+      position.SetLongitude(HvDatLongitude(longitude));
+    position.SetQuality(positionQuality);
+    profile.SetPosition(position);
+    pointers.push_back(&profile);
+    return profile;
+  }
+
+  void AddRecord(HvDatProfile& profile, int level, const std::vector<Measure>& measures)
+  {
+    records.push_back(std::make_unique<HvDatLeveledRecord>());
+    records.back()->SetLevel(level);
+    for (const Measure& m : measures)
+      records.back()->AddMeasure(HvDatMeasure(m.code, m.value, m.quality));
+    profile.AddRecord(records.back().get());
+  }
+
+  // One record per depth, levels from firstLevel on, TEMP = depth / 10 with quality "1".
+  HvDatProfile& AddAtDepths(const std::vector<double>& depths, int firstLevel = 1, char depthQuality = '1')
+  {
+    HvDatProfile& profile = Add(HvPltTime(HvPltDate(1, 2, 2009)));
+    for (size_t k = 0; k < depths.size(); ++k)
+      AddRecord(profile, firstLevel + static_cast<int>(k),
+                {{"DEPH", depths[k], depthQuality}, {"TEMP", depths[k] / 10, '1'}});
+    return profile;
+  }
+
+  const std::vector<HvDatProfile*>& List() const { return pointers; }
+
+private:
+  std::vector<std::unique_ptr<HvDatProfile>> profiles;
+  std::vector<std::unique_ptr<HvDatLeveledRecord>> records;
+  std::vector<HvDatProfile*> pointers;
+};
+
+HvDatTechDataList Config(const std::vector<std::pair<std::string, std::string>>& entries)
+{
+  HvDatTechDataList list;
+  for (const auto& entry : entries)
+    list.AddTechData(HvDatTechData(entry.first, entry.second));
+  return list;
+}
+
+// The warnings that a run added to the report (printed on standard output).
+Texts Warnings(const std::string& out)
+{
+  Texts warnings;
+  const std::regex warning("<warning>(.*)</warning>");
+  for (std::sregex_iterator it(out.begin(), out.end(), warning), end; it != end; ++it)
+    warnings.push_back((*it)[1]);
+  return warnings;
+}
+
+class HvDfaOceanSiteFileTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    HvTest::ResetServices();
+    HvDfaNetCdfFile::ResetErrorMode();
+    HvStc_g_report.Initialize(reports.Path(), "test");
+    HvTest::Capture([] { HvStc_g_report.Begin("f", "c", HvPltTime::Now()); });
+  }
+  void TearDown() override
+  {
+    HvTest::ResetServices();
+    HvDfaNetCdfFile::ResetErrorMode();
+  }
+
+  // Writes the profiles as the converter does.
+  void WriteFile(const Profiles& profiles, const HvDatTechDataList& config = HvDatTechDataList())
+  {
+    HvDfaOceanSiteFile file;
+    file.Open(path, HvDfa_k_replace);
+    file.SetConfig(config);
+    file.Init(profiles.List());
+    for (size_t i = 0; i < profiles.List().size(); ++i)
+      file.SetProfile(*profiles.List()[i], static_cast<int>(i));
+    file.GetGf3Codes(codes);
+    file.GetConfig(written);
+    file.Close();
+  }
+  // The same; returns what the writing printed.
+  HvTest::Output Write(const Profiles& profiles, const HvDatTechDataList& config = HvDatTechDataList())
+  {
+    return HvTest::Capture([&] { WriteFile(profiles, config); });
+  }
+
+  std::string Global(const std::string& name) const
+  {
+    return written.HasTechData(name) ? written.GetTechData(name).GetStringValue() : "<none>";
+  }
+
+  HvTest::TempDir dir;
+  HvTest::TempDir reports;
+  const std::string path = dir.File("OS_SITE_2009.nc");
+  std::vector<std::string> codes;
+  HvDatTechDataList written;
+};
+
+// The whole header of a file: dimensions, every variable with its type, dimensions and
+// attributes in order, the configured parameter attributes and the global attributes.
+TEST_F(HvDfaOceanSiteFileTest, LayoutOfTheFile)
+{
+  Profiles profiles;
+  HvDatProfile& p = profiles.Add(HvPltTime(HvPltDate(2, 1, 1950), 12), '1', 43.25, 7.5, '1');
+  profiles.AddRecord(p, 1, {{"TEMP", 13.5, '1'}});
+  profiles.AddRecord(p, 2, {{"TEMP", 13.0, '1'}});
+  const HvDatTechDataList config = Config({
+      {"temp.long_name", "sea temperature"},
+      {"temp.units", "degree_Celsius"},
+      {"temp._FillValue", "99999"},
+      {"temp.QC_procedure", "300"},
+      {"temp.valid_min", "abc"},
+      {"temp.DM_indicator", "R"},
+      {"data_type", "OceanSITES time-series data"},
+      {"date_update", "configured"},
+      {"unknown_attribute", "ignored"},
+      {"institution", "IFREMER"},
+  });
+  HvDatTechDataList withLevel = config;
+  withLevel.AddTechData(HvDatTechData("temp.comment", std::string("at level 2"), 2)); // not found
+  const HvTest::Output output = Write(profiles, withLevel);
+  EXPECT_EQ(Warnings(output.out), Texts({"No standard_name configured for the parameter : temp"}));
+  EXPECT_EQ(codes, Texts({"TEMP"}));
+
+  std::string header = HvTest::NcDump("-h", path);
+  // The update date is the time of writing.
+  header = std::regex_replace(header, std::regex("(date_update|history) = \"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ"),
+                              "$1 = \"<now>");
+  const std::string quality = "\t\t%:long_name = \"quality flag\" ;\n"
+                              "\t\t%:conventions = \"OceanSites reference table 2\" ;\n"
+                              "\t\t%:_FillValue = -128b ;\n"
+                              "\t\t%:valid_min = 0b ;\n"
+                              "\t\t%:valid_max = 9b ;\n"
+                              "\t\t%:flag_values = \"0, 1, 2, 3, 4, 5, 7, 8, 9\" ;\n"
+                              "\t\t%:flag_meanings = \"no_qc_performed good_data probably_good_data "
+                              "bad_data_that_are_potentially_correctable bad_data value_changed not_used "
+                              "nominal_value interpolated_value missing_value\" ;\n";
+  const auto qualitySet = [&](const std::string& var) { return std::regex_replace(quality, std::regex("%"), var); };
+  const std::string expected = "netcdf OS_SITE_2009 {\n"
+                               "dimensions:\n"
+                               "\tTIME = UNLIMITED ; // (1 currently)\n"
+                               "\tDEPTH = 2 ;\n"
+                               "\tLATITUDE = 1 ;\n"
+                               "\tLONGITUDE = 1 ;\n"
+                               "\tPOSITION = 1 ;\n"
+                               "variables:\n"
+                               "\tdouble TIME(TIME) ;\n"
+                               "\t\tTIME:long_name = \"time\" ;\n"
+                               "\t\tTIME:standard_name = \"time\" ;\n"
+                               "\t\tTIME:units = \"days since 1950-01-01T00:00:00Z\" ;\n"
+                               "\t\tTIME:valid_min = 0. ;\n"
+                               "\t\tTIME:valid_max = 90000. ;\n"
+                               "\t\tTIME:QC_indicator = 1 ;\n"
+                               "\t\tTIME:QC_procedure = 1 ;\n"
+                               "\t\tTIME:uncertainty = \" \" ;\n"
+                               "\t\tTIME:comment = \" \" ;\n"
+                               "\t\tTIME:axis = \"T\" ;\n"
+                               "\tbyte TIME_QC(TIME) ;\n" +
+                               qualitySet("TIME_QC") +
+                               "\tfloat DEPTH(DEPTH) ;\n"
+                               "\t\tDEPTH:long_name = \"Depth of each measurement\" ;\n"
+                               "\t\tDEPTH:standard_name = \"depth\" ;\n"
+                               "\t\tDEPTH:units = \"meters\" ;\n"
+                               "\t\tDEPTH:positive = \"down\" ;\n"
+                               "\t\tDEPTH:valid_min = 0. ;\n"
+                               "\t\tDEPTH:valid_max = 12000. ;\n"
+                               "\t\tDEPTH:QC_indicator = 1 ;\n"
+                               "\t\tDEPTH:QC_procedure = 1 ;\n"
+                               "\t\tDEPTH:uncertainty = \" \" ;\n"
+                               "\t\tDEPTH:comment = \" \" ;\n"
+                               "\t\tDEPTH:axis = \"Z\" ;\n"
+                               "\t\tDEPTH:reference = \"sea_level\" ;\n"
+                               "\tbyte DEPTH_QC(DEPTH) ;\n" +
+                               qualitySet("DEPTH_QC") +
+                               "\tfloat LATITUDE(LATITUDE) ;\n"
+                               "\t\tLATITUDE:long_name = \"Latitude of each location\" ;\n"
+                               "\t\tLATITUDE:standard_name = \"latitude\" ;\n"
+                               "\t\tLATITUDE:units = \"degrees_north\" ;\n"
+                               "\t\tLATITUDE:valid_min = -90. ;\n"
+                               "\t\tLATITUDE:valid_max = 90. ;\n"
+                               "\t\tLATITUDE:QC_indicator = 1 ;\n"
+                               "\t\tLATITUDE:QC_procedure = 1 ;\n"
+                               "\t\tLATITUDE:uncertainty = \" \" ;\n"
+                               "\t\tLATITUDE:comment = \" \" ;\n"
+                               "\t\tLATITUDE:axis = \"Y\" ;\n"
+                               "\tfloat LONGITUDE(LONGITUDE) ;\n"
+                               "\t\tLONGITUDE:long_name = \"Longitude of each location\" ;\n"
+                               "\t\tLONGITUDE:standard_name = \"longitude\" ;\n"
+                               "\t\tLONGITUDE:units = \"degrees_east\" ;\n"
+                               "\t\tLONGITUDE:valid_min = -180. ;\n"
+                               "\t\tLONGITUDE:valid_max = 180. ;\n"
+                               "\t\tLONGITUDE:QC_indicator = 1 ;\n"
+                               "\t\tLONGITUDE:QC_procedure = 1 ;\n"
+                               "\t\tLONGITUDE:uncertainty = \" \" ;\n"
+                               "\t\tLONGITUDE:comment = \" \" ;\n"
+                               "\t\tLONGITUDE:axis = \"X\" ;\n"
+                               "\tbyte POSITION_QC(POSITION) ;\n" +
+                               qualitySet("POSITION_QC") +
+                               "\tfloat TEMP(TIME, DEPTH) ;\n"
+                               "\t\tTEMP:long_name = \"sea temperature\" ;\n"
+                               "\t\tTEMP:standard_name = \"\" ;\n"
+                               "\t\tTEMP:units = \"degree_Celsius\" ;\n"
+                               "\t\tTEMP:_FillValue = 99999.f ;\n"
+                               "\t\tTEMP:QC_procedure = 44b ;\n"
+                               "\t\tTEMP:valid_min = 0.f ;\n"
+                               "\t\tTEMP:DM_indicator = \"R\" ;\n"
+                               "\tbyte TEMP_QC(TIME, DEPTH) ;\n" +
+                               qualitySet("TEMP_QC") +
+                               "\tchar TEMP_DM(TIME, DEPTH) ;\n"
+                               "\t\tTEMP_DM:long_name = \"method of data processing\" ;\n"
+                               "\t\tTEMP_DM:conventions = \"OceanSITES reference table 5\" ;\n"
+                               "\t\tTEMP_DM:flag_values = \"R, P, D, M\" ;\n"
+                               "\t\tTEMP_DM:flag_meanings = \"realtime post-recovery delayed-mode mixed\" ;\n"
+                               "\t\tTEMP_DM:_FillValue = \" \" ;\n"
+                               "\n"
+                               "// global attributes:\n"
+                               "\t\t:data_type = \"OceanSITES time-series data\" ;\n"
+                               "\t\t:date_update = \"<now>\" ;\n"
+                               "\t\t:institution = \"IFREMER\" ;\n"
+                               "\t\t:history = \"<now> : Creation\" ;\n"
+                               "\t\t:id = \"OS_SITE_2009\" ;\n"
+                               "\t\t:geospatial_lat_min = \"43.25\" ;\n"
+                               "\t\t:geospatial_lat_max = \"43.25\" ;\n"
+                               "\t\t:geospatial_lon_min = \"7.5\" ;\n"
+                               "\t\t:geospatial_lon_max = \"7.5\" ;\n"
+                               "\t\t:geospatial_vertical_min = \" \" ;\n"
+                               "\t\t:geospatial_vertical_max = \" \" ;\n"
+                               "\t\t:time_coverage_start = \"1950-01-02T12:00:00Z\" ;\n"
+                               "\t\t:time_coverage_end = \"1950-01-02T12:00:00Z\" ;\n"
+                               "}\n";
+  EXPECT_EQ(header, expected);
+  EXPECT_EQ(Global("date_update") + " : Creation", Global("history"));
+  EXPECT_NE(Global("date_update"), "configured");
+}
+// The cells of each profile: coordinates, quality bytes (code minus 48), processing modes, and
+// fill values wherever nothing was written.
+TEST_F(HvDfaOceanSiteFileTest, CellsWrittenPerProfile)
+{
+  Profiles profiles;
+  HvDatProfile& p0 = profiles.Add(HvPltTime(HvPltDate(2, 1, 1950), 12), '1', 43.25, 7.5, '2');
+  profiles.AddRecord(p0, 1, {{"TEMP", 13.5, '1'}, {"PSAL", 38.25, '\0'}});
+  profiles.AddRecord(p0, 2, {{"TEMP", U, '4'}});
+  // Latitude without longitude: no coordinate written, but the latitude counts for the bounds.
+  HvDatProfile& p1 = profiles.Add(HvPltTime(HvPltDate(31, 12, 1949)), Q, 10, U, '1');
+  profiles.AddRecord(p1, 1, {{"PSAL", 38.0, Q}});
+  // Nothing to write at all: TIME ends before it, the position dimensions do not.
+  profiles.Add();
+  const HvTest::Output output = Write(profiles);
+  EXPECT_EQ(Warnings(output.out), Texts({"No standard_name configured for the parameter : temp",
+                                         "No standard_name configured for the parameter : psal"}));
+  EXPECT_EQ(codes, Texts({"TEMP", "PSAL"}));
+
+  struct Case
+  {
+    const char* var;
+    const char* values;
+  };
+  const Case cases[] = {
+      {"TIME", "1.5, -1"},
+      {"TIME_QC", "1, _"},
+      {"LATITUDE", "43.25, _, _"},
+      {"LONGITUDE", "7.5, _, _"},
+      {"POSITION_QC", "2, _, _"},
+      {"DEPTH", "_, _"},
+      {"TEMP", "13.5, _, _, _"},
+      {"TEMP_QC", "1, 4, _, _"},
+      {"TEMP_DM", "\"RR\", \"  \""},
+      {"PSAL", "38.25, _, 38, _"},
+      {"PSAL_QC", "-48, _, _, _"},
+      {"PSAL_DM", "\"R \", \"R \""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(HvTest::NcDumpData(path, c.var), c.values) << c.var;
+
+  EXPECT_EQ(Global("geospatial_lat_min"), "10");
+  EXPECT_EQ(Global("geospatial_lat_max"), "43.25");
+  EXPECT_EQ(Global("geospatial_lon_min"), "7.5");
+  EXPECT_EQ(Global("geospatial_vertical_min"), " ");
+  // The undated profile holds the earliest possible date.
+  EXPECT_EQ(Global("time_coverage_start"), " ");
+  EXPECT_EQ(Global("time_coverage_end"), "1950-01-02T12:00:00Z");
+}
+
+TEST_F(HvDfaOceanSiteFileTest, VerticalCodesComeFirst)
+{
+  struct Case
+  {
+    std::vector<std::vector<const char*>> profiles; // the measure codes of one record per profile
+    Texts codes;
+  };
+  const Case cases[] = {
+      {{{"TEMP", "PSAL", "DEPH"}, {"PRES", "TEMP"}}, {"PRES", "DEPH", "TEMP", "PSAL"}},
+      {{{"PRES", "TEMP"}, {"PSAL", "DEPH"}}, {"DEPH", "PRES", "TEMP", "PSAL"}},
+      {{{"35", "TEMP"}, {"temp", "35"}}, {"35", "TEMP", "temp"}},
+  };
+  for (const Case& c : cases)
+  {
+    Profiles profiles;
+    for (const auto& measures : c.profiles)
+    {
+      HvDatProfile& profile = profiles.Add();
+      std::vector<Measure> record;
+      for (const char* code : measures)
+        record.push_back({code, 1.0, '1'});
+      profiles.AddRecord(profile, 1, record);
+    }
+    Write(profiles);
+    EXPECT_EQ(codes, c.codes);
+  }
+}
+
+// With a depth axis, each record's cells go to the index of its own depth.
+TEST_F(HvDfaOceanSiteFileTest, DepthAxisKept)
+{
+  Profiles profiles;
+  profiles.AddAtDepths({10, 20, 30, 40, 50}, 1, '1');
+  HvDatProfile& gap = profiles.Add();
+  for (int level : {1, 2, 4, 5})
+    profiles.AddRecord(gap, level, {{"DEPH", level * 10.0, '2'}, {"TEMP", level * 1.0, '1'}});
+  const HvTest::Output output = Write(profiles, Config({{"deph.standard_name", "depth"}, {"temp.standard_name", "t"}}));
+  EXPECT_EQ(Warnings(output.out), Texts());
+  EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 20, 30, 40, 50");
+  EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH_QC"), "1, 1, 1, 1, 1"); // the first occurrence's
+  EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, 2, 3, 4, 5, 1, 2, _, 4, 5");
+  EXPECT_EQ(HvTest::NcDumpData(path, "DEPH_QC"), "1, 1, 1, 1, 1, 2, 2, _, 2, 2");
+  EXPECT_EQ(Global("geospatial_vertical_min"), "10");
+  EXPECT_EQ(Global("geospatial_vertical_max"), "50");
+}
+
+TEST_F(HvDfaOceanSiteFileTest, DepthAxisDroppedOrUndefined)
+{
+  const std::string dropped = "The depths of the profiles do not match their levels: the DEPTH axis is written "
+                              "without values";
+  {
+    // Levels 0 to 4 and 1 to 5: six distinct levels against a level count of 5.
+    Profiles profiles;
+    profiles.AddAtDepths({10, 20, 30, 40, 50}, 1);
+    profiles.AddAtDepths({10, 20, 30, 40, 50}, 0);
+    EXPECT_EQ(Warnings(Write(profiles).out)[0], dropped);
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "_, _, _, _, _");
+  }
+  {
+    // One record without a depth: a sixth distinct depth; records then go by their position.
+    Profiles profiles;
+    profiles.AddAtDepths({10, 20, 30, 40, 50});
+    HvDatProfile& other = profiles.AddAtDepths({10, 20, 40, 50});
+    profiles.AddRecord(other, 5, {{"TEMP", 9, '1'}});
+    EXPECT_EQ(Warnings(Write(profiles).out)[0], dropped);
+    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, 2, 3, 4, 5, 1, 2, 4, 5, 9");
+  }
+  {
+    // The counts still match: the undefined depth keeps its place in the axis.
+    Profiles profiles;
+    HvDatProfile& p = profiles.Add();
+    profiles.AddRecord(p, 1, {{"DEPH", 10, '1'}});
+    profiles.AddRecord(p, 2, {{"TEMP", 7, '1'}});
+    profiles.AddRecord(p, 3, {{"DEPH", 30, '1'}});
+    HvDatProfile& q = profiles.Add();
+    profiles.AddRecord(q, 3, {{"DEPH", 30, '1'}, {"TEMP", 8, '1'}});
+    profiles.AddRecord(q, 2, {{"TEMP", 6, '1'}});
+    EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
+              Texts());
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, _, 30");
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH_QC"), "1, _, 1");
+    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "_, 7, _, _, 6, 8");
+  }
+  {
+    // No depth measure anywhere: no axis, no warning. No records: DEPTH of size 1.
+    Profiles profiles;
+    profiles.Add(HvPltTime(HvPltDate(1, 1, 2000)));
+    EXPECT_EQ(Warnings(Write(profiles).out), Texts());
+    EXPECT_EQ(HvTest::NcDump("-h", path).find("\tDEPTH = 1 ;\n") != std::string::npos, true);
+    EXPECT_EQ(codes, Texts());
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "_");
+  }
+}
+
+TEST_F(HvDfaOceanSiteFileTest, ComputedGlobalAttributes)
+{
+  struct Case
+  {
+    const char* name;
+    const char* id;
+  };
+  const Case ids[] = {{"OS_SITE_2009.nc", "OS_SITE_2009"}, {"series", "series"}, {"a.b.c", "a"}, {".hidden.nc", ""}};
+  for (const Case& c : ids)
+  {
+    HvDfaOceanSiteFile file;
+    file.Open(dir.File(c.name), HvDfa_k_replace);
+    HvPltTime first(HvPltDate(17, 11, 2009), 6, 30);
+    HvPltTime last(HvPltDate(18, 11, 2009));
+    double lonMin = 7.5, lonMax = 1234567, latMin = 43.25, latMax = U, vMin = -0.5, vMax = U;
+    file.ComputeDynamicAttributes(first, last, lonMin, lonMax, latMin, latMax, vMin, vMax);
+    file.GetConfig(written);
+    EXPECT_EQ(Global("id"), c.id) << c.name;
+  }
+  EXPECT_EQ(Global("geospatial_lon_min"), "7.5");
+  EXPECT_EQ(Global("geospatial_lon_max"), "1.23457e+06");
+  EXPECT_EQ(Global("geospatial_lat_min"), "43.25");
+  EXPECT_EQ(Global("geospatial_lat_max"), " ");
+  EXPECT_EQ(Global("geospatial_vertical_min"), "-0.5");
+  EXPECT_EQ(Global("time_coverage_start"), "2009-11-17T06:30:00Z");
+  EXPECT_EQ(Global("time_coverage_end"), "2009-11-18T00:00:00Z");
+  EXPECT_TRUE(std::regex_match(Global("date_update"), std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ")));
+
+  // Only the converter's four entries configured: the computed ones join them in the file's order.
+  Profiles profiles;
+  profiles.Add(HvPltTime(HvPltDate(1, 1, 2000)), '1', 1, 2, '1');
+  Write(profiles, Config({{"pi_name", "P"}, {"comment", " "}, {"institution", "I"}, {"wmo_platform_code", "W"},
+                          {"id", "configured"}}));
+  const std::string header = HvTest::NcDump("-h", path);
+  Texts globals;
+  const std::regex global("\n\t\t:(\\w+) = ");
+  for (std::sregex_iterator it(header.begin(), header.end(), global), end; it != end; ++it)
+    globals.push_back((*it)[1]);
+  EXPECT_EQ(globals, Texts({"date_update", "institution", "wmo_platform_code", "history", "comment", "id",
+                            "geospatial_lat_min", "geospatial_lat_max", "geospatial_lon_min", "geospatial_lon_max",
+                            "geospatial_vertical_min", "geospatial_vertical_max", "time_coverage_start",
+                            "time_coverage_end", "pi_name"}));
+  EXPECT_EQ(Global("id"), "OS_SITE_2009");
+}
+
+TEST_F(HvDfaOceanSiteFileTest, CodeNamingAVariableAndCodeWithoutVariable)
+{
+  Profiles profiles;
+  HvDatProfile& p = profiles.Add();
+  profiles.AddRecord(p, 1, {{"TEMP", 1, '1'}, {"TIME", 2, '1'}, {"PSAL", 3, '1'}});
+  HvDfaOceanSiteFile file;
+  file.Open(path, HvDfa_k_replace);
+  Texts texts;
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.Init(profiles.List()); }, &texts), Numbers({6610, 6609, 6603}));
+  EXPECT_EQ(texts[0], "A parameter code names an existing OceanSITES variable : TIME");
+  EXPECT_EQ(file.CheckVarNameExistence("TEMP_DM"), 1);
+  EXPECT_EQ(file.CheckVarNameExistence("PSAL"), 0);
+  file.Close();
+
+  // A code that was not scanned has no variable; the cells before it stay written.
+  Profiles scanned;
+  HvDatProfile& q = scanned.Add(HvPltTime(HvPltDate(1, 1, 2000)));
+  scanned.AddRecord(q, 1, {{"TEMP", 1, '1'}});
+  Profiles other;
+  HvDatProfile& r = other.Add(HvPltTime(HvPltDate(2, 1, 2000)));
+  other.AddRecord(r, 1, {{"TEMP", 5, '1'}, {"CNDC", 2, '1'}});
+  HvDfaOceanSiteFile second; // Init adds to the codes of earlier calls
+  second.Open(path, HvDfa_k_replace);
+  HvTest::Capture([&] { second.Init(scanned.List()); });
+  Texts missing;
+  EXPECT_EQ(HvTest::FailureMessages([&] { second.SetProfile(r, 0); }, &missing), Numbers({6607, 6606}));
+  EXPECT_EQ(missing[0], "No OceanSITES variable for the parameter code : CNDC");
+  second.Close();
+  EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "5");
+}
+
+// Defining the file runs in the library's default mode: a code that cannot be a netCDF name ends
+// the process with status 3.
+TEST_F(HvDfaOceanSiteFileTest, LibraryFailureWhileDefiningEndsTheProcess)
+{
+  Profiles profiles;
+  HvDatProfile& p = profiles.Add();
+  profiles.AddRecord(p, 1, {{"A/B", 1, '1'}});
+  EXPECT_EXIT(WriteFile(profiles), testing::ExitedWithCode(3), "NetCDF: Name contains illegal characters");
+}
+} // namespace
