@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "HvDatPlatform.h"
 #include "HvDatProfile.h"
 #include "HvDatTechDataList.h"
 #include "HvDfaNetCdfFile.h"
@@ -26,6 +27,26 @@ public:
 
   // Opens through the NetCDF layer, then keeps the name (the source of the attribute id).
   virtual void Open(const std::string& name, const std::string& mode);
+
+  // Reading (HvDfaOceanSiteFileReader.cpp), after Open in mode "Read": the platform code and the
+  // OceanSITES platform code, the institution, the size of dimension TIME.
+  virtual void GetPlatform(HvDatPlatform& platform);
+  virtual void GetInstitution(std::string& institution);
+  virtual int GetNumberOfProfiles();
+  // Appends, in file order, each variable whose standard name the table holds (the first of each
+  // standard name) with its _FillValue, valid_min and valid_max (undefined when absent), and the
+  // standard names that the table lacks (with a report warning), coordinates aside.
+  void GetVariables(std::vector<std::string>& standardNames, std::vector<std::string>& codes,
+                    std::vector<std::string>& names, std::vector<std::string>& unlistedNames,
+                    std::vector<double>& fillValues, std::vector<double>& validMins,
+                    std::vector<double>& validMaxs);
+  // Sets and adds on profile what TIME index `index` holds: date and time, position, direction,
+  // and one leveled record per level that has a value of a selected variable. Range warnings are
+  // appended to warnings, each text once.
+  void GetProfile(int index, std::vector<std::string>& names, std::vector<std::string>& codes,
+                  std::vector<std::string>& standardNames, std::vector<double>& fillValues,
+                  std::vector<double>& validMins, std::vector<double>& validMaxs,
+                  std::vector<std::string>& warnings, HvDatProfile& profile);
 
   // The configuration: global-attribute values keyed by attribute name, parameter attributes
   // keyed by the code in lower case, a dot and the attribute name; no dimension level.
