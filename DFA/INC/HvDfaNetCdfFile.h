@@ -197,6 +197,10 @@ private:
   // A library call failed: in the default mode the process ends with status 3 after the
   // library's text; in the silent mode the code is kept for the next double write and for Close.
   void LibraryFailed(int code) const;
+  // A lookup of one of the library's objects: the object, or null after reporting the failure
+  // (fallbackCode when the library left no code).
+  template <class F>
+  auto Lookup(F&& find, int fallbackCode) const -> decltype(find());
   NcVar* FindVar(const std::string& name) const;
   NcDim* FindDim(const std::string& name) const;
   NcAtt* FindVarAtt(NcVar* var, const std::string& name) const;

@@ -309,83 +309,46 @@ void HvDfaNetCdfFile::ResetErrorMode()
   g_lastError = NC_NOERR;
 }
 
-NcVar* HvDfaNetCdfFile::FindVar(const std::string& name) const
+template <class F>
+auto HvDfaNetCdfFile::Lookup(F&& find, int fallbackCode) const -> decltype(find())
 {
   if (!IsUsable())
   {
     LibraryFailed(NC_EBADID);
     return nullptr;
   }
-  NcVar* var = nullptr;
+  decltype(find()) found = nullptr;
   if (const int code = LibraryCall(
           [&] {
-            var = ncFile->get_var(name.c_str());
-            return var != nullptr;
+            found = find();
+            return found != nullptr;
           },
-          NC_ENOTVAR))
+          fallbackCode))
   {
     LibraryFailed(code);
     return nullptr;
   }
-  return var;
+  return found;
+}
+
+NcVar* HvDfaNetCdfFile::FindVar(const std::string& name) const
+{
+  return Lookup([&] { return ncFile->get_var(name.c_str()); }, NC_ENOTVAR);
 }
 
 NcDim* HvDfaNetCdfFile::FindDim(const std::string& name) const
 {
-  if (!IsUsable())
-  {
-    LibraryFailed(NC_EBADID);
-    return nullptr;
-  }
-  NcDim* dim = nullptr;
-  if (const int code = LibraryCall(
-          [&] {
-            dim = ncFile->get_dim(name.c_str());
-            return dim != nullptr;
-          },
-          NC_EBADDIM))
-  {
-    LibraryFailed(code);
-    return nullptr;
-  }
-  return dim;
+  return Lookup([&] { return ncFile->get_dim(name.c_str()); }, NC_EBADDIM);
 }
 
 NcAtt* HvDfaNetCdfFile::FindAtt(const std::string& name) const
 {
-  if (!IsUsable())
-  {
-    LibraryFailed(NC_EBADID);
-    return nullptr;
-  }
-  NcAtt* att = nullptr;
-  if (const int code = LibraryCall(
-          [&] {
-            att = ncFile->get_att(name.c_str());
-            return att != nullptr;
-          },
-          NC_ENOTATT))
-  {
-    LibraryFailed(code);
-    return nullptr;
-  }
-  return att;
+  return Lookup([&] { return ncFile->get_att(name.c_str()); }, NC_ENOTATT);
 }
 
 NcAtt* HvDfaNetCdfFile::FindVarAtt(NcVar* var, const std::string& name) const
 {
-  NcAtt* att = nullptr;
-  if (const int code = LibraryCall(
-          [&] {
-            att = var->get_att(name.c_str());
-            return att != nullptr;
-          },
-          NC_ENOTATT))
-  {
-    LibraryFailed(code);
-    return nullptr;
-  }
-  return att;
+  return Lookup([&] { return var->get_att(name.c_str()); }, NC_ENOTATT);
 }
 
 HvDfaNetCdfFile::Variable HvDfaNetCdfFile::Describe(NcVar* var) const
@@ -1067,40 +1030,14 @@ NcDim* HvDfaNetCdfFile::GetDim(const std::string& name) const { return FindDim(n
 
 NcDim* HvDfaNetCdfFile::GetDim(int position) const
 {
-  if (!IsUsable())
-  {
-    LibraryFailed(NC_EBADID);
-    return nullptr;
-  }
-  NcDim* dim = nullptr;
-  if (const int code = LibraryCall(
-          [&] {
-            dim = ncFile->get_dim(position);
-            return dim != nullptr;
-          },
-          NC_EBADDIM))
-    LibraryFailed(code);
-  return dim;
+  return Lookup([&] { return ncFile->get_dim(position); }, NC_EBADDIM);
 }
 
 NcVar* HvDfaNetCdfFile::GetVar(const std::string& name) const { return FindVar(name); }
 
 NcVar* HvDfaNetCdfFile::GetVar(int position) const
 {
-  if (!IsUsable())
-  {
-    LibraryFailed(NC_EBADID);
-    return nullptr;
-  }
-  NcVar* var = nullptr;
-  if (const int code = LibraryCall(
-          [&] {
-            var = ncFile->get_var(position);
-            return var != nullptr;
-          },
-          NC_ENOTVAR))
-    LibraryFailed(code);
-  return var;
+  return Lookup([&] { return ncFile->get_var(position); }, NC_ENOTVAR);
 }
 
 NcAtt* HvDfaNetCdfFile::GetAtt(const std::string& name) const { return FindAtt(name); }
@@ -1126,17 +1063,7 @@ NcAtt* HvDfaNetCdfFile::GetVarAtt(const std::string& var, int position) const
 NcDim* HvDfaNetCdfFile::GetVarDim(const std::string& var, int position) const
 {
   NcVar* found = FindVar(var);
-  if (found == nullptr)
-    return nullptr;
-  NcDim* dim = nullptr;
-  if (const int code = LibraryCall(
-          [&] {
-            dim = found->get_dim(position);
-            return dim != nullptr;
-          },
-          NC_EBADDIM))
-    LibraryFailed(code);
-  return dim;
+  return found != nullptr ? Lookup([&] { return found->get_dim(position); }, NC_EBADDIM) : nullptr;
 }
 
 void HvDfaNetCdfFile::SetCur(const std::string& var, long i0, long i1, long i2, long i3)

@@ -46,71 +46,44 @@ struct FixedAttribute
   enum Kind
   {
     e_text,
-    e_double,
-    e_int,
     e_byte,
     e_char
   };
   const char* name;
   Kind kind;
   const char* text;
-  double number;
+  int number;
 };
 using Att = FixedAttribute;
 
-constexpr FixedAttribute k_timeAttributes[] = {
-    {"long_name", Att::e_text, "time", 0},
-    {"standard_name", Att::e_text, "time", 0},
-    {"units", Att::e_text, "days since 1950-01-01T00:00:00Z", 0},
-    {"valid_min", Att::e_double, nullptr, 0},
-    {"valid_max", Att::e_double, nullptr, 90000},
-    {"QC_indicator", Att::e_int, nullptr, 1},
-    {"QC_procedure", Att::e_int, nullptr, 1},
-    {"uncertainty", Att::e_text, " ", 0},
-    {"comment", Att::e_text, " ", 0},
-    {"axis", Att::e_text, "T", 0},
+// A coordinate variable. Its attributes, in order: long_name, standard_name, units, positive
+// (when given), valid_min and valid_max (doubles, also on the float coordinates), QC_indicator
+// and QC_procedure (int 1), uncertainty and comment (a blank), axis, reference (when given).
+struct Coordinate
+{
+  const char* name;
+  HvDfa_e_ncType type;
+  const char* dim;
+  const char* longName;
+  const char* standardName;
+  const char* units;
+  const char* positive;
+  double validMin;
+  double validMax;
+  const char* axis;
+  const char* reference;
 };
-
-constexpr FixedAttribute k_depthAttributes[] = {
-    {"long_name", Att::e_text, "Depth of each measurement", 0},
-    {"standard_name", Att::e_text, "depth", 0},
-    {"units", Att::e_text, "meters", 0},
-    {"positive", Att::e_text, "down", 0},
-    {"valid_min", Att::e_double, nullptr, 0},
-    {"valid_max", Att::e_double, nullptr, 12000},
-    {"QC_indicator", Att::e_int, nullptr, 1},
-    {"QC_procedure", Att::e_int, nullptr, 1},
-    {"uncertainty", Att::e_text, " ", 0},
-    {"comment", Att::e_text, " ", 0},
-    {"axis", Att::e_text, "Z", 0},
-    {"reference", Att::e_text, "sea_level", 0},
-};
-
-constexpr FixedAttribute k_latitudeAttributes[] = {
-    {"long_name", Att::e_text, "Latitude of each location", 0},
-    {"standard_name", Att::e_text, "latitude", 0},
-    {"units", Att::e_text, "degrees_north", 0},
-    {"valid_min", Att::e_double, nullptr, -90},
-    {"valid_max", Att::e_double, nullptr, 90},
-    {"QC_indicator", Att::e_int, nullptr, 1},
-    {"QC_procedure", Att::e_int, nullptr, 1},
-    {"uncertainty", Att::e_text, " ", 0},
-    {"comment", Att::e_text, " ", 0},
-    {"axis", Att::e_text, "Y", 0},
-};
-
-constexpr FixedAttribute k_longitudeAttributes[] = {
-    {"long_name", Att::e_text, "Longitude of each location", 0},
-    {"standard_name", Att::e_text, "longitude", 0},
-    {"units", Att::e_text, "degrees_east", 0},
-    {"valid_min", Att::e_double, nullptr, -180},
-    {"valid_max", Att::e_double, nullptr, 180},
-    {"QC_indicator", Att::e_int, nullptr, 1},
-    {"QC_procedure", Att::e_int, nullptr, 1},
-    {"uncertainty", Att::e_text, " ", 0},
-    {"comment", Att::e_text, " ", 0},
-    {"axis", Att::e_text, "X", 0},
-};
+constexpr Coordinate k_timeAxis = {k_time, HvDfa_e_ncDouble, k_time, "time", "time",
+                                   "days since 1950-01-01T00:00:00Z", nullptr, 0, 90000, "T", nullptr};
+constexpr Coordinate k_depthAxis = {k_depth, HvDfa_e_ncFloat, k_depth, "Depth of each measurement", "depth",
+                                    "meters", "down", 0, 12000, "Z", "sea_level"};
+constexpr Coordinate k_latitudeAxis = {k_latitude, HvDfa_e_ncFloat, k_latitude, "Latitude of each location",
+                                       "latitude", "degrees_north", nullptr, -90, 90, "Y", nullptr};
+constexpr Coordinate k_longitudeAxis = {k_longitude, HvDfa_e_ncFloat, k_longitude, "Longitude of each location",
+                                        "longitude", "degrees_east", nullptr, -180, 180, "X", nullptr};
+constexpr int k_qcIndicator = 1;
+constexpr int k_qcProcedure = 1;
+constexpr char k_blank[] = " ";
 
 // Every quality variable. The fill value is the byte 0x80 (-128 as netCDF reads it); the flag
 // values list nine values (no 6) against ten meanings, as the format has them.
@@ -401,12 +374,6 @@ void AddFixedAttributes(HvDfaNetCdfFile& file, const std::string& var, const Fix
     case Att::e_text:
       file.AddVarAtt(var, att->name, std::string(att->text));
       break;
-    case Att::e_double:
-      file.AddVarAtt(var, att->name, att->number);
-      break;
-    case Att::e_int:
-      file.AddVarAtt(var, att->name, static_cast<int>(att->number));
-      break;
     case Att::e_byte:
       file.AddVarAtt(var, att->name, static_cast<unsigned char>(att->number));
       break;
@@ -422,17 +389,34 @@ void AddFixedAttributes(HvDfaNetCdfFile& file, const std::string& var, const Fix
 {
   AddFixedAttributes(file, var, table, table + N);
 }
+
+void DefineCoordinate(HvDfaNetCdfFile& file, const Coordinate& axis)
+{
+  file.AddVar(axis.name, axis.type, axis.dim);
+  file.AddVarAtt(axis.name, "long_name", std::string(axis.longName));
+  file.AddVarAtt(axis.name, "standard_name", std::string(axis.standardName));
+  file.AddVarAtt(axis.name, "units", std::string(axis.units));
+  if (axis.positive != nullptr)
+    file.AddVarAtt(axis.name, "positive", std::string(axis.positive));
+  file.AddVarAtt(axis.name, "valid_min", axis.validMin);
+  file.AddVarAtt(axis.name, "valid_max", axis.validMax);
+  file.AddVarAtt(axis.name, "QC_indicator", k_qcIndicator);
+  file.AddVarAtt(axis.name, "QC_procedure", k_qcProcedure);
+  file.AddVarAtt(axis.name, "uncertainty", std::string(k_blank));
+  file.AddVarAtt(axis.name, "comment", std::string(k_blank));
+  file.AddVarAtt(axis.name, "axis", std::string(axis.axis));
+  if (axis.reference != nullptr)
+    file.AddVarAtt(axis.name, "reference", std::string(axis.reference));
+}
 } // namespace
 
 void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<char>& qualities)
 {
   k_unit.Guard(k_system, __LINE__, 6609, [&] {
-    AddVar(k_time, HvDfa_e_ncDouble, k_time);
-    AddFixedAttributes(*this, k_time, k_timeAttributes);
+    DefineCoordinate(*this, k_timeAxis);
     AddVar(k_timeQc, HvDfa_e_ncByte, k_time);
     AddFixedAttributes(*this, k_timeQc, k_qualityAttributes);
-    AddVar(k_depth, HvDfa_e_ncFloat, k_depth);
-    AddFixedAttributes(*this, k_depth, k_depthAttributes);
+    DefineCoordinate(*this, k_depthAxis);
     AddVar(k_depthQc, HvDfa_e_ncByte, k_depth);
     AddFixedAttributes(*this, k_depthQc, k_qualityAttributes);
 
@@ -445,10 +429,8 @@ void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<
         PutValue(k_depthQc, QualityByte(qualities[k]), index, -1, -1, -1);
     }
 
-    AddVar(k_latitude, HvDfa_e_ncFloat, k_latitude);
-    AddFixedAttributes(*this, k_latitude, k_latitudeAttributes);
-    AddVar(k_longitude, HvDfa_e_ncFloat, k_longitude);
-    AddFixedAttributes(*this, k_longitude, k_longitudeAttributes);
+    DefineCoordinate(*this, k_latitudeAxis);
+    DefineCoordinate(*this, k_longitudeAxis);
     AddVar(k_positionQc, HvDfa_e_ncByte, k_position);
     AddFixedAttributes(*this, k_positionQc, k_qualityAttributes);
 

@@ -138,6 +138,11 @@ protected:
   {
     return written.HasTechData(name) ? written.GetTechData(name).GetStringValue() : "<none>";
   }
+  void ExpectGlobals(const std::vector<std::pair<std::string, std::string>>& expected) const
+  {
+    for (const auto& entry : expected)
+      EXPECT_EQ(Global(entry.first), entry.second) << entry.first;
+  }
 
   HvTest::TempDir dir;
   HvTest::TempDir reports;
@@ -322,13 +327,13 @@ TEST_F(HvDfaOceanSiteFileTest, CellsWrittenPerProfile)
   for (const Case& c : cases)
     EXPECT_EQ(HvTest::NcDumpData(path, c.var), c.values) << c.var;
 
-  EXPECT_EQ(Global("geospatial_lat_min"), "10");
-  EXPECT_EQ(Global("geospatial_lat_max"), "43.25");
-  EXPECT_EQ(Global("geospatial_lon_min"), "7.5");
-  EXPECT_EQ(Global("geospatial_vertical_min"), " ");
   // The undated profile holds the earliest possible date.
-  EXPECT_EQ(Global("time_coverage_start"), " ");
-  EXPECT_EQ(Global("time_coverage_end"), "1950-01-02T12:00:00Z");
+  ExpectGlobals({{"geospatial_lat_min", "10"},
+                 {"geospatial_lat_max", "43.25"},
+                 {"geospatial_lon_min", "7.5"},
+                 {"geospatial_vertical_min", " "},
+                 {"time_coverage_start", " "},
+                 {"time_coverage_end", "1950-01-02T12:00:00Z"}});
 }
 
 TEST_F(HvDfaOceanSiteFileTest, VerticalCodesComeFirst)
@@ -373,8 +378,7 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisKept)
   EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH_QC"), "1, 1, 1, 1, 1"); // the first occurrence's
   EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, 2, 3, 4, 5, 1, 2, _, 4, 5");
   EXPECT_EQ(HvTest::NcDumpData(path, "DEPH_QC"), "1, 1, 1, 1, 1, 2, 2, _, 2, 2");
-  EXPECT_EQ(Global("geospatial_vertical_min"), "10");
-  EXPECT_EQ(Global("geospatial_vertical_max"), "50");
+  ExpectGlobals({{"geospatial_vertical_min", "10"}, {"geospatial_vertical_max", "50"}});
 }
 
 TEST_F(HvDfaOceanSiteFileTest, DepthAxisDroppedOrUndefined)
@@ -444,13 +448,13 @@ TEST_F(HvDfaOceanSiteFileTest, ComputedGlobalAttributes)
     file.GetConfig(written);
     EXPECT_EQ(Global("id"), c.id) << c.name;
   }
-  EXPECT_EQ(Global("geospatial_lon_min"), "7.5");
-  EXPECT_EQ(Global("geospatial_lon_max"), "1.23457e+06");
-  EXPECT_EQ(Global("geospatial_lat_min"), "43.25");
-  EXPECT_EQ(Global("geospatial_lat_max"), " ");
-  EXPECT_EQ(Global("geospatial_vertical_min"), "-0.5");
-  EXPECT_EQ(Global("time_coverage_start"), "2009-11-17T06:30:00Z");
-  EXPECT_EQ(Global("time_coverage_end"), "2009-11-18T00:00:00Z");
+  ExpectGlobals({{"geospatial_lon_min", "7.5"},
+                 {"geospatial_lon_max", "1.23457e+06"},
+                 {"geospatial_lat_min", "43.25"},
+                 {"geospatial_lat_max", " "},
+                 {"geospatial_vertical_min", "-0.5"},
+                 {"time_coverage_start", "2009-11-17T06:30:00Z"},
+                 {"time_coverage_end", "2009-11-18T00:00:00Z"}});
   EXPECT_TRUE(std::regex_match(Global("date_update"), std::regex("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ")));
 
   // Only the converter's four entries configured: the computed ones join them in the file's order.
