@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "HvStcSignal.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
 
@@ -94,6 +95,7 @@ void HvDfaAsciiLineFile::ReadLine()
     if (eof() || fail())
       k_unit.Fail(k_system, __LINE__, 3118);
     std::getline(*this, currentLine);
+    HvStcSignal::CheckPending(); // safe point: a recorded end-of-application signal ends the read here
     // Carriage returns before the line feed belong to the line end.
     const std::size_t last = currentLine.find_last_not_of('\r');
     currentLine.erase(last == std::string::npos ? 0 : last + 1);

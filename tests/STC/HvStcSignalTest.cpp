@@ -207,11 +207,12 @@ TEST(HvStcSignalTest, AReadBlockedOnAPipeEndsWhenTheTerminationSignalArrives)
         int status;
         EXPECT_EQ(waitpid(child, &status, WNOHANG), 0);
         // Sent again until the child ends, in case the first one came before the read began.
-        for (int i = 0; i < 100 && kill(child, 0) == 0; ++i)
+        for (int i = 0; i < 100; ++i)
         {
           kill(child, SIGTERM);
           std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          if (waitpid(child, &status, WNOHANG | WNOWAIT) != 0)
+          siginfo_t info = {};
+          if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
             break;
         }
       });

@@ -1,0 +1,71 @@
+#ifndef HvAppOceanTimeSeriesConverter_h
+#define HvAppOceanTimeSeriesConverter_h
+
+#include <string>
+#include <vector>
+
+#include "HvAppProcess.h"
+#include "HvDatProfile.h"
+#include "HvDatTechDataList.h"
+#include "HvDatTechFileData.h"
+
+// Input types of the command line (compared exactly).
+inline constexpr char HvApp_k_medatlasFileType[] = "medatlas";
+inline constexpr char HvApp_k_odvFileType[] = "odv";
+// The one option after the four arguments.
+inline constexpr char HvApp_k_noCheckOption[] = "-no_check";
+
+// Keys of the global configuration read by the converter and its start-up.
+inline constexpr char HvApp_k_catalogueDirectoryKey[] = "HV_ERROR";
+inline constexpr char HvApp_k_catalogueLanguageKey[] = "HV_LANG";
+inline constexpr char HvApp_k_reportDirectoryKey[] = "HV_REPORT";
+inline constexpr char HvApp_k_converterBlock[] = "OCEAN_TIMESERIES_CONVERTER";
+inline constexpr char HvApp_k_logKey[] = "LOG";
+inline constexpr char HvApp_k_odvLevelColumnKey[] = "ODV_LEVEL_COLUMN";
+
+// Keys of the per-run parameter file that the converter itself reads.
+inline constexpr char HvApp_k_includeKey[] = "include";
+inline constexpr char HvApp_k_longNameKey[] = "long_name";
+
+// The converter: checks the command line, reads the per-run parameter file into a
+// configuration of technical data, reads the input (a MEDATLAS time-series file after its
+// layout check, or an ODV spreadsheet file) into profiles, writes them as one OceanSITES NetCDF
+// file and fills the run report. The profiles that the readers build are held here and never
+// deleted: they live until the process ends.
+class HvAppOceanTimeSeriesConverter : public HvAppProcess
+{
+public:
+  HvAppOceanTimeSeriesConverter();
+  ~HvAppOceanTimeSeriesConverter() override;
+
+  // Begins the report, checks the command line and runs the frame. After any failure the
+  // report carries status "ko" and is ended, and HvStc_e_Error leaves.
+  void Run(int argc, char** argv);
+
+  void Initialize() override;
+  void Compute() override;
+  void Finish() override;
+
+  void ReadConfigurationFile();
+  void CheckMedatlasFile();
+  void ReadMedatlasFile();
+  void ReadOdvFile();
+  void WriteNetcdfFile();
+
+private:
+  // Reads and flattens one parameter file into the configuration (later keys win).
+  void AddParameterFile(const std::string& path);
+
+  std::string configurationFileName;
+  std::string inputFileName;
+  std::string outputFileName;
+  int noCheck;
+  std::string fileType;
+  std::string odvLevelColumn;
+  HvDatTechDataList configuration;
+  std::vector<std::string> writtenCodes;
+  std::vector<HvDatProfile*> profiles;
+  HvDatTechFileData fileData;
+};
+
+#endif

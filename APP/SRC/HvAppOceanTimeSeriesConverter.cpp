@@ -1,0 +1,290 @@
+#include "HvAppOceanTimeSeriesConverter.h"
+
+#include "HvDatDefs.h"
+#include "HvDatTechData.h"
+#include "HvDfaAsciiLineFile.h"
+#include "HvDfaMedatlasTimeSeriesLevelFile.h"
+#include "HvDfaNetCdfFile.h"
+#include "HvDfaOceanSiteFile.h"
+#include "HvDfaOdvFile.h"
+#include "HvPltTime.h"
+#include "HvStcAccessFilePara.h"
+#include "HvStcCatManager.h"
+#include "HvStcDirectory.h"
+#include "HvStcFileConf.h"
+#include "HvStcReport.h"
+#include "HvStcSignal.h"
+#include "HvStcTools.h"
+#include "HvStcUnit.h"
+
+namespace
+{
+const HvStcUnit k_unit("HvAppOceanTimeSeriesConverter", "1.1");
+constexpr int k_system = HvStc_k_systemApplication;
+
+// Information texts of the run report.
+constexpr int k_infoFunction = 16901;
+constexpr int k_infoComment = 16902;
+constexpr int k_infoWrittenCode = 16915;
+constexpr int k_infoProfileCount = 16916;
+constexpr int k_infoDeviation = 16917;
+constexpr int k_infoDeviationsLetThrough = 16918;
+constexpr int k_infoFileType = 16919;
+
+// Entries of the input file's technical data that become global attributes of the output,
+// replacing whatever the parameter file gave for them.
+constexpr struct
+{
+  const char* fileKey;
+  const char* configurationKey;
+} k_movedKeys[] = {
+    {"SHIP_CODE", "wmo_platform_code"},
+    {"INSTITUTION", "institution"},
+    {"INVESTIGATOR", "pi_name"},
+    {"COMMENT", "comment"},
+};
+// The value of a moved entry that the input file lacks or leaves empty.
+constexpr char k_missingValue[] = " ";
+
+// Configuration entries reported after a successful run, in report order, with the
+// information text that names each element.
+constexpr struct
+{
+  int info;
+  const char* key;
+} k_reportedEntries[] = {
+    {16904, "wmo_platform_code"},
+    {16914, "institution"},
+    {16912, "time_coverage_start"},
+    {16913, "time_coverage_end"},
+};
+
+std::string Info(int number) { return HvStc_g_catManager.GetInfo(k_system, number); }
+
+void OpenInput(HvDfaAsciiLineFile& file, const std::string& name)
+{
+  file.SetFileName(name);
+  file.Open(HvDfaAsciiLineFile_e_read);
+}
+
+// Takes what a reader read: the file's technical data and the profiles, of which there must be
+// at least one.
+template <class Reader>
+void TakeContent(const Reader& reader, HvDatTechFileData& fileData, std::vector<HvDatProfile*>& profiles)
+{
+  reader.GetTechFileData(fileData);
+  reader.GetProfiles(profiles);
+  HvStcSignal::CheckPending();
+  if (profiles.empty())
+    k_unit.Fail(k_system, __LINE__, 16916);
+}
+} // namespace
+
+HvAppOceanTimeSeriesConverter::HvAppOceanTimeSeriesConverter() : noCheck(0) {}
+
+HvAppOceanTimeSeriesConverter::~HvAppOceanTimeSeriesConverter() = default;
+
+void HvAppOceanTimeSeriesConverter::Run(int argc, char** argv)
+{
+  try
+  {
+    // An invalid time makes the report take the current time as the start date.
+    HvStc_g_report.Begin(Info(k_infoFunction), Info(k_infoComment), HvPltTime());
+    if (argc < 5)
+      k_unit.Fail(k_system, __LINE__, 16906);
+    configurationFileName = argv[1];
+    inputFileName = argv[2];
+    fileType = argv[3];
+    outputFileName = argv[4];
+    for (int i = 5; i < argc; ++i)
+    {
+      if (HvStcTools_Match(argv[i], HvApp_k_noCheckOption, 1) != 1)
+        k_unit.Fail(k_system, __LINE__, 16907, argv[i]);
+      noCheck = 1;
+    }
+    if (fileType != HvApp_k_medatlasFileType && fileType != HvApp_k_odvFileType)
+      k_unit.Fail(k_system, __LINE__, 16908, fileType);
+    HvAppProcess::Run();
+  }
+  catch (HvStc_e_Error)
+  {
+    // A signal that arrived while the run was failing is still reported before the status.
+    try
+    {
+      HvStcSignal::CheckPending();
+    }
+    catch (HvStc_e_Error)
+    {
+    }
+    // A report that cannot take the status has reported that itself; the run fails anyway.
+    try
+    {
+      HvStc_g_report.AddStatus(0);
+      HvStc_g_report.End();
+    }
+    catch (HvStc_e_Error)
+    {
+    }
+    k_unit.Send(k_system, __LINE__, 16909);
+    throw;
+  }
+}
+
+void HvAppOceanTimeSeriesConverter::Initialize() {}
+
+void HvAppOceanTimeSeriesConverter::Compute()
+{
+  k_unit.Guard(k_system, __LINE__, 16911, [&] {
+    ReadConfigurationFile();
+    if (fileType == HvApp_k_medatlasFileType)
+    {
+      CheckMedatlasFile();
+      ReadMedatlasFile();
+    }
+    else
+    {
+      ReadOdvFile();
+    }
+    WriteNetcdfFile();
+  });
+}
+
+void HvAppOceanTimeSeriesConverter::AddParameterFile(const std::string& path)
+{
+  HvStcAccessFilePara parameters;
+  parameters.SetByFile(path);
+  std::vector<std::string> keys;
+  std::vector<std::string> values;
+  parameters.ReadAllIdentsValues(keys, values);
+  for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i)
+    configuration.AddTechData(HvDatTechData(keys[i], values[i], HvDat_k_undefinedInt));
+}
+
+void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
+{
+  k_unit.Guard(k_system, __LINE__, 16913, [&] {
+    AddParameterFile(configurationFileName);
+    // One level of inclusion, relative to the parameter file's directory; an "include" inside
+    // the included file only replaces the entry.
+    if (configuration.HasTechData(HvApp_k_includeKey) == 1)
+      AddParameterFile(HvStcDirectory::GetPath(configurationFileName) + "/" +
+                       configuration.GetTechData(HvApp_k_includeKey).GetStringValue());
+  });
+}
+
+void HvAppOceanTimeSeriesConverter::CheckMedatlasFile()
+{
+  k_unit.Guard(k_system, __LINE__, 16915, [&] {
+    std::vector<std::string> deviations;
+    {
+      HvDfaMedatlasTimeSeriesLevelFile file("");
+      OpenInput(file, inputFileName);
+      file.CheckContent(deviations);
+      file.Close();
+    }
+    HvStcSignal::CheckPending();
+    if (deviations.empty())
+      return;
+    if (noCheck == 1)
+      HvStc_g_report.AddWarning(Info(k_infoDeviationsLetThrough));
+    else
+      k_unit.Send(k_system, __LINE__, 16914); // the run's first error: the report's error element
+    for (const std::string& deviation : deviations)
+      HvStc_g_report.AddValue(Info(k_infoDeviation), deviation);
+    if (noCheck != 1)
+      throw HvStc_e_errorRaised;
+  });
+}
+
+void HvAppOceanTimeSeriesConverter::ReadMedatlasFile()
+{
+  k_unit.Guard(k_system, __LINE__, 16917, [&] {
+    HvDfaMedatlasTimeSeriesLevelFile file("");
+    OpenInput(file, inputFileName);
+    file.ReadContent();
+    file.Close();
+    TakeContent(file, fileData, profiles);
+  });
+}
+
+void HvAppOceanTimeSeriesConverter::ReadOdvFile()
+{
+  k_unit.Guard(k_system, __LINE__, 16919, [&] {
+    HvDfaOdvFile file("");
+    HvStcFileConf globalConfiguration;
+    // Its own messages are sent already.
+    if (globalConfiguration.IsBad() == 1)
+      throw HvStc_e_errorRaised;
+    odvLevelColumn = globalConfiguration.GetBlockValue(HvApp_k_converterBlock, HvApp_k_odvLevelColumnKey);
+
+    // Every entry code.long_name maps the ODV column of that name to the code.
+    std::vector<std::string> longNames;
+    std::vector<std::string> codes;
+    const int count = configuration.GetTechDataCount();
+    for (int i = 0; i < count; ++i)
+    {
+      const HvDatTechData entry = configuration.GetTechData(i);
+      std::vector<std::string> pieces;
+      HvStcTools_Split(entry.GetCode(), '.', pieces, 1);
+      if (pieces.size() >= 2 && pieces[1] == HvApp_k_longNameKey)
+      {
+        longNames.push_back(entry.GetStringValue());
+        codes.push_back(pieces[0]);
+      }
+    }
+
+    OpenInput(file, inputFileName);
+    file.SetLevelColumn(odvLevelColumn);
+    file.ReadContent(longNames, codes);
+    file.Close();
+    TakeContent(file, fileData, profiles);
+  });
+}
+
+void HvAppOceanTimeSeriesConverter::WriteNetcdfFile()
+{
+  k_unit.Guard(k_system, __LINE__, 16920, [&] {
+    for (const auto& moved : k_movedKeys)
+    {
+      std::string value = k_missingValue;
+      if (fileData.HasTechData(moved.fileKey) == 1)
+      {
+        const std::string fileValue = fileData.RemoveTechData(moved.fileKey).GetStringValue();
+        // An empty value would give an empty attribute: it counts as missing.
+        if (!fileValue.empty())
+          value = fileValue;
+      }
+      configuration.AddTechData(HvDatTechData(moved.configurationKey, value, HvDat_k_undefinedInt));
+    }
+
+    HvDfaOceanSiteFile output;
+    output.Open(outputFileName, HvDfa_k_replace);
+    output.SetConfig(configuration);
+    output.Init(profiles);
+    for (std::size_t i = 0; i < profiles.size(); ++i)
+    {
+      HvStcSignal::CheckPending();
+      output.SetProfile(*profiles[i], static_cast<int>(i));
+    }
+    HvStcSignal::CheckPending();
+    output.GetGf3Codes(writtenCodes);
+    output.GetConfig(configuration);
+    // Closing checks that everything reached the file: a failed close fails the run.
+    output.Close();
+  });
+}
+
+void HvAppOceanTimeSeriesConverter::Finish()
+{
+  k_unit.Guard(k_system, __LINE__, 16912, [&] {
+    HvStcSignal::CheckPending();
+    HvStc_g_report.AddStatus(1);
+    HvStc_g_report.AddValue(Info(k_infoFileType), fileType);
+    for (const auto& entry : k_reportedEntries)
+      HvStc_g_report.AddValue(Info(entry.info), configuration.GetTechData(entry.key).GetStringValue());
+    HvStc_g_report.AddValue(Info(k_infoProfileCount), static_cast<int>(profiles.size()));
+    for (const std::string& code : writtenCodes)
+      HvStc_g_report.AddValue(Info(k_infoWrittenCode), code);
+    HvStc_g_report.End();
+  });
+}

@@ -1,0 +1,92 @@
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "HvAppBuildId.h"
+#include "HvAppOceanTimeSeriesConverter.h"
+#include "HvPltZone.h"
+#include "HvStcCatManager.h"
+#include "HvStcError.h"
+#include "HvStcFileConf.h"
+#include "HvStcLogFile.h"
+#include "HvStcReport.h"
+#include "HvStcSignal.h"
+#include "HvStcTools.h"
+#include "HvStcUnit.h"
+
+namespace
+{
+const HvStcUnit k_unit("HvAppOceanTimeSeriesConverterMain", "1.1");
+constexpr int k_system = HvStc_k_systemApplication;
+
+constexpr char k_buildIdOption[] = "-BI";
+constexpr char k_configurationFailed[] =
+    "[HvAppOceanTimeSeriesConverterMain 1.1 128] Can't access configuration file\n";
+} // namespace
+
+// The handler of the end-of-application signals, called at the run's next safe point after
+// such a signal: the signal ends the run through the failure road.
+void ProcessSignal(int signal)
+{
+  k_unit.Fail(k_system, 66, 16900, HvStcTools_ToString(signal, "%d"));
+}
+
+// Start-up in a fixed order, one conversion, and its outcome as the exit status: 0 after a
+// successful conversion, -1 after any failure. Every path ends with exit.
+int main(int argc, char** argv)
+{
+  HvStcSignal signals(&ProcessSignal);
+  HvStcFileConf configuration;
+  std::string catalogueDirectory;
+  std::string catalogueLanguage;
+  std::string logPath;
+  HvStcLogFile* log = nullptr;
+  HvAppOceanTimeSeriesConverter converter;
+  int starting = 1;
+  std::string reportDirectory;
+
+  try
+  {
+    // Whatever the signal set-up and the configuration gave.
+    if (argc == 2 && std::strcmp(argv[1], k_buildIdOption) == 0)
+    {
+      std::fputs(HvApp_k_buildId, stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+      std::exit(0);
+    }
+    HvPltZone::SetLocal(HvPltZone::e_utc);
+    if (configuration.IsBad() == 1)
+    {
+      HvStcError::Print(k_configurationFailed);
+      throw HvStc_e_errorRaised;
+    }
+    catalogueDirectory = configuration.GetValue(HvApp_k_catalogueDirectoryKey);
+    catalogueLanguage = configuration.GetValue(HvApp_k_catalogueLanguageKey);
+    HvStc_g_catManager.Initialize(catalogueDirectory, catalogueLanguage);
+
+    logPath = configuration.GetBlockValue(HvApp_k_converterBlock, HvApp_k_logKey);
+    // Owned by nobody: the error service keeps the pointer until the process ends.
+    log = new HvStcLogFile(logPath);
+    // Tested before the hand-over, so this message goes to the error stream.
+    if (log->IsBad() == 1)
+      k_unit.Fail(k_system, 143, 16901);
+    HvStc_g_error.SetLogFile(log);
+    if (signals.IsBad() == 1)
+      k_unit.Fail(k_system, 154, 16902);
+
+    reportDirectory = configuration.GetValue(HvApp_k_reportDirectoryKey);
+    HvStc_g_report.Initialize(reportDirectory, argv[0]);
+
+    starting = 0;
+    converter.Run(argc, argv);
+  }
+  catch (HvStc_e_Error)
+  {
+    if (starting == 1)
+      k_unit.Send(k_system, 181, 16903);
+    std::exit(-1);
+  }
+  std::exit(0);
+}
