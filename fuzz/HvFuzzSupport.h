@@ -1,0 +1,43 @@
+#ifndef HvFuzzSupport_h
+#define HvFuzzSupport_h
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class HvDatProfile;
+
+// What every fuzz target shares: the process services set up once, a scratch folder of the
+// process, the input written to a file, and the release of what a reader hands over.
+namespace HvFuzz
+{
+// Once per process: the date classes in UTC, the compiled catalogues, the messages appended
+// to /dev/null (so a failure costs what it costs in a run, without filling the error stream),
+// standard output (the run report's copy) sent to /dev/null.
+void Initialize();
+// Before each input: no error reported yet, no report open.
+void ResetServices();
+// Begins the run report, so that readers can add their warnings.
+void BeginReport();
+void EndReport();
+
+// The scratch folder of this process, removed at exit.
+const std::string& ScratchDir();
+// Writes bytes to the file name in the scratch folder and returns its path.
+std::string WriteInput(const std::string& name, const std::uint8_t* data, std::size_t size);
+std::string WriteInput(const std::string& name, const std::string& text);
+
+// Profiles and their records, as a reader's GetProfiles hands them over: destroyed.
+void DeleteProfiles(std::vector<HvDatProfile*>& profiles);
+// Every profile's date and time differs from the others' (a reader gathers the lines of one
+// date and time into one profile); aborts otherwise.
+void CheckDistinctDateTimes(const std::vector<HvDatProfile*>& profiles);
+
+// Prints a line on the error stream when HV_FUZZ_TRACE is set (to see what a seed gives).
+void Trace(const std::string& text);
+// Ends the process with a report on the error stream: an invariant of a target is broken.
+[[noreturn]] void Broken(const std::string& what);
+} // namespace HvFuzz
+
+#endif
