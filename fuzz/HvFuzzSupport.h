@@ -34,6 +34,16 @@ void DeleteProfiles(std::vector<HvDatProfile*>& profiles);
 // date and time into one profile); aborts otherwise.
 void CheckDistinctDateTimes(const std::vector<HvDatProfile*>& profiles);
 
+// XML 1.0 characters.
+bool IsXmlChar(std::uint32_t code);
+// Decodes one UTF-8 character at text[i] (strictly: shortest form, no surrogates); returns its
+// length, 0 when the bytes there are not one.
+std::size_t DecodeUtf8(const std::string& text, std::size_t i, std::uint32_t& code);
+// The text between a report element's tags is well-formed character data: UTF-8 of XML
+// characters, no markup character but in the references &amp; &lt; &gt; &#x..; ; aborts
+// otherwise, naming the source of the text.
+void CheckXmlCharacterData(const std::string& text, const std::string& source);
+
 // Prints a line on the error stream when HV_FUZZ_TRACE is set (to see what a seed gives).
 void Trace(const std::string& text);
 // Ends the process with a report on the error stream: an invariant of a target is broken.
