@@ -12,13 +12,14 @@ namespace
 const HvStcUnit k_unit("HvStcReport", "1.11");
 constexpr int k_system = HvStc_k_systemFoundation;
 
-// Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are not one.
-std::size_t Utf8Length(const std::string& s, std::size_t i)
+// Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are not one; code
+// receives the character it encodes.
+std::size_t Utf8Length(const std::string& s, std::size_t i, unsigned& code)
 {
   const unsigned char c = static_cast<unsigned char>(s[i]);
   std::size_t n = 0;
   unsigned min = 0;
-  unsigned code = 0;
+  code = 0;
   if (c >= 0xC2 && c <= 0xDF) { n = 2; code = c & 0x1F; min = 0x80; }
   else if (c >= 0xE0 && c <= 0xEF) { n = 3; code = c & 0x0F; min = 0x800; }
   else if (c >= 0xF0 && c <= 0xF4) { n = 4; code = c & 0x07; min = 0x10000; }
@@ -223,9 +224,13 @@ std::string HvStcReport::Escape(const std::string& value)
     else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') { out += "&#xFFFD;"; ++i; }
     else if (c == 0x7F) { out += "&#xFFFD;"; ++i; }
     else if (c < 0x80) { out += static_cast<char>(c); ++i; }
-    else if (const std::size_t n = Utf8Length(value, i); n > 0)
+    else if (unsigned code = 0; const std::size_t n = Utf8Length(value, i, code))
     {
-      out.append(value, i, n);
+      // U+FFFE and U+FFFF are valid UTF-8 but no XML characters.
+      if (code == 0xFFFE || code == 0xFFFF)
+        out += "&#xFFFD;";
+      else
+        out.append(value, i, n);
       i += n;
     }
     else

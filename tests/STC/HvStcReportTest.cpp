@@ -122,6 +122,7 @@ TEST_F(HvStcReportTest, EscapeKeepsTheReportWellFormed)
       {"\xC0\xAF", "&#xC0;&#xAF;"},                              // an overlong form
       {std::string("a\0b", 3) + "\x01\x7F", "a&#xFFFD;b&#xFFFD;&#xFFFD;"},
       {"tab\tcr\rlf\n", "tab\tcr\rlf\n"},
+      {"a\xEF\xBF\xBE\xEF\xBF\xBF" "b\xEF\xBF\xBD", "a&#xFFFD;&#xFFFD;b\xEF\xBF\xBD"}, // no XML characters
   };
   for (const auto& c : cases)
     EXPECT_EQ(HvStcReport::Escape(c.in), c.out) << c.in;
