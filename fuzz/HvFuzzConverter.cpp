@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,36 +75,78 @@ std::string ReadFile(const std::string& path)
   return text.str();
 }
 
-// Every line of the report is an opening tag, a closing tag or one value element with
-// well-formed character data; the status element holds the expected status.
+// Reads the name of the tag that starts at report[at] ("<name>" or "</name>") and moves at past it.
+std::string ReadTag(const std::string& report, std::size_t& at, bool& closing)
+{
+  const std::size_t end = report.find('>', at);
+  if (report[at] != '<' || end == std::string::npos)
+    HvFuzz::Broken("report text outside an element at " + std::to_string(at));
+  closing = report.compare(at, 2, "</") == 0;
+  std::string name = report.substr(at + (closing ? 2 : 1), end - at - (closing ? 2 : 1));
+  if (name.empty() || name.find_first_of("<&/ \t\n\r\"") != std::string::npos)
+    HvFuzz::Broken("report element with a bad name: " + name);
+  at = end + 1;
+  return name;
+}
+
+// The report is the XML declaration, then elements that hold either elements or character
+// data (well-formed whatever the input carried into it), nested properly; the status element
+// holds the expected status.
 void CheckReport(const std::string& report, const std::string& status)
 {
-  static const std::regex valueLine(R"(^ *<([A-Za-z_][A-Za-z0-9_.-]*)>(.*)</\1>$)");
-  static const std::regex tagLine(R"(^ *</?[A-Za-z_][A-Za-z0-9_.-]*>$)");
-  std::istringstream lines(report);
-  std::string line;
-  std::getline(lines, line);
-  if (line != "<?xml version=\"1.0\"?>")
+  const std::string declaration = "<?xml version=\"1.0\"?>\n";
+  if (report.compare(0, declaration.size(), declaration) != 0)
     HvFuzz::Broken("report without its XML declaration");
+  std::vector<std::string> open;
   int statuses = 0;
-  std::smatch match;
-  while (std::getline(lines, line))
+  std::size_t at = declaration.size();
+  const auto skipBlanks = [&] {
+    while (at < report.size() && (report[at] == ' ' || report[at] == '\n'))
+      ++at;
+  };
+  skipBlanks();
+  do
   {
-    if (std::regex_match(line, match, valueLine))
+    bool closing = false;
+    const std::string name = ReadTag(report, at, closing);
+    if (closing)
     {
-      HvFuzz::CheckXmlCharacterData(match[2].str(), "report line " + line);
-      if (match[1].str() == HvStc_k_statusTag)
+      if (open.empty() || open.back() != name)
+        HvFuzz::Broken("report element closed out of order: " + name);
+      open.pop_back();
+    }
+    else
+    {
+      const std::size_t next = report.find('<', at);
+      if (next == std::string::npos)
+        HvFuzz::Broken("report element without its closing tag: " + name);
+      const std::string text = report.substr(at, next - at);
+      if (report.compare(next, name.size() + 3, "</" + name + ">") == 0)
       {
-        ++statuses;
-        if (match[2].str() != status)
-          HvFuzz::Broken("report status " + match[2].str() + " where " + status + " was expected");
+        // A value: character data right up to its own closing tag.
+        HvFuzz::CheckXmlCharacterData(text, "report element " + name);
+        at = next + name.size() + 3;
+        if (name == HvStc_k_statusTag)
+        {
+          ++statuses;
+          if (text != status)
+            HvFuzz::Broken("report status " + text + " where " + status + " was expected");
+        }
+      }
+      else if (text.find_first_not_of(" \n") == std::string::npos)
+      {
+        open.push_back(name);
+        at = next;
+      }
+      else
+      {
+        HvFuzz::Broken("report element with both text and elements: " + name);
       }
     }
-    else if (!std::regex_match(line, tagLine))
-    {
-      HvFuzz::Broken("report line that is not an element: " + line);
-    }
-  }
+    skipBlanks();
+  } while (!open.empty() && at < report.size());
+  if (!open.empty() || at != report.size())
+    HvFuzz::Broken("report with unclosed elements or text after its root");
   if (statuses != 1)
     HvFuzz::Broken("report without exactly one status");
 }
