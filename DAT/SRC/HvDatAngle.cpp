@@ -33,7 +33,8 @@ HvDatAngle::~HvDatAngle() = default;
 
 void HvDatAngle::Assign(double degrees)
 {
-  value = degrees;
+  // Not a number or infinite (read from a file as "nan" or "inf"): no angle, whatever the switch.
+  value = std::isfinite(degrees) ? degrees : HvDat_k_undefinedDouble;
   if (normalize == 1)
     Normalize();
 }

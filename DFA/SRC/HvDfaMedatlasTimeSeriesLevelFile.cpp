@@ -375,7 +375,11 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     seriesData.AddTechData(HvDatTechData(k_positionQcKey, std::string(1, positionQuality)));
 
     ReadLine(); // SENSOR DEPTH line
-    seriesData.AddTechData(HvDatTechData(k_depthKey, GetDoubleValue(14, 6)));
+    const double depth = GetDoubleValue(14, 6);
+    // "nan" or "inf" would become the depth of every record of the series.
+    if (!std::isfinite(depth))
+      k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(GetStringValue(14, 6, 1)));
+    seriesData.AddTechData(HvDatTechData(k_depthKey, depth));
     seriesData.AddTechData(HvDatTechData(k_depthQcKey, std::string(1, character(75))));
 
     ReadLine(); // DURATION line
@@ -561,7 +565,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckAngle(std::vector<std::string>& devi
   const double minutes = GetDoubleValue(angle.MinuteColumn(column), 5);
   const bool known = hemisphere.size() == 1 && (hemisphere[0] == angle.hemispheres[0] ||
                                                 hemisphere[0] == angle.hemispheres[1]);
-  if (!known || degrees < 0 || degrees > angle.maxDegrees || minutes < 0.0 || minutes >= 60.0)
+  // Written so that minutes that are not a number ("nan") fail too.
+  if (!known || degrees < 0 || degrees > angle.maxDegrees || !(minutes >= 0.0 && minutes < 60.0))
     AddDeviation(deviations, angle.deviation, "");
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -380,7 +381,10 @@ bool HvDfaOdvFile::ReadNumber(std::string_view field, int number, const std::str
   case NumberField::blank:
     return false;
   case NumberField::number:
-    return true;
+    // "nan" and "inf" read as numbers, but neither is a measure or a position.
+    if (std::isfinite(value))
+      return true;
+    break;
   case NumberField::other:
     break;
   }

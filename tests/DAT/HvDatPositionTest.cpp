@@ -87,6 +87,16 @@ TEST(HvDatAngleTest, NormalisationTable)
     EXPECT_EQ(HvDatLongitude(c.in, c.normalize).Get(), c.longitude) << c.in << " switch " << c.normalize;
     EXPECT_EQ(HvDatLatitude(c.in, c.normalize).Get(), c.latitude) << c.in << " switch " << c.normalize;
   }
+  // Not a number and the infinities are no angles, whatever the switch (a wrapped infinity would
+  // be not a number, and not a number passes every range test).
+  for (double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL})
+    for (int normalize : {0, 1})
+    {
+      EXPECT_TRUE(HvDatLongitude(bad, normalize).IsBad()) << bad << " switch " << normalize;
+      EXPECT_TRUE(HvDatLatitude(bad, normalize).IsBad()) << bad << " switch " << normalize;
+      EXPECT_TRUE(HvDatLatitude('N', 42, bad, normalize).IsBad()) << bad << " minutes, switch " << normalize;
+      EXPECT_TRUE(HvDatLongitude(4, bad, normalize).IsBad()) << bad << " minutes, switch " << normalize;
+    }
   // Check applies the range whatever the switch; copies never normalise.
   HvDatLatitude lat(95.0, 0);
   HvDatLatitude copy(lat);

@@ -286,6 +286,8 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
       {"blank hemisphere", patched(26, 32, " "), {10636, 10603, 10600}, "32 (line : 26)"},
       {"blank position flag", patched(51, 77, " "), {10636, 10603, 10600}, "77 (line : 51)"},
       {"blank depth flag", patched(27, 75, " "), {10636, 10603, 10600}, "75 (line : 27)"},
+      {"sensor depth not a number", patched(27, 14, "   nan"), {10634, 10603, 10600}, "nan (line : 27)"},
+      {"infinite sensor depth", patched(27, 14, "  -inf"), {10634, 10603, 10600}, "-inf (line : 27)"},
       {"no closing line", noFinalLineFeed.substr(0, noFinalLineFeed.size() - 1), {3118, 3119, 10604, 10600}, ""},
       {"no ADDITIONAL INFORMATION", Join(noAdditional), {3118, 3119, 10603, 10600}, ""},
   };

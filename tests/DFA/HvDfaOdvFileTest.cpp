@@ -353,6 +353,10 @@ TEST_F(HvDfaOdvFileTest, UnreadableDataLinesFailNamingTheLine)
       {Line(k_t1, std::string("5;1;1\0x;1", 9)), "00611508", std::string("Temperature : 1\0x (line : 3)", 28)},
       {Line(k_t1, "5 m;1;13;1"), "00611508", "Depth : 5 m (line : 3)"},
       {Line("FHZI", "4W", "2", k_t1, "1", "5;1;13;1"), "00611509", "longitude : 4W (line : 3)"},
+      // Not a number and the infinities are read by the C library, but are no values.
+      {Line(k_t1, "5;1;nan;1"), "00611508", "Temperature : nan (line : 3)"},
+      {Line(k_t1, "5;1;1e999;1"), "00611508", "Temperature : 1e999 (line : 3)"},
+      {Line("FHZI", "1", "-INF", k_t1, "1", "5;1;13;1"), "00611509", "latitude : -INF (line : 3)"},
   };
   for (const Case& c : cases)
   {
