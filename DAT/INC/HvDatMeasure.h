@@ -3,15 +3,18 @@
 
 #include <string>
 
+#include "HvDatCode.h"
 #include "HvDatDefs.h"
 
 // One measured value of one physical parameter: the parameter code (the measure's key within a
-// record, exact case-sensitive text), the value and the quality flag.
+// record, exact case-sensitive text), the value and the quality flag. The code is held as a shared
+// HvDatCode, so a measure stays small and copies no text.
 class HvDatMeasure
 {
 public:
   HvDatMeasure() : value(HvDat_k_undefinedDouble), quality(HvDat_k_undefinedChar) {}
   HvDatMeasure(const std::string& type, double value, char quality) : type(type), value(value), quality(quality) {}
+  HvDatMeasure(const HvDatCode& type, double value, char quality) : type(type), value(value), quality(quality) {}
   HvDatMeasure(const HvDatMeasure& other) = default;
   HvDatMeasure(HvDatMeasure&& other) noexcept = default;
   HvDatMeasure& operator=(const HvDatMeasure& other) = default;
@@ -25,8 +28,9 @@ public:
   }
   int operator!=(const HvDatMeasure& other) const { return !(*this == other); }
 
-  std::string GetType() const { return type; }
-  void SetType(const std::string& newType) { type = newType; }
+  std::string GetType() const { return type.Text(); }
+  void SetType(const std::string& newType) { type = HvDatCode(newType); }
+  void SetType(const HvDatCode& newType) { type = newType; }
   double GetValue() const { return value; }
   void SetValue(double newValue) { value = newValue; }
   char GetQuality() const { return quality; }
@@ -36,11 +40,12 @@ public:
   // value is undefined.
   void RoundValue(double precision);
 
-  // The type without a copy, for the record's lookups.
-  const std::string& Type() const { return type; }
+  // The type without a copy, as text and as code.
+  const std::string& Type() const { return type.Text(); }
+  const HvDatCode& Code() const { return type; }
 
 private:
-  std::string type;
+  HvDatCode type;
   double value;
   char quality;
 };

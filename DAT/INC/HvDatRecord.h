@@ -34,7 +34,11 @@ public:
   int GetMeasureCount() const { return static_cast<int>(measures.size()); }
   // Index of the first measure of that type; -1 when none.
   int GetMeasureIndex(const std::string& type) const;
+  int GetMeasureIndex(const HvDatCode& type) const;
   int HasMeasure(const std::string& type) const { return GetMeasureIndex(type) >= 0; }
+  int HasMeasure(const HvDatCode& type) const { return GetMeasureIndex(type) >= 0; }
+  // The measures in order, without copies, for readers of many records.
+  const std::vector<HvDatMeasure>& Measures() const { return measures; }
   // Index out of range: message 4500.
   HvDatMeasure GetMeasure(int index) const;
   // No measure of that type: message 4502.
@@ -113,8 +117,9 @@ private:
 
   std::vector<HvDatMeasure> measures;
   HvPltTime dateTime;
-  char flag;
   std::unique_ptr<HvDatPosition> position;
+  // Last, so that a derived record's own fields can take the padding after it.
+  char flag;
 };
 
 #endif

@@ -15,6 +15,9 @@ constexpr int k_system = HvStc_k_systemDataModel;
 const char* const k_levelCodes[] = {HvDat_k_ppDepth,         HvDat_k_ppAdjustedDepth,    HvDat_k_ppAdjustedDepthError,
                                     HvDat_k_ppPressure,      HvDat_k_ppAdjustedPressure, HvDat_k_ppAdjustedPressureError};
 
+// Up to this many measures the list of a record grows one place at a time.
+constexpr std::size_t k_smallMeasureCount = 4;
+
 bool IsLevelCode(const std::string& type)
 {
   return std::any_of(std::begin(k_levelCodes), std::end(k_levelCodes),
@@ -32,8 +35,8 @@ int PlaceIn(const std::vector<std::string>& types, const std::string& type)
 HvDatRecord::HvDatRecord() : flag(HvDat_k_undefinedChar) {}
 
 HvDatRecord::HvDatRecord(const HvDatRecord& other)
-    : measures(other.measures), dateTime(other.dateTime), flag(other.flag),
-      position(other.position ? std::make_unique<HvDatPosition>(*other.position) : nullptr)
+    : measures(other.measures), dateTime(other.dateTime),
+      position(other.position ? std::make_unique<HvDatPosition>(*other.position) : nullptr), flag(other.flag)
 {
 }
 
@@ -74,6 +77,15 @@ int HvDatRecord::GetMeasureIndex(const std::string& type) const
   return -1;
 }
 
+int HvDatRecord::GetMeasureIndex(const HvDatCode& type) const
+{
+  const int count = GetMeasureCount();
+  for (int index = 0; index < count; ++index)
+    if (measures[index].Code() == type)
+      return index;
+  return -1;
+}
+
 const HvDatMeasure* HvDatRecord::Find(const std::string& type) const
 {
   const int index = GetMeasureIndex(type);
@@ -102,12 +114,16 @@ HvDatMeasure HvDatRecord::GetMeasure(const std::string& type) const
 void HvDatRecord::AddMeasure(const HvDatMeasure& measure)
 {
   k_unit.Guard(k_system, __LINE__, 4504, [&] {
-    if (measure.Type() == HvDat_k_undefinedString)
+    if (measure.Code().IsEmpty())
       k_unit.Fail(k_system, __LINE__, 4503);
     // Re-adding a type moves it last with its new value and quality.
-    const int index = GetMeasureIndex(measure.Type());
+    const int index = GetMeasureIndex(measure.Code());
     if (index >= 0)
       measures.erase(measures.begin() + index);
+    // Records hold a few measures each and live until the end of the run: the list grows one
+    // place at a time up to four, so that it holds no unused places.
+    if (measures.size() == measures.capacity() && measures.size() < k_smallMeasureCount)
+      measures.reserve(measures.empty() ? 2 : measures.size() + 1);
     measures.push_back(measure);
   });
 }

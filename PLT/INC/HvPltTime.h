@@ -9,7 +9,8 @@
 
 // A date and time as whole seconds since 1901-01-01 00:00:00 UTC, kept in 64 bits. The
 // value 0 (that very second) is the invalid time, as is anything before it. Broken-down
-// fields and texts use the process-wide zone (HvPltZone).
+// fields and texts use the process-wide zone (HvPltZone). A plain value (no virtual
+// destructor): the data model holds one in every record and profile.
 class HvPltTime
 {
 public:
@@ -20,7 +21,6 @@ public:
   // A date at a time of day in the process-wide zone; hours, minutes and seconds are added
   // as seconds without range limits. An invalid date gives the invalid time.
   HvPltTime(const HvPltDate& date, std::int64_t hour = 0, std::int64_t minute = 0, std::int64_t second = 0);
-  virtual ~HvPltTime() = default;
 
   static HvPltTime Now();
   static HvPltTime FromUnix(std::int64_t unixSeconds) { return HvPltTime(unixSeconds + k_unixEpoch); }

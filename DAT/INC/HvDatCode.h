@@ -1,0 +1,43 @@
+#ifndef HvDatCode_h
+#define HvDatCode_h
+
+#include <string>
+#include <string_view>
+
+// A parameter code (the type of a measure) held once per text for the whole process: every code
+// of the same text refers to one shared entry, so a code costs one pointer, copying it copies the
+// pointer and two codes are equal exactly when their texts are. Each text also has a small number
+// of its own while codes refer to it, for tables indexed by code. An entry lives as long as a code
+// refers to it. The empty text is the empty code, which holds no entry and has the number 0.
+// One thread, like the rest of the data model.
+class HvDatCode
+{
+public:
+  HvDatCode() noexcept : entry(nullptr) {}
+  // Finds the entry of the text, or adds it.
+  explicit HvDatCode(std::string_view text);
+  HvDatCode(const HvDatCode& other) noexcept;
+  HvDatCode(HvDatCode&& other) noexcept : entry(other.entry) { other.entry = nullptr; }
+  HvDatCode& operator=(const HvDatCode& other) noexcept;
+  HvDatCode& operator=(HvDatCode&& other) noexcept;
+  ~HvDatCode();
+
+  const std::string& Text() const;
+  bool IsEmpty() const { return entry == nullptr; }
+  // 0 for the empty code; from 1 up for the others, no two live texts sharing one. A number
+  // freed with its text's last code is given to the next new text.
+  int Number() const;
+
+  bool operator==(const HvDatCode& other) const { return entry == other.entry; }
+  bool operator!=(const HvDatCode& other) const { return entry != other.entry; }
+
+  // The shared entry of a text, known only to this unit.
+  struct Entry;
+
+private:
+  void Release() noexcept;
+
+  Entry* entry;
+};
+
+#endif
