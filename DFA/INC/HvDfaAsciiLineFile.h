@@ -1,8 +1,10 @@
 #ifndef HvDfaAsciiLineFile_h
 #define HvDfaAsciiLineFile_h
 
+#include <cstddef>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 // How Open opens the stream.
 enum HvDfaAsciiLineFile_e_openMode : int
@@ -66,6 +68,10 @@ public:
 protected:
   // The current line without a copy, for the readers' per-line work.
   const std::string& CurrentLine() const { return currentLine; }
+  // What strtod makes of the text (which need not end with a NUL): the value, the number of
+  // characters it reads (0 when there is no number) and whether the value is out of range
+  // (ERANGE). Plain decimal numbers take a faster road to the same value.
+  static double ParseDouble(std::string_view text, std::size_t& used, bool& outOfRange);
   // A message complement that names the current line: what, " (line : ", the line number, ")".
   std::string LineComplement(const std::string& what) const;
 

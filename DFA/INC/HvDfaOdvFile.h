@@ -1,17 +1,17 @@
 #ifndef HvDfaOdvFile_h
 #define HvDfaOdvFile_h
 
-#include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "HvDatPhysicalParameterList.h"
 #include "HvDatPosition.h"
 #include "HvDatProfile.h"
 #include "HvDatTechFileData.h"
+#include "HvDatCode.h"
 #include "HvDfaAsciiLineFile.h"
+#include "HvDfaProfileIndex.h"
 #include "HvPltTime.h"
 
 // Reader of an ODV spreadsheet file: "/" comment lines, a title line, then ";"-separated data
@@ -44,7 +44,13 @@ private:
   {
     int position;
     std::string name;
-    std::string type;
+    HvDatCode type;
+  };
+  enum class NumberField
+  {
+    blank,
+    number,
+    other
   };
 
   void SkipComments();
@@ -60,6 +66,7 @@ private:
   // field is empty or blank. A field that holds anything else than a number fails with the
   // message given, naming the column and the line.
   bool ReadNumber(std::string_view field, int number, const std::string& column, double& value) const;
+  static NumberField ParseNumber(std::string_view field, double& value);
   // Sends the message with detail and the current line number as complement, then throws.
   [[noreturn]] void FailLine(int sourceLine, int number, const std::string& detail) const;
 
@@ -67,9 +74,8 @@ private:
   HvDatTechFileData techFileData;
   std::vector<HvDatProfile*> profiles;
   std::string levelColumn;
-  // The profile of each date and time (by its second count), so a line finds its profile
-  // without a scan of the list.
-  std::unordered_map<std::int64_t, HvDatProfile*> profileIndex;
+  // The profile of each date and time, so a line finds its profile without a scan of the list.
+  HvDfaProfileIndex profileIndex;
 };
 
 #endif

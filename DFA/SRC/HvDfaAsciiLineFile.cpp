@@ -1,8 +1,12 @@
 #include "HvDfaAsciiLineFile.h"
 
 #include <cerrno>
+#include <cfloat>
+#include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "HvStcSignal.h"
 #include "HvStcTools.h"
@@ -49,6 +53,44 @@ double ToDouble(const std::string& text)
 HvDfaAsciiLineFile::HvDfaAsciiLineFile(const std::string& fileName) : fileName(fileName), lineCount(0) {}
 
 HvDfaAsciiLineFile::~HvDfaAsciiLineFile() = default;
+
+double HvDfaAsciiLineFile::ParseDouble(std::string_view text, std::size_t& used, bool& outOfRange)
+{
+  double value = 0.0;
+  const char* const begin = text.data();
+  const std::from_chars_result read = std::from_chars(begin, begin + text.size(), value);
+  // Both are correctly rounded, so a normal finite number read in decimal is strtod's value.
+  // Everything else goes to strtod itself: leading blanks or "+", hexadecimal, zero (which may
+  // stand for an underflow), tiny or huge values, infinity, no number at all.
+  if (read.ec == std::errc() && std::isfinite(value) && std::fabs(value) >= DBL_MIN)
+  {
+    used = static_cast<std::size_t>(read.ptr - begin);
+    outOfRange = false;
+    return value;
+  }
+  // strtod reads a terminated text; numbers are short, so the copy stays on the stack.
+  char shortText[64];
+  std::string longText;
+  const char* terminated = shortText;
+  if (text.size() < sizeof shortText)
+  {
+    std::memcpy(shortText, begin, text.size());
+    shortText[text.size()] = '\0';
+  }
+  else
+  {
+    longText.assign(text);
+    terminated = longText.c_str();
+  }
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtod(terminated, &end);
+  outOfRange = errno == ERANGE;
+  // Out of range is the caller's to judge: leave no trace in errno for the log.
+  errno = 0;
+  used = static_cast<std::size_t>(end - terminated);
+  return value;
+}
 
 std::string HvDfaAsciiLineFile::LineComplement(const std::string& what) const
 {

@@ -117,48 +117,44 @@ int PartValue(std::string_view field, DateTimePart part)
   return negative ? -value : value;
 }
 
-enum class NumberField
-{
-  blank,
-  number,
-  other
-};
+} // namespace
 
 // A number field with "," read as "."; the whole field must be the number (white space around
 // it allowed).
-NumberField ParseNumber(std::string_view field, double& value)
+HvDfaOdvFile::NumberField HvDfaOdvFile::ParseNumber(std::string_view field, double& value)
 {
   if (IsBlank(field))
     return NumberField::blank;
-  // strtod needs a terminated text; fields are short, so this copy stays on the stack.
+  // A decimal comma is read on a copy; fields are short, so the copy stays on the stack.
   char shortText[64];
   std::string longText;
-  char* text = shortText;
-  if (field.size() >= sizeof shortText)
+  std::string_view text = field;
+  if (field.find(',') != std::string_view::npos)
   {
-    longText.assign(field);
-    text = &longText[0];
+    char* copy = shortText;
+    if (field.size() >= sizeof shortText)
+    {
+      longText.assign(field);
+      copy = &longText[0];
+    }
+    else
+      std::memcpy(shortText, field.data(), field.size());
+    std::replace(copy, copy + field.size(), ',', '.');
+    text = std::string_view(copy, field.size());
   }
-  else
-  {
-    std::memcpy(shortText, field.data(), field.size());
-    shortText[field.size()] = '\0';
-  }
-  const char* const limit = text + field.size();
-  std::replace(text, text + field.size(), ',', '.');
-  char* end = nullptr;
-  const double parsed = std::strtod(text, &end);
-  if (end == text)
+  std::size_t used = 0;
+  bool outOfRange = false;
+  const double parsed = ParseDouble(text, used, outOfRange);
+  if (used == 0)
     return NumberField::other;
-  while (end < limit && std::isspace(static_cast<unsigned char>(*end)))
-    ++end;
-  // Compared with the field's end, not with a terminator: a NUL byte in the field is no end.
-  if (end != limit)
+  // Up to the field's end, not to a terminator: a NUL byte in the field is no end.
+  while (used < text.size() && std::isspace(static_cast<unsigned char>(text[used])))
+    ++used;
+  if (used != text.size())
     return NumberField::other;
   value = parsed;
   return NumberField::number;
 }
-} // namespace
 
 HvDfaOdvFile::HvDfaOdvFile(const std::string& fileName) : HvDfaAsciiLineFile(fileName) {}
 
@@ -170,7 +166,7 @@ void HvDfaOdvFile::ReadContent(const std::vector<std::string>& longNames, const 
     // The profiles of an earlier read belong to whoever took them.
     techFileData = HvDatTechFileData();
     profiles.clear();
-    profileIndex.clear();
+    profileIndex.Clear();
     std::vector<KeptColumn> keptColumns;
     int levelPosition = k_noLevel;
     ReadFileHeader(longNames, codes, keptColumns, levelPosition);
@@ -238,7 +234,7 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
       if (name == levelColumn)
         levelPosition = static_cast<int>(k);
       const std::string& code = codes[static_cast<std::size_t>(found - longNames.begin())];
-      keptColumns.push_back(KeptColumn{static_cast<int>(k), std::move(name), HvStcTools_ToUpper(code)});
+      keptColumns.push_back(KeptColumn{static_cast<int>(k), std::move(name), HvDatCode(HvStcTools_ToUpper(code))});
     }
     if (levelPosition == k_noLevel)
       HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_noLevelColumnWarning) + levelColumn);
@@ -257,7 +253,7 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
     // One measure for the whole read: the depth 0.0 added without a level column carries the
     // quality of the last measure built before it.
     HvDatMeasure measure;
-    const std::string depthType(HvDat_k_GF3Depth);
+    const HvDatCode depthType(HvDat_k_GF3Depth);
     std::vector<std::string_view> fields;
     while (!eof())
     {
@@ -348,17 +344,16 @@ HvDatProfile* HvDfaOdvFile::GetProfile(const HvPltTime& dateTime, char quality, 
                                        int& levelCounter, int& newProfile)
 {
   return k_unit.Guard(k_system, __LINE__, k_getProfileFailed, [&]() -> HvDatProfile* {
-    const auto found = profileIndex.find(dateTime.Seconds());
     // An existing profile keeps the position and quality of the line that created it.
-    if (found != profileIndex.end())
-      return found->second;
+    if (HvDatProfile* found = profileIndex.Find(profiles, dateTime.Seconds()))
+      return found;
     auto created = std::make_unique<HvDatProfile>();
     created->SetDateTime(dateTime);
     created->SetDateTimeQuality(quality);
     created->SetPosition(position);
     profiles.push_back(created.get());
     HvDatProfile* profile = created.release();
-    profileIndex.emplace(dateTime.Seconds(), profile);
+    profileIndex.Added(profiles);
     levelCounter = 0;
     newProfile = 1;
     return profile;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "../DAT/HvDatTestMessages.h"
@@ -201,6 +205,46 @@ TEST_F(HvDfaAsciiLineFileTest, BuildingALine)
   {
     file.InsertStringValue(c.line, c.text, c.position, c.length);
     EXPECT_EQ(c.line, c.expected);
+  }
+}
+} // namespace
+
+namespace
+{
+// The readers' number parser, reached through a subclass.
+struct NumberReader : HvDfaAsciiLineFile
+{
+  NumberReader() : HvDfaAsciiLineFile("") {}
+  using HvDfaAsciiLineFile::ParseDouble;
+};
+
+// ParseDouble gives what strtod gives, whichever road it takes: the same bits of the value, the
+// same count of characters read and the same out-of-range verdict.
+TEST(HvDfaAsciiLineFileNumberTest, SameAsStrtod)
+{
+  const char* const texts[] = {"12.5",   "-38.125", "0",      "-0",     "0.000",   "1e5",    "1.5e",    "2E+3x",
+                               ".5",     "5.",      "+3",     " 4",     "\t-7.25", "0x1A",   "0x1p3",   "1x2",
+                               "1e-320", "1e-400",  "1e400",  "-1e400", "2.2250738585072014e-308", "inf",
+                               "-Infinity", "nan", "abc", "", "-", ".", "3.14159265358979323846264338327950288",
+                               "123456789012345678901234567890", "7,5"};
+  for (const char* text : texts)
+  {
+    // A field need not end with a NUL: the parser is given the text followed by more digits.
+    const std::string line = std::string(text) + "|99";
+    const std::string_view field(line.data(), line.size() - 3);
+    std::size_t used = 0;
+    bool outOfRange = false;
+    const double value = NumberReader::ParseDouble(field, used, outOfRange);
+    char* end = nullptr;
+    errno = 0;
+    const double expected = std::strtod(text, &end);
+    const bool expectedOutOfRange = errno == ERANGE;
+    errno = 0;
+    EXPECT_EQ(std::memcmp(&value, &expected, sizeof value) == 0 || (value != value && expected != expected), true)
+        << text << ": " << value << " against " << expected;
+    EXPECT_EQ(used, static_cast<std::size_t>(end - text)) << text;
+    EXPECT_EQ(outOfRange, expectedOutOfRange) << text;
+    EXPECT_EQ(errno, 0) << text;
   }
 }
 } // namespace

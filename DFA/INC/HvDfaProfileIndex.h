@@ -1,0 +1,32 @@
+#ifndef HvDfaProfileIndex_h
+#define HvDfaProfileIndex_h
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "HvDatProfile.h"
+
+// Finds the first profile of a date and time in a reader's list of profiles without a walk
+// through the list. The list only grows at its end. While its profiles stand in increasing order
+// of date and time (a time series read in order), the index keeps their second counts and finds
+// a date and time by halves, looking first next to the profile found last; the first profile out
+// of order turns it into a hash index of all the profiles.
+class HvDfaProfileIndex
+{
+public:
+  void Clear();
+  // The profile of profiles with that date and time (by its second count); null when none.
+  HvDatProfile* Find(const std::vector<HvDatProfile*>& profiles, std::int64_t seconds);
+  // Takes in the profile just appended to profiles, whose date and time none of the others has.
+  void Added(const std::vector<HvDatProfile*>& profiles);
+
+private:
+  bool ordered = true;
+  std::vector<std::int64_t> times;                           // while ordered: of each profile
+  std::size_t cursor = 0;                                    // while ordered: the place found last
+  std::unordered_map<std::int64_t, HvDatProfile*> byTime;    // once out of order
+};
+
+#endif
