@@ -1,6 +1,7 @@
 #ifndef HvDfaNetCdfFile_h
 #define HvDfaNetCdfFile_h
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,10 @@ public:
     Variable() = default;
     bool IsValid() const { return id >= 0; }
     int DimCount() const { return dimCount; }
+    // The variable's number in its file.
+    int Id() const { return id; }
+    // The size of dimension d of the variable: -1 for the unlimited one, 0 past its dimensions.
+    long Size(int d) const { return d >= 0 && d < dimCount && d < k_maxDims ? sizes[d] : 0; }
 
   private:
     friend class HvDfaNetCdfFile;
@@ -110,6 +115,26 @@ public:
                  long s2, long s3);
   void PutValues(const std::string& var, const std::string* texts, long firstCount, long secondCount,
                  long firstStart, long secondStart);
+  // A block through a variable found once: the corner and the edge length along each of the
+  // variable's dimensions (1 to 4), the values in row-major order; a library failure as for one
+  // value. For unsigned char (netCDF byte), char, float and double.
+  template <class T>
+  void PutValues(const Variable& var, const T* values, const size_t* start, const size_t* count);
+  template <class T>
+  void GetValues(const Variable& var, T* values, const size_t* start, const size_t* count);
+  // The value that a cell of the variable holds while it was never written: its _FillValue, else
+  // the library's default for its type (T of the variable's size).
+  template <class T>
+  T GetFillValue(const Variable& var);
+  // Whether the library fills new records of the record variables (and the variables of a later
+  // definition) with their fill values: on (1) by default. A writer that turns it off writes every
+  // cell of every record it adds itself. Turning it off ends the definition first, so that the
+  // variables defined so far get their fill values.
+  void SetPrefill(int on);
+  // For a double value held back and written later in a block: what PutValue (double) does besides
+  // the write. Ends the default error mode for the rest of the process, then fails with message 102
+  // when the library's most recent error is not 0.
+  void HoldDoubleValue();
 
   // Reading one value, without test.
   unsigned char GetUCharValue(const std::string& var, long i0, long i1, long i2, long i3);
@@ -192,6 +217,11 @@ public:
   HvDfaNetCdfFile(const HvDfaNetCdfFile&) = delete;
   HvDfaNetCdfFile& operator=(const HvDfaNetCdfFile&) = delete;
 
+protected:
+  // Called by Close before the file is closed: a subclass that holds values back writes them here.
+  // A subclass's destructor calls it itself (the base destructor no longer reaches it).
+  virtual void WriteHeldValues() {}
+
 private:
   bool IsUsable() const;
   // A library call failed: in the default mode the process ends with status 3 after the
@@ -210,6 +240,10 @@ private:
   // The start corner of a single value; false after reporting an index outside the variable.
   bool Corner(const Variable& var, int count, const long* indices, size_t* start) const;
   bool EnterDataMode() const;
+  // The check of a block's corner and edges, and data mode; false after reporting a failure.
+  bool BlockFits(const Variable& var, const size_t* start, const size_t* count) const;
+  // Fails with message 102 (the library's text) when the library's most recent error is not 0.
+  void FailOnLastError(int line);
   void PutText(const Variable& var, const std::string& text, const long* indices);
   template <class T>
   void PutOne(const Variable& var, T value, const long* indices, int indexCount);

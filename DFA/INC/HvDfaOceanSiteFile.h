@@ -1,6 +1,7 @@
 #ifndef HvDfaOceanSiteFile_h
 #define HvDfaOceanSiteFile_h
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -80,6 +81,10 @@ public:
   // Writes the global attributes that the configuration holds, in the file's order.
   void InitAttributes();
 
+protected:
+  // Writes the values that SetProfile holds back, before Close closes the file.
+  void WriteHeldValues() override;
+
 private:
   // The three variables of one parameter code; P_QC and P_DM may be missing.
   struct Columns
@@ -88,6 +93,9 @@ private:
     Variable quality;
     Variable mode;
   };
+  // The cells that SetProfile writes, held back for a window of TIME indices and written in blocks
+  // of whole records (HvDfaOceanSiteFile.cpp).
+  class HeldValues;
   // The coordinate variables, looked up once per file.
   struct Coordinates
   {
@@ -108,6 +116,15 @@ private:
   // The DEPTH index of a record: the place of its own depth in a kept depth axis, else its
   // position in the profile.
   long DepthIndex(const HvDatRecord& record, long position) const;
+  // The held values of the window of index i; null when the cells of index i go to the file one by
+  // one (a negative index, or a file that SetProfile's variables do not fit).
+  HeldValues* HoldIndex(long i);
+  // Runs a write of single cells through the layer after the held values have reached the file,
+  // with the library's prefill of new records on, as it is for every write outside the window.
+  template <class F>
+  void WriteThrough(F&& write);
+  // The cells of one measure: held in the window when there is one, else written through the layer.
+  void SetMeasure(HeldValues* window, const HvDatMeasure& measure, long i, long level);
 
   std::string fileName;
   HvDatTechDataList config;
@@ -116,6 +133,7 @@ private:
   Coordinates coordinates;
   std::unordered_map<std::string, Columns> columns;
   std::unordered_map<double, long> depthIndex; // empty when the depth axis was not written
+  std::unique_ptr<HeldValues> held;
 };
 
 #endif

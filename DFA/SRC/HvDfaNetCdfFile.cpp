@@ -273,6 +273,8 @@ int HvDfaNetCdfFile::Release()
 
 void HvDfaNetCdfFile::Close()
 {
+  if (ncFile != nullptr)
+    WriteHeldValues();
   const int code = Release();
   // The data written since the last check may not have reached the file: never a silent loss.
   if (code != NC_NOERR)
@@ -590,13 +592,104 @@ void HvDfaNetCdfFile::PutValue(const Variable& var, double value, long i0, long 
   k_unit.Guard(k_system, __LINE__, 102, "TEST CATCH", [&] {
     const long indices[] = {i0, i1, i2};
     PutOne(var, value, indices, 3);
-    if (g_lastError != NC_NOERR)
-    {
-      pendingError = NC_NOERR;
-      k_unit.Fail(k_system, __LINE__, 102, nc_strerror(g_lastError));
-    }
+    FailOnLastError(__LINE__);
   });
 }
+
+void HvDfaNetCdfFile::HoldDoubleValue()
+{
+  g_silent = true;
+  k_unit.Guard(k_system, __LINE__, 102, "TEST CATCH", [&] { FailOnLastError(__LINE__); });
+}
+
+void HvDfaNetCdfFile::FailOnLastError(int line)
+{
+  if (g_lastError == NC_NOERR)
+    return;
+  // Reported here: Close has nothing more to report.
+  pendingError = NC_NOERR;
+  k_unit.Fail(k_system, line, 102, nc_strerror(g_lastError));
+}
+
+void HvDfaNetCdfFile::SetPrefill(int on)
+{
+  if (!IsUsable())
+    return LibraryFailed(NC_EBADID);
+  // The variables defined so far get their fill values when the definition ends: end it first.
+  if (on == 0 && !EnterDataMode())
+    return;
+  int previous = 0;
+  if (const int status = nc_set_fill(ncFile->id(), on != 0 ? NC_FILL : NC_NOFILL, &previous))
+    LibraryFailed(status);
+}
+
+// Checks a block's corner and edges against the variable; false after reporting a failure.
+bool HvDfaNetCdfFile::BlockFits(const Variable& var, const size_t* start, const size_t* count) const
+{
+  if (!var.IsValid())
+    return false;
+  if (!IsUsable() || var.fileId != ncFile->id())
+  {
+    LibraryFailed(NC_EBADID);
+    return false;
+  }
+  if (var.dimCount < 1 || var.dimCount > Variable::k_maxDims)
+    return false;
+  for (int d = 0; d < var.dimCount; ++d)
+    if (var.sizes[d] >= 0 && (start[d] > static_cast<size_t>(var.sizes[d]) ||
+                              count[d] > static_cast<size_t>(var.sizes[d]) - start[d]))
+    {
+      LibraryFailed(NC_EEDGE);
+      return false;
+    }
+  return EnterDataMode();
+}
+
+template <class T>
+void HvDfaNetCdfFile::PutValues(const Variable& var, const T* values, const size_t* start, const size_t* count)
+{
+  if (!BlockFits(var, start, count))
+    return;
+  if (const int status = PutArray(ncFile->id(), var.id, start, count, values))
+    LibraryFailed(status);
+}
+
+template <class T>
+void HvDfaNetCdfFile::GetValues(const Variable& var, T* values, const size_t* start, const size_t* count)
+{
+  if (!BlockFits(var, start, count))
+    return;
+  if (const int status = GetArray(ncFile->id(), var.id, start, count, values))
+    LibraryFailed(status);
+}
+
+template <class T>
+T HvDfaNetCdfFile::GetFillValue(const Variable& var)
+{
+  T value{};
+  if (!var.IsValid() || !IsUsable() || var.fileId != ncFile->id())
+    return value;
+  nc_type type = NC_NAT;
+  size_t size = 0;
+  int noFill = 0;
+  // A type of another size would not fit the value.
+  if (nc_inq_vartype(ncFile->id(), var.id, &type) != NC_NOERR ||
+      nc_inq_type(ncFile->id(), type, nullptr, &size) != NC_NOERR || size != sizeof(T))
+    return value;
+  if (const int status = nc_inq_var_fill(ncFile->id(), var.id, &noFill, &value))
+    LibraryFailed(status);
+  return value;
+}
+
+#define HV_DFA_BLOCKS(TYPE)                                                                                       \
+  template void HvDfaNetCdfFile::PutValues<TYPE>(const Variable&, const TYPE*, const size_t*, const size_t*);      \
+  template void HvDfaNetCdfFile::GetValues<TYPE>(const Variable&, TYPE*, const size_t*, const size_t*);            \
+  template TYPE HvDfaNetCdfFile::GetFillValue<TYPE>(const Variable&);
+HV_DFA_BLOCKS(unsigned char)
+HV_DFA_BLOCKS(char)
+HV_DFA_BLOCKS(float)
+HV_DFA_BLOCKS(double)
+#undef HV_DFA_BLOCKS
 
 void HvDfaNetCdfFile::PutValue(const std::string& var, unsigned char value, long i0, long i1, long i2, long i3)
 {

@@ -188,19 +188,23 @@ void UpdateBounds(double value, double& minimum, double& maximum)
     maximum = value;
 }
 
-// The value of a record's measure of that code; undefined when it has none.
-double MeasureValue(const HvDatRecord& record, const std::string& code)
+// The record's measure of that code, null when it has none.
+const HvDatMeasure* FindMeasure(const HvDatRecord& record, const HvDatCode& code)
 {
-  return record.HasMeasure(code) ? record.GetMeasure(code).GetValue() : HvDat_k_undefinedDouble;
+  const int k = record.GetMeasureIndex(code);
+  return k < 0 ? nullptr : &record.Measures()[static_cast<size_t>(k)];
 }
 
-// The depth of a record: its DEPH measure with that measure's quality, or the undefined markers.
-HvDatMeasure RecordDepth(const HvDatRecord& record)
+// The codes the writer looks for in every record.
+const HvDatCode& DepthCode()
 {
-  static const std::string depthCode = HvDat_k_GF3Depth;
-  if (record.HasMeasure(depthCode))
-    return record.GetMeasure(depthCode);
-  return HvDatMeasure();
+  static const HvDatCode code(HvDat_k_GF3Depth);
+  return code;
+}
+const HvDatCode& PressureCode()
+{
+  static const HvDatCode code(HvDat_k_GF3Pressure);
+  return code;
 }
 
 std::string BoundText(double value)
@@ -214,9 +218,322 @@ std::string DateText(const HvPltTime& time)
 }
 } // namespace
 
+// ---- Held values
+//
+// Writing the cells one by one through the library costs a call each, and with the library's
+// prefill every new TIME record is first written whole with fill values. So SetProfile holds its
+// cells back for a window of TIME indices (the same indices of the coordinate variables along
+// LATITUDE, LONGITUDE and POSITION) and writes each variable's window in one block. A window starts
+// with every cell at its variable's fill value (or, for indices the file holds already, what the
+// file holds), so a block writes the records whole, and the library's prefill of new records is
+// turned off while the window covers every record variable of the file. The records between the
+// file's end and a window further on are written with fill values. A cell outside the windows'
+// shapes (a negative index, an index past a coordinate's size, a record beyond DEPTH), and every
+// cell of a variable that is not a parameter variable of the file, goes through the layer one by
+// one as before, after everything held has reached the file and with the prefill on: the file ends
+// up as if every cell had been written one by one.
+
+namespace
+{
+// The cells of one variable in the window, in row-major order (index, then DEPTH index).
+template <class T>
+struct HeldColumn
+{
+  HvDfaNetCdfFile::Variable var;
+  bool held = false;      // false: the variable's cells go through the layer one by one
+  bool alongTime = false; // a record variable; else a coordinate of `size` indices
+  long width = 1;         // cells per index: the DEPTH size of a parameter variable, else 1
+  long size = 0;
+  T fill{};
+  std::vector<T> cells;
+};
+
+// Cells per variable in a window: large enough for few library calls, small enough to stay in
+// the processor's caches.
+constexpr long k_windowCells = 16384;
+} // namespace
+
+class HvDfaOceanSiteFile::HeldValues
+{
+public:
+  // The variables of one parameter code.
+  struct Parameter
+  {
+    HvDatCode code;
+    HeldColumn<float> value;
+    HeldColumn<unsigned char> quality;
+    HeldColumn<char> mode;
+  };
+
+  HeldValues(HvDfaOceanSiteFile& file, const Coordinates& axes, const std::vector<std::string>& codes)
+      : file(file)
+  {
+    SetUp(time, axes.time, true);
+    SetUp(timeQuality, axes.timeQuality, true);
+    SetUp(latitude, axes.latitude, false);
+    SetUp(longitude, axes.longitude, false);
+    SetUp(positionQuality, axes.positionQuality, false);
+    parameters.reserve(codes.size());
+    for (const std::string& code : codes)
+    {
+      const Variable value = file.FindVariable(code);
+      // A code without its variable is reported when a measure of it is written.
+      if (!value.IsValid())
+        continue;
+      parameters.emplace_back();
+      Parameter& parameter = parameters.back();
+      parameter.code = HvDatCode(code);
+      SetUp(parameter.value, value, true);
+      SetUp(parameter.quality, file.FindVariable(code + k_qcSuffix), true);
+      SetUp(parameter.mode, file.FindVariable(code + k_dmSuffix), true);
+      const size_t number = static_cast<size_t>(parameter.code.Number());
+      if (number >= byNumber.size())
+        byNumber.resize(number + 1, 0);
+      // The first variables of a code repeated in the list are the ones found.
+      if (byNumber[number] == 0)
+        byNumber[number] = static_cast<int>(parameters.size());
+    }
+    long widest = 1;
+    ForEachColumn([&](auto& column) {
+      if (column.held && column.alongTime)
+        widest = std::max(widest, column.width);
+    });
+    largestWindow = std::max(1L, k_windowCells / widest);
+    windowSize = largestWindow;
+    usable = time.held;
+    if (usable)
+      recordsInFile = file.GetVarDimSize(k_time, 0);
+    coversRecords = usable && CoversEveryRecordVariable();
+  }
+
+  // False when the file has no TIME record variable to hold: every cell goes through the layer.
+  bool IsUsable() const { return usable; }
+
+  // The variables of a measure code; null when the code has none among the parameters.
+  Parameter* ParameterOf(const HvDatCode& code)
+  {
+    const size_t number = static_cast<size_t>(code.Number());
+    if (number >= byNumber.size() || byNumber[number] == 0)
+      return nullptr;
+    Parameter& parameter = parameters[static_cast<size_t>(byNumber[number] - 1)];
+    return parameter.code == code ? &parameter : nullptr;
+  }
+
+  // Makes the window hold index i (i >= 0), writing out the window held before.
+  void Hold(long i)
+  {
+    if (loaded && i >= start && i - start < windowSize)
+    {
+      ++uses;
+      return;
+    }
+    if (loaded)
+    {
+      Write();
+      // A window left after few uses (profiles given out of order) costs its whole size to read
+      // and write: the next ones are smaller, down to one index, and grow back with use.
+      windowSize = uses * 4 < windowSize ? std::max(1L, windowSize / 16) : std::min(largestWindow, windowSize * 2);
+    }
+    uses = 1;
+    start = i / windowSize * windowSize;
+    recordEnd = start;
+    recordsChanged = false;
+    fixedChanged = false;
+    if (coversRecords && !prefillOff)
+    {
+      file.SetPrefill(0);
+      prefillOff = true;
+    }
+    ForEachColumn([&](auto& column) { Load(column); });
+    loaded = true;
+  }
+
+  // Holds the value of cell (i, level) of the column (level 0 for a variable of one dimension);
+  // false when the column does not hold that cell.
+  template <class T>
+  bool Put(HeldColumn<T>& column, long i, long level, T value)
+  {
+    if (!column.held || i < 0 || level < 0 || level >= column.width || (!column.alongTime && i >= column.size))
+      return false;
+    Hold(i);
+    column.cells[static_cast<size_t>((i - start) * column.width + level)] = value;
+    if (column.alongTime)
+    {
+      recordEnd = std::max(recordEnd, i + 1);
+      recordsChanged = true;
+    }
+    else
+      fixedChanged = true;
+    return true;
+  }
+
+  // Writes the window out; nothing is held until the next Hold.
+  void Write()
+  {
+    if (!loaded)
+      return;
+    loaded = false;
+    if (recordsChanged)
+    {
+      // Records the file holds already in the window are written back as they were read.
+      const long end = std::max(recordEnd, std::min(start + windowSize, recordsInFile));
+      if (recordsInFile < start)
+        ForEachColumn([&](auto& column) { StoreFill(column, recordsInFile, start); });
+      ForEachColumn([&](auto& column) {
+        if (column.alongTime)
+          Store(column, end);
+      });
+      recordsInFile = std::max(recordsInFile, end);
+    }
+    if (fixedChanged)
+      ForEachColumn([&](auto& column) {
+        if (!column.alongTime)
+          Store(column, std::min(start + windowSize, column.size));
+      });
+  }
+
+  // Before a write through the layer: the library fills the records it adds.
+  void PrefillOn()
+  {
+    if (!prefillOff)
+      return;
+    file.SetPrefill(1);
+    prefillOff = false;
+  }
+
+  // After a write through the layer, which may have added records.
+  void Reread()
+  {
+    if (usable)
+      recordsInFile = file.GetVarDimSize(k_time, 0);
+  }
+
+  HeldColumn<double> time;
+  HeldColumn<unsigned char> timeQuality;
+  HeldColumn<float> latitude;
+  HeldColumn<float> longitude;
+  HeldColumn<unsigned char> positionQuality;
+  std::vector<Parameter> parameters;
+
+private:
+  template <class T>
+  void SetUp(HeldColumn<T>& column, const Variable& var, bool alongTime)
+  {
+    column.var = var;
+    column.alongTime = alongTime;
+    if (!var.IsValid())
+      return;
+    if (alongTime)
+    {
+      const int dims = var.DimCount();
+      column.width = dims == 2 ? var.Size(1) : 1;
+      column.held = (dims == 1 || dims == 2) && var.Size(0) == -1 && column.width > 0;
+    }
+    else
+    {
+      column.size = var.Size(0);
+      column.held = var.DimCount() == 1 && column.size > 0;
+    }
+    if (column.held)
+      column.fill = file.GetFillValue<T>(var);
+  }
+
+  template <class F>
+  void ForEachColumn(F&& apply)
+  {
+    apply(time);
+    apply(timeQuality);
+    apply(latitude);
+    apply(longitude);
+    apply(positionQuality);
+    for (Parameter& parameter : parameters)
+    {
+      apply(parameter.value);
+      apply(parameter.quality);
+      apply(parameter.mode);
+    }
+  }
+
+  // True when every record variable of the file is a held column: only then may the library
+  // leave new records unfilled.
+  bool CoversEveryRecordVariable()
+  {
+    std::vector<int> heldIds;
+    ForEachColumn([&](auto& column) {
+      if (column.held && column.alongTime)
+        heldIds.push_back(column.var.Id());
+    });
+    const int count = file.GetNumberOfVars();
+    for (int id = 0; id < count; ++id)
+    {
+      const Variable var = file.FindVariable(file.GetVarName(id));
+      if (var.Size(0) == -1 && std::find(heldIds.begin(), heldIds.end(), var.Id()) == heldIds.end())
+        return false;
+    }
+    return true;
+  }
+
+  // The window's cells: fill values, then what the file holds at its indices.
+  template <class T>
+  void Load(HeldColumn<T>& column)
+  {
+    if (!column.held)
+      return;
+    column.cells.assign(static_cast<size_t>(windowSize * column.width), column.fill);
+    const long end = std::min(start + windowSize, column.alongTime ? recordsInFile : column.size);
+    if (end <= start)
+      return;
+    const size_t corner[] = {static_cast<size_t>(start), 0};
+    const size_t edges[] = {static_cast<size_t>(end - start), static_cast<size_t>(column.width)};
+    file.GetValues(column.var, column.cells.data(), corner, edges);
+  }
+
+  // Writes the window's indices up to end.
+  template <class T>
+  void Store(HeldColumn<T>& column, long end)
+  {
+    if (!column.held || end <= start)
+      return;
+    const size_t corner[] = {static_cast<size_t>(start), 0};
+    const size_t edges[] = {static_cast<size_t>(end - start), static_cast<size_t>(column.width)};
+    file.PutValues(column.var, column.cells.data(), corner, edges);
+  }
+
+  // Fill values for the records from `from` to `to` of a record variable.
+  template <class T>
+  void StoreFill(HeldColumn<T>& column, long from, long to)
+  {
+    if (!column.held || !column.alongTime)
+      return;
+    const std::vector<T> fills(static_cast<size_t>(windowSize * column.width), column.fill);
+    for (long first = from; first < to; first += windowSize)
+    {
+      const size_t corner[] = {static_cast<size_t>(first), 0};
+      const size_t edges[] = {static_cast<size_t>(std::min(windowSize, to - first)), static_cast<size_t>(column.width)};
+      file.PutValues(column.var, fills.data(), corner, edges);
+    }
+  }
+
+  HvDfaOceanSiteFile& file;
+  std::vector<int> byNumber; // place + 1 in parameters of each code number, 0 for none
+  bool usable = false;
+  bool coversRecords = false;
+  long largestWindow = 1;
+  long windowSize = 1;     // indices per window
+  long uses = 0;           // of the window since it was loaded
+  bool loaded = false;
+  long start = 0;          // the window's first index, a multiple of windowSize
+  long recordEnd = 0;      // one past the last record given a cell in the window
+  bool recordsChanged = false;
+  bool fixedChanged = false;
+  long recordsInFile = 0;  // the file's records, each written whole
+  bool prefillOff = false;
+};
+
 HvDfaOceanSiteFile::HvDfaOceanSiteFile() = default;
 
-HvDfaOceanSiteFile::~HvDfaOceanSiteFile() = default;
+// The values still held reach the file before the base destructor closes it.
+HvDfaOceanSiteFile::~HvDfaOceanSiteFile() { WriteHeldValues(); }
 
 void HvDfaOceanSiteFile::Open(const std::string& name, const std::string& mode)
 {
@@ -229,6 +546,13 @@ void HvDfaOceanSiteFile::Open(const std::string& name, const std::string& mode)
 
 void HvDfaOceanSiteFile::ForgetVariables()
 {
+  // What SetProfile holds reaches the file, which then fills its new records itself again.
+  if (held != nullptr)
+  {
+    held->Write();
+    held->PrefillOn();
+    held.reset();
+  }
   coordinates = Coordinates();
   columns.clear();
   depthIndex.clear();
@@ -285,21 +609,26 @@ void HvDfaOceanSiteFile::ComputeDistinctDimensionsFromProfiles(const std::vector
     lonMin = lonMax = start.GetLongitude().Get();
     latMin = latMax = start.GetLatitude().Get();
 
-    const std::string pressure = HvDat_k_GF3Pressure;
-    const std::string depth = HvDat_k_GF3Depth;
-    std::unordered_set<std::string> known(gf3Codes.begin(), gf3Codes.end());
+    const HvDatCode& pressure = PressureCode();
+    const HvDatCode& depth = DepthCode();
+    // The codes known so far, by code number; their codes held, so that no number changes hands.
+    std::vector<HvDatCode> held;
+    std::vector<bool> known;
+    const auto isKnown = [&](const HvDatCode& code) {
+      const size_t number = static_cast<size_t>(code.Number());
+      return number < known.size() && known[number];
+    };
+    const auto markKnown = [&](const HvDatCode& code) {
+      const size_t number = static_cast<size_t>(code.Number());
+      if (number >= known.size())
+        known.resize(number + 1, false);
+      known[number] = true;
+      held.push_back(code);
+    };
+    for (const std::string& code : gf3Codes)
+      markKnown(HvDatCode(code));
     for (const HvDatProfile* profile : profiles)
     {
-      for (const std::string& code : profile->GetAllMeasureTypes())
-      {
-        if (!known.insert(code).second)
-          continue;
-        // The vertical codes stand first, the one found later before the other.
-        if (code == pressure || code == depth)
-          gf3Codes.insert(gf3Codes.begin(), code);
-        else
-          gf3Codes.push_back(code);
-      }
       const HvPltTime dateTime = profile->GetDateTime();
       if (dateTime < first)
         first = dateTime;
@@ -312,10 +641,24 @@ void HvDfaOceanSiteFile::ComputeDistinctDimensionsFromProfiles(const std::vector
       levelCount = std::max(levelCount, count);
       for (int j = 0; j < count; ++j)
       {
-        // The DEPH measure when there is one, even with an undefined value, else PRES.
         const HvDatRecord& record = *profile->GetRecord(j);
-        const std::string& vertical = record.HasMeasure(depth) ? depth : pressure;
-        UpdateBounds(MeasureValue(record, vertical), verticalMin, verticalMax);
+        // New codes in their order of first appearance over the profiles, their records and
+        // measures; the vertical codes stand first, the one found later before the other.
+        for (const HvDatMeasure& measure : record.Measures())
+        {
+          if (isKnown(measure.Code()))
+            continue;
+          markKnown(measure.Code());
+          if (measure.Code() == pressure || measure.Code() == depth)
+            gf3Codes.insert(gf3Codes.begin(), measure.Type());
+          else
+            gf3Codes.push_back(measure.Type());
+        }
+        // The DEPH measure when there is one, even with an undefined value, else PRES.
+        const HvDatMeasure* vertical = FindMeasure(record, depth);
+        if (vertical == nullptr)
+          vertical = FindMeasure(record, pressure);
+        UpdateBounds(vertical != nullptr ? vertical->GetValue() : HvDat_k_undefinedDouble, verticalMin, verticalMax);
       }
     }
   });
@@ -328,18 +671,31 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
     std::unordered_set<int> levels;
     // Exact comparison; the undefined depth counts as one depth.
     std::unordered_set<double> seen(depths.begin(), depths.end());
+    // Neighbouring records mostly repeat a level or a depth: one found equal to the last one is
+    // in its set already (a NaN depth, equal to nothing, is taken each time, as by the set).
+    bool anyLevel = false;
+    int lastLevel = 0;
+    bool anyDepth = false;
+    double lastDepth = 0.0;
     for (const HvDatProfile* profile : profiles)
       for (int j = 0; j < profile->GetRecordCount(); ++j)
       {
         const HvDatRecord* record = profile->GetRecord(j);
         const auto* leveled = dynamic_cast<const HvDatLeveledRecord*>(record);
-        levels.insert(leveled != nullptr ? leveled->GetLevel() : HvDat_k_undefinedInt);
-        const HvDatMeasure depth = RecordDepth(*record);
-        if (seen.insert(depth.GetValue()).second)
+        const int level = leveled != nullptr ? leveled->GetLevel() : HvDat_k_undefinedInt;
+        if (!anyLevel || level != lastLevel)
+          levels.insert(level);
+        anyLevel = true;
+        lastLevel = level;
+        const HvDatMeasure* measure = FindMeasure(*record, DepthCode());
+        const double depth = measure != nullptr ? measure->GetValue() : HvDat_k_undefinedDouble;
+        if ((!anyDepth || !(depth == lastDepth)) && seen.insert(depth).second)
         {
-          depths.push_back(depth.GetValue());
-          qualities.push_back(depth.GetQuality());
+          depths.push_back(depth);
+          qualities.push_back(measure != nullptr ? measure->GetQuality() : HvDat_k_undefinedChar);
         }
+        anyDepth = true;
+        lastDepth = depth;
       }
     if (depths.size() == static_cast<size_t>(levelCount) && levels.size() == static_cast<size_t>(levelCount))
       return;
@@ -553,9 +909,75 @@ long HvDfaOceanSiteFile::DepthIndex(const HvDatRecord& record, long position) co
 {
   if (depthIndex.empty())
     return position;
-  const auto found = depthIndex.find(RecordDepth(record).GetValue());
+  const HvDatMeasure* depth = FindMeasure(record, DepthCode());
+  const auto found = depthIndex.find(depth != nullptr ? depth->GetValue() : HvDat_k_undefinedDouble);
   // A depth outside the axis (a profile that was not scanned) keeps its position.
   return found != depthIndex.end() ? found->second : position;
+}
+
+void HvDfaOceanSiteFile::WriteHeldValues()
+{
+  if (held == nullptr)
+    return;
+  held->Write();
+  held.reset();
+}
+
+HvDfaOceanSiteFile::HeldValues* HvDfaOceanSiteFile::HoldIndex(long i)
+{
+  if (held == nullptr)
+    held = std::make_unique<HeldValues>(*this, GetCoordinates(), gf3Codes);
+  if (i < 0 || !held->IsUsable())
+    return nullptr;
+  held->Hold(i);
+  return held.get();
+}
+
+template <class F>
+void HvDfaOceanSiteFile::WriteThrough(F&& write)
+{
+  if (held == nullptr)
+    return write();
+  held->Write();
+  held->PrefillOn();
+  try
+  {
+    write();
+  }
+  catch (HvStc_e_Error)
+  {
+    held->Reread();
+    throw;
+  }
+  held->Reread();
+}
+
+void HvDfaOceanSiteFile::SetMeasure(HeldValues* window, const HvDatMeasure& measure, long i, long level)
+{
+  const double value = measure.GetValue();
+  const char quality = measure.GetQuality();
+  HeldValues::Parameter* parameter = window != nullptr ? window->ParameterOf(measure.Code()) : nullptr;
+  if (parameter == nullptr)
+  {
+    // Not a parameter variable of the file (or a negative index): cell by cell through the layer.
+    const Columns& target = GetColumns(measure.Type());
+    WriteThrough([&] {
+      if (value != HvDat_k_undefinedDouble)
+        PutValue(target.value, static_cast<float>(value), i, level, -1, -1);
+      if (quality != HvDat_k_undefinedChar && target.quality.IsValid())
+        PutValue(target.quality, QualityByte(quality), i, level, -1, -1);
+      if (target.mode.IsValid())
+        PutValue(target.mode, k_realTimeMode, i, level, -1, -1);
+    });
+    return;
+  }
+  if (value != HvDat_k_undefinedDouble && !window->Put(parameter->value, i, level, static_cast<float>(value)))
+    WriteThrough([&] { PutValue(parameter->value.var, static_cast<float>(value), i, level, -1, -1); });
+  if (quality != HvDat_k_undefinedChar && parameter->quality.var.IsValid() &&
+      !window->Put(parameter->quality, i, level, QualityByte(quality)))
+    WriteThrough([&] { PutValue(parameter->quality.var, QualityByte(quality), i, level, -1, -1); });
+  if (parameter->mode.var.IsValid() && !window->Put(parameter->mode, i, level, k_realTimeMode))
+    WriteThrough([&] { PutValue(parameter->mode.var, k_realTimeMode, i, level, -1, -1); });
 }
 
 void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
@@ -563,50 +985,52 @@ void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
   k_unit.Guard(k_system, __LINE__, 6606, [&] {
     const Coordinates& axes = GetCoordinates();
     const long i = index;
-    // Through the variable found once; by name when the file lacks it, so the layer reports it.
-    const auto put = [&](const Variable& var, const char* name, auto value) {
-      if (var.IsValid())
-        PutValue(var, value, i, -1, -1, -1);
-      else
-        PutValue(name, value, i, -1, -1, -1);
+    HeldValues* window = HoldIndex(i);
+    // A cell of a coordinate: held, else through the variable found once, or by name when the file
+    // lacks it, so that the layer reports it.
+    const auto put = [&](auto HeldValues::*column, const Variable& var, const char* name, auto value) {
+      if (window != nullptr && window->Put(window->*column, i, 0, value))
+        return;
+      WriteThrough([&] {
+        if (var.IsValid())
+          PutValue(var, value, i, -1, -1, -1);
+        else
+          PutValue(name, value, i, -1, -1, -1);
+      });
     };
     const HvPltTime dateTime = profile.GetDateTime();
     if (dateTime != HvDat_k_undefinedDateTime)
     {
       const double days = HvStcTools_ToJuld(dateTime, axes.reference);
-      if (axes.time.IsValid())
-        PutValue(axes.time, days, i, -1, -1);
+      if (window != nullptr && window->Put(window->time, i, 0, days))
+        HoldDoubleValue();
       else
-        PutValue(k_time, days, i, -1, -1);
+        WriteThrough([&] {
+          if (axes.time.IsValid())
+            PutValue(axes.time, days, i, -1, -1);
+          else
+            PutValue(k_time, days, i, -1, -1);
+        });
       const char quality = profile.GetDateTimeQuality();
       if (quality != HvDat_k_undefinedChar)
-        put(axes.timeQuality, k_timeQc, QualityByte(quality));
+        put(&HeldValues::timeQuality, axes.timeQuality, k_timeQc, QualityByte(quality));
     }
     const HvDatPosition position = profile.GetPosition();
     const double latitude = position.GetLatitude().Get();
     const double longitude = position.GetLongitude().Get();
     if (latitude != HvDat_k_undefinedDouble && longitude != HvDat_k_undefinedDouble)
     {
-      put(axes.latitude, k_latitude, static_cast<float>(latitude));
-      put(axes.longitude, k_longitude, static_cast<float>(longitude));
+      put(&HeldValues::latitude, axes.latitude, k_latitude, static_cast<float>(latitude));
+      put(&HeldValues::longitude, axes.longitude, k_longitude, static_cast<float>(longitude));
       if (position.GetQuality() != HvDat_k_undefinedChar)
-        put(axes.positionQuality, k_positionQc, QualityByte(position.GetQuality()));
+        put(&HeldValues::positionQuality, axes.positionQuality, k_positionQc, QualityByte(position.GetQuality()));
     }
     for (int j = 0; j < profile.GetRecordCount(); ++j)
     {
       const HvDatRecord& record = *profile.GetRecord(j);
       const long level = DepthIndex(record, j);
-      for (int k = 0; k < record.GetMeasureCount(); ++k)
-      {
-        const HvDatMeasure measure = record.GetMeasure(k);
-        const Columns& target = GetColumns(measure.Type());
-        if (measure.GetValue() != HvDat_k_undefinedDouble)
-          PutValue(target.value, static_cast<float>(measure.GetValue()), i, level, -1, -1);
-        if (measure.GetQuality() != HvDat_k_undefinedChar && target.quality.IsValid())
-          PutValue(target.quality, QualityByte(measure.GetQuality()), i, level, -1, -1);
-        if (target.mode.IsValid())
-          PutValue(target.mode, k_realTimeMode, i, level, -1, -1);
-      }
+      for (const HvDatMeasure& measure : record.Measures())
+        SetMeasure(window, measure, i, level);
     }
   });
 }

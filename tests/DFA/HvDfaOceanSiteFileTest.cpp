@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -503,6 +504,136 @@ TEST_F(HvDfaOceanSiteFileTest, CodeNamingAVariableAndCodeWithoutVariable)
   EXPECT_EQ(missing[0], "No OceanSITES variable for the parameter code : CNDC");
   second.Close();
   EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "5");
+}
+
+// The cells of a variable as ncdump writes them, one text each.
+Texts Cells(const std::string& path, const std::string& var)
+{
+  Texts cells;
+  std::istringstream values(HvTest::NcDumpData(path, var));
+  std::string cell;
+  while (std::getline(values, cell, ','))
+    cells.push_back(cell.substr(cell.find_first_not_of(' ')));
+  return cells;
+}
+
+// The writer holds the cells of a window of TIME indices and writes them in blocks of whole
+// records, with the library's prefill of new records off: the file must not depend on the order
+// of the profiles nor on the windows, and records left out must hold fill values.
+TEST_F(HvDfaOceanSiteFileTest, ProfilesInAnyOrderGiveTheSameFile)
+{
+  // More profiles than one window holds (two levels: 8192 indices per window).
+  constexpr int count = 20000;
+  Profiles profiles;
+  for (int k = 0; k < count; ++k)
+  {
+    // Every fifth profile undated, every seventh without a position, every third with one record.
+    HvDatProfile& p = profiles.Add(k % 5 == 4 ? HvPltTime() : HvPltTime(HvPltDate(1, 1, 2000), 0, 10 * k),
+                                   char('0' + k % 10), k % 7 == 3 ? U : 40 + k * 1e-4, 5.5, '1');
+    profiles.AddRecord(p, 0, {{"DEPH", 10, '1'}, {"TEMP", 13 + k * 1e-3, k % 11 == 0 ? Q : '2'}});
+    if (k % 3 != 0)
+      profiles.AddRecord(p, 1, {{"DEPH", 20, '1'}, {"PSAL", k % 13 == 0 ? U : 38.5, '3'}});
+  }
+  const HvDatTechDataList config = Config({{"temp._FillValue", "99999"}});
+  const auto data = [&] {
+    std::vector<Texts> values;
+    for (const char* var : {"TIME", "TIME_QC", "LATITUDE", "LONGITUDE", "POSITION_QC", "DEPTH", "DEPTH_QC", "TEMP",
+                            "TEMP_QC", "TEMP_DM", "PSAL", "PSAL_QC", "PSAL_DM"})
+      values.push_back(Cells(path, var));
+    return values;
+  };
+  const auto writeInOrder = [&](const std::vector<int>& order) {
+    HvTest::Capture([&] {
+      HvDfaOceanSiteFile file;
+      file.Open(path, HvDfa_k_replace);
+      file.SetConfig(config);
+      file.Init(profiles.List());
+      for (int i : order)
+        file.SetProfile(*profiles.List()[static_cast<size_t>(i)], i);
+      file.Close();
+    });
+    return data();
+  };
+  std::vector<int> order(count);
+  for (int k = 0; k < count; ++k)
+    order[static_cast<size_t>(k)] = k;
+  const std::vector<Texts> inOrder = writeInOrder(order);
+  // TIME, then TEMP: the fifth profile is undated, every other cell of TEMP is a second record.
+  ASSERT_EQ(inOrder[0].size(), static_cast<size_t>(count));
+  EXPECT_EQ(Texts(inOrder[0].begin() + 3, inOrder[0].begin() + 6), Texts({"18262.0208333333", "_", "18262.0347222222"}));
+  EXPECT_EQ(Texts(inOrder[7].begin(), inOrder[7].begin() + 4), Texts({"13", "_", "13.001", "_"}));
+  std::vector<int> reversed(order.rbegin(), order.rend());
+  EXPECT_EQ(writeInOrder(reversed), inOrder);
+  // Back and forth between windows.
+  std::vector<int> mixed;
+  for (int k = 0; k < count / 2; ++k)
+  {
+    mixed.push_back(k);
+    mixed.push_back(count - 1 - k);
+  }
+  EXPECT_EQ(writeInOrder(mixed), inOrder);
+}
+
+TEST_F(HvDfaOceanSiteFileTest, RecordsLeftOutHoldFillValues)
+{
+  constexpr int count = 20000;
+  Profiles profiles;
+  for (int k = 0; k < count; ++k)
+  {
+    HvDatProfile& p = profiles.Add(HvPltTime(HvPltDate(1, 1, 2000), k), '1', 40, 5, '2');
+    profiles.AddRecord(p, 0, {{"TEMP", 1.0 + k, '1'}});
+  }
+  HvTest::Capture([&] {
+    HvDfaOceanSiteFile file;
+    file.Open(path, HvDfa_k_replace);
+    file.Init(profiles.List());
+    // Two windows apart, with nothing in between; index 5 twice, the later one counts.
+    for (int i : {0, 5, count - 2, 5})
+      file.SetProfile(*profiles.List()[static_cast<size_t>(i == 5 ? 7 : i)], i);
+    file.Close();
+  });
+  // Every cell at its fill value but those written; TIME ends after the last index written, the
+  // positions keep the size of the list.
+  const auto expected = [&](size_t size, const char* first, const char* fifth, const char* last) {
+    Texts cells(size, "_");
+    cells[0] = first;
+    cells[5] = fifth;
+    cells[count - 2] = last;
+    return cells;
+  };
+  EXPECT_EQ(Cells(path, "TEMP"), expected(count - 1, "1", "8", "19999"));
+  EXPECT_EQ(Cells(path, "TEMP_QC"), expected(count - 1, "1", "1", "1"));
+  EXPECT_EQ(Cells(path, "POSITION_QC"), expected(count, "2", "2", "2"));
+}
+
+// Cells outside the windows go through the layer one by one, as they always did: a record beyond
+// DEPTH fails silently once the first TIME value has ended the default error mode, and the next
+// TIME value reports it.
+TEST_F(HvDfaOceanSiteFileTest, CellBeyondDepthIsReportedAtTheNextTime)
+{
+  Profiles profiles;
+  HvDatProfile& first = profiles.Add(HvPltTime(HvPltDate(1, 1, 2000)));
+  profiles.AddRecord(first, 0, {{"TEMP", 1, '1'}});
+  Profiles others;
+  HvDatProfile& deep = others.Add(HvPltTime(HvPltDate(2, 1, 2000)));
+  others.AddRecord(deep, 0, {{"TEMP", 2, '1'}});
+  others.AddRecord(deep, 1, {{"TEMP", 3, '1'}});
+  HvDatProfile& next = others.Add(HvPltTime(HvPltDate(3, 1, 2000)));
+  others.AddRecord(next, 0, {{"TEMP", 4, '1'}});
+  HvDfaOceanSiteFile file;
+  file.Open(path, HvDfa_k_replace);
+  HvTest::Capture([&] {
+    file.Init(profiles.List());
+    file.SetProfile(first, 0);
+    file.SetProfile(deep, 1);
+  });
+  Texts texts;
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.SetProfile(next, 2); }, &texts), Numbers({102, 102, 6606}));
+  EXPECT_EQ(texts[0], "NetCDF file error : NetCDF: Index exceeds dimension bound");
+  file.Close();
+  // The failing profile's TIME value is written, its cells after it are not.
+  EXPECT_EQ(HvTest::NcDumpData(path, "TIME"), "18262, 18263, 18264");
+  EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, 2, _");
 }
 
 // Defining the file runs in the library's default mode: a code that cannot be a netCDF name ends
