@@ -1,9 +1,8 @@
 #ifndef HvDfaMedatlasTimeSeriesLevelFile_h
 #define HvDfaMedatlasTimeSeriesLevelFile_h
 
-#include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "HvDatPhysicalParameterList.h"
@@ -11,6 +10,7 @@
 #include "HvDatTechDataList.h"
 #include "HvDatTechFileData.h"
 #include "HvDfaAsciiLineFile.h"
+#include "HvDfaProfileIndex.h"
 #include "HvPltTime.h"
 
 // Fixed texts of the MEDATLAS time-series layout: the tags that stand at fixed columns, the
@@ -114,6 +114,8 @@ public:
   void AddDeviation(std::vector<std::string>& deviations, int number, const std::string& argument) const;
 
 private:
+  // A whole word (up to its end or a NUL byte in it) read as a finite real number.
+  static bool ParseReal(std::string_view word, double& value);
   // Shared by the reader and the checker.
   int NextCharacterIs(char character);
   void SkipToNextSerie();
@@ -136,9 +138,9 @@ private:
   HvDatPhysicalParameterList physicalParameters;
   HvDatTechFileData techFileData;
   std::vector<HvDatProfile*> profiles;
-  // The first profile of each date and time, by its second count, so that a data line finds
-  // its profile without a walk through the list.
-  std::unordered_map<std::int64_t, HvDatProfile*> profileIndex;
+  // The first profile of each date and time, so that a data line finds its profile without a walk
+  // through the list.
+  HvDfaProfileIndex profileIndex;
 };
 
 #endif

@@ -116,44 +116,52 @@ std::size_t QualityRank(char flag)
 // The first character of a one-character text; a text left empty has no flag.
 char FirstCharacter(const std::string& text) { return text.empty() ? HvDat_k_undefinedChar : text[0]; }
 
-// A whole word read as a finite real number.
-bool ParseReal(const std::string& word, double& value)
+// The words of a line: the pieces between blanks, empty ones dropped (as HvStcTools_Split with
+// the blank and its skip switch), as views into the line.
+void SplitWords(std::string_view line, std::vector<std::string_view>& words)
 {
-  if (word.empty())
-    return false;
-  char* end = nullptr;
-  errno = 0;
-  value = std::strtod(word.c_str(), &end);
-  const bool ok = *end == '\0' && errno != ERANGE && std::isfinite(value);
-  errno = 0;
-  return ok;
+  words.clear();
+  std::size_t start = 0;
+  for (std::size_t end = line.find(' '); end != std::string_view::npos; end = line.find(' ', start))
+  {
+    if (end > start)
+      words.push_back(line.substr(start, end - start));
+    start = end + 1;
+  }
+  if (start < line.size())
+    words.push_back(line.substr(start));
 }
 
+// Whether a number read from the start of a word took the whole word: up to its end, or up to a
+// NUL byte in it, which ends the word as it ends a text.
+bool WholeWord(std::string_view word, std::size_t used) { return used == word.size() || word[used] == '\0'; }
+
 // A whole word read as an integer within the range of int.
-bool ParseInteger(const std::string& word, int& value)
+bool ParseInteger(std::string_view word, int& value)
 {
   if (word.empty())
     return false;
+  // The word stands in its line, followed by a blank or the line's end, where strtol stops.
   char* end = nullptr;
   errno = 0;
-  const long number = std::strtol(word.c_str(), &end, 10);
-  const bool ok = *end == '\0' && errno != ERANGE && number >= INT_MIN && number <= INT_MAX;
+  const long number = std::strtol(word.data(), &end, 10);
+  const bool ok = end <= word.data() + word.size() && WholeWord(word, static_cast<std::size_t>(end - word.data())) &&
+                  errno != ERANGE && number >= INT_MIN && number <= INT_MAX;
   errno = 0;
   value = static_cast<int>(number);
   return ok;
 }
 
-// A time of day written hhmmss: six digits first, and a number as a whole.
-bool IsTimeOfDay(const std::string& word)
+// A time of day written hhmmss begins with six digits (and is a number as a whole).
+bool BeginsWithSixDigits(std::string_view word)
 {
-  double ignored = 0.0;
   for (std::size_t i = 0; i < 6; ++i)
     if (i >= word.size() || !IsDigit(word[i]))
       return false;
-  return ParseReal(word, ignored);
+  return true;
 }
 
-int TwoDigits(const std::string& word, std::size_t at) { return (word[at] - '0') * 10 + (word[at + 1] - '0'); }
+int TwoDigits(std::string_view word, std::size_t at) { return (word[at] - '0') * 10 + (word[at + 1] - '0'); }
 } // namespace
 
 // An angle: the hemisphere letter at its column, the degrees right after it, the minutes after
@@ -260,13 +268,23 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadCounts(int& parameterCount, int& reco
 // ---------------------------------------------------------------------------------------------
 // Reader
 
+bool HvDfaMedatlasTimeSeriesLevelFile::ParseReal(std::string_view word, double& value)
+{
+  if (word.empty())
+    return false;
+  std::size_t used = 0;
+  bool outOfRange = false;
+  value = ParseDouble(word, used, outOfRange);
+  return used > 0 && WholeWord(word, used) && !outOfRange && std::isfinite(value);
+}
+
 void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
 {
   k_unit.Guard(k_system, __LINE__, 10600, [&] {
     techFileData = HvDatTechFileData();
     // The profiles of an earlier call belong to whoever took them.
     profiles.clear();
-    profileIndex.clear();
+    profileIndex.Clear();
     ReadFileHeader();
     int level = 0;
     HvDatTechDataList seriesData;
@@ -420,19 +438,22 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
       dateTimeIndex[j] = k;
       isDateTime[k] = true;
     }
+    // The measure codes, made once for the series.
+    const std::vector<HvDatCode> measureCodes(codes.begin(), codes.end());
+    const HvDatCode depthCode(HvDat_k_GF3Depth);
 
     ReadLine();
-    std::vector<std::string> words;
+    std::vector<std::string_view> words;
     for (int line = 0; line < recordLineCount; ++line)
     {
       auto record = std::make_unique<HvDatLeveledRecord>();
       record->SetLevel(level);
       ReadLine();
-      HvStcTools_Split(CurrentLine(), ' ', words, 1);
+      SplitWords(CurrentLine(), words);
       // The values, then the flags word: a shorter line has no flags or misses values.
       if (words.size() < count + 1)
         k_unit.Fail(k_system, __LINE__, k_shortDataLine, LineComplement(CurrentLine()));
-      const std::string& flags = words.back();
+      const std::string_view flags = words.back();
       auto flagOf = [&](std::size_t k) { return k < flags.size() ? flags[k] : '\0'; };
 
       // A date or time word at its default value leaves the date and time undefined.
@@ -440,17 +461,18 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
       int dateFields[3] = {0, 0, 0};
       for (int j : {k_day, k_month, k_year})
       {
-        const std::string& word = words[dateTimeIndex[j]];
+        const std::string_view word = words[dateTimeIndex[j]];
         if (word == defaults[dateTimeIndex[j]])
           missing = true;
         else if (!ParseInteger(word, dateFields[j]))
-          k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(word));
+          k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(std::string(word)));
       }
-      const std::string& timeWord = words[dateTimeIndex[k_time]];
+      const std::string_view timeWord = words[dateTimeIndex[k_time]];
+      double ignored = 0.0;
       if (timeWord == defaults[dateTimeIndex[k_time]])
         missing = true;
-      else if (!IsTimeOfDay(timeWord))
-        k_unit.Fail(k_system, __LINE__, k_badTimeOfDay, LineComplement(timeWord));
+      else if (!BeginsWithSixDigits(timeWord) || !ParseReal(timeWord, ignored))
+        k_unit.Fail(k_system, __LINE__, k_badTimeOfDay, LineComplement(std::string(timeWord)));
       HvPltTime dateTime = HvDat_k_undefinedDateTime;
       const HvPltDate date(dateFields[k_day], dateFields[k_month], dateFields[k_year]);
       // An invalid date gives the undefined date and time as well.
@@ -472,13 +494,13 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
           continue;
         double value = 0.0;
         if (!ParseReal(words[k], value))
-          k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(words[k]));
-        record->AddMeasure(HvDatMeasure(codes[k], value, flagOf(k)));
+          k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(std::string(words[k])));
+        record->AddMeasure(HvDatMeasure(measureCodes[k], value, flagOf(k)));
       }
       // A line without any value adds no record; its profile stays.
       if (record->GetMeasureCount() > 0)
       {
-        record->AddMeasure(HvDatMeasure(HvDat_k_GF3Depth, depth, depthQuality));
+        record->AddMeasure(HvDatMeasure(depthCode, depth, depthQuality));
         profile->AddRecord(record.release());
       }
     }
@@ -490,9 +512,8 @@ HvDatProfile* HvDfaMedatlasTimeSeriesLevelFile::GetProfile(const HvPltTime& date
                                                            const HvDatTechDataList& seriesData)
 {
   return k_unit.Guard(k_system, __LINE__, 10609, [&] {
-    const auto found = profileIndex.find(dateTime.Seconds());
-    if (found != profileIndex.end())
-      return found->second;
+    if (HvDatProfile* found = profileIndex.Find(profiles, dateTime.Seconds()))
+      return found;
     HvDatPosition position;
     position.SetLatitude(HvDatLatitude(seriesData.GetTechData(k_latitudeKey).GetDoubleValue(), 1));
     position.SetLongitude(HvDatLongitude(seriesData.GetTechData(k_longitudeKey).GetDoubleValue(), 1));
@@ -501,9 +522,9 @@ HvDatProfile* HvDfaMedatlasTimeSeriesLevelFile::GetProfile(const HvPltTime& date
     profile->SetDateTime(dateTime);
     profile->SetDateTimeQuality(quality);
     profile->SetPosition(position);
-    profiles.push_back(profile.get());
-    profileIndex.emplace(dateTime.Seconds(), profile.get());
-    return profile.release();
+    profiles.push_back(profile.release());
+    profileIndex.Added(profiles);
+    return profiles.back();
   });
 }
 
