@@ -1,6 +1,7 @@
 #include "HvDfaOceanSiteFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -210,6 +211,26 @@ const HvDatCode& PressureCode()
 std::string BoundText(double value)
 {
   return value != HvDat_k_undefinedDouble ? HvStcTools_ToString(value, k_boundFormat) : k_noValue;
+}
+
+// A name that the netCDF library takes for a variable: its rule (a letter, digit or underscore
+// first; then no "/" and no control character; no blank at the end), kept to ASCII so that no
+// normalisation of Unicode comes into it. A code read from an input file that breaks it would
+// make the library stop the process.
+bool IsVariableName(const std::string& name)
+{
+  if (name.empty() || name.back() == ' ')
+    return false;
+  const unsigned char first = static_cast<unsigned char>(name[0]);
+  if (!std::isalnum(first) && first != '_')
+    return false;
+  for (char c : name)
+  {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u > 0x7E || c == '/')
+      return false;
+  }
+  return true;
 }
 
 std::string DateText(const HvPltTime& time)
@@ -797,6 +818,8 @@ void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<
 
 void HvDfaOceanSiteFile::DefineParameter(const std::string& code)
 {
+  if (!IsVariableName(code))
+    k_unit.Fail(k_system, __LINE__, 6620, code);
   // A code may not take the name of a variable already defined (TIME, DEPTH, LATITUDE, ...).
   if (CheckVarNameExistence(code) != 0)
     k_unit.Fail(k_system, __LINE__, 6610, code);

@@ -526,6 +526,23 @@ TEST_F(HvAppConverterTest, UnreadableParameterFileAndUnwritableOutputFailTheRun)
   EXPECT_EQ(Report(noOutput), (Elements{"error=" + Error(6, 102) + "Replace " + output, "status=ko"}));
 }
 
+TEST_F(HvAppConverterTest, ParameterCodeThatCannotNameAVariableFailsTheRun)
+{
+  // The code comes from the input file; the netCDF library would stop the process on it,
+  // leaving a report without a status.
+  const std::string medatlas =
+      HvStcTools_ReplaceAll(HvTest::ReadFile(dir.File("medatlas-lion.txt")), "*TEMP SEA", "*T/MP SEA");
+  HvTest::WriteFile(dir.File("slash.txt"), medatlas);
+  const auto outcome = Convert({"medatlas-lion.par", "slash.txt", "medatlas", "out.nc"});
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(6, 6620) + "T/MP", "status=ko"}));
+  const auto messages = LogMessages();
+  ASSERT_GE(messages.size(), 4u);
+  EXPECT_EQ(messages[0], Message(6, 6620, "T/MP"));
+  EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}),
+            (std::vector<std::string>{"00116920", "00116911", "00116909"}));
+}
+
 // The input is a named pipe that the test writes into; the program blocks reading it.
 class HvAppConverterSignalTest : public HvAppConverterTest
 {

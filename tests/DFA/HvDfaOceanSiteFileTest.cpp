@@ -475,6 +475,32 @@ TEST_F(HvDfaOceanSiteFileTest, ComputedGlobalAttributes)
   EXPECT_EQ(Global("id"), "OS_SITE_2009");
 }
 
+TEST_F(HvDfaOceanSiteFileTest, CodesThatCannotNameAVariableFailBeforeTheLibraryStopsTheProcess)
+{
+  // Codes come from the input file; the library would end the process on such a name.
+  for (const std::string code : {"T/MP", "_X ", "-TMP", "T\x01MP", "T\xC3\xA9MP"})
+  {
+    Profiles profiles;
+    HvDatProfile& p = profiles.Add();
+    profiles.AddRecord(p, 1, {{"TEMP", 1, '1'}, {code.c_str(), 2, '1'}});
+    HvDfaOceanSiteFile file;
+    file.Open(path, HvDfa_k_replace);
+    Texts texts;
+    EXPECT_EQ(HvTest::FailureMessages([&] { file.Init(profiles.List()); }, &texts), Numbers({6620, 6609, 6603}))
+        << code;
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts[0], "A parameter code that cannot name a netCDF variable : " + code);
+    file.Close();
+  }
+  // The library's rule otherwise: a digit or an underscore first, blanks and signs inside.
+  Profiles profiles;
+  HvDatProfile& p = profiles.Add(HvPltTime(HvPltDate(1, 1, 2000)));
+  profiles.AddRecord(p, 1, {{"1TMP", 1, '1'}, {"_T M+P", 2, '1'}});
+  Write(profiles);
+  EXPECT_NE(HvTest::NcDump("-h", path).find("float _T\\ M+P(TIME, DEPTH)"), std::string::npos)
+      << HvTest::NcDump("-h", path);
+}
+
 TEST_F(HvDfaOceanSiteFileTest, CodeNamingAVariableAndCodeWithoutVariable)
 {
   Profiles profiles;
