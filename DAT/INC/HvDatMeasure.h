@@ -19,7 +19,9 @@ public:
   HvDatMeasure(HvDatMeasure&& other) noexcept = default;
   HvDatMeasure& operator=(const HvDatMeasure& other) = default;
   HvDatMeasure& operator=(HvDatMeasure&& other) noexcept = default;
-  virtual ~HvDatMeasure();
+  // No virtual destructor: measures are values, held by the million in records, never through a
+  // base pointer, and a table pointer would make each a quarter larger.
+  ~HvDatMeasure() = default;
 
   // Type as exact text, value by exact equality, quality.
   int operator==(const HvDatMeasure& other) const

@@ -39,6 +39,9 @@ public:
   int HasMeasure(const HvDatCode& type) const { return GetMeasureIndex(type) >= 0; }
   // The measures in order, without copies, for readers of many records.
   const std::vector<HvDatMeasure>& Measures() const { return measures; }
+  // Room for that many measures in all, so that a reader that knows how many it will add makes
+  // the list once.
+  void ReserveMeasures(int count) { measures.reserve(count > 0 ? static_cast<std::size_t>(count) : 0); }
   // Index out of range: message 4500.
   HvDatMeasure GetMeasure(int index) const;
   // No measure of that type: message 4502.

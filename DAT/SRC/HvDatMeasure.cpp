@@ -2,8 +2,6 @@
 
 #include "HvStcTools.h"
 
-HvDatMeasure::~HvDatMeasure() = default;
-
 void HvDatMeasure::RoundValue(double precision)
 {
   // A precision of 0 means no rounding, and an undefined value stays the marker.

@@ -65,7 +65,7 @@ private:
   // Reads a number field (decimal comma allowed) into value; false, value untouched, when the
   // field is empty or blank. A field that holds anything else than a number fails with the
   // message given, naming the column and the line.
-  bool ReadNumber(std::string_view field, int number, const std::string& column, double& value) const;
+  bool ReadNumber(std::string_view field, int number, std::string_view column, double& value) const;
   static NumberField ParseNumber(std::string_view field, double& value);
   // Sends the message with detail and the current line number as complement, then throws.
   [[noreturn]] void FailLine(int sourceLine, int number, const std::string& detail) const;

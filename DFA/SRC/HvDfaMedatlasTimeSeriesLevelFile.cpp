@@ -1,5 +1,6 @@
 #include "HvDfaMedatlasTimeSeriesLevelFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -121,15 +122,19 @@ char FirstCharacter(const std::string& text) { return text.empty() ? HvDat_k_und
 void SplitWords(std::string_view line, std::vector<std::string_view>& words)
 {
   words.clear();
-  std::size_t start = 0;
-  for (std::size_t end = line.find(' '); end != std::string_view::npos; end = line.find(' ', start))
+  // One pass over the characters: words and the runs of blanks between them are short.
+  const char* const end = line.data() + line.size();
+  const char* c = line.data();
+  while (c != end)
   {
-    if (end > start)
-      words.push_back(line.substr(start, end - start));
-    start = end + 1;
+    while (c != end && *c == ' ')
+      ++c;
+    const char* const start = c;
+    while (c != end && *c != ' ')
+      ++c;
+    if (c != start)
+      words.emplace_back(start, static_cast<std::size_t>(c - start));
   }
-  if (start < line.size())
-    words.push_back(line.substr(start));
 }
 
 // Whether a number read from the start of a word took the whole word: up to its end, or up to a
@@ -438,9 +443,15 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
       dateTimeIndex[j] = k;
       isDateTime[k] = true;
     }
-    // The measure codes, made once for the series.
+    // The measure codes, made once for the series; a record gets at most one measure per code
+    // of a value parameter, and the depth.
     const std::vector<HvDatCode> measureCodes(codes.begin(), codes.end());
     const HvDatCode depthCode(HvDat_k_GF3Depth);
+    std::vector<HvDatCode> recordCodes(1, depthCode);
+    for (std::size_t k = 0; k < count; ++k)
+      if (!isDateTime[k] && std::find(recordCodes.begin(), recordCodes.end(), measureCodes[k]) == recordCodes.end())
+        recordCodes.push_back(measureCodes[k]);
+    const int measureCount = static_cast<int>(recordCodes.size());
 
     ReadLine();
     std::vector<std::string_view> words;
@@ -448,6 +459,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
     {
       auto record = std::make_unique<HvDatLeveledRecord>();
       record->SetLevel(level);
+      record->ReserveMeasures(measureCount);
       ReadLine();
       SplitWords(CurrentLine(), words);
       // The values, then the flags word: a shorter line has no flags or misses values.

@@ -46,6 +46,9 @@ constexpr char k_commentMark = '/';
 constexpr char k_unitMark = '[';
 constexpr char k_blanks[] = " \t\r";
 constexpr char k_shipCode[] = "SHIP_CODE";
+// What a failure names for a position field that is no number.
+constexpr char k_longitudeName[] = "longitude";
+constexpr char k_latitudeName[] = "latitude";
 constexpr char k_byteOrderMark[] = "\xEF\xBB\xBF";
 constexpr std::size_t k_byteOrderMarkLength = 3;
 
@@ -82,15 +85,17 @@ constexpr std::size_t k_dateTimeLength = 19;
 void SplitFields(std::string_view line, std::vector<std::string_view>& fields)
 {
   fields.clear();
-  std::size_t start = 0;
-  for (std::size_t end = line.find(k_fieldSeparator); end != std::string_view::npos;
-       end = line.find(k_fieldSeparator, start))
-  {
-    fields.push_back(line.substr(start, end - start));
-    start = end + 1;
-  }
-  if (start < line.size())
-    fields.push_back(line.substr(start));
+  // One pass over the characters: the fields are short.
+  const char* const end = line.data() + line.size();
+  const char* start = line.data();
+  for (const char* c = start; c != end; ++c)
+    if (*c == k_fieldSeparator)
+    {
+      fields.emplace_back(start, static_cast<std::size_t>(c - start));
+      start = c + 1;
+    }
+  if (start != end)
+    fields.emplace_back(start, static_cast<std::size_t>(end - start));
 }
 
 // A missing field reads as an empty one: exports often drop trailing empty fields.
@@ -105,6 +110,13 @@ bool IsBlank(std::string_view text) { return text.find_first_not_of(k_blanks) ==
 int PartValue(std::string_view field, DateTimePart part)
 {
   const std::string_view text = field.substr(part.start, part.length);
+  // Digits only, as written by the format.
+  int digits = 0;
+  std::size_t d = 0;
+  for (; d < text.size() && text[d] >= '0' && text[d] <= '9'; ++d)
+    digits = digits * 10 + (text[d] - '0');
+  if (d == text.size())
+    return digits;
   std::size_t i = 0;
   while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
     ++i;
@@ -254,6 +266,12 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
     // quality of the last measure built before it.
     HvDatMeasure measure;
     const HvDatCode depthType(HvDat_k_GF3Depth);
+    // Each record gets at most one measure per code of the kept columns, and the depth.
+    std::vector<HvDatCode> recordCodes(1, depthType);
+    for (const KeptColumn& column : keptColumns)
+      if (std::find(recordCodes.begin(), recordCodes.end(), column.type) == recordCodes.end())
+        recordCodes.push_back(column.type);
+    const int measureCount = static_cast<int>(recordCodes.size());
     std::vector<std::string_view> fields;
     while (!eof())
     {
@@ -268,17 +286,15 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
         FailLine(__LINE__, k_tooFewFields, HvStcTools_ToString(static_cast<int>(fields.size())));
 
       auto record = std::make_unique<HvDatLeveledRecord>();
+      record->ReserveMeasures(measureCount);
       if (firstLine == 1)
         techFileData.AddTechData(HvDatTechData(k_shipCode, std::string(fields[k_platformField])));
 
       // An empty longitude or latitude leaves that angle undefined.
       double longitude = HvDat_k_undefinedDouble;
       double latitude = HvDat_k_undefinedDouble;
-      ReadNumber(fields[k_longitudeField], k_positionNotNumber, "longitude", longitude);
-      ReadNumber(fields[k_latitudeField], k_positionNotNumber, "latitude", latitude);
-      HvDatPosition position;
-      position.SetLongitude(HvDatLongitude(longitude, 1));
-      position.SetLatitude(HvDatLatitude(latitude, 1));
+      ReadNumber(fields[k_longitudeField], k_positionNotNumber, k_longitudeName, longitude);
+      ReadNumber(fields[k_latitudeField], k_positionNotNumber, k_latitudeName, latitude);
 
       const std::string_view dateTimeText = fields[k_dateTimeField];
       if (dateTimeText.size() < k_dateTimeLength)
@@ -293,7 +309,15 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
       if (dateTimeQuality.empty())
         FailLine(__LINE__, k_noDateTimeQuality, std::string(dateTimeText));
 
-      HvDatProfile* profile = GetProfile(dateTime, dateTimeQuality[0], position, levelCounter, newProfile);
+      // The position of a line counts only for the profile that it creates.
+      HvDatProfile* profile = profileIndex.Find(profiles, dateTime.Seconds());
+      if (profile == nullptr)
+      {
+        HvDatPosition position;
+        position.SetLongitude(HvDatLongitude(longitude, 1));
+        position.SetLatitude(HvDatLatitude(latitude, 1));
+        profile = GetProfile(dateTime, dateTimeQuality[0], position, levelCounter, newProfile);
+      }
       if (newProfile == 1)
         lastLevel = 0.0f;
 
@@ -369,7 +393,7 @@ void HvDfaOdvFile::SkipBlanks()
     unget();
 }
 
-bool HvDfaOdvFile::ReadNumber(std::string_view field, int number, const std::string& column, double& value) const
+bool HvDfaOdvFile::ReadNumber(std::string_view field, int number, std::string_view column, double& value) const
 {
   switch (ParseNumber(field, value))
   {
@@ -383,7 +407,7 @@ bool HvDfaOdvFile::ReadNumber(std::string_view field, int number, const std::str
   case NumberField::other:
     break;
   }
-  FailLine(__LINE__, number, column + " : " + std::string(field));
+  FailLine(__LINE__, number, std::string(column) + " : " + std::string(field));
 }
 
 void HvDfaOdvFile::FailLine(int sourceLine, int number, const std::string& detail) const
