@@ -1,6 +1,7 @@
 #ifndef HvDatProfile_h
 #define HvDatProfile_h
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,12 +119,16 @@ public:
 private:
   // Fails with message 4600 unless 0 <= index < count (or <= count when end is allowed).
   void CheckIndex(int index, bool endAllowed, int line) const;
+  // The attribute list: an empty one while none was made; made for a change.
+  const HvDatAttributeList& Attributes() const;
+  HvDatAttributeList& EditAttributes();
 
   std::vector<HvDatRecord*> records;
   HvPltTime dateTime;
   char dateTimeQuality;
   HvDatPosition position;
-  HvDatAttributeList attributes;
+  // Made when the first attribute is added: most profiles have none, and a series holds many.
+  std::unique_ptr<HvDatAttributeList> attributes;
 };
 
 #endif

@@ -27,13 +27,26 @@ HvDatProfile& HvDatProfile::operator=(const HvDatProfile& other)
     return *this;
   // Unlinks only: the records stay alive and may still be shared with other profiles.
   records.clear();
-  attributes.RemoveAllAttributes();
+  attributes.reset();
   Copy(other);
   return *this;
 }
 
 // The records are not owned: nothing to destroy.
 HvDatProfile::~HvDatProfile() = default;
+
+const HvDatAttributeList& HvDatProfile::Attributes() const
+{
+  static const HvDatAttributeList* const none = new HvDatAttributeList;
+  return attributes != nullptr ? *attributes : *none;
+}
+
+HvDatAttributeList& HvDatProfile::EditAttributes()
+{
+  if (attributes == nullptr)
+    attributes = std::make_unique<HvDatAttributeList>();
+  return *attributes;
+}
 
 void HvDatProfile::CheckIndex(int index, bool endAllowed, int line) const
 {
@@ -110,47 +123,47 @@ std::vector<std::string> HvDatProfile::GetAllQualityByMeasureType(const std::str
 
 int HvDatProfile::GetAttributeCount() const
 {
-  return k_unit.Guard(k_system, __LINE__, 4609, [&] { return attributes.GetAttributeCount(); });
+  return k_unit.Guard(k_system, __LINE__, 4609, [&] { return Attributes().GetAttributeCount(); });
 }
 
 int HvDatProfile::GetAttributeIndex(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4610, [&] { return attributes.GetAttributeIndex(name); });
+  return k_unit.Guard(k_system, __LINE__, 4610, [&] { return Attributes().GetAttributeIndex(name); });
 }
 
 int HvDatProfile::HasAttribute(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4611, [&] { return attributes.HasAttribute(name); });
+  return k_unit.Guard(k_system, __LINE__, 4611, [&] { return Attributes().HasAttribute(name); });
 }
 
 HvDatAttribute HvDatProfile::GetAttribute(int index) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4612, [&] { return attributes.GetAttribute(index); });
+  return k_unit.Guard(k_system, __LINE__, 4612, [&] { return Attributes().GetAttribute(index); });
 }
 
 HvDatAttribute HvDatProfile::GetAttribute(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4612, [&] { return attributes.GetAttribute(name); });
+  return k_unit.Guard(k_system, __LINE__, 4612, [&] { return Attributes().GetAttribute(name); });
 }
 
 void HvDatProfile::AddAttribute(const HvDatAttribute& attribute)
 {
-  k_unit.Guard(k_system, __LINE__, 4613, [&] { attributes.AddAttribute(attribute); });
+  k_unit.Guard(k_system, __LINE__, 4613, [&] { EditAttributes().AddAttribute(attribute); });
 }
 
 HvDatAttribute HvDatProfile::RemoveAttribute(int index)
 {
-  return k_unit.Guard(k_system, __LINE__, 4614, [&] { return attributes.RemoveAttribute(index); });
+  return k_unit.Guard(k_system, __LINE__, 4614, [&] { return EditAttributes().RemoveAttribute(index); });
 }
 
 HvDatAttribute HvDatProfile::RemoveAttribute(const std::string& name)
 {
-  return k_unit.Guard(k_system, __LINE__, 4614, [&] { return attributes.RemoveAttribute(name); });
+  return k_unit.Guard(k_system, __LINE__, 4614, [&] { return EditAttributes().RemoveAttribute(name); });
 }
 
 void HvDatProfile::RemoveAllAttributes()
 {
-  k_unit.Guard(k_system, __LINE__, 4615, [&] { attributes.RemoveAllAttributes(); });
+  k_unit.Guard(k_system, __LINE__, 4615, [&] { EditAttributes().RemoveAllAttributes(); });
 }
 
 void HvDatProfile::Copy(const HvDatProfile& other)
@@ -162,13 +175,13 @@ void HvDatProfile::Copy(const HvDatProfile& other)
   dateTime = other.dateTime;
   dateTimeQuality = other.dateTimeQuality;
   position = other.position;
-  attributes = other.attributes;
+  attributes = other.attributes != nullptr ? std::make_unique<HvDatAttributeList>(*other.attributes) : nullptr;
 }
 
 int HvDatProfile::operator==(const HvDatProfile& other) const
 {
   if (dateTime != other.dateTime || dateTimeQuality != other.dateTimeQuality || position != other.position ||
-      attributes != other.attributes || records.size() != other.records.size())
+      Attributes() != other.Attributes() || records.size() != other.records.size())
     return 0;
   // Record equality of the base class: the level of a leveled record takes no part.
   for (std::size_t index = 0; index < records.size(); ++index)

@@ -136,7 +136,7 @@ void HvDatProfile::TranscribeMeasures(const std::string& oldCode, const std::str
       if (newCode != oldCode)
         record->RemoveMeasure(oldCode);
     }
-    RenameParameterAttributes(attributes, {oldCode}, {newCode});
+    RenameParameterAttributes(EditAttributes(), {oldCode}, {newCode});
   });
 }
 
@@ -148,7 +148,7 @@ void HvDatProfile::TranscribeMeasures(const std::vector<std::string>& oldCodes,
     // before it stay transcribed and the attributes are not touched.
     for (HvDatRecord* record : records)
       record->TranscribeMeasures(oldCodes, newCodes, removeOthers);
-    RenameParameterAttributes(attributes, oldCodes, newCodes);
+    RenameParameterAttributes(EditAttributes(), oldCodes, newCodes);
   });
 }
 
@@ -200,7 +200,7 @@ void HvDatProfile::ComputeAndAddPercentQc(const std::string& code)
     }
     // Stored as the letter's code minus that of the digit 0 (A gives 17).
     const int grade = QualityGrade(good, total) - '0';
-    attributes.AddAttribute(HvDatAttribute(code + k_qualitySuffix, grade));
+    EditAttributes().AddAttribute(HvDatAttribute(code + k_qualitySuffix, grade));
   });
 }
 

@@ -271,7 +271,7 @@ struct HeldColumn
 
 // Cells per variable in a window: large enough for few library calls, small enough to stay in
 // the processor's caches.
-constexpr long k_windowCells = 16384;
+constexpr long k_windowCells = 8192;
 } // namespace
 
 class HvDfaOceanSiteFile::HeldValues
