@@ -5,6 +5,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -54,10 +55,60 @@ HvDfaAsciiLineFile::HvDfaAsciiLineFile(const std::string& fileName) : fileName(f
 
 HvDfaAsciiLineFile::~HvDfaAsciiLineFile() = default;
 
+namespace
+{
+// The powers of ten that a double holds exactly.
+constexpr double k_exactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Digits that a double holds exactly as a whole number.
+constexpr int k_exactDigits = 15;
+
+// A plain decimal number, [-]digits[.digits] with at most 15 digits and no exponent, read by
+// Clinger's rule: its digits as a whole number and its power of ten are both exact, so one
+// division gives the correctly rounded value, which is strtod's. False for any other text, and
+// when the number goes on with what strtod might still read (an exponent, a hexadecimal "x").
+bool ParsePlainDecimal(const char* begin, const char* end, double& value, std::size_t& used)
+{
+  const char* c = begin;
+  const bool negative = c != end && *c == '-';
+  if (negative)
+    ++c;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int decimals = 0;
+  bool point = false;
+  for (; c != end; ++c)
+  {
+    if (*c >= '0' && *c <= '9')
+    {
+      if (++count > k_exactDigits)
+        return false;
+      digits = digits * 10 + static_cast<std::uint64_t>(*c - '0');
+      decimals += point ? 1 : 0;
+    }
+    else if (*c == '.' && !point)
+      point = true;
+    else
+      break;
+  }
+  if (count == 0 || (c != end && (*c == 'e' || *c == 'E' || *c == 'x' || *c == 'X')))
+    return false;
+  const double whole = static_cast<double>(digits) / k_exactPowersOfTen[decimals];
+  value = negative ? -whole : whole;
+  used = static_cast<std::size_t>(c - begin);
+  return true;
+}
+} // namespace
+
 double HvDfaAsciiLineFile::ParseDouble(std::string_view text, std::size_t& used, bool& outOfRange)
 {
   double value = 0.0;
   const char* const begin = text.data();
+  if (ParsePlainDecimal(begin, begin + text.size(), value, used))
+  {
+    outOfRange = false;
+    return value;
+  }
   const std::from_chars_result read = std::from_chars(begin, begin + text.size(), value);
   // Both are correctly rounded, so a normal finite number read in decimal is strtod's value.
   // Everything else goes to strtod itself: leading blanks or "+", hexadecimal, zero (which may

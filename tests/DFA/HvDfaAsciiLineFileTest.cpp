@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -220,6 +221,26 @@ struct NumberReader : HvDfaAsciiLineFile
 
 // ParseDouble gives what strtod gives, whichever road it takes: the same bits of the value, the
 // same count of characters read and the same out-of-range verdict.
+void ExpectSameAsStrtod(const std::string& text)
+{
+  // A field need not end with a NUL: the parser is given the text followed by more digits.
+  const std::string line = text + "|99";
+  const std::string_view field(line.data(), text.size());
+  std::size_t used = 0;
+  bool outOfRange = false;
+  const double value = NumberReader::ParseDouble(field, used, outOfRange);
+  char* end = nullptr;
+  errno = 0;
+  const double expected = std::strtod(text.c_str(), &end);
+  const bool expectedOutOfRange = errno == ERANGE;
+  errno = 0;
+  EXPECT_TRUE(std::memcmp(&value, &expected, sizeof value) == 0 || (value != value && expected != expected))
+      << text << ": " << value << " against " << expected;
+  EXPECT_EQ(used, static_cast<std::size_t>(end - text.c_str())) << text;
+  EXPECT_EQ(outOfRange, expectedOutOfRange) << text;
+  EXPECT_EQ(errno, 0) << text;
+}
+
 TEST(HvDfaAsciiLineFileNumberTest, SameAsStrtod)
 {
   const char* const texts[] = {"12.5",   "-38.125", "0",      "-0",     "0.000",   "1e5",    "1.5e",    "2E+3x",
@@ -228,23 +249,25 @@ TEST(HvDfaAsciiLineFileNumberTest, SameAsStrtod)
                                "-Infinity", "nan", "abc", "", "-", ".", "3.14159265358979323846264338327950288",
                                "123456789012345678901234567890", "7,5"};
   for (const char* text : texts)
+    ExpectSameAsStrtod(text);
+  // Plain decimals around the limits of the short road (15 digits, exact powers of ten).
+  for (const char* text : {"0.1", "0.3", "-0.0", "5.", "1.2.3", "12e", "12e3", "0x", "123456789012345",
+                           "1234567890123456", "0.000000000000001", "99999999999999.9", "9007199254740993",
+                           "1.000000000000001", "4.35", "13.202", "-999.9", "99.999", "0010.50"})
+    ExpectSameAsStrtod(text);
+  // Many random ones.
+  std::mt19937 random(7);
+  for (int n = 0; n < 20000; ++n)
   {
-    // A field need not end with a NUL: the parser is given the text followed by more digits.
-    const std::string line = std::string(text) + "|99";
-    const std::string_view field(line.data(), line.size() - 3);
-    std::size_t used = 0;
-    bool outOfRange = false;
-    const double value = NumberReader::ParseDouble(field, used, outOfRange);
-    char* end = nullptr;
-    errno = 0;
-    const double expected = std::strtod(text, &end);
-    const bool expectedOutOfRange = errno == ERANGE;
-    errno = 0;
-    EXPECT_EQ(std::memcmp(&value, &expected, sizeof value) == 0 || (value != value && expected != expected), true)
-        << text << ": " << value << " against " << expected;
-    EXPECT_EQ(used, static_cast<std::size_t>(end - text)) << text;
-    EXPECT_EQ(outOfRange, expectedOutOfRange) << text;
-    EXPECT_EQ(errno, 0) << text;
+    std::string text = random() % 2 ? "-" : "";
+    const int whole = 1 + static_cast<int>(random() % 9);
+    for (int d = 0; d < whole; ++d)
+      text += static_cast<char>('0' + random() % 10);
+    text += '.';
+    const int fraction = static_cast<int>(random() % 9);
+    for (int d = 0; d < fraction; ++d)
+      text += static_cast<char>('0' + random() % 10);
+    ExpectSameAsStrtod(text);
   }
 }
 } // namespace
