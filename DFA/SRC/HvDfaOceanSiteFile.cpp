@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_set>
+
+#include <netcdf.h>
 
 #include "HvDatDefs.h"
 #include "HvDatGF3Codes.h"
@@ -213,13 +216,14 @@ std::string BoundText(double value)
   return value != HvDat_k_undefinedDouble ? HvStcTools_ToString(value, k_boundFormat) : k_noValue;
 }
 
-// A name that the netCDF library takes for a variable: its rule (a letter, digit or underscore
-// first; then no "/" and no control character; no blank at the end), kept to ASCII so that no
-// normalisation of Unicode comes into it. A code read from an input file that breaks it would
-// make the library stop the process.
+// A code that the netCDF library takes as the name of its variables (the code and the code with
+// a suffix): the library's rule (a letter, digit or underscore first; then no "/" and no control
+// character; no blank at the end; at most NC_MAX_NAME characters), kept to ASCII so that no
+// normalisation of Unicode comes into it. A code from an input or parameter file that breaks it
+// would make the library stop the process.
 bool IsVariableName(const std::string& name)
 {
-  if (name.empty() || name.back() == ' ')
+  if (name.empty() || name.back() == ' ' || name.size() + std::strlen(k_qcSuffix) > NC_MAX_NAME)
     return false;
   const unsigned char first = static_cast<unsigned char>(name[0]);
   if (!std::isalnum(first) && first != '_')

@@ -477,8 +477,10 @@ TEST_F(HvDfaOceanSiteFileTest, ComputedGlobalAttributes)
 
 TEST_F(HvDfaOceanSiteFileTest, CodesThatCannotNameAVariableFailBeforeTheLibraryStopsTheProcess)
 {
-  // Codes come from the input file; the library would end the process on such a name.
-  for (const std::string code : {"T/MP", "_X ", "-TMP", "T\x01MP", "T\xC3\xA9MP"})
+  // Codes come from the input file (or the parameter file); defining runs in the library's
+  // default mode, which would end the process with status 3 on such a name.
+  const std::vector<std::string> codes = {"A/B", "_X ", "-TMP", "T\x01MP", "T\xC3\xA9MP", std::string(254, 'T')};
+  for (const std::string& code : codes)
   {
     Profiles profiles;
     HvDatProfile& p = profiles.Add();
@@ -495,10 +497,16 @@ TEST_F(HvDfaOceanSiteFileTest, CodesThatCannotNameAVariableFailBeforeTheLibraryS
   // The library's rule otherwise: a digit or an underscore first, blanks and signs inside.
   Profiles profiles;
   HvDatProfile& p = profiles.Add(HvPltTime(HvPltDate(1, 1, 2000)));
-  profiles.AddRecord(p, 1, {{"1TMP", 1, '1'}, {"_T M+P", 2, '1'}});
+  const std::string longest(253, 'T'); // with "_QC", the library's longest name
+  profiles.AddRecord(p, 1, {{"1TMP", 1, '1'}, {"_T M+P", 2, '1'}, {longest.c_str(), 3, '1'}});
   Write(profiles);
-  EXPECT_NE(HvTest::NcDump("-h", path).find("float _T\\ M+P(TIME, DEPTH)"), std::string::npos)
-      << HvTest::NcDump("-h", path);
+  const std::string header = HvTest::NcDump("-h", path);
+  EXPECT_NE(header.find("float _T\\ M+P(TIME, DEPTH)"), std::string::npos) << header;
+  HvDfaOceanSiteFile file;
+  file.Open(path, HvDfa_k_replace);
+  file.Init(profiles.List());
+  EXPECT_EQ(file.CheckVarNameExistence(longest + "_QC"), 1);
+  file.Close();
 }
 
 TEST_F(HvDfaOceanSiteFileTest, CodeNamingAVariableAndCodeWithoutVariable)
@@ -662,13 +670,4 @@ TEST_F(HvDfaOceanSiteFileTest, CellBeyondDepthIsReportedAtTheNextTime)
   EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, 2, _");
 }
 
-// Defining the file runs in the library's default mode: a code that cannot be a netCDF name ends
-// the process with status 3.
-TEST_F(HvDfaOceanSiteFileTest, LibraryFailureWhileDefiningEndsTheProcess)
-{
-  Profiles profiles;
-  HvDatProfile& p = profiles.Add();
-  profiles.AddRecord(p, 1, {{"A/B", 1, '1'}});
-  EXPECT_EXIT(WriteFile(profiles), testing::ExitedWithCode(3), "NetCDF: Name contains illegal characters");
-}
 } // namespace
