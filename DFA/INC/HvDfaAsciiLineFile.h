@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,7 @@ private:
   std::string fileName;
   std::string currentLine;
   int lineCount;
+  std::unique_ptr<char[]> readBuffer; // the stream's buffer once the file was opened for reading
 };
 
 #endif

@@ -131,7 +131,7 @@ private:
   void CheckDateLine(std::vector<std::string>& deviations, const HvDfaDateLineLayout& layout);
   void CheckDepth(std::vector<std::string>& deviations, unsigned int column);
   void CheckFlags(std::vector<std::string>& deviations, unsigned int column, unsigned int count);
-  void CheckRunOfFlags(std::vector<std::string>& deviations, const std::string& flags, int count, int number);
+  void CheckRunOfFlags(std::vector<std::string>& deviations, std::string_view flags, int count, int number);
   void CheckDefaultValue(std::vector<std::string>& deviations);
   void CheckLabelAndUnit(std::vector<std::string>& deviations);
 

@@ -132,7 +132,13 @@ private:
 
   Coordinates coordinates;
   std::unordered_map<std::string, Columns> columns;
-  std::unordered_map<double, long> depthIndex; // empty when the depth axis was not written
+  // Depths hashed by their bits, 0 and -0 alike (they compare equal); cheaper than the standard
+  // hash, which goes through the bytes one by one.
+  struct DepthHash
+  {
+    std::size_t operator()(double depth) const;
+  };
+  std::unordered_map<double, long, DepthHash> depthIndex; // empty when the depth axis was not written
   std::unique_ptr<HeldValues> held;
 };
 

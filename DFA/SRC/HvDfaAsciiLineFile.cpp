@@ -18,6 +18,9 @@ namespace
 const HvStcUnit k_unit("HvDfaAsciiLineFile", "1.9");
 constexpr int k_system = HvStc_k_systemDataFile;
 
+// Size of the buffer of a file opened for reading.
+constexpr std::streamsize k_readBufferSize = 256 * 1024;
+
 std::string StripBlanks(const std::string& text)
 {
   const std::size_t first = text.find_first_not_of(' ');
@@ -162,6 +165,13 @@ void HvDfaAsciiLineFile::Open(HvDfaAsciiLineFile_e_openMode mode)
     {
       streamMode = std::ios::out | std::ios::app;
       firstLine = 1;
+    }
+    // Reading goes through a larger buffer than the stream's own: fewer calls to the system.
+    if (mode == HvDfaAsciiLineFile_e_read)
+    {
+      if (readBuffer == nullptr)
+        readBuffer = std::make_unique<char[]>(k_readBufferSize);
+      rdbuf()->pubsetbuf(readBuffer.get(), k_readBufferSize);
     }
     open(fileName, streamMode);
     if (fail() || bad())

@@ -137,6 +137,15 @@ void SplitWords(std::string_view line, std::vector<std::string_view>& words)
   }
 }
 
+// The text without the blanks at both ends.
+std::string_view StripBlanks(std::string_view text)
+{
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos)
+    return std::string_view();
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 // Whether a number read from the start of a word took the whole word: up to its end, or up to a
 // NUL byte in it, which ends the word as it ends a text.
 bool WholeWord(std::string_view word, std::size_t used) { return used == word.size() || word[used] == '\0'; }
@@ -639,12 +648,12 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckFlags(std::vector<std::string>& devi
       AddDeviation(deviations, k_badFirstFlag + static_cast<int>(j), GetStringValue(column + j, 1, 1));
 }
 
-void HvDfaMedatlasTimeSeriesLevelFile::CheckRunOfFlags(std::vector<std::string>& deviations,
-                                                       const std::string& flags, int count, int number)
+void HvDfaMedatlasTimeSeriesLevelFile::CheckRunOfFlags(std::vector<std::string>& deviations, std::string_view flags,
+                                                       int count, int number)
 {
   for (std::size_t j = 0; j < static_cast<std::size_t>(count); ++j)
     if (j >= flags.size() || !IsDigit(flags[j]))
-      AddDeviation(deviations, number, flags);
+      AddDeviation(deviations, number, std::string(flags));
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::CheckDefaultValue(std::vector<std::string>& deviations)
@@ -849,16 +858,18 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckSerieDatas(std::vector<std::string>&
     ReadLine();
     CheckStar(deviations);
     const std::size_t count = parameterCount > 0 ? static_cast<std::size_t>(parameterCount) : 0;
-    std::vector<std::string> words;
+    std::vector<std::string_view> words;
     for (int line = 0; line < recordLineCount; ++line)
     {
       ReadLine();
       // Read with check: an empty data line ends the check.
-      const std::string text = GetStringValue(0, k_toEnd, 1);
-      const std::string flags = text.size() > count ? text.substr(text.size() - count) : text;
+      if (CurrentLine().empty())
+        GetStringValue(0, k_toEnd, 1);
+      const std::string_view text = StripBlanks(CurrentLine());
+      const std::string_view flags = text.size() > count ? text.substr(text.size() - count) : text;
       CheckRunOfFlags(deviations, flags, parameterCount, k_badDataFlag);
       // The values, then the flags word.
-      HvStcTools_Split(text, ' ', words, 1);
+      SplitWords(text, words);
       if (words.size() < count + 1)
         AddDeviation(deviations, k_fewDataWords, HvStcTools_ToString(static_cast<int>(words.size()), "%d"));
     }

@@ -34,6 +34,13 @@ constexpr TypeName k_typeNames[] = {
     {"Double", HvDfa_e_ncDouble},
 };
 
+// The complement of the context message of a double write, made once: it is given at every write.
+const std::string& TestCatch()
+{
+  static const std::string* const text = new std::string("TEST CATCH");
+  return *text;
+}
+
 // Error behaviour of the layer, process state: the default mode until the first double write,
 // then silent; and the most recent library error code, kept until another failure replaces it.
 bool g_silent = false;
@@ -589,7 +596,7 @@ void HvDfaNetCdfFile::PutValue(const Variable& var, double value, long i0, long 
 {
   // The first double write ends the default error mode for the rest of the process.
   g_silent = true;
-  k_unit.Guard(k_system, __LINE__, 102, "TEST CATCH", [&] {
+  k_unit.Guard(k_system, __LINE__, 102, TestCatch(), [&] {
     const long indices[] = {i0, i1, i2};
     PutOne(var, value, indices, 3);
     FailOnLastError(__LINE__);
@@ -599,7 +606,7 @@ void HvDfaNetCdfFile::PutValue(const Variable& var, double value, long i0, long 
 void HvDfaNetCdfFile::HoldDoubleValue()
 {
   g_silent = true;
-  k_unit.Guard(k_system, __LINE__, 102, "TEST CATCH", [&] { FailOnLastError(__LINE__); });
+  k_unit.Guard(k_system, __LINE__, 102, TestCatch(), [&] { FailOnLastError(__LINE__); });
 }
 
 void HvDfaNetCdfFile::FailOnLastError(int line)

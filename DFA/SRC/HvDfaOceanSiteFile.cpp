@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -695,7 +696,7 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
   k_unit.Guard(k_system, __LINE__, 6605, [&] {
     std::unordered_set<int> levels;
     // Exact comparison; the undefined depth counts as one depth.
-    std::unordered_set<double> seen(depths.begin(), depths.end());
+    std::unordered_set<double, DepthHash> seen(depths.begin(), depths.end());
     // Neighbouring records mostly repeat a level or a depth: one found equal to the last one is
     // in its set already (a NaN depth, equal to nothing, is taken each time, as by the set).
     bool anyLevel = false;
@@ -930,6 +931,19 @@ const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::GetColumns(const std::str
   resolved.quality = FindVariable(code + k_qcSuffix);
   resolved.mode = FindVariable(code + k_dmSuffix);
   return columns.emplace(code, resolved).first->second;
+}
+
+std::size_t HvDfaOceanSiteFile::DepthHash::operator()(double depth) const
+{
+  if (depth == 0.0)
+    return 0;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &depth, sizeof bits);
+  // A 64-bit finaliser: every bit of the value reaches the low bits the table uses.
+  bits ^= bits >> 33;
+  bits *= 0xff51afd7ed558ccdULL;
+  bits ^= bits >> 33;
+  return static_cast<std::size_t>(bits);
 }
 
 long HvDfaOceanSiteFile::DepthIndex(const HvDatRecord& record, long position) const
