@@ -13,29 +13,66 @@
 class HvDatCode
 {
 public:
+  // The shared entry of a text: made and dropped by this class only. Measures copy codes by the
+  // million, so copying and reading stay inline here.
+  struct Entry
+  {
+    std::string text;
+    int number;
+    long uses;
+  };
+
   HvDatCode() noexcept : entry(nullptr) {}
   // Finds the entry of the text, or adds it.
   explicit HvDatCode(std::string_view text);
-  HvDatCode(const HvDatCode& other) noexcept;
+  HvDatCode(const HvDatCode& other) noexcept : entry(other.entry) { Take(); }
   HvDatCode(HvDatCode&& other) noexcept : entry(other.entry) { other.entry = nullptr; }
-  HvDatCode& operator=(const HvDatCode& other) noexcept;
-  HvDatCode& operator=(HvDatCode&& other) noexcept;
-  ~HvDatCode();
+  HvDatCode& operator=(const HvDatCode& other) noexcept
+  {
+    // Taken first, so that assigning a code to itself keeps its entry alive.
+    Entry* const taken = other.entry;
+    if (taken != nullptr)
+      ++taken->uses;
+    Release();
+    entry = taken;
+    return *this;
+  }
+  HvDatCode& operator=(HvDatCode&& other) noexcept
+  {
+    if (this != &other)
+    {
+      Release();
+      entry = other.entry;
+      other.entry = nullptr;
+    }
+    return *this;
+  }
+  ~HvDatCode() { Release(); }
 
-  const std::string& Text() const;
+  const std::string& Text() const { return entry != nullptr ? entry->text : EmptyText(); }
   bool IsEmpty() const { return entry == nullptr; }
   // 0 for the empty code; from 1 up for the others, no two live texts sharing one. A number
   // freed with its text's last code is given to the next new text.
-  int Number() const;
+  int Number() const { return entry != nullptr ? entry->number : 0; }
 
   bool operator==(const HvDatCode& other) const { return entry == other.entry; }
   bool operator!=(const HvDatCode& other) const { return entry != other.entry; }
 
-  // The shared entry of a text, known only to this unit.
-  struct Entry;
-
 private:
-  void Release() noexcept;
+  void Take() noexcept
+  {
+    if (entry != nullptr)
+      ++entry->uses;
+  }
+  void Release() noexcept
+  {
+    if (entry != nullptr && --entry->uses == 0)
+      Drop(entry);
+    entry = nullptr;
+  }
+  // Removes an entry that no code refers to any more.
+  static void Drop(Entry* unused) noexcept;
+  static const std::string& EmptyText();
 
   Entry* entry;
 };

@@ -4,13 +4,6 @@
 #include <unordered_map>
 #include <vector>
 
-struct HvDatCode::Entry
-{
-  std::string text;
-  int number;
-  long uses;
-};
-
 namespace
 {
 // The entries by text (the keys view the entries' own texts) and the numbers given back.
@@ -27,13 +20,6 @@ Pool& ThePool()
 {
   static Pool* const pool = new Pool;
   return *pool;
-}
-
-// The text of the empty code; built at the first use, like the pool.
-const std::string& EmptyText()
-{
-  static const std::string* const text = new std::string;
-  return *text;
 }
 } // namespace
 
@@ -64,46 +50,17 @@ HvDatCode::HvDatCode(std::string_view text) : entry(nullptr)
   entry = created.release();
 }
 
-HvDatCode::HvDatCode(const HvDatCode& other) noexcept : entry(other.entry)
+void HvDatCode::Drop(Entry* unused) noexcept
 {
-  if (entry != nullptr)
-    ++entry->uses;
-}
-
-HvDatCode& HvDatCode::operator=(const HvDatCode& other) noexcept
-{
-  // Taken first, so that assigning a code to itself keeps its entry alive.
-  if (other.entry != nullptr)
-    ++other.entry->uses;
-  Release();
-  entry = other.entry;
-  return *this;
-}
-
-HvDatCode& HvDatCode::operator=(HvDatCode&& other) noexcept
-{
-  if (this != &other)
-  {
-    Release();
-    entry = other.entry;
-    other.entry = nullptr;
-  }
-  return *this;
-}
-
-HvDatCode::~HvDatCode() { Release(); }
-
-void HvDatCode::Release() noexcept
-{
-  if (entry == nullptr || --entry->uses > 0)
-    return;
   Pool& pool = ThePool();
-  pool.entries.erase(std::string_view(entry->text));
-  pool.freeNumbers.push_back(entry->number);
-  delete entry;
-  entry = nullptr;
+  pool.entries.erase(std::string_view(unused->text));
+  pool.freeNumbers.push_back(unused->number);
+  delete unused;
 }
 
-const std::string& HvDatCode::Text() const { return entry != nullptr ? entry->text : EmptyText(); }
-
-int HvDatCode::Number() const { return entry != nullptr ? entry->number : 0; }
+// Built at the first use, like the pool.
+const std::string& HvDatCode::EmptyText()
+{
+  static const std::string* const text = new std::string;
+  return *text;
+}

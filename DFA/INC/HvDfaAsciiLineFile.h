@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How Open opens the stream.
 enum HvDfaAsciiLineFile_e_openMode : int
@@ -73,6 +74,11 @@ protected:
   // characters it reads (0 when there is no number) and whether the value is out of range
   // (ERANGE). Plain decimal numbers take a faster road to the same value.
   static double ParseDouble(std::string_view text, std::size_t& used, bool& outOfRange);
+  // The pieces of a line between separators, as views into it, by the rule of HvStcTools_Split:
+  // a piece that ends at a separator counts (when not empty, or always when skipEmpty is 0), the
+  // piece after the last separator only when it is not empty. The vector is reused.
+  static void SplitViews(std::string_view line, char separator, std::vector<std::string_view>& pieces,
+                         int skipEmpty);
   // A message complement that names the current line: what, " (line : ", the line number, ")".
   std::string LineComplement(const std::string& what) const;
 

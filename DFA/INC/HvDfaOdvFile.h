@@ -67,6 +67,7 @@ private:
   // message given, naming the column and the line.
   bool ReadNumber(std::string_view field, int number, std::string_view column, double& value) const;
   static NumberField ParseNumber(std::string_view field, double& value);
+  static NumberField ParseWholeNumber(std::string_view text, double& value);
   // Sends the message with detail and the current line number as complement, then throws.
   [[noreturn]] void FailLine(int sourceLine, int number, const std::string& detail) const;
 

@@ -1,5 +1,6 @@
 #include "HvDfaAsciiLineFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -76,32 +77,88 @@ bool ParsePlainDecimal(const char* begin, const char* end, double& value, std::s
   const bool negative = c != end && *c == '-';
   if (negative)
     ++c;
+  // The whole part, then the decimals after a point; more than 15 digits in all are never used.
   std::uint64_t digits = 0;
-  int count = 0;
-  int decimals = 0;
-  bool point = false;
-  for (; c != end; ++c)
+  const char* const whole = c;
+  for (; c != end && *c >= '0' && *c <= '9'; ++c)
+    digits = digits * 10 + static_cast<std::uint64_t>(*c - '0');
+  const long wholeDigits = static_cast<long>(c - whole);
+  long decimals = 0;
+  if (c != end && *c == '.')
   {
-    if (*c >= '0' && *c <= '9')
-    {
-      if (++count > k_exactDigits)
-        return false;
+    const char* const fraction = ++c;
+    for (; c != end && *c >= '0' && *c <= '9'; ++c)
       digits = digits * 10 + static_cast<std::uint64_t>(*c - '0');
-      decimals += point ? 1 : 0;
-    }
-    else if (*c == '.' && !point)
-      point = true;
-    else
-      break;
+    decimals = static_cast<long>(c - fraction);
   }
-  if (count == 0 || (c != end && (*c == 'e' || *c == 'E' || *c == 'x' || *c == 'X')))
+  const long count = wholeDigits + decimals;
+  if (count == 0 || count > k_exactDigits || (c != end && (*c == 'e' || *c == 'E' || *c == 'x' || *c == 'X')))
     return false;
-  const double whole = static_cast<double>(digits) / k_exactPowersOfTen[decimals];
-  value = negative ? -whole : whole;
+  const double magnitude = static_cast<double>(digits) / k_exactPowersOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
   used = static_cast<std::size_t>(c - begin);
   return true;
 }
 } // namespace
+
+namespace
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// Eight characters at a time: the high bit of each byte of the word that holds the separator, the
+// first one lowest. x is 0 in exactly those bytes, and no carry crosses a byte.
+constexpr bool k_byWords = true;
+inline std::uint64_t SeparatorBits(const char* eight, std::uint64_t pattern)
+{
+  constexpr std::uint64_t k_low7 = 0x7f7f7f7f7f7f7f7fULL;
+  std::uint64_t word = 0;
+  std::memcpy(&word, eight, 8);
+  const std::uint64_t x = word ^ pattern;
+  return ~(((x & k_low7) + k_low7) | x | k_low7);
+}
+inline std::size_t FirstByte(std::uint64_t bits) { return static_cast<std::size_t>(__builtin_ctzll(bits) >> 3); }
+#else
+// One character at a time.
+constexpr bool k_byWords = false;
+inline std::uint64_t SeparatorBits(const char*, std::uint64_t) { return 0; }
+inline std::size_t FirstByte(std::uint64_t) { return 0; }
+#endif
+} // namespace
+
+void HvDfaAsciiLineFile::SplitViews(std::string_view line, char separator, std::vector<std::string_view>& pieces,
+                                    int skipEmpty)
+{
+  const char* const text = line.data();
+  const std::size_t size = line.size();
+  // The pieces overwrite those of the line before, more are appended when they run out, and the
+  // vector is cut to the pieces at the end: a vector reused from line to line hardly grows.
+  const std::size_t places = pieces.size();
+  std::size_t count = 0;
+  std::size_t start = 0;
+  const bool keepEmpty = skipEmpty == 0;
+  const auto cut = [&](std::size_t end) {
+    if (end > start || keepEmpty)
+    {
+      const std::string_view piece(text + start, end - start);
+      if (count < places)
+        pieces[count] = piece;
+      else
+        pieces.push_back(piece);
+      ++count;
+    }
+    start = end + 1;
+  };
+  const std::size_t words = k_byWords ? size / 8 * 8 : 0;
+  const std::uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(separator);
+  for (std::size_t at = 0; at < words; at += 8)
+    for (std::uint64_t found = SeparatorBits(text + at, pattern); found != 0; found &= found - 1)
+      cut(at + FirstByte(found));
+  for (std::size_t at = words; at < size; ++at)
+    if (text[at] == separator)
+      cut(at);
+  if (start < size)
+    cut(size);
+  pieces.resize(count);
+}
 
 double HvDfaAsciiLineFile::ParseDouble(std::string_view text, std::size_t& used, bool& outOfRange)
 {

@@ -117,26 +117,6 @@ std::size_t QualityRank(char flag)
 // The first character of a one-character text; a text left empty has no flag.
 char FirstCharacter(const std::string& text) { return text.empty() ? HvDat_k_undefinedChar : text[0]; }
 
-// The words of a line: the pieces between blanks, empty ones dropped (as HvStcTools_Split with
-// the blank and its skip switch), as views into the line.
-void SplitWords(std::string_view line, std::vector<std::string_view>& words)
-{
-  words.clear();
-  // One pass over the characters: words and the runs of blanks between them are short.
-  const char* const end = line.data() + line.size();
-  const char* c = line.data();
-  while (c != end)
-  {
-    while (c != end && *c == ' ')
-      ++c;
-    const char* const start = c;
-    while (c != end && *c != ' ')
-      ++c;
-    if (c != start)
-      words.emplace_back(start, static_cast<std::size_t>(c - start));
-  }
-}
-
 // The text without the blanks at both ends.
 std::string_view StripBlanks(std::string_view text)
 {
@@ -470,7 +450,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
       record->SetLevel(level);
       record->ReserveMeasures(measureCount);
       ReadLine();
-      SplitWords(CurrentLine(), words);
+      SplitViews(CurrentLine(), ' ', words, 1);
       // The values, then the flags word: a shorter line has no flags or misses values.
       if (words.size() < count + 1)
         k_unit.Fail(k_system, __LINE__, k_shortDataLine, LineComplement(CurrentLine()));
@@ -869,7 +849,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckSerieDatas(std::vector<std::string>&
       const std::string_view flags = text.size() > count ? text.substr(text.size() - count) : text;
       CheckRunOfFlags(deviations, flags, parameterCount, k_badDataFlag);
       // The values, then the flags word.
-      SplitWords(text, words);
+      SplitViews(text, ' ', words, 1);
       if (words.size() < count + 1)
         AddDeviation(deviations, k_fewDataWords, HvStcTools_ToString(static_cast<int>(words.size()), "%d"));
     }

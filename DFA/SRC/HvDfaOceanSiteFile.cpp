@@ -345,7 +345,8 @@ public:
     return parameter.code == code ? &parameter : nullptr;
   }
 
-  // Makes the window hold index i (i >= 0), writing out the window held before.
+  // Makes the window hold index i (i >= 0), writing out the window held before. Called once per
+  // profile, it counts the window's uses.
   void Hold(long i)
   {
     if (loaded && i >= start && i - start < windowSize)
@@ -381,7 +382,9 @@ public:
   {
     if (!column.held || i < 0 || level < 0 || level >= column.width || (!column.alongTime && i >= column.size))
       return false;
-    Hold(i);
+    // The window holds the index already, unless a write through the layer came in between.
+    if (!loaded || i < start || i - start >= windowSize)
+      Hold(i);
     column.cells[static_cast<size_t>((i - start) * column.width + level)] = value;
     if (column.alongTime)
     {
@@ -546,7 +549,7 @@ private:
   bool coversRecords = false;
   long largestWindow = 1;
   long windowSize = 1;     // indices per window
-  long uses = 0;           // of the window since it was loaded
+  long uses = 0;           // profiles given to the window since it was loaded
   bool loaded = false;
   long start = 0;          // the window's first index, a multiple of windowSize
   long recordEnd = 0;      // one past the last record given a cell in the window

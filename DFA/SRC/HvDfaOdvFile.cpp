@@ -79,25 +79,6 @@ constexpr DateTimePart k_minute{14, 2};
 constexpr DateTimePart k_second{17, 2};
 constexpr std::size_t k_dateTimeLength = 19;
 
-// The pieces of a line at ";" as views into it, by the rule of HvStcTools_Split keeping empty
-// pieces: every piece that ends at a separator counts, the piece after the last separator only
-// when it is not empty. The vector is reused from line to line.
-void SplitFields(std::string_view line, std::vector<std::string_view>& fields)
-{
-  fields.clear();
-  // One pass over the characters: the fields are short.
-  const char* const end = line.data() + line.size();
-  const char* start = line.data();
-  for (const char* c = start; c != end; ++c)
-    if (*c == k_fieldSeparator)
-    {
-      fields.emplace_back(start, static_cast<std::size_t>(c - start));
-      start = c + 1;
-    }
-  if (start != end)
-    fields.emplace_back(start, static_cast<std::size_t>(end - start));
-}
-
 // A missing field reads as an empty one: exports often drop trailing empty fields.
 std::string_view FieldAt(const std::vector<std::string_view>& fields, std::size_t index)
 {
@@ -135,31 +116,37 @@ int PartValue(std::string_view field, DateTimePart part)
 // it allowed).
 HvDfaOdvFile::NumberField HvDfaOdvFile::ParseNumber(std::string_view field, double& value)
 {
-  if (IsBlank(field))
+  // A field that begins with something else than a blank is not blank: no need to look further.
+  if (field.empty() || (std::strchr(k_blanks, field[0]) != nullptr && IsBlank(field)))
     return NumberField::blank;
-  // A decimal comma is read on a copy; fields are short, so the copy stays on the stack.
+  const NumberField read = ParseWholeNumber(field, value);
+  // A decimal comma stops that reading: the field is read again on a copy with a point, short
+  // enough to stay on the stack.
+  if (read != NumberField::other || field.find(',') == std::string_view::npos)
+    return read;
   char shortText[64];
   std::string longText;
-  std::string_view text = field;
-  if (field.find(',') != std::string_view::npos)
+  char* copy = shortText;
+  if (field.size() >= sizeof shortText)
   {
-    char* copy = shortText;
-    if (field.size() >= sizeof shortText)
-    {
-      longText.assign(field);
-      copy = &longText[0];
-    }
-    else
-      std::memcpy(shortText, field.data(), field.size());
-    std::replace(copy, copy + field.size(), ',', '.');
-    text = std::string_view(copy, field.size());
+    longText.assign(field);
+    copy = &longText[0];
   }
+  else
+    std::memcpy(shortText, field.data(), field.size());
+  std::replace(copy, copy + field.size(), ',', '.');
+  return ParseWholeNumber(std::string_view(copy, field.size()), value);
+}
+
+// The whole text read as a number (white space after it allowed); value untouched otherwise.
+HvDfaOdvFile::NumberField HvDfaOdvFile::ParseWholeNumber(std::string_view text, double& value)
+{
   std::size_t used = 0;
   bool outOfRange = false;
   const double parsed = ParseDouble(text, used, outOfRange);
   if (used == 0)
     return NumberField::other;
-  // Up to the field's end, not to a terminator: a NUL byte in the field is no end.
+  // Up to the text's end, not to a terminator: a NUL byte in the field is no end.
   while (used < text.size() && std::isspace(static_cast<unsigned char>(text[used])))
     ++used;
   if (used != text.size())
@@ -281,7 +268,7 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
       // all a file without data lines may hold.
       if (IsBlank(line))
         continue;
-      SplitFields(line, fields);
+      SplitViews(line, k_fieldSeparator, fields, 0);
       if (fields.size() < k_minFieldCount)
         FailLine(__LINE__, k_tooFewFields, HvStcTools_ToString(static_cast<int>(fields.size())));
 
@@ -386,11 +373,14 @@ HvDatProfile* HvDfaOdvFile::GetProfile(const HvPltTime& dateTime, char quality, 
 
 void HvDfaOdvFile::SkipBlanks()
 {
-  traits_type::int_type c = get();
+  // Through the stream's buffer: the next character is looked at without being taken.
+  std::streambuf* const buffer = rdbuf();
+  traits_type::int_type c = buffer->sgetc();
   while (c == ' ' || c == '\n')
-    c = get();
-  if (c != traits_type::eof())
-    unget();
+    c = buffer->snextc();
+  // The end of the file, as a read of one more character would have met it.
+  if (c == traits_type::eof())
+    setstate(std::ios::eofbit | std::ios::failbit);
 }
 
 bool HvDfaOdvFile::ReadNumber(std::string_view field, int number, std::string_view column, double& value) const

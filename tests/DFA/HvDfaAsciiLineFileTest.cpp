@@ -10,6 +10,7 @@
 
 #include "../DAT/HvDatTestMessages.h"
 #include "HvDfaAsciiLineFile.h"
+#include "HvStcTools.h"
 #include "HvTestSupport.h"
 
 namespace
@@ -217,7 +218,31 @@ struct NumberReader : HvDfaAsciiLineFile
 {
   NumberReader() : HvDfaAsciiLineFile("") {}
   using HvDfaAsciiLineFile::ParseDouble;
+  using HvDfaAsciiLineFile::SplitViews;
 };
+
+// SplitViews cuts a line as HvStcTools_Split does, eight characters at a time or one by one.
+TEST(HvDfaAsciiLineFileNumberTest, SplitViewsAsTheTextTool)
+{
+  std::mt19937 random(11);
+  const char alphabet[] = {';', ' ', 'a', '7', '\0', '\xff', '\x80'};
+  std::vector<std::string_view> views;
+  std::vector<std::string> expected;
+  for (int n = 0; n < 5000; ++n)
+  {
+    std::string line(random() % 41, 'x');
+    for (char& c : line)
+      c = alphabet[random() % sizeof alphabet];
+    for (char separator : {';', ' '})
+      for (int skipEmpty : {0, 1})
+      {
+        NumberReader::SplitViews(line, separator, views, skipEmpty);
+        HvStcTools_Split(line, separator, expected, skipEmpty);
+        ASSERT_EQ(std::vector<std::string>(views.begin(), views.end()), expected)
+            << n << " separator " << separator << " skip " << skipEmpty;
+      }
+  }
+}
 
 // ParseDouble gives what strtod gives, whichever road it takes: the same bits of the value, the
 // same count of characters read and the same out-of-range verdict.
