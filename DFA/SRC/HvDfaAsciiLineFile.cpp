@@ -57,7 +57,12 @@ double ToDouble(const std::string& text)
 
 HvDfaAsciiLineFile::HvDfaAsciiLineFile(const std::string& fileName) : fileName(fileName), lineCount(0) {}
 
-HvDfaAsciiLineFile::~HvDfaAsciiLineFile() = default;
+// The stream is closed while its buffer, a member destroyed before the stream, still exists.
+HvDfaAsciiLineFile::~HvDfaAsciiLineFile()
+{
+  if (is_open())
+    close();
+}
 
 namespace
 {
