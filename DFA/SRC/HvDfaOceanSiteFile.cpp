@@ -289,6 +289,8 @@ public:
     HeldColumn<float> value;
     HeldColumn<unsigned char> quality;
     HeldColumn<char> mode;
+    // The three are held along TIME with one width, or missing: a measure's cells share one place.
+    bool alike = false;
   };
 
   HeldValues(HvDfaOceanSiteFile& file, const Coordinates& axes, const std::vector<std::string>& codes)
@@ -312,6 +314,10 @@ public:
       SetUp(parameter.value, value, true);
       SetUp(parameter.quality, file.FindVariable(code + k_qcSuffix), true);
       SetUp(parameter.mode, file.FindVariable(code + k_dmSuffix), true);
+      const long width = parameter.value.width;
+      parameter.alike = parameter.value.held && (parameter.quality.held ? parameter.quality.width == width
+                                                                         : !parameter.quality.var.IsValid()) &&
+                        (parameter.mode.held ? parameter.mode.width == width : !parameter.mode.var.IsValid());
       const size_t number = static_cast<size_t>(parameter.code.Number());
       if (number >= byNumber.size())
         byNumber.resize(number + 1, 0);
@@ -393,6 +399,33 @@ public:
     }
     else
       fixedChanged = true;
+    return true;
+  }
+
+  // Holds the cells of one measure at (i, level) at once, as Put would one by one: the value when
+  // defined, the quality when defined, the processing mode R; false, with nothing held, when the
+  // parameter's variables are not alike or do not hold that cell.
+  bool PutMeasure(Parameter& parameter, long i, long level, double value, char quality)
+  {
+    if (!parameter.alike || i < 0 || level < 0 || level >= parameter.value.width)
+      return false;
+    const bool putValue = value != HvDat_k_undefinedDouble;
+    const bool putQuality = quality != HvDat_k_undefinedChar && parameter.quality.held;
+    const bool putMode = parameter.mode.held;
+    // No cell to write: the record is not touched either.
+    if (!putValue && !putQuality && !putMode)
+      return true;
+    if (!loaded || i < start || i - start >= windowSize)
+      Hold(i);
+    const std::size_t cell = static_cast<std::size_t>((i - start) * parameter.value.width + level);
+    if (putValue)
+      parameter.value.cells[cell] = static_cast<float>(value);
+    if (putQuality)
+      parameter.quality.cells[cell] = QualityByte(quality);
+    if (putMode)
+      parameter.mode.cells[cell] = k_realTimeMode;
+    recordEnd = std::max(recordEnd, i + 1);
+    recordsChanged = true;
     return true;
   }
 
@@ -700,31 +733,41 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
     std::unordered_set<int> levels;
     // Exact comparison; the undefined depth counts as one depth.
     std::unordered_set<double, DepthHash> seen(depths.begin(), depths.end());
-    // Neighbouring records mostly repeat a level or a depth: one found equal to the last one is
-    // in its set already (a NaN depth, equal to nothing, is taken each time, as by the set).
-    bool anyLevel = false;
-    int lastLevel = 0;
-    bool anyDepth = false;
-    double lastDepth = 0.0;
+    // The same few levels and depths come back record after record: small levels already seen
+    // are marked in a table, and recent depths kept in slots by their hash, so that most records
+    // need no look into the sets. A depth equal to the one in its slot is in the set already (a NaN
+    // depth, equal to nothing, goes to the set each time, as it would).
+    constexpr int k_markedLevels = 1024;
+    constexpr std::size_t k_depthSlots = 64;
+    std::vector<bool> levelSeen(k_markedLevels, false);
+    double recentDepths[k_depthSlots];
+    bool slotUsed[k_depthSlots] = {};
+    const DepthHash hash;
     for (const HvDatProfile* profile : profiles)
       for (int j = 0; j < profile->GetRecordCount(); ++j)
       {
         const HvDatRecord* record = profile->GetRecord(j);
         const auto* leveled = dynamic_cast<const HvDatLeveledRecord*>(record);
         const int level = leveled != nullptr ? leveled->GetLevel() : HvDat_k_undefinedInt;
-        if (!anyLevel || level != lastLevel)
+        if (level < 0 || level >= k_markedLevels)
           levels.insert(level);
-        anyLevel = true;
-        lastLevel = level;
+        else if (!levelSeen[static_cast<std::size_t>(level)])
+        {
+          levelSeen[static_cast<std::size_t>(level)] = true;
+          levels.insert(level);
+        }
         const HvDatMeasure* measure = FindMeasure(*record, DepthCode());
         const double depth = measure != nullptr ? measure->GetValue() : HvDat_k_undefinedDouble;
-        if ((!anyDepth || !(depth == lastDepth)) && seen.insert(depth).second)
+        const std::size_t slot = hash(depth) % k_depthSlots;
+        if (slotUsed[slot] && recentDepths[slot] == depth)
+          continue;
+        slotUsed[slot] = true;
+        recentDepths[slot] = depth;
+        if (seen.insert(depth).second)
         {
           depths.push_back(depth);
           qualities.push_back(measure != nullptr ? measure->GetQuality() : HvDat_k_undefinedChar);
         }
-        anyDepth = true;
-        lastDepth = depth;
       }
     if (depths.size() == static_cast<size_t>(levelCount) && levels.size() == static_cast<size_t>(levelCount))
       return;
@@ -1015,6 +1058,8 @@ void HvDfaOceanSiteFile::SetMeasure(HeldValues* window, const HvDatMeasure& meas
     });
     return;
   }
+  if (window->PutMeasure(*parameter, i, level, value, quality))
+    return;
   if (value != HvDat_k_undefinedDouble && !window->Put(parameter->value, i, level, static_cast<float>(value)))
     WriteThrough([&] { PutValue(parameter->value.var, static_cast<float>(value), i, level, -1, -1); });
   if (quality != HvDat_k_undefinedChar && parameter->quality.var.IsValid() &&

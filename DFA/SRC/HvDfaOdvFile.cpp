@@ -385,7 +385,17 @@ void HvDfaOdvFile::SkipBlanks()
 
 bool HvDfaOdvFile::ReadNumber(std::string_view field, int number, std::string_view column, double& value) const
 {
-  switch (ParseNumber(field, value))
+  // A field that is a number from its first character to its last, as most are, is read at once;
+  // the others (blank, with white space or a decimal comma, no number) take the whole road.
+  std::size_t used = 0;
+  bool outOfRange = false;
+  const double read = field.empty() ? 0.0 : ParseDouble(field, used, outOfRange);
+  NumberField kind = NumberField::number;
+  if (used != field.size() || field.empty())
+    kind = ParseNumber(field, value);
+  else
+    value = read;
+  switch (kind)
   {
   case NumberField::blank:
     return false;
