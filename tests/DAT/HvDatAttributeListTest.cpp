@@ -2,7 +2,7 @@
 
 #include "HvDatAttributeList.h"
 #include "HvDatDefs.h"
-#include "HvDatTestMessages.h"
+#include "HvTestMessages.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HvDatPhysicalParameterList.h"
-#include "HvDatTestMessages.h"
+#include "HvTestMessages.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include "HvDatGF3Codes.h"
 #include "HvDatPhysicalParameterCodes.h"
 #include "HvDatPosition.h"
-#include "HvDatTestMessages.h"
+#include "HvTestMessages.h"
 
 namespace
 {

@@ -5,23 +5,15 @@
 #include "HvDatDefs.h"
 #include "HvDatLeveledRecord.h"
 #include "HvDatProfile.h"
-#include "HvDatTestMessages.h"
+#include "HvDatProfileFixture.h"
+#include "HvTestMessages.h"
 
 namespace
 {
 using Numbers = std::vector<int>;
 using Texts = std::vector<std::string>;
 
-// A record that counts its destructions, to tell unlinking from destroying.
-class CountedRecord : public HvDatLeveledRecord
-{
-public:
-  explicit CountedRecord(int& destroyed) : destroyed(destroyed) {}
-  ~CountedRecord() override { ++destroyed; }
-
-private:
-  int& destroyed;
-};
+using HvTest::CountedRecord;
 
 class HvDatProfileTest : public testing::Test
 {

@@ -13,7 +13,7 @@
 #include "HvDatPosition.h"
 #include "HvDatPhysicalParameterCodes.h"
 #include "HvDatRecord.h"
-#include "HvDatTestMessages.h"
+#include "HvTestMessages.h"
 #include "HvStcTools.h"
 
 // Check values of the UNESCO 1983 algorithms (Fofonoff and Millard, UNESCO technical papers in

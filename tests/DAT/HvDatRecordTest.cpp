@@ -5,7 +5,7 @@
 #include "HvDatDefs.h"
 #include "HvDatLeveledRecord.h"
 #include "HvDatRecord.h"
-#include "HvDatTestMessages.h"
+#include "HvTestMessages.h"
 #include "HvStcTools.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HvDatTechFileData.h"
-#include "HvDatTestMessages.h"
+#include "HvTestMessages.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "../DAT/HvDatTestMessages.h"
+#include "HvTestMessages.h"
 #include "HvDfaAsciiLineFile.h"
 #include "HvStcTools.h"
 #include "HvTestSupport.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../DAT/HvDatTestMessages.h"
+#include "HvTestMessages.h"
 #include "HvDatProfile.h"
 #include "HvDatTechFileData.h"
 #include "HvDfaMedatlasTimeSeriesLevelFile.h"

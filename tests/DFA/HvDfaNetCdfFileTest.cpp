@@ -9,7 +9,7 @@
 #include <netcdf.h>
 #include <sys/resource.h>
 
-#include "../DAT/HvDatTestMessages.h"
+#include "HvTestMessages.h"
 #include "HvDfaNetCdfFile.h"
 #include "HvDfaTestNcDump.h"
 #include "HvPltTime.h"

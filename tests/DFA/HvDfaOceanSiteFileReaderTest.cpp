@@ -9,7 +9,7 @@
 
 #include <netcdf.h>
 
-#include "../DAT/HvDatTestMessages.h"
+#include "HvTestMessages.h"
 #include "HvDatDefs.h"
 #include "HvDatGF3Codes.h"
 #include "HvDatLeveledRecord.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../DAT/HvDatTestMessages.h"
+#include "HvTestMessages.h"
 #include "HvDatDefs.h"
 #include "HvDatLeveledRecord.h"
 #include "HvDatProfile.h"

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "../DAT/HvDatTestMessages.h"
+#include "HvTestMessages.h"
 #include "HvStcAccessFilePara.h"
 #include "HvTestSupport.h"
 

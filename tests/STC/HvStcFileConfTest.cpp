@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../DAT/HvDatTestMessages.h"
+#include "HvTestMessages.h"
 #include "HvStcFileConf.h"
 #include "HvTestSupport.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../DAT/HvDatTestMessages.h"
+#include "HvTestMessages.h"
 #include "HvStcDirectory.h"
 #include "HvStcFile.h"
 #include "HvTestSupport.h"

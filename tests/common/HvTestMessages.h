@@ -1,5 +1,5 @@
-#ifndef HvDatTestMessages_h
-#define HvDatTestMessages_h
+#ifndef HvTestMessages_h
+#define HvTestMessages_h
 
 #include <gtest/gtest.h>
 
