@@ -239,6 +239,9 @@ private:
   Variable Describe(NcVar* var) const;
   // The start corner of a single value; false after reporting an index outside the variable.
   bool Corner(const Variable& var, int count, const long* indices, size_t* start) const;
+  // Start and count of a block from its corner and edges, checked against the variable; data
+  // mode entered. False after a failure (already reported).
+  bool BlockShape(const Variable& var, const long* edges, const long* starts, size_t* start, size_t* count);
   bool EnterDataMode() const;
   // The check of a block's corner and edges, and data mode; false after reporting a failure.
   bool BlockFits(const Variable& var, const size_t* start, const size_t* count) const;

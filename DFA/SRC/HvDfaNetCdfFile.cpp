@@ -765,23 +765,32 @@ void HvDfaNetCdfFile::PutValue(const std::string& var, const std::string& value,
   PutText(Resolve(var), value, indices);
 }
 
+bool HvDfaNetCdfFile::BlockShape(const Variable& var, const long* edges, const long* starts, size_t* start,
+                                 size_t* count)
+{
+  if (!var.IsValid() || var.dimCount < 1 || var.dimCount > Variable::k_maxDims)
+    return false;
+  if (!Corner(var, var.dimCount, starts, start))
+    return false;
+  for (int d = 0; d < var.dimCount; ++d)
+  {
+    if (edges[d] < 0)
+    {
+      LibraryFailed(NC_EEDGE);
+      return false;
+    }
+    count[d] = static_cast<size_t>(edges[d]);
+  }
+  return EnterDataMode();
+}
+
 template <class T>
 void HvDfaNetCdfFile::PutBlock(const std::string& name, const T* values, const long* edges, const long* starts)
 {
   const Variable var = Resolve(name);
-  if (!var.IsValid() || var.dimCount < 1 || var.dimCount > Variable::k_maxDims)
-    return;
   size_t start[Variable::k_maxDims] = {};
   size_t count[Variable::k_maxDims] = {};
-  if (!Corner(var, var.dimCount, starts, start))
-    return;
-  for (int d = 0; d < var.dimCount; ++d)
-  {
-    if (edges[d] < 0)
-      return LibraryFailed(NC_EEDGE);
-    count[d] = static_cast<size_t>(edges[d]);
-  }
-  if (!EnterDataMode())
+  if (!BlockShape(var, edges, starts, start, count))
     return;
   if (const int status = PutArray(ncFile->id(), var.id, start, count, values))
     LibraryFailed(status);
@@ -939,19 +948,9 @@ template <class T>
 void HvDfaNetCdfFile::GetBlock(const std::string& name, T* values, const long* edges, const long* starts)
 {
   const Variable var = Resolve(name);
-  if (!var.IsValid() || var.dimCount < 1 || var.dimCount > Variable::k_maxDims)
-    return;
   size_t start[Variable::k_maxDims] = {};
   size_t count[Variable::k_maxDims] = {};
-  if (!Corner(var, var.dimCount, starts, start))
-    return;
-  for (int d = 0; d < var.dimCount; ++d)
-  {
-    if (edges[d] < 0)
-      return LibraryFailed(NC_EEDGE);
-    count[d] = static_cast<size_t>(edges[d]);
-  }
-  if (!EnterDataMode())
+  if (!BlockShape(var, edges, starts, start, count))
     return;
   if (const int status = GetArray(ncFile->id(), var.id, start, count, values))
     LibraryFailed(status);
