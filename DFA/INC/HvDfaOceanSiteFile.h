@@ -12,6 +12,14 @@
 #include "HvDfaNetCdfFile.h"
 #include "HvPltTime.h"
 
+// Names and values that the writing and the reading of the file share.
+inline constexpr int HvDfa_k_referenceYear = 1950; // TIME counts days since 1 January of this year
+inline constexpr char HvDfa_k_time[] = "TIME";
+inline constexpr char HvDfa_k_timeQc[] = "TIME_QC";
+inline constexpr char HvDfa_k_positionQc[] = "POSITION_QC";
+inline constexpr char HvDfa_k_qcSuffix[] = "_QC";
+inline constexpr char HvDfa_k_standardName[] = "standard_name";
+
 // The OceanSITES NetCDF file. Written in this order: Open (mode "Replace"), SetConfig, Init once
 // with the whole profile list, SetProfile for each profile at its position in the list, then
 // GetGf3Codes and GetConfig, and Close.

@@ -29,18 +29,13 @@ constexpr int k_depthAxisDroppedInfo = 10802;
 constexpr int k_noStandardNameInfo = 10803;
 
 const std::string HvDfa_k_dateTimeFormat = "%Y-%m-%dT%H:%M:%SZ";
-constexpr int HvDfa_k_referenceYear = 1950;
 
 // Dimension and coordinate variable names.
-constexpr char k_time[] = "TIME";
 constexpr char k_depth[] = "DEPTH";
 constexpr char k_latitude[] = "LATITUDE";
 constexpr char k_longitude[] = "LONGITUDE";
 constexpr char k_position[] = "POSITION";
-constexpr char k_timeQc[] = "TIME_QC";
 constexpr char k_depthQc[] = "DEPTH_QC";
-constexpr char k_positionQc[] = "POSITION_QC";
-constexpr char k_qcSuffix[] = "_QC";
 constexpr char k_dmSuffix[] = "_DM";
 // The only processing mode written: real time.
 constexpr char k_realTimeMode = 'R';
@@ -78,7 +73,7 @@ struct Coordinate
   const char* axis;
   const char* reference;
 };
-constexpr Coordinate k_timeAxis = {k_time, HvDfa_e_ncDouble, k_time, "time", "time",
+constexpr Coordinate k_timeAxis = {HvDfa_k_time, HvDfa_e_ncDouble, HvDfa_k_time, "time", "time",
                                    "days since 1950-01-01T00:00:00Z", nullptr, 0, 90000, "T", nullptr};
 constexpr Coordinate k_depthAxis = {k_depth, HvDfa_e_ncFloat, k_depth, "Depth of each measurement", "depth",
                                     "meters", "down", 0, 12000, "Z", "sea_level"};
@@ -128,9 +123,8 @@ struct ConfiguredAttribute
   Kind kind;
 };
 using Conf = ConfiguredAttribute;
-constexpr char k_standardName[] = "standard_name";
 constexpr ConfiguredAttribute k_parameterAttributes[] = {
-    {"long_name", Conf::e_text},      {k_standardName, Conf::e_text},        {"units", Conf::e_text},
+    {"long_name", Conf::e_text},      {HvDfa_k_standardName, Conf::e_text},        {"units", Conf::e_text},
     {"_FillValue", Conf::e_float},    {"QC_procedure", Conf::e_byte},        {"valid_min", Conf::e_float},
     {"valid_max", Conf::e_float},     {"comment", Conf::e_text},             {"sensor_depth", Conf::e_float},
     {"sensor_mount", Conf::e_text},   {"sensor_orientation", Conf::e_text},  {"ancillary_variables", Conf::e_text},
@@ -224,7 +218,7 @@ std::string BoundText(double value)
 // would make the library stop the process.
 bool IsVariableName(const std::string& name)
 {
-  if (name.empty() || name.back() == ' ' || name.size() + std::strlen(k_qcSuffix) > NC_MAX_NAME)
+  if (name.empty() || name.back() == ' ' || name.size() + std::strlen(HvDfa_k_qcSuffix) > NC_MAX_NAME)
     return false;
   const unsigned char first = static_cast<unsigned char>(name[0]);
   if (!std::isalnum(first) && first != '_')
@@ -312,7 +306,7 @@ public:
       Parameter& parameter = parameters.back();
       parameter.code = HvDatCode(code);
       SetUp(parameter.value, value, true);
-      SetUp(parameter.quality, file.FindVariable(code + k_qcSuffix), true);
+      SetUp(parameter.quality, file.FindVariable(code + HvDfa_k_qcSuffix), true);
       SetUp(parameter.mode, file.FindVariable(code + k_dmSuffix), true);
       const long width = parameter.value.width;
       parameter.alike = parameter.value.held && (parameter.quality.held ? parameter.quality.width == width
@@ -334,7 +328,7 @@ public:
     windowSize = largestWindow;
     usable = time.held;
     if (usable)
-      recordsInFile = file.GetVarDimSize(k_time, 0);
+      recordsInFile = file.GetVarDimSize(HvDfa_k_time, 0);
     coversRecords = usable && CoversEveryRecordVariable();
   }
 
@@ -467,7 +461,7 @@ public:
   void Reread()
   {
     if (usable)
-      recordsInFile = file.GetVarDimSize(k_time, 0);
+      recordsInFile = file.GetVarDimSize(HvDfa_k_time, 0);
   }
 
   HeldColumn<double> time;
@@ -780,7 +774,7 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
 void HvDfaOceanSiteFile::InitDimensions(int profileCount, int levelCount)
 {
   k_unit.Guard(k_system, __LINE__, 6608, [&] {
-    AddDim(k_time, 0);
+    AddDim(HvDfa_k_time, 0);
     // A size of 0 would make another unlimited dimension: no levels (or no profiles) give 1.
     AddDim(k_depth, levelCount > 0 ? levelCount : 1);
     const long positions = profileCount > 0 ? profileCount : 1;
@@ -842,8 +836,8 @@ void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<
 {
   k_unit.Guard(k_system, __LINE__, 6609, [&] {
     DefineCoordinate(*this, k_timeAxis);
-    AddVar(k_timeQc, HvDfa_e_ncByte, k_time);
-    AddFixedAttributes(*this, k_timeQc, k_qualityAttributes);
+    AddVar(HvDfa_k_timeQc, HvDfa_e_ncByte, HvDfa_k_time);
+    AddFixedAttributes(*this, HvDfa_k_timeQc, k_qualityAttributes);
     DefineCoordinate(*this, k_depthAxis);
     AddVar(k_depthQc, HvDfa_e_ncByte, k_depth);
     AddFixedAttributes(*this, k_depthQc, k_qualityAttributes);
@@ -859,8 +853,8 @@ void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<
 
     DefineCoordinate(*this, k_latitudeAxis);
     DefineCoordinate(*this, k_longitudeAxis);
-    AddVar(k_positionQc, HvDfa_e_ncByte, k_position);
-    AddFixedAttributes(*this, k_positionQc, k_qualityAttributes);
+    AddVar(HvDfa_k_positionQc, HvDfa_e_ncByte, k_position);
+    AddFixedAttributes(*this, HvDfa_k_positionQc, k_qualityAttributes);
 
     for (const std::string& code : gf3Codes)
       DefineParameter(code);
@@ -874,7 +868,7 @@ void HvDfaOceanSiteFile::DefineParameter(const std::string& code)
   // A code may not take the name of a variable already defined (TIME, DEPTH, LATITUDE, ...).
   if (CheckVarNameExistence(code) != 0)
     k_unit.Fail(k_system, __LINE__, 6610, code);
-  AddVar(code, HvDfa_e_ncFloat, k_time, k_depth);
+  AddVar(code, HvDfa_e_ncFloat, HvDfa_k_time, k_depth);
   const std::string lower = HvStcTools_ToLower(code);
   const std::string prefix = lower + ".";
   for (const ConfiguredAttribute& att : k_parameterAttributes)
@@ -883,7 +877,7 @@ void HvDfaOceanSiteFile::DefineParameter(const std::string& code)
     if (config.HasTechData(key) == 0)
     {
       // A missing standard name is written empty, with a report warning.
-      if (att.name == k_standardName)
+      if (att.name == HvDfa_k_standardName)
       {
         HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_noStandardNameInfo) + lower);
         AddVarAtt(code, att.name, std::string());
@@ -905,9 +899,9 @@ void HvDfaOceanSiteFile::DefineParameter(const std::string& code)
       break;
     }
   }
-  AddVar(code + k_qcSuffix, HvDfa_e_ncByte, k_time, k_depth);
-  AddFixedAttributes(*this, code + k_qcSuffix, k_qualityAttributes);
-  AddVar(code + k_dmSuffix, HvDfa_e_ncChar, k_time, k_depth);
+  AddVar(code + HvDfa_k_qcSuffix, HvDfa_e_ncByte, HvDfa_k_time, k_depth);
+  AddFixedAttributes(*this, code + HvDfa_k_qcSuffix, k_qualityAttributes);
+  AddVar(code + k_dmSuffix, HvDfa_e_ncChar, HvDfa_k_time, k_depth);
   AddFixedAttributes(*this, code + k_dmSuffix, k_modeAttributes);
 }
 
@@ -954,11 +948,11 @@ const HvDfaOceanSiteFile::Coordinates& HvDfaOceanSiteFile::GetCoordinates()
 {
   if (!coordinates.resolved)
   {
-    coordinates.time = FindVariable(k_time);
-    coordinates.timeQuality = FindVariable(k_timeQc);
+    coordinates.time = FindVariable(HvDfa_k_time);
+    coordinates.timeQuality = FindVariable(HvDfa_k_timeQc);
     coordinates.latitude = FindVariable(k_latitude);
     coordinates.longitude = FindVariable(k_longitude);
-    coordinates.positionQuality = FindVariable(k_positionQc);
+    coordinates.positionQuality = FindVariable(HvDfa_k_positionQc);
     coordinates.reference = HvPltTime(HvPltDate(1, 1, HvDfa_k_referenceYear));
     coordinates.resolved = true;
   }
@@ -974,7 +968,7 @@ const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::GetColumns(const std::str
   resolved.value = FindVariable(code);
   if (!resolved.value.IsValid())
     k_unit.Fail(k_system, __LINE__, 6607, code);
-  resolved.quality = FindVariable(code + k_qcSuffix);
+  resolved.quality = FindVariable(code + HvDfa_k_qcSuffix);
   resolved.mode = FindVariable(code + k_dmSuffix);
   return columns.emplace(code, resolved).first->second;
 }
@@ -1098,11 +1092,11 @@ void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
           if (axes.time.IsValid())
             PutValue(axes.time, days, i, -1, -1);
           else
-            PutValue(k_time, days, i, -1, -1);
+            PutValue(HvDfa_k_time, days, i, -1, -1);
         });
       const char quality = profile.GetDateTimeQuality();
       if (quality != HvDat_k_undefinedChar)
-        put(&HeldValues::timeQuality, axes.timeQuality, k_timeQc, QualityByte(quality));
+        put(&HeldValues::timeQuality, axes.timeQuality, HvDfa_k_timeQc, QualityByte(quality));
     }
     const HvDatPosition position = profile.GetPosition();
     const double latitude = position.GetLatitude().Get();
@@ -1112,7 +1106,7 @@ void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
       put(&HeldValues::latitude, axes.latitude, k_latitude, static_cast<float>(latitude));
       put(&HeldValues::longitude, axes.longitude, k_longitude, static_cast<float>(longitude));
       if (position.GetQuality() != HvDat_k_undefinedChar)
-        put(&HeldValues::positionQuality, axes.positionQuality, k_positionQc, QualityByte(position.GetQuality()));
+        put(&HeldValues::positionQuality, axes.positionQuality, HvDfa_k_positionQc, QualityByte(position.GetQuality()));
     }
     for (int j = 0; j < profile.GetRecordCount(); ++j)
     {

@@ -44,8 +44,6 @@ constexpr int k_system = HvStc_k_systemDataFile;
 constexpr int k_unlistedStandardNameInfo = 10801;
 constexpr int k_outOfRangeInfo = 10804;
 
-// TIME counts days since 1 January of this year, 00:00:00 in the process-wide zone (UTC).
-constexpr int k_referenceYear = 1950;
 // The TIME value of a profile without date and time.
 constexpr double k_missingTime = 999999.0;
 // The coordinate value of a missing latitude or longitude.
@@ -56,12 +54,7 @@ constexpr double k_valueStep = 1e-05;
 constexpr int k_qualityOffset = '0';
 
 // Dimension, variable and attribute names.
-constexpr char k_time[] = "TIME";
-constexpr char k_timeQc[] = "TIME_QC";
-constexpr char k_positionQc[] = "POSITION_QC";
 constexpr char k_direction[] = "DIRECTION";
-constexpr char k_qcSuffix[] = "_QC";
-constexpr char k_standardName[] = "standard_name";
 constexpr char k_fillValue[] = "_FillValue";
 constexpr char k_validMin[] = "valid_min";
 constexpr char k_validMax[] = "valid_max";
@@ -236,16 +229,16 @@ Angle ReadCoordinate(HvDfaNetCdfFile& file, const char* const (&names)[N], long 
 void ReadDateTime(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
 {
   double days = 0.0;
-  file.GetValue(k_time, days, i, -1, -1, -1);
-  const double fill = FillValue(file, k_time);
+  file.GetValue(HvDfa_k_time, days, i, -1, -1, -1);
+  const double fill = FillValue(file, HvDfa_k_time);
   // 999999 and the fill value mark a missing date; a value beyond the date-time class gives the
   // undefined date-time through the conversion.
   if (days == k_missingTime || days == fill)
     profile.SetDateTime(HvDat_k_undefinedDateTime);
   else
-    profile.SetDateTime(HvStcTools_ToDate(days, HvPltTime(HvPltDate(1, 1, k_referenceYear))));
-  if (file.CheckVarNameExistence(k_timeQc) != 0)
-    profile.SetDateTimeQuality(ReadQuality(file, k_timeQc, i, -1));
+    profile.SetDateTime(HvStcTools_ToDate(days, HvPltTime(HvPltDate(1, 1, HvDfa_k_referenceYear))));
+  if (file.CheckVarNameExistence(HvDfa_k_timeQc) != 0)
+    profile.SetDateTimeQuality(ReadQuality(file, HvDfa_k_timeQc, i, -1));
 }
 
 void ReadPosition(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
@@ -253,8 +246,8 @@ void ReadPosition(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
   HvDatPosition position;
   position.SetLatitude(ReadCoordinate<HvDatLatitude>(file, k_latitudeNames, i));
   position.SetLongitude(ReadCoordinate<HvDatLongitude>(file, k_longitudeNames, i));
-  if (file.CheckVarNameExistence(k_positionQc) != 0)
-    position.SetQuality(ReadQuality(file, k_positionQc, i, -1));
+  if (file.CheckVarNameExistence(HvDfa_k_positionQc) != 0)
+    position.SetQuality(ReadQuality(file, HvDfa_k_positionQc, i, -1));
   profile.SetPosition(position);
 }
 
@@ -309,9 +302,9 @@ int HvDfaOceanSiteFile::GetNumberOfProfiles()
 {
   return k_unit.Guard(k_system, __LINE__, 6603, [&] {
     // A file without a TIME dimension holds no profile.
-    if (CheckDimNameExistence(k_time) == 0)
+    if (CheckDimNameExistence(HvDfa_k_time) == 0)
       return 0;
-    return static_cast<int>(GetDimSize(k_time));
+    return static_cast<int>(GetDimSize(HvDfa_k_time));
   });
 }
 
@@ -351,10 +344,10 @@ void HvDfaOceanSiteFile::GetVariables(std::vector<std::string>& standardNames, s
     for (int k = 0; k < count; ++k)
     {
       const std::string var = GetVarName(k);
-      if (CheckVarAttNameExistence(var, k_standardName) == 0)
+      if (CheckVarAttNameExistence(var, HvDfa_k_standardName) == 0)
         continue;
       std::string standardName;
-      GetVarAttValue(var, k_standardName, standardName);
+      GetVarAttValue(var, HvDfa_k_standardName, standardName);
       if (Find(standardNames, standardName) >= 0)
       {
         // The first variable of a standard name is the one read.
@@ -389,7 +382,7 @@ void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, 
     const long i = index;
     // The TIME index comes from the caller: it must name a profile of the file (-1 would stand
     // for no index, so for the first cell).
-    if (i < 0 || (CheckVarNameExistence(k_time) != 0 && !HoldsCell(*this, k_time, i, -1)))
+    if (i < 0 || (CheckVarNameExistence(HvDfa_k_time) != 0 && !HoldsCell(*this, HvDfa_k_time, i, -1)))
       k_unit.Fail(k_system, __LINE__, 6614, HvStcTools_ToString(index));
     ReadDateTime(*this, i, profile);
     ReadPosition(*this, i, profile);
@@ -407,8 +400,8 @@ void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, 
     const int firstLevel = hasFirstDepth && firstDepth == 0.0f ? 0 : 1;
     depth.fill = FillValue(*this, depth.name);
     depth.perProfile = GetNumberOfVarDims(depth.name) > 1;
-    if (CheckVarNameExistence(depth.name + k_qcSuffix) != 0)
-      depth.quality = depth.name + k_qcSuffix;
+    if (CheckVarNameExistence(depth.name + HvDfa_k_qcSuffix) != 0)
+      depth.quality = depth.name + HvDfa_k_qcSuffix;
 
     std::vector<Column> columns(names.size());
     for (size_t k = 0; k < names.size(); ++k)
@@ -421,9 +414,9 @@ void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, 
         column.selected = true;
         continue;
       }
-      if (CheckVarAttNameExistence(column.name, k_standardName) == 0)
+      if (CheckVarAttNameExistence(column.name, HvDfa_k_standardName) == 0)
         continue;
-      GetVarAttValue(column.name, k_standardName, column.standardName);
+      GetVarAttValue(column.name, HvDfa_k_standardName, column.standardName);
       const long n = Find(standardNames, column.standardName);
       // A standard name without a code in the caller's table gives no measure.
       if (n < 0 || static_cast<size_t>(n) >= codes.size())
@@ -436,8 +429,8 @@ void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, 
       column.validMax = Entry(validMaxs, k);
       column.ownFill = column.fromDepth ? depth.fill : FillValue(*this, column.name);
       column.quality = column.fromDepth ? depth.quality : std::string();
-      if (!column.fromDepth && CheckVarNameExistence(column.name + k_qcSuffix) != 0)
-        column.quality = column.name + k_qcSuffix;
+      if (!column.fromDepth && CheckVarNameExistence(column.name + HvDfa_k_qcSuffix) != 0)
+        column.quality = column.name + HvDfa_k_qcSuffix;
     }
 
     std::string outOfRangeText;
