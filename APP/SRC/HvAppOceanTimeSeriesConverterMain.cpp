@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,6 +37,8 @@ void ProcessSignal(int signal)
 // successful conversion, -1 after any failure. Every path ends with exit.
 int main(int argc, char** argv)
 {
+  // Libraries probe for optional files while they load: that leaves no error of this run's.
+  errno = 0;
   HvStcSignal signals(&ProcessSignal);
   HvStcFileConf configuration;
   std::string catalogueDirectory;

@@ -3,6 +3,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 
 #include "HvStcUnit.h"
@@ -197,6 +198,9 @@ void HvStcReport::AddStatus(int ok)
 void HvStcReport::Print(const std::string& text)
 {
   k_unit.Guard(k_system, __LINE__, 1116, [&] {
+    // The stream library's own probing (is standard output a terminal?) is no error of the run:
+    // a successful print leaves the system error number as it found it.
+    const int savedErrno = errno;
     std::fwrite(text.data(), 1, text.size(), stdout);
     if (file != nullptr)
     {
@@ -208,6 +212,7 @@ void HvStcReport::Print(const std::string& text)
         k_unit.Fail(k_system, __LINE__, 1116, fileName);
       }
     }
+    errno = savedErrno;
   });
 }
 

@@ -446,6 +446,9 @@ TEST_F(HvAppConverterTest, CommandLineErrorsEndTheRunWithStatusKo)
     EXPECT_EQ(outcome.err, "") << c.message;
     EXPECT_EQ(Report(outcome), (Elements{"error=" + c.message.substr(9), "status=ko"}));
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{c.message, Message(1, 16909)}));
+    // No system call failed: what libraries probe while loading and the stream library's look at
+    // standard output leave no "Errno" line.
+    EXPECT_EQ(HvTest::ReadFile(dir.File("log/converter.log")).find("Errno"), std::string::npos) << c.message;
     EXPECT_FALSE(fs::exists(dir.File("out.nc")));
   }
 }
