@@ -21,19 +21,9 @@ namespace
 using Numbers = std::vector<int>;
 using Texts = std::vector<std::string>;
 
-class HvDfaNetCdfFileTest : public testing::Test
+class HvDfaNetCdfFileTest : public HvTest::NetCdfTest
 {
 protected:
-  void SetUp() override
-  {
-    HvTest::ResetServices();
-    HvDfaNetCdfFile::ResetErrorMode();
-  }
-  void TearDown() override
-  {
-    HvTest::ResetServices();
-    HvDfaNetCdfFile::ResetErrorMode();
-  }
 
   // A new file with the dimensions T (unlimited), X (4), Y (8) and a few variables.
   void Define(HvDfaNetCdfFile& file)

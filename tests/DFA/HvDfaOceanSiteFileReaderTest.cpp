@@ -9,6 +9,7 @@
 
 #include <netcdf.h>
 
+#include "HvDfaTestNcDump.h"
 #include "HvTestMessages.h"
 #include "HvDatDefs.h"
 #include "HvDatGF3Codes.h"
@@ -313,19 +314,9 @@ private:
   bool defining = true;
 };
 
-class HvDfaOceanSiteFileReaderTest : public testing::Test
+class HvDfaOceanSiteFileReaderTest : public HvTest::NetCdfTest
 {
 protected:
-  void SetUp() override
-  {
-    HvTest::ResetServices();
-    HvDfaNetCdfFile::ResetErrorMode();
-  }
-  void TearDown() override
-  {
-    HvTest::ResetServices();
-    HvDfaNetCdfFile::ResetErrorMode();
-  }
 
   // Two dated profiles of five records at the depths 10 to 50 (levels 1 to 5), and an undated one
   // without position whose third record holds nothing but its depth. depthCode is the code of the

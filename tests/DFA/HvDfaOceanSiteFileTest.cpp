@@ -100,20 +100,14 @@ Texts Warnings(const std::string& out)
   return warnings;
 }
 
-class HvDfaOceanSiteFileTest : public testing::Test
+class HvDfaOceanSiteFileTest : public HvTest::NetCdfTest
 {
 protected:
   void SetUp() override
   {
-    HvTest::ResetServices();
-    HvDfaNetCdfFile::ResetErrorMode();
+    NetCdfTest::SetUp();
     HvStc_g_report.Initialize(reports.Path(), "test");
     HvTest::Capture([] { HvStc_g_report.Begin("f", "c", HvPltTime::Now()); });
-  }
-  void TearDown() override
-  {
-    HvTest::ResetServices();
-    HvDfaNetCdfFile::ResetErrorMode();
   }
 
   // Writes the profiles as the converter does.

@@ -7,9 +7,30 @@
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
+
+#include "HvDfaNetCdfFile.h"
+#include "HvTestSupport.h"
+
 // What ncdump shows of a NetCDF file, for the tests of the NetCDF files.
 namespace HvTest
 {
+// Tests of NetCDF files: fresh services and the layer's default error mode before and after.
+class NetCdfTest : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ResetServices();
+    HvDfaNetCdfFile::ResetErrorMode();
+  }
+  void TearDown() override
+  {
+    ResetServices();
+    HvDfaNetCdfFile::ResetErrorMode();
+  }
+};
+
 // The output of ncdump with the given options.
 inline std::string NcDump(const std::string& options, const std::string& path)
 {
