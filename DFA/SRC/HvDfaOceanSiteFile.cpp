@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <unordered_set>
 
 #include <netcdf.h>
@@ -206,9 +209,33 @@ const HvDatCode& PressureCode()
   return code;
 }
 
+// A bound as text: the shortest text that reads back to the bound as the file stores it, a float
+// (coordinates, DEPH and PRES are float variables), so that the bounds hold every stored value;
+// six significant digits could leave out a longitude of 178.4535 with a maximum of 178.453. A
+// text that "%g" gives and that reads back already is kept as it is.
 std::string BoundText(double value)
 {
-  return value != HvDat_k_undefinedDouble ? HvStcTools_ToString(value, k_boundFormat) : k_noValue;
+  if (value == HvDat_k_undefinedDouble)
+    return k_noValue;
+  const std::string plain = HvStcTools_ToString(value, k_boundFormat);
+  // Beyond the range of a float (or not a number) no float holds the value: its plain text.
+  if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
+    return plain;
+  const float stored = static_cast<float>(value);
+  const auto readsBack = [stored](const char* text) {
+    return static_cast<float>(std::strtod(text, nullptr)) == stored;
+  };
+  if (readsBack(plain.c_str()))
+    return plain;
+  char text[32];
+  // Nine significant digits give any float back.
+  for (int digits = 1; digits <= std::numeric_limits<float>::max_digits10; ++digits)
+  {
+    std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(stored));
+    if (readsBack(text))
+      break;
+  }
+  return text;
 }
 
 // A code that the netCDF library takes as the name of its variables (the code and the code with

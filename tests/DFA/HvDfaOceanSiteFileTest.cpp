@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -379,7 +380,8 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisKept)
 TEST_F(HvDfaOceanSiteFileTest, DepthAxisDroppedOrUndefined)
 {
   const std::string dropped = "The depths of the profiles do not match their levels: the DEPTH axis is written "
-                              "without values";
+                              "without values; values of different depths share DEPTH columns, and the DEPH "
+                              "variable gives each value's depth";
   {
     // Levels 0 to 4 and 1 to 5: six distinct levels against a level count of 5.
     Profiles profiles;
@@ -444,7 +446,7 @@ TEST_F(HvDfaOceanSiteFileTest, ComputedGlobalAttributes)
     EXPECT_EQ(Global("id"), c.id) << c.name;
   }
   ExpectGlobals({{"geospatial_lon_min", "7.5"},
-                 {"geospatial_lon_max", "1.23457e+06"},
+                 {"geospatial_lon_max", "1234567"},
                  {"geospatial_lat_min", "43.25"},
                  {"geospatial_lat_max", " "},
                  {"geospatial_vertical_min", "-0.5"},
@@ -467,6 +469,56 @@ TEST_F(HvDfaOceanSiteFileTest, ComputedGlobalAttributes)
                             "geospatial_vertical_min", "geospatial_vertical_max", "time_coverage_start",
                             "time_coverage_end", "pi_name"}));
   EXPECT_EQ(Global("id"), "OS_SITE_2009");
+}
+
+// Each bound is the shortest text that reads back to the bound as the file stores it, a float, so
+// that no stored position or depth lies outside the bounds; a text that "%g" gives and that reads
+// back stays as it is.
+TEST_F(HvDfaOceanSiteFileTest, BoundsReadBackToTheStoredFloat)
+{
+  struct Case
+  {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      // Exact, or read back from "%g": its text stays (100000, not 1e+05).
+      {43.25, "43.25"},
+      {-0.5, "-0.5"},
+      {0, "0"},
+      {100000, "100000"},
+      {0.1, "0.1"},
+      {1e-7, "1e-07"},
+      {-4.6667, "-4.6667"},
+      // Six digits would cut inside the data (178.453 below 178.4535): as many as the float needs.
+      {178.4535, "178.4535"},
+      {-179.99999, "-179.99998"},
+      {12345.678, "12345.678"},
+      {1234567, "1234567"},
+      // Not a float: the float that the file holds.
+      {16777217, "16777216"},
+      // No float holds it: the plain text.
+      {5e39, "5e+39"},
+  };
+  HvDfaOceanSiteFile file;
+  file.Open(path, HvDfa_k_replace);
+  for (const Case& c : cases)
+  {
+    HvPltTime first;
+    HvPltTime last;
+    double lonMin = c.value, lonMax = c.value, latMin = c.value, latMax = c.value, vMin = c.value, vMax = c.value;
+    file.ComputeDynamicAttributes(first, last, lonMin, lonMax, latMin, latMax, vMin, vMax);
+    file.GetConfig(written);
+    for (const char* name : {"geospatial_lat_min", "geospatial_lat_max", "geospatial_lon_min", "geospatial_lon_max",
+                             "geospatial_vertical_min", "geospatial_vertical_max"})
+    {
+      EXPECT_EQ(Global(name), c.text) << name << " of " << c.value;
+    }
+    if (c.value < 1e38)
+    {
+      EXPECT_EQ(std::strtof(c.text, nullptr), static_cast<float>(c.value)) << c.text;
+    }
+  }
 }
 
 TEST_F(HvDfaOceanSiteFileTest, CodesThatCannotNameAVariableFailBeforeTheLibraryStopsTheProcess)
