@@ -1,5 +1,7 @@
 #include "HvAppOceanTimeSeriesConverter.h"
 
+#include <algorithm>
+
 #include "HvDatDefs.h"
 #include "HvDatTechData.h"
 #include "HvDfaAsciiLineFile.h"
@@ -67,13 +69,30 @@ void OpenInput(HvDfaAsciiLineFile& file, const std::string& name)
   file.Open(HvDfaAsciiLineFile_e_read);
 }
 
+// Puts the profiles in date-time order, so that TIME grows along the output file whatever the
+// order in which the reader made them (a second series may start before the first one ends). The
+// sort is stable: profiles of one date-time keep their order, and undated profiles follow every
+// dated one in the reader's order.
+void SortByDateTime(std::vector<HvDatProfile*>& profiles)
+{
+  std::stable_sort(profiles.begin(), profiles.end(), [](const HvDatProfile* a, const HvDatProfile* b) {
+    const HvPltTime first = a->GetDateTime();
+    const HvPltTime second = b->GetDateTime();
+    const bool firstDated = first != HvDat_k_undefinedDateTime;
+    if (firstDated != (second != HvDat_k_undefinedDateTime))
+      return firstDated;
+    return first < second;
+  });
+}
+
 // Takes what a reader read: the file's technical data and the profiles, of which there must be
-// at least one.
+// at least one, in date-time order.
 template <class Reader>
 void TakeContent(const Reader& reader, HvDatTechFileData& fileData, std::vector<HvDatProfile*>& profiles)
 {
   reader.GetTechFileData(fileData);
   reader.GetProfiles(profiles);
+  SortByDateTime(profiles);
   HvStcSignal::CheckPending();
   if (profiles.empty())
     k_unit.Fail(k_system, __LINE__, 16916);

@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -257,10 +259,12 @@ protected:
     return text;
   }
 
-  // The values of one variable as ncdump prints them ("_" for a fill value).
-  std::vector<std::string> Values(const std::string& file, const std::string& variable) const
+  // The values of one variable as ncdump prints them ("_" for a fill value); options such as
+  // "-p 9,17" go to ncdump.
+  std::vector<std::string> Values(const std::string& file, const std::string& variable,
+                                  const std::string& options = "") const
   {
-    const std::string text = Run("ncdump -v " + variable + " " + file + " 2>&1");
+    const std::string text = Run("ncdump " + options + " -v " + variable + " " + file + " 2>&1");
     const std::size_t start = text.find(" " + variable + " =", text.find("data:"));
     if (start == std::string::npos)
       return {text};
@@ -362,6 +366,189 @@ TEST_F(HvAppConverterTest, OdvFileIsConverted)
     EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
   EXPECT_EQ(Values(dir.File("odv.nc"), "TEMP"),
             (std::vector<std::string>{"13.21", "13.05", "13.25", "13.06", "13.19", "_"}));
+}
+
+// One series of a hand-written MEDATLAS time-series file: a sensor at its depth and position, with
+// its temperatures on 1 June 2006 at the given times (hhmmss).
+struct Series
+{
+  int depth;
+  int latitudeMinutes; // hundredths of a minute north of 42 degrees
+  int longitudeMinutes; // hundredths of a minute east of 178 degrees
+  std::vector<std::pair<std::string, std::string>> samples; // time, temperature
+};
+
+std::string MedatlasFile(const std::vector<Series>& series)
+{
+  std::string text = "*XX00200601001 EXAMPLE MOORING A                00ZZ CURRENTMETER MOORING\n"
+                     "01/06/2006 01/06/2006\n"
+                     "XX EXAMPLE MARINE INSTITUTE\n"
+                     "Pat EXAMPLE                              Project=DEMO\n"
+                     "Regional Archiving=XX                    Availability=P\n"
+                     "Data Type=CM  n=2    QC=Y\n";
+  char line[128];
+  for (const Series& s : series)
+  {
+    char position[64];
+    std::snprintf(position, sizeof position, "N42 %02d.%02d LON=E178 %02d.%02d", s.latitudeMinutes / 100,
+                  s.latitudeMinutes % 100, s.longitudeMinutes / 100, s.longitudeMinutes % 100);
+    text += "*XX00200601001      Data Type=CM n=1\n";
+    text += std::string("*DATE=01062006 TIME=0000 LAT=") + position + " DEPTH=  2350 QC=1111\n";
+    std::snprintf(line, sizeof line, "*NB PARAMETERS=06 RECORD LINES=%05zu\n", s.samples.size());
+    text += line;
+    text += "*YEAR YEAR                          (yyyy)                         def.=9999\n"
+            "*MNTH MONTH                         (mm)                           def.=99\n"
+            "*DAYX DAY WITHIN MONTH              (dd)                           def.=99\n"
+            "*TIME TIME WITHIN DAY               (hhmmss)                       def.=999999\n"
+            "*TEMP SEA TEMPERATURE               (Celsius degree)               def.=99.999\n"
+            "*PSAL PRACTICAL SALINITY            (P.S.U.)                       def.=99.999\n"
+            "*GLOBAL PROFILE QUALITY FLAG=1 GLOBAL PARAMETERS QC FLAGS=111111\n"
+            "*DC HISTORY=\n*\n*DM HISTORY=\n*\n*COMMENT\n*One sensor.\n"
+            "*ADDITIONAL INFORMATION - TIME SERIES\n";
+    text += std::string("*EDATE=01062006 ETIME=0400 ELAT=") + HvStcTools_ReplaceAll(position, "LON=", "ELON=") +
+            " EDEPTH=  2350 QC=1111\n";
+    std::snprintf(line, sizeof line, " SENSOR DEPTH=%6d(metre)            DISTANCE TO BOTTOM=  2000(metre) QC=11\n",
+                  s.depth);
+    text += line;
+    text += " DURATION=0.125 (day)                                                   QC=1\n"
+            " SAMPLING RATE=  3600(second)          MAGNETIC DECLINATION= 0.00(degree)\n"
+            "*SURFACE SAMPLES=0\n"
+            "*YEAR MNTH DAYX   TIME    TEMP    PSAL QC\n"
+            "*\n";
+    for (const auto& sample : s.samples)
+      text += "2006 06 01 " + sample.first + "  " + sample.second + "  38.480 111111\n";
+    text += "*END OF SERIES\n";
+  }
+  return text;
+}
+
+// Seconds of a time word hhmmss.
+int SecondsOf(const std::string& time)
+{
+  return std::stoi(time.substr(0, 2)) * 3600 + std::stoi(time.substr(2, 2)) * 60 + std::stoi(time.substr(4, 2));
+}
+
+// The second series starts before the first one and lies deeper, at another position: the output
+// is in date-time order, each value at its date-time and depth, and the bounds hold every stored
+// position and depth (178.4535 would lie outside six significant digits).
+TEST_F(HvAppConverterTest, SeriesStartingEarlierAreWrittenInDateTimeOrderWithinTheirBounds)
+{
+  const std::vector<Series> series = {
+      {20, 3001, 2700, {{"020000", "13.100"}, {"030000", "13.200"}, {"040000", "13.300"}}},
+      {100, 2950, 2721, {{"000000", "12.000"}, {"010000", "12.100"}, {"020000", "12.200"}, {"030000", "12.300"}}},
+  };
+  HvTest::WriteFile(dir.File("two.txt"), MedatlasFile(series));
+  const auto outcome = Convert({"medatlas-lion.par", "two.txt", "medatlas", "out.nc"});
+  ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  const Elements report = Report(outcome);
+  EXPECT_EQ(Elements(report.begin(), report.begin() + 7),
+            (Elements{"status=ok", "input_type=medatlas", "wmo_platform_code=00ZZ",
+                      "institution=EXAMPLE MARINE INSTITUTE", "time_coverage_start=2006-06-01T00:00:00Z",
+                      "time_coverage_end=2006-06-01T04:00:00Z", "profile_count=5"}));
+
+  const std::string out = dir.File("out.nc");
+  const auto floats = [&](const std::string& variable) {
+    std::vector<float> values;
+    for (const std::string& v : Values(out, variable, "-p 9,17"))
+      values.push_back(v == "_" ? NAN : std::strtof(v.c_str(), nullptr));
+    return values;
+  };
+  // TIME strictly increasing, one hour apart from midnight (20605 days after 1950-01-01).
+  std::vector<double> time;
+  for (const std::string& v : Values(out, "TIME", "-p 9,17"))
+    time.push_back(std::strtod(v.c_str(), nullptr));
+  ASSERT_EQ(time.size(), 5u);
+  for (std::size_t i = 0; i < time.size(); ++i)
+    EXPECT_NEAR(time[i], 20605 + i / 24.0, 1e-9) << i;
+
+  // Each value at its date-time and depth, and nothing more.
+  const std::vector<float> depth = floats("DEPTH");
+  const std::vector<float> temp = floats("TEMP");
+  const std::vector<float> deph = floats("DEPH");
+  ASSERT_EQ(depth.size(), 2u);
+  ASSERT_EQ(temp.size(), time.size() * depth.size());
+  ASSERT_EQ(deph.size(), temp.size());
+  std::size_t written = 0;
+  for (const Series& s : series)
+    for (const auto& sample : s.samples)
+    {
+      const std::size_t i = static_cast<std::size_t>(SecondsOf(sample.first) / 3600);
+      const auto k = std::find(depth.begin(), depth.end(), static_cast<float>(s.depth)) - depth.begin();
+      ASSERT_LT(k, 2) << s.depth;
+      const std::size_t cell = i * depth.size() + static_cast<std::size_t>(k);
+      EXPECT_EQ(temp[cell], std::strtof(sample.second.c_str(), nullptr)) << sample.first << " at " << s.depth;
+      EXPECT_EQ(deph[cell], s.depth) << sample.first << " at " << s.depth;
+      ++written;
+    }
+  EXPECT_EQ(static_cast<std::size_t>(std::count_if(temp.begin(), temp.end(), [](float v) { return v == v; })),
+            written);
+
+  // Positions from the first series that reached each date-time; the bounds read back as floats
+  // hold every stored position and depth, the extremes exactly.
+  EXPECT_EQ(floats("LONGITUDE"), (std::vector<float>{178.4535f, 178.4535f, 178.45f, 178.45f, 178.45f}));
+  const std::string header = Run("ncdump -h " + out);
+  const auto bound = [&](const std::string& name) {
+    const std::regex attribute(":" + name + " = \"([^\"]*)\"");
+    std::smatch m;
+    EXPECT_TRUE(std::regex_search(header, m, attribute)) << name;
+    return std::strtof(m[1].str().c_str(), nullptr);
+  };
+  const struct
+  {
+    const char* variable;
+    const char* minimum;
+    const char* maximum;
+  } axes[] = {{"LATITUDE", "geospatial_lat_min", "geospatial_lat_max"},
+              {"LONGITUDE", "geospatial_lon_min", "geospatial_lon_max"},
+              {"DEPTH", "geospatial_vertical_min", "geospatial_vertical_max"}};
+  for (const auto& axis : axes)
+  {
+    const std::vector<float> values = floats(axis.variable);
+    EXPECT_EQ(bound(axis.minimum), *std::min_element(values.begin(), values.end())) << axis.minimum;
+    EXPECT_EQ(bound(axis.maximum), *std::max_element(values.begin(), values.end())) << axis.maximum;
+  }
+  EXPECT_NE(header.find(":geospatial_lon_max = \"178.4535\" ;"), std::string::npos) << header;
+}
+
+// An undated profile (the readers gather every line of an impossible date into one) follows the dated
+// ones, whatever its place in the input.
+TEST_F(HvAppConverterTest, UndatedProfileIsWrittenAfterTheDatedOnes)
+{
+  const std::string line = "00ZZ;A;C;;4,5;42,5;2000;;0;";
+  HvTest::WriteFile(dir.File("undated.txt"),
+                    "Cruise;Station;Type;mon/day/yr;Longitude [degrees_east];Latitude [degrees_north];Bot. Depth [m];"
+                    "hh:mm;QV:ODV;yyyy-mm-ddThh:mm:ss;QV:FLAG;Depth [m];QV:FLAG;Temperature [degC];QV:FLAG\n" +
+                        line + "2006-02-30T00:00:00;1;20;1;9,9;1\n" + line + "2006-06-01T01:00:00;1;20;1;13,2;1\n" +
+                        line + "2006-02-31T05:00:00;1;20;1;9,8;1\n" + line + "2006-06-01T00:00:00;1;20;1;13,1;1\n");
+  const auto outcome = Convert({"odv-lion.par", "undated.txt", "odv", "out.nc"});
+  ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  EXPECT_EQ(Values(dir.File("out.nc"), "TIME"), (std::vector<std::string>{"20605", "20605.0416666667", "_"}));
+  // Both lines of the undated profile, at their levels.
+  EXPECT_EQ(Values(dir.File("out.nc"), "TEMP"), (std::vector<std::string>{"13.1", "_", "13.2", "_", "9.9", "9.8"}));
+}
+
+// Two sensors whose clocks differ by 6 s never share a date-time: the depth axis cannot be kept, so
+// values of both depths share the one DEPTH column, DEPH telling them apart, and the warning says so.
+TEST_F(HvAppConverterTest, SensorsThatNeverShareADateTimeDropTheDepthAxisWithAPlainWarning)
+{
+  HvTest::WriteFile(dir.File("apart.txt"),
+                    MedatlasFile({{20, 3000, 2700, {{"000000", "13.100"}, {"010000", "13.200"}}},
+                                  {100, 3000, 2700, {{"000006", "12.000"}, {"010006", "12.100"}}}}));
+  const auto outcome = Convert({"medatlas-lion.par", "apart.txt", "medatlas", "out.nc"});
+  ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  const Elements report = Report(outcome);
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report[0], "warning=The depths of the profiles do not match their levels: the DEPTH axis is written "
+                       "without values; values of different depths share DEPTH columns, and the DEPH variable "
+                       "gives each value's depth");
+  // Seconds after midnight of each TIME (20605 days after 1950-01-01).
+  std::vector<long> seconds;
+  for (const std::string& v : Values(dir.File("out.nc"), "TIME", "-p 9,17"))
+    seconds.push_back(std::lround((std::strtod(v.c_str(), nullptr) - 20605) * 86400));
+  EXPECT_EQ(seconds, (std::vector<long>{0, 6, 3600, 3606}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "DEPTH"), (std::vector<std::string>{"_"}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "DEPH"), (std::vector<std::string>{"20", "100", "20", "100"}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "TEMP"), (std::vector<std::string>{"13.1", "12", "13.2", "12.1"}));
 }
 
 TEST_F(HvAppConverterTest, IncludeFileIsReadBesideTheParameterFileAndInputKeysWin)
