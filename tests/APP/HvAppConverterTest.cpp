@@ -287,7 +287,8 @@ TEST_F(HvAppConverterTest, MedatlasFileThatChecksCleanIsConverted)
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
   EXPECT_EQ(Report(outcome), (Elements{"status=ok", "input_type=medatlas", "wmo_platform_code=35MF",
-                                       "institution=IFREMER - SISMER", "time_coverage_start=2006-06-01T00:00:00Z",
+                                       "institution=EXAMPLE MARINE INSTITUTE",
+                                       "time_coverage_start=2006-06-01T00:00:00Z",
                                        "time_coverage_end=2006-06-01T03:00:00Z", "profile_count=4",
                                        "parameter=DEPH", "parameter=TEMP", "parameter=PSAL"}));
   EXPECT_EQ(LogMessages(), std::vector<std::string>());
@@ -296,7 +297,8 @@ TEST_F(HvAppConverterTest, MedatlasFileThatChecksCleanIsConverted)
   for (const char* expected :
        {"TIME = UNLIMITED ; // (4 currently)", "DEPTH = 2 ;", "LATITUDE = 4 ;", "float TEMP(TIME, DEPTH) ;",
         "TEMP:long_name = \"sea water temperature\" ;", "byte PSAL_QC(TIME, DEPTH) ;", "char DEPH_DM(TIME, DEPTH) ;",
-        ":wmo_platform_code = \"35MF\" ;", ":institution = \"IFREMER - SISMER\" ;", ":pi_name = \"Jean DUPONT\" ;",
+        ":wmo_platform_code = \"35MF\" ;", ":institution = \"EXAMPLE MARINE INSTITUTE\" ;",
+        ":pi_name = \"Pat EXAMPLE\" ;",
         ":comment = \"Hand-written example: two sensors of one mooring, four hourly samples.\\n\",",
         ":site_code = \"LION\" ;", ":title = \"LION mooring, example currentmeter time series\" ;",
         ":id = \"out\" ;", ":geospatial_lat_min = \"42.5\" ;", ":geospatial_vertical_max = \"100\" ;",

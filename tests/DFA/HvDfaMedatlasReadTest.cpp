@@ -110,8 +110,8 @@ TEST_F(HvDfaMedatlasReadTest, TwoSeriesGiveOneProfilePerDateAndTime)
   Read(Join(HvDfaTest::TwoSeries()), run);
   ASSERT_FALSE(run.failed) << testing::PrintToString(run.texts);
   EXPECT_EQ(Describe(run), k_twoSeriesProfiles);
-  EXPECT_EQ(Entries(run.data), (Texts{"SHIP_CODE=35A3", "INSTITUTION=IFREMER BREST", "INVESTIGATOR=JOHN SMITH",
-                                      "COMMENT=first comment\nsecond"}));
+  EXPECT_EQ(Entries(run.data), (Texts{"SHIP_CODE=35A3", "INSTITUTION=EXAMPLE MARINE INSTITUTE",
+                                      "INVESTIGATOR=KIM SAMPLE", "COMMENT=first comment\nsecond"}));
 }
 
 TEST_F(HvDfaMedatlasReadTest, FilesWrittenByOtherToolsReadTheSame)
@@ -229,7 +229,7 @@ TEST_F(HvDfaMedatlasReadTest, FileHeaderAlone)
   EXPECT_FALSE(header.failed);
   EXPECT_TRUE(header.profiles.empty());
   EXPECT_EQ(Entries(header.data),
-            (Texts{"SHIP_CODE=35A3", "INSTITUTION=IFREMER BREST", "INVESTIGATOR=JOHN SMITH", "COMMENT="}));
+            (Texts{"SHIP_CODE=35A3", "INSTITUTION=EXAMPLE MARINE INSTITUTE", "INVESTIGATOR=KIM SAMPLE", "COMMENT="}));
 
   // No institution after column 3; a comment block to the end of the file, with an empty line.
   Lines lines = Slice(all, 1, 8);
@@ -240,7 +240,7 @@ TEST_F(HvDfaMedatlasReadTest, FileHeaderAlone)
   Read(Join(lines), comment);
   EXPECT_FALSE(comment.failed);
   EXPECT_TRUE(comment.profiles.empty());
-  EXPECT_EQ(Entries(comment.data), (Texts{"SHIP_CODE=35A3", "INVESTIGATOR=JOHN SMITH", "COMMENT=first\nsecond\n"}));
+  EXPECT_EQ(Entries(comment.data), (Texts{"SHIP_CODE=35A3", "INVESTIGATOR=KIM SAMPLE", "COMMENT=first\nsecond\n"}));
 }
 
 TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)

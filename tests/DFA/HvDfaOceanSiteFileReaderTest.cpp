@@ -219,7 +219,7 @@ void Write(const std::string& path, const std::vector<HvDatProfile*>& profiles)
   config.AddTechData(HvDatTechData("psal.valid_min", std::string("0")));
   config.AddTechData(HvDatTechData("psal.valid_max", std::string("40")));
   config.AddTechData(HvDatTechData("wmo_platform_code", std::string("6101234")));
-  config.AddTechData(HvDatTechData("institution", std::string("IFREMER")));
+  config.AddTechData(HvDatTechData("institution", std::string("EXAMPLE INSTITUTE")));
   config.AddTechData(HvDatTechData("platform_code", std::string("LION")));
   const HvTest::Output output = HvTest::Capture([&] {
     HvStc_g_report.Begin("function", "comment", HvPltTime());
@@ -375,7 +375,7 @@ TEST_F(HvDfaOceanSiteFileReaderTest, WrittenProfilesReadBackEqual)
   EXPECT_EQ(reading.errors, "");
   EXPECT_EQ(reading.count, 3);
   EXPECT_TRUE(reading.platform == Platform("6101234", "LION"));
-  EXPECT_EQ(reading.institution, "IFREMER");
+  EXPECT_EQ(reading.institution, "EXAMPLE INSTITUTE");
   // DEPTH is the first variable of the standard name depth, DEPH (written with an empty standard
   // name) is skipped; TIME, LATITUDE and LONGITUDE need no entry in the table.
   ExpectVariables(reading, {"DEPTH", "TEMP", "PSAL"}, {k_undefined, k_undefined, 99999}, {0, k_undefined, 0},
@@ -460,7 +460,7 @@ void ForeignFile(const std::string& path)
   nc.Att("PSAL", "standard_name", "sea_water_practical_salinity");
   nc.Att("", "WMO_PLATFORM_CODE", " AB12 ");
   nc.Att("", "platform_code", "XY9");
-  nc.Att("", "institution", "  IFREMER ");
+  nc.Att("", "institution", "  EXAMPLE INSTITUTE ");
 
   // Profile 2 is written nowhere but in PSAL, so every other cell of it holds a fill value (for
   // TIME 99999, a date in 2223 if it were one).
@@ -510,7 +510,7 @@ TEST_F(HvDfaOceanSiteFileReaderTest, ForeignLayoutFillValuesAndRanges)
   EXPECT_EQ(reading.count, 4);
 
   EXPECT_TRUE(reading.platform == Platform("AB12", "XY9"));
-  EXPECT_EQ(reading.institution, "IFREMER");
+  EXPECT_EQ(reading.institution, "EXAMPLE INSTITUTE");
 
   // TEMP2 repeats the standard name of TEMP, NOSTD has none, CNDC is not in the table.
   ExpectVariables(reading, {"DEPH", "TEMP", "PSAL"}, {k_undefined, 99999, k_undefined}, {k_undefined, 0, k_undefined},

@@ -165,7 +165,7 @@ TEST_F(HvDfaOceanSiteFileTest, LayoutOfTheFile)
       {"data_type", "OceanSITES time-series data"},
       {"date_update", "configured"},
       {"unknown_attribute", "ignored"},
-      {"institution", "IFREMER"},
+      {"institution", "EXAMPLE INSTITUTE"},
   });
   HvDatTechDataList withLevel = config;
   withLevel.AddTechData(HvDatTechData("temp.comment", std::string("at level 2"), 2)); // not found
@@ -267,7 +267,7 @@ TEST_F(HvDfaOceanSiteFileTest, LayoutOfTheFile)
                                "// global attributes:\n"
                                "\t\t:data_type = \"OceanSITES time-series data\" ;\n"
                                "\t\t:date_update = \"<now>\" ;\n"
-                               "\t\t:institution = \"IFREMER\" ;\n"
+                               "\t\t:institution = \"EXAMPLE INSTITUTE\" ;\n"
                                "\t\t:history = \"<now> : Creation\" ;\n"
                                "\t\t:id = \"OS_SITE_2009\" ;\n"
                                "\t\t:geospatial_lat_min = \"43.25\" ;\n"

@@ -21,8 +21,8 @@ namespace
 // The eleven fixed titles of an ODV spreadsheet; those with a unit stand before the parameter
 // columns and are never read as such.
 const std::string k_head = "Cruise;Station;Type;Date;Longitude [degrees_east];Latitude [degrees_north];"
-                           "LOCAL_CDI_ID;EDMO_code;Bot. Depth [m];time_ISO8601;QV:SEADATANET";
-const std::string k_title = k_head + ";Depth [m];QV:SEADATANET;Temperature [degC];QV:SEADATANET";
+                           "LOCAL_CDI_ID;EDMO_code;Bot. Depth [m];time_ISO8601;QV:FLAG";
+const std::string k_title = k_head + ";Depth [m];QV:FLAG;Temperature [degC];QV:FLAG";
 
 // A data line: platform code, longitude, latitude, date-time and its quality, then the fields
 // of the parameter columns as given.
