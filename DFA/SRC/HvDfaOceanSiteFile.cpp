@@ -223,7 +223,7 @@ std::string BoundText(double value)
     return plain;
   const float stored = static_cast<float>(value);
   const auto readsBack = [stored](const char* text) {
-    return static_cast<float>(std::strtod(text, nullptr)) == stored;
+    return std::strtof(text, nullptr) == stored;
   };
   if (readsBack(plain.c_str()))
     return plain;
