@@ -443,6 +443,7 @@ TEST_F(HvAppConverterTest, SeriesStartingEarlierAreWrittenInDateTimeOrderWithinT
   const auto outcome = Convert({"medatlas-lion.par", "two.txt", "medatlas", "out.nc"});
   ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
   const Elements report = Report(outcome);
+  ASSERT_GE(report.size(), 7u);
   EXPECT_EQ(Elements(report.begin(), report.begin() + 7),
             (Elements{"status=ok", "input_type=medatlas", "wmo_platform_code=00ZZ",
                       "institution=EXAMPLE MARINE INSTITUTE", "time_coverage_start=2006-06-01T00:00:00Z",
@@ -482,8 +483,8 @@ TEST_F(HvAppConverterTest, SeriesStartingEarlierAreWrittenInDateTimeOrderWithinT
       EXPECT_EQ(deph[cell], s.depth) << sample.first << " at " << s.depth;
       ++written;
     }
-  EXPECT_EQ(static_cast<std::size_t>(std::count_if(temp.begin(), temp.end(), [](float v) { return v == v; })),
-            written);
+  const auto defined = std::count_if(temp.begin(), temp.end(), [](float v) { return !std::isnan(v); });
+  EXPECT_EQ(static_cast<std::size_t>(defined), written);
 
   // Positions from the first series that reached each date-time; the bounds read back as floats
   // hold every stored position and depth, the extremes exactly.
