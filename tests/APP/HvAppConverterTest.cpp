@@ -320,12 +320,12 @@ protected:
   }
 
   // The whole content of a NetCDF file as ncdump prints it, but the lines of the two attributes
-  // that tell when it was written.
+  // that tell when it was written; at most 50 MB of it (a broken file can claim any size).
   static std::string Dump(const std::string& file)
   {
     std::string kept;
     std::vector<std::string> lines;
-    HvStcTools_Split(Run("ncdump " + file + " 2>&1"), '\n', lines, 0);
+    HvStcTools_Split(Run("ncdump " + file + " 2>&1 | head -c 50000000"), '\n', lines, 0);
     for (const auto& line : lines)
       if (line.find(":date_update = ") == std::string::npos && line.find(":history = ") == std::string::npos)
         kept += line + "\n";
@@ -861,29 +861,86 @@ TEST_F(HvAppOutputTest, OutputThatIsTheInputOrTheParameterFileIsRefused)
 
 TEST_F(HvAppOutputTest, ConcurrentRunsToOnePathLeaveOneCompleteOutput)
 {
-  WriteManyProfiles("many.txt", 20000);
+  WriteManyProfiles("many.txt", 50000);
   fs::create_directory(dir.File("single"));
   ASSERT_EQ(Convert({"odv-lion.par", "many.txt", "odv", "single/out.nc"}).status, 0);
   const std::string single = Dump(dir.File("single/out.nc"));
-  ASSERT_NE(single.find("TIME = UNLIMITED ; // (20000 currently)"), std::string::npos) << single.substr(0, 400);
+  ASSERT_NE(single.find("TIME = UNLIMITED ; // (50000 currently)"), std::string::npos) << single.substr(0, 400);
 
   struct Started
   {
     pid_t child;
     int outFd;
     int errFd;
+    bool held;
   };
-  std::vector<Started> runs(8);
-  for (auto& run : runs)
-    run.child = Start({"odv-lion.par", "many.txt", "odv", "out.nc"}, run.outFd, run.errFd);
-  for (auto& run : runs)
+  const auto ended = [](pid_t child) {
+    siginfo_t info = {};
+    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+  };
+  // Eight runs at once, each held in the middle of its write until all eight are: then each has a
+  // file of its own, and they go on together. A run that ends before it is caught (a busy machine)
+  // costs one more round.
+  bool caught = false;
+  for (int round = 0; round < 3 && !caught; ++round)
   {
-    const auto outcome = Wait(run.child, run.outFd, run.errFd);
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_NE(outcome.out.find("<status>ok</status>"), std::string::npos);
+    SCOPED_TRACE(round);
+    fs::remove(dir.File("out.nc"));
+    std::vector<Started> runs(8);
+    for (auto& run : runs)
+    {
+      run.child = Start({"odv-lion.par", "many.txt", "odv", "out.nc"}, run.outFd, run.errFd);
+      run.held = false;
+    }
+    int held = 0;
+    bool missed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (held < 8 && !missed && std::chrono::steady_clock::now() < deadline)
+    {
+      for (auto& run : runs)
+      {
+        if (run.held)
+          continue;
+        if (fs::exists(dir.File(".out.nc." + std::to_string(run.child) + ".tmp")))
+        {
+          kill(run.child, SIGSTOP);
+          run.held = true;
+          ++held;
+        }
+        else if (ended(run.child))
+        {
+          missed = true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    caught = held == 8;
+    if (caught)
+    {
+      EXPECT_EQ(TemporaryFiles(dir.Path()).size(), 8u);
+    }
+    for (auto& run : runs)
+      if (run.held)
+        kill(run.child, SIGCONT);
+    for (auto& run : runs)
+    {
+      const auto outcome = Wait(run.child, run.outFd, run.errFd);
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_NE(outcome.out.find("<status>ok</status>"), std::string::npos);
+    }
+    // Told by the first line that differs: the dumps are too long to be shown whole.
+    const std::string merged = Dump(dir.File("out.nc"));
+    std::size_t line = 0;
+    std::size_t at = 0;
+    while (at < merged.size() && at < single.size() && merged[at] == single[at])
+      if (merged[at++] == '\n')
+        ++line;
+    if (merged != single)
+      ADD_FAILURE() << "line " << line << ": " << merged.substr(merged.rfind('\n', at) + 1, 200) << "\nwhere\n"
+                    << single.substr(single.rfind('\n', at) + 1, 200);
+    EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
   }
-  EXPECT_EQ(Dump(dir.File("out.nc")), single);
-  EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
+  EXPECT_TRUE(caught) << "the eight runs were never all in their write at once";
 }
 
 TEST_F(HvAppConverterSignalTest, TerminationDuringTheWriteLeavesThePreviousOrTheCompleteOutput)
@@ -934,7 +991,6 @@ TEST_F(HvAppConverterSignalTest, TerminationDuringTheWriteLeavesThePreviousOrThe
   }
   // The write lasts long enough for the signal to come during it at least once.
   EXPECT_GE(stopped, 1);
-  std::printf("STOPPED %d\n", stopped);
 }
 
 } // namespace
