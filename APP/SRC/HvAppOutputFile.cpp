@@ -112,6 +112,8 @@ void HvAppOutputFile::Create(const std::string& path, const std::vector<std::pai
   if (descriptor < 0)
     FailSystem(__LINE__, k_cannotCreate, candidate);
   close(descriptor);
+  // What the checks left in the system error number is no error of the run.
+  errno = 0;
   temporary = candidate;
   g_current = this;
   HvDfaNetCdfFile::SetExitHook(&DiscardCurrent);
