@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "HvAppOutputFile.h"
 #include "HvDatDefs.h"
 #include "HvDatTechData.h"
 #include "HvDfaAsciiLineFile.h"
@@ -276,8 +277,12 @@ void HvAppOceanTimeSeriesConverter::WriteNetcdfFile()
       configuration.AddTechData(HvDatTechData(moved.configurationKey, value, HvDat_k_undefinedInt));
     }
 
+    // Declared first, so that on the way out of a failure the file is closed before it is removed.
+    HvAppOutputFile target;
+    target.Create(outputFileName, {{inputFileName, 16923}, {configurationFileName, 16924}});
     HvDfaOceanSiteFile output;
-    output.Open(outputFileName, HvDfa_k_replace);
+    output.Open(target.GetTemporaryName(), HvDfa_k_replace);
+    output.SetPublishedName(outputFileName);
     output.SetConfig(configuration);
     output.Init(profiles);
     for (std::size_t i = 0; i < profiles.size(); ++i)
@@ -290,6 +295,9 @@ void HvAppOceanTimeSeriesConverter::WriteNetcdfFile()
     output.GetConfig(configuration);
     // Closing checks that everything reached the file: a failed close fails the run.
     output.Close();
+    // A signal that came while closing still leaves the output path as it was.
+    HvStcSignal::CheckPending();
+    target.Commit();
   });
 }
 

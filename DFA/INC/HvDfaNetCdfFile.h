@@ -29,12 +29,16 @@ enum HvDfa_e_ncType : int
 // order (-1 ends the list of indices; the remaining dimensions start at 0).
 //
 // Library errors. Until the first double PutValue of the process, a failing library call prints
-// the library's error text on the error stream and ends the process with status 3. From the
-// first double PutValue on, failures are silent: the double PutValue reports the most recent
-// library error as message 102, and Close reports a failure of its own or one still pending.
+// the library's error text on the error stream and ends the process with status 3, after message
+// 109 (the library's text and the file name), the exit hook, and status "ko" in an open run report.
+// From the first double PutValue on, failures are silent: the double PutValue reports the most
+// recent library error as message 102, and Close reports a failure of its own or one still pending.
+// A file that cannot be opened or created is message 108 with the library's reason, then 102.
 class HvDfaNetCdfFile
 {
 public:
+  // Called when a library failure ends the process, before it ends; must not throw.
+  using ExitHook = void (*)();
   // A variable looked up once, for writing many values without a search by name each time.
   class Variable
   {
@@ -211,8 +215,11 @@ public:
   // The type whose text ("NoType", "Byte", "Char", "Short", "Int", "Float", "Double") is given.
   static HvDfa_e_ncType GetType(const std::string& text);
 
-  // Back to the library error behaviour of the process start, no error recorded; for tests.
+  // Back to the library error behaviour of the process start, no error recorded, no exit hook;
+  // for tests.
   static void ResetErrorMode();
+  // The one hook of the process (none: nullptr), e.g. removing a file that must not outlive it.
+  static void SetExitHook(ExitHook hook);
 
   HvDfaNetCdfFile(const HvDfaNetCdfFile&) = delete;
   HvDfaNetCdfFile& operator=(const HvDfaNetCdfFile&) = delete;
@@ -227,6 +234,7 @@ private:
   // A library call failed: in the default mode the process ends with status 3 after the
   // library's text; in the silent mode the code is kept for the next double write and for Close.
   void LibraryFailed(int code) const;
+  [[noreturn]] void EndProcess(int code) const;
   // A lookup of one of the library's objects: the object, or null after reporting the failure
   // (fallbackCode when the library left no code).
   template <class F>
@@ -265,6 +273,7 @@ private:
   int Release();
 
   std::unique_ptr<NcFile> ncFile;
+  std::string path; // the open file's name, for the messages
   mutable int pendingError = 0; // a silent library failure not yet reported on this file
 };
 

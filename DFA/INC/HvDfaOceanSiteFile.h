@@ -36,6 +36,9 @@ public:
 
   // Opens through the NetCDF layer, then keeps the name (the source of the attribute id).
   virtual void Open(const std::string& name, const std::string& mode);
+  // For a file written under a temporary name: the name it will be known by takes the place of
+  // the opened one as the source of the attribute id. Called after Open, before Init.
+  void SetPublishedName(const std::string& name) { fileName = name; }
 
   // Reading (HvDfaOceanSiteFileReader.cpp), after Open in mode "Read": the platform code and the
   // OceanSITES platform code, the institution, the size of dimension TIME.

@@ -1,6 +1,7 @@
 #include "HvDfaNetCdfFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,8 @@ const std::string& TestCatch()
 // then silent; and the most recent library error code, kept until another failure replaces it.
 bool g_silent = false;
 int g_lastError = NC_NOERR;
+// What the owner of the process does before a library failure ends it.
+HvDfaNetCdfFile::ExitHook g_exitHook = nullptr;
 
 // The library itself is kept silent and non-fatal for the whole process: it would otherwise print
 // on standard output (which carries the run report) and forget a code at the next successful
@@ -78,30 +81,45 @@ NcFile::FileMode ModeOf(const std::string& mode)
   return NcFile::ReadOnly;
 }
 
+// Why an existing file cannot be opened in the mode, asked of the library's C interface, whose
+// object interface keeps no reason for a failed opening: the library's error code, 0 when it can.
 // The library's file object keeps the dimensions and variables of a file in arrays of fixed size
 // and reads their names into buffers of NC_MAX_NAME characters; an existing file beyond those
 // limits is refused as not valid instead of overrunning them.
-bool FitsLibraryLimits(const std::string& path)
+int OpeningError(const std::string& path, NcFile::FileMode mode)
 {
   int id = -1;
-  // A file that cannot be opened is reported by the library's own opening.
-  if (nc_open(path.c_str(), NC_NOWRITE, &id) != NC_NOERR)
-    return true;
+  if (const int code = nc_open(path.c_str(), mode == NcFile::Write ? NC_WRITE : NC_NOWRITE, &id))
+    return code;
   int dims = 0;
   int vars = 0;
-  bool fits = nc_inq_ndims(id, &dims) == NC_NOERR && nc_inq_nvars(id, &vars) == NC_NOERR && dims <= NC_MAX_DIMS &&
-              vars <= NC_MAX_VARS;
+  int code = nc_inq_ndims(id, &dims);
+  if (code == NC_NOERR)
+    code = nc_inq_nvars(id, &vars);
+  if (code == NC_NOERR && dims > NC_MAX_DIMS)
+    code = NC_EMAXDIMS;
+  if (code == NC_NOERR && vars > NC_MAX_VARS)
+    code = NC_EMAXVARS;
   char name[NC_MAX_NAME + 1];
-  for (int d = 0; fits && d < dims; ++d)
-    fits = nc_inq_dimname(id, d, name) == NC_NOERR && std::strlen(name) < NC_MAX_NAME;
-  for (int v = 0; fits && v < vars; ++v)
+  for (int d = 0; code == NC_NOERR && d < dims; ++d)
+  {
+    code = nc_inq_dimname(id, d, name);
+    if (code == NC_NOERR && std::strlen(name) >= NC_MAX_NAME)
+      code = NC_EMAXNAME;
+  }
+  for (int v = 0; code == NC_NOERR && v < vars; ++v)
   {
     int varDims = 0;
-    fits = nc_inq_varname(id, v, name) == NC_NOERR && std::strlen(name) < NC_MAX_NAME &&
-           nc_inq_varndims(id, v, &varDims) == NC_NOERR && varDims <= NC_MAX_VAR_DIMS;
+    code = nc_inq_varname(id, v, name);
+    if (code == NC_NOERR && std::strlen(name) >= NC_MAX_NAME)
+      code = NC_EMAXNAME;
+    if (code == NC_NOERR)
+      code = nc_inq_varndims(id, v, &varDims);
+    if (code == NC_NOERR && varDims > NC_MAX_VAR_DIMS)
+      code = NC_EMAXDIMS;
   }
   nc_close(id);
-  return fits;
+  return code;
 }
 
 // Exact-text lookups (the library's own lookup normalises names first).
@@ -252,12 +270,19 @@ void HvDfaNetCdfFile::Open(const std::string& name, const std::string& mode)
     if (ncFile != nullptr)
       Close();
     const NcFile::FileMode fileMode = ModeOf(mode);
-    if (fileMode != NcFile::Replace && !FitsLibraryLimits(name))
-      throw HvStc_e_errorRaised; // reported at once by this operation's handler
+    if (fileMode != NcFile::Replace)
+    {
+      const int code = OpeningError(name, fileMode);
+      if (code != NC_NOERR)
+        k_unit.Fail(k_system, __LINE__, 108, mode + " " + name + " : " + nc_strerror(code));
+    }
+    path = name;
+    errno = 0;
     ncFile = std::make_unique<NcFile>(name.c_str(), fileMode);
-    // The library opens silently; a file it could not open or create is not valid.
+    // The library opens silently and forgets why it failed; a creation fails on the system's
+    // reason, which the library's codes are, and so is an opening whose file went in between.
     if (!ncFile->is_valid())
-      throw HvStc_e_errorRaised; // reported at once by this operation's handler
+      k_unit.Fail(k_system, __LINE__, 108, mode + " " + name + " : " + nc_strerror(errno != 0 ? errno : NC_EIO));
   });
 }
 
@@ -275,6 +300,7 @@ int HvDfaNetCdfFile::Release()
     LibraryFailed(code);
   const int failure = code != NC_NOERR ? code : pendingError;
   pendingError = NC_NOERR;
+  path.clear();
   return failure;
 }
 
@@ -305,17 +331,39 @@ void HvDfaNetCdfFile::LibraryFailed(int code) const
   g_lastError = code;
   pendingError = code;
   if (!g_silent)
-  {
-    std::fprintf(stderr, "%s\n", nc_strerror(code));
-    std::fflush(stderr);
-    std::exit(k_libraryExitStatus);
-  }
+    EndProcess(code);
 }
+
+void HvDfaNetCdfFile::EndProcess(int code) const
+{
+  std::fprintf(stderr, "%s\n", nc_strerror(code));
+  std::fflush(stderr);
+  // The process ends here, past every handler of the run: the run's own failure road in short.
+  k_unit.Send(k_system, __LINE__, 109, path.empty() ? nc_strerror(code) : nc_strerror(code) + (" : " + path));
+  if (g_exitHook != nullptr)
+    g_exitHook();
+  // A report that cannot take the status has reported that itself.
+  if (HvStc_g_report.HasOpenElement())
+  {
+    try
+    {
+      HvStc_g_report.AddStatus(0);
+      HvStc_g_report.End();
+    }
+    catch (HvStc_e_Error)
+    {
+    }
+  }
+  std::exit(k_libraryExitStatus);
+}
+
+void HvDfaNetCdfFile::SetExitHook(ExitHook hook) { g_exitHook = hook; }
 
 void HvDfaNetCdfFile::ResetErrorMode()
 {
   g_silent = false;
   g_lastError = NC_NOERR;
+  g_exitHook = nullptr;
 }
 
 template <class F>

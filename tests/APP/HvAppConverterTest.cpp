@@ -8,7 +8,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -92,6 +97,9 @@ protected:
       close(err[1]);
       if (chdir(dir.Path().c_str()) != 0)
         _exit(120);
+      const rlimit limit{fileSizeLimit, fileSizeLimit};
+      if (fileSizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        _exit(122);
       if (withConfiguration)
         setenv("HALVENOR_CONF", dir.File("converter.conf").c_str(), 1);
       else
@@ -278,7 +286,58 @@ protected:
     return tokens;
   }
 
+  // A text to be matched as it stands inside a regular expression.
+  static std::string Literal(const std::string& text)
+  {
+    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+  }
+
+  // The temporary output files (".name.pid.tmp") left in a folder.
+  static std::vector<std::string> TemporaryFiles(const std::string& folder)
+  {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+    {
+      const std::string name = entry.path().filename().string();
+      if (std::regex_match(name, std::regex(R"(\..*\.\d+\.tmp)")))
+        names.push_back(name);
+    }
+    return names;
+  }
+
+  // An ODV input of `count` profiles (one a second from 2006-06-01T00:00:00) at two depths.
+  void WriteManyProfiles(const std::string& name, int count) const
+  {
+    const std::string example = HvTest::ReadFile(dir.File("odv-lion.txt"));
+    std::string text = example.substr(0, example.find('\n', example.find("Cruise;")) + 1);
+    char line[160];
+    for (int i = 0; i < count; ++i)
+      for (int depth : {20, 100})
+      {
+        std::snprintf(line, sizeof line,
+                      "35MF;LION;C;06/01/2006;4,6667;42,5;2350;00:00;0;2006-06-01T%02d:%02d:%02d;1;%d;1;13,%02d;1;"
+                      "38,480;1\n",
+                      i / 3600 % 24, i / 60 % 60, i % 60, depth, i % 100);
+        text += line;
+      }
+    HvTest::WriteFile(dir.File(name), text);
+  }
+
+  // The whole content of a NetCDF file as ncdump prints it, but the lines of the two attributes
+  // that tell when it was written; at most 50 MB of it (a broken file can claim any size).
+  static std::string Dump(const std::string& file)
+  {
+    std::string kept;
+    std::vector<std::string> lines;
+    HvStcTools_Split(Run("ncdump " + file + " 2>&1 | head -c 50000000"), '\n', lines, 0);
+    for (const auto& line : lines)
+      if (line.find(":date_update = ") == std::string::npos && line.find(":history = ") == std::string::npos)
+        kept += line + "\n";
+    return kept;
+  }
+
   HvTest::TempDir dir;
+  rlim_t fileSizeLimit = RLIM_INFINITY; // of the program's files
 };
 
 TEST_F(HvAppConverterTest, MedatlasFileThatChecksCleanIsConverted)
@@ -713,10 +772,16 @@ TEST_F(HvAppConverterTest, UnreadableParameterFileAndUnwritableOutputFailTheRun)
   EXPECT_EQ(noOutput.status, 255);
   const auto outputMessages = LogMessages();
   ASSERT_GE(outputMessages.size(), 4u);
-  EXPECT_EQ(outputMessages[0], Message(6, 102, "Replace " + output));
+  // The temporary file beside the output cannot be created: its name and the system's reason.
+  const std::regex created(Literal(Message(1, 16926, dir.File("nofolder/.out.nc."))) +
+                           R"(\d+\.tmp : No such file or directory)");
+  EXPECT_TRUE(std::regex_match(outputMessages[0], created)) << outputMessages[0];
   EXPECT_EQ(Numbers({outputMessages.end() - 3, outputMessages.end()}),
             (std::vector<std::string>{"00116920", "00116911", "00116909"}));
-  EXPECT_EQ(Report(noOutput), (Elements{"error=" + Error(6, 102) + "Replace " + output, "status=ko"}));
+  const Elements report = Report(noOutput);
+  ASSERT_EQ(report.size(), 2u);
+  EXPECT_EQ(report[0], "error=" + outputMessages[0].substr(9));
+  EXPECT_EQ(report[1], "status=ko");
 }
 
 TEST_F(HvAppConverterTest, ParameterCodeThatCannotNameAVariableFailsTheRun)
@@ -809,4 +874,313 @@ TEST_F(HvAppConverterSignalTest, InterruptSignalIsIgnored)
   ASSERT_FALSE(report.empty());
   EXPECT_EQ(report[0], "status=ok");
 }
+// The output path: the new file is written under a temporary name beside it and takes its place
+// only when complete; what is at the path otherwise stays as it was.
+using HvAppOutputTest = HvAppConverterTest;
+
+TEST_F(HvAppOutputTest, FailedRunLeavesThePathAsItWasAndNoTemporaryFile)
+{
+  HvTest::WriteFile(dir.File("slash.txt"), HvStcTools_ReplaceAll(HvTest::ReadFile(dir.File("medatlas-lion.txt")),
+                                                                  "*TEMP SEA", "*T/MP SEA"));
+  WriteManyProfiles("many.txt", 50000);
+  const std::string previous = "a previous output\n";
+  const struct
+  {
+    const char* what;
+    std::vector<std::string> args;
+    rlim_t limit;
+    int status;
+    std::string first; // the first message, up to the temporary file's process id
+  } cases[] = {
+      {"a code that cannot name a variable", {"medatlas-lion.par", "slash.txt", "medatlas", "out.nc"},
+       RLIM_INFINITY, 255, Message(6, 6620, "T/MP")},
+      // The library stops the process while the file is defined: status 3, but the failure road.
+      {"a file-size limit below the header", {"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, 2048, 3,
+       Message(6, 109, "File too large : ./.out.nc.")},
+      {"a file-size limit within the data", {"odv-lion.par", "many.txt", "odv", "out.nc"}, 1024000, 255,
+       Message(6, 102, "File too large")},
+  };
+  for (const auto& c : cases)
+    for (const bool existed : {true, false})
+    {
+      SCOPED_TRACE(std::string(c.what) + (existed ? ", over a previous output" : ", no previous output"));
+      for (const auto& file : ReportFiles())
+        fs::remove(file);
+      fs::remove(dir.File("log/converter.log"));
+      fs::remove(dir.File("out.nc"));
+      if (existed)
+        HvTest::WriteFile(dir.File("out.nc"), previous);
+      fileSizeLimit = c.limit;
+      const auto outcome = Convert(c.args);
+      fileSizeLimit = RLIM_INFINITY;
+      EXPECT_EQ(outcome.status, c.status) << outcome.err;
+      if (existed)
+      {
+        EXPECT_EQ(HvTest::ReadFile(dir.File("out.nc")), previous);
+      }
+      else
+      {
+        EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+      }
+      EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
+      const auto messages = LogMessages();
+      ASSERT_FALSE(messages.empty());
+      EXPECT_EQ(messages[0].rfind(c.first, 0), 0u) << messages[0];
+      // The report is complete: the first error, status "ko", closed.
+      EXPECT_EQ(Report(outcome), (Elements{"error=" + messages[0].substr(9), "status=ko"}));
+    }
+}
+
+TEST_F(HvAppOutputTest, PathThatIsNoRegularFileOrALinkToNothingIsRefusedAndKept)
+{
+  ASSERT_EQ(mkfifo(dir.File("out.fifo").c_str(), 0600), 0);
+  fs::create_directory(dir.File("out.dir"));
+  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir.File("out.sock");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  // A device node of its own where the system lets the user make one (as root: the case where a
+  // device would be replaced), else a link to one in a folder that the user may not write.
+  if (mknod(dir.File("out.dev").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+    fs::create_symlink("/dev/null", dir.File("out.dev"));
+  fs::create_symlink("out.dev", dir.File("device.nc"));
+  fs::create_symlink("missing.nc", dir.File("nothing.nc"));
+  fs::create_symlink("nofolder/out.nc", dir.File("nofolder.nc"));
+
+  const struct
+  {
+    std::string path;
+    int message;
+  } cases[] = {
+      {"out.fifo", 16921},   {"out.dir", 16921},    {"out.sock", 16921},  {"out.dev", 16921},
+      {"device.nc", 16921},  {"nothing.nc", 16922}, {"nofolder.nc", 16922},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.path);
+    for (const auto& file : ReportFiles())
+      fs::remove(file);
+    fs::remove(dir.File("log/converter.log"));
+    const std::string path = dir.File(c.path);
+    struct stat before = {};
+    ASSERT_EQ(lstat(path.c_str(), &before), 0);
+    const std::string link = fs::is_symlink(path) ? fs::read_symlink(path).string() : "";
+
+    const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", c.path});
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, c.message, c.path), Message(1, 16920),
+                                                       Message(1, 16911), Message(1, 16909)}));
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, c.message) + c.path, "status=ko"}));
+    struct stat after = {};
+    ASSERT_EQ(lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(fs::is_symlink(path) ? fs::read_symlink(path).string() : "", link);
+    EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
+  }
+  close(listening);
+  // Nothing was created where the links lead.
+  EXPECT_FALSE(fs::exists(dir.File("missing.nc")));
+  EXPECT_FALSE(fs::exists(dir.File("nofolder")));
+}
+
+TEST_F(HvAppOutputTest, SymbolicLinkIsWrittenThroughAndStays)
+{
+  fs::create_directory(dir.File("runs"));
+  fs::create_symlink("runs/target.nc", dir.File("latest.nc"));
+  fs::create_symlink("latest.nc", dir.File("chain.nc"));
+  for (const std::string name : {"latest", "chain"})
+  {
+    SCOPED_TRACE(name);
+    for (const auto& file : ReportFiles())
+      fs::remove(file);
+    HvTest::WriteFile(dir.File("runs/target.nc"), "a previous output\n");
+    const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", name + ".nc"});
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(fs::read_symlink(dir.File("latest.nc")), "runs/target.nc");
+    EXPECT_EQ(fs::read_symlink(dir.File("chain.nc")), "latest.nc");
+    // The file has the name it was written under as its id.
+    EXPECT_NE(Run("ncdump -h " + dir.File("runs/target.nc")).find(":id = \"" + name + "\" ;"), std::string::npos);
+    EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
+    EXPECT_EQ(TemporaryFiles(dir.File("runs")), std::vector<std::string>());
+  }
+
+  // A new file gets the permissions of any file the user creates.
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(Convert({"odv-lion.par", "odv-lion.txt", "odv", "new.nc"}).status, 0);
+  EXPECT_EQ(fs::status(dir.File("new.nc")).permissions(), static_cast<fs::perms>(0666 & ~mask));
+}
+
+TEST_F(HvAppOutputTest, OutputThatIsTheInputOrTheParameterFileIsRefused)
+{
+  fs::create_directory(dir.File("sub"));
+  fs::create_symlink("odv-lion.txt", dir.File("input-link.txt"));
+  fs::create_hard_link(dir.File("odv-lion.txt"), dir.File("input-hard.txt"));
+  const std::string input = HvTest::ReadFile(dir.File("odv-lion.txt"));
+  const std::string parameters = HvTest::ReadFile(dir.File("odv-lion.par"));
+  const struct
+  {
+    std::string path;
+    int message;
+  } cases[] = {
+      {"odv-lion.txt", 16923},       {"./odv-lion.txt", 16923},        {"sub/../odv-lion.txt", 16923},
+      {"input-link.txt", 16923},     {"input-hard.txt", 16923},        {"odv-lion.par", 16924},
+      {dir.File("odv-lion.par"), 16924},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.path);
+    for (const auto& file : ReportFiles())
+      fs::remove(file);
+    fs::remove(dir.File("log/converter.log"));
+    const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", c.path});
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, c.message, c.path), Message(1, 16920),
+                                                       Message(1, 16911), Message(1, 16909)}));
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, c.message) + c.path, "status=ko"}));
+    EXPECT_EQ(HvTest::ReadFile(dir.File("odv-lion.txt")), input);
+    EXPECT_EQ(HvTest::ReadFile(dir.File("odv-lion.par")), parameters);
+    EXPECT_TRUE(fs::is_symlink(dir.File("input-link.txt")));
+    EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
+  }
+}
+
+TEST_F(HvAppOutputTest, ConcurrentRunsToOnePathLeaveOneCompleteOutput)
+{
+  WriteManyProfiles("many.txt", 50000);
+  fs::create_directory(dir.File("single"));
+  ASSERT_EQ(Convert({"odv-lion.par", "many.txt", "odv", "single/out.nc"}).status, 0);
+  const std::string single = Dump(dir.File("single/out.nc"));
+  ASSERT_NE(single.find("TIME = UNLIMITED ; // (50000 currently)"), std::string::npos) << single.substr(0, 400);
+
+  struct Started
+  {
+    pid_t child;
+    int outFd;
+    int errFd;
+    bool held;
+  };
+  const auto ended = [](pid_t child) {
+    siginfo_t info = {};
+    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
+  };
+  // Eight runs at once, each held in the middle of its write until all eight are: then each has a
+  // file of its own, and they go on together. A run that ends before it is caught (a busy machine)
+  // costs one more round.
+  bool caught = false;
+  for (int round = 0; round < 3 && !caught; ++round)
+  {
+    SCOPED_TRACE(round);
+    fs::remove(dir.File("out.nc"));
+    std::vector<Started> runs(8);
+    for (auto& run : runs)
+    {
+      run.child = Start({"odv-lion.par", "many.txt", "odv", "out.nc"}, run.outFd, run.errFd);
+      run.held = false;
+    }
+    int held = 0;
+    bool missed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (held < 8 && !missed && std::chrono::steady_clock::now() < deadline)
+    {
+      for (auto& run : runs)
+      {
+        if (run.held)
+          continue;
+        if (fs::exists(dir.File(".out.nc." + std::to_string(run.child) + ".tmp")))
+        {
+          kill(run.child, SIGSTOP);
+          run.held = true;
+          ++held;
+        }
+        else if (ended(run.child))
+        {
+          missed = true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    caught = held == 8;
+    if (caught)
+    {
+      EXPECT_EQ(TemporaryFiles(dir.Path()).size(), 8u);
+    }
+    for (auto& run : runs)
+      if (run.held)
+        kill(run.child, SIGCONT);
+    for (auto& run : runs)
+    {
+      const auto outcome = Wait(run.child, run.outFd, run.errFd);
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_NE(outcome.out.find("<status>ok</status>"), std::string::npos);
+    }
+    // Told by the first line that differs: the dumps are too long to be shown whole.
+    const std::string merged = Dump(dir.File("out.nc"));
+    std::size_t line = 0;
+    std::size_t at = 0;
+    while (at < merged.size() && at < single.size() && merged[at] == single[at])
+      if (merged[at++] == '\n')
+        ++line;
+    if (merged != single)
+      ADD_FAILURE() << "line " << line << ": " << merged.substr(merged.rfind('\n', at) + 1, 200) << "\nwhere\n"
+                    << single.substr(single.rfind('\n', at) + 1, 200);
+    EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
+  }
+  EXPECT_TRUE(caught) << "the eight runs were never all in their write at once";
+}
+
+TEST_F(HvAppConverterSignalTest, TerminationDuringTheWriteLeavesThePreviousOrTheCompleteOutput)
+{
+  WriteManyProfiles("many.txt", 50000);
+  const std::string previous = "a previous output\n";
+  // Moments of the write, told by the temporary file: created, written to, a third written.
+  const std::uintmax_t sizes[] = {0, 1, 1000000};
+  int stopped = 0;
+  for (const std::uintmax_t size : sizes)
+  {
+    SCOPED_TRACE(size);
+    for (const auto& file : ReportFiles())
+      fs::remove(file);
+    fs::remove(dir.File("log/converter.log"));
+    HvTest::WriteFile(dir.File("out.nc"), previous);
+    child = Start({"odv-lion.par", "many.txt", "odv", "out.nc"}, outFd, errFd);
+    const std::string temporary = dir.File(".out.nc." + std::to_string(child) + ".tmp");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::error_code error;
+    while (Running() && std::chrono::steady_clock::now() < deadline)
+    {
+      const std::uintmax_t written = fs::file_size(temporary, error);
+      if (!error && written >= size)
+      {
+        kill(child, SIGTERM);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const auto outcome = Wait(child, outFd, errFd);
+    const Elements report = Report(outcome);
+    if (outcome.status == 255)
+    {
+      ++stopped;
+      EXPECT_EQ(HvTest::ReadFile(dir.File("out.nc")), previous);
+      EXPECT_EQ(report, (Elements{"error=" + Error(1, 16900) + "15", "status=ko"}));
+    }
+    else
+    {
+      // Too late for the signal: the whole new file.
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_NE(Run("ncdump -h " + dir.File("out.nc")).find("TIME = UNLIMITED ; // (50000 currently)"),
+                std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
+  }
+  // The write lasts long enough for the signal to come during it at least once.
+  EXPECT_GE(stopped, 1);
+}
+
 } // namespace

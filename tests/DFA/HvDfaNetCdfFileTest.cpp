@@ -13,6 +13,7 @@
 #include "HvDfaNetCdfFile.h"
 #include "HvDfaTestNcDump.h"
 #include "HvPltTime.h"
+#include "HvStcCatManager.h"
 #include "HvStcReport.h"
 #include "HvTestSupport.h"
 
@@ -20,6 +21,9 @@ namespace
 {
 using Numbers = std::vector<int>;
 using Texts = std::vector<std::string>;
+
+// The catalogue text of a message of the layer.
+std::string Text(int number) { return HvStc_g_catManager.GetError(6, number); }
 
 class HvDfaNetCdfFileTest : public HvTest::NetCdfTest
 {
@@ -192,18 +196,48 @@ TEST_F(HvDfaNetCdfFileTest, OpenModesAndFailedOpen)
   EXPECT_EQ(lower.CheckDimNameExistence("Y"), 1);
   EXPECT_EQ(lower.CheckAttNameExistence("title"), 0);
 
-  // Opening another file closes this one first; a missing file in mode Read fails with 102.
+  // Opening another file closes this one first; a missing file in mode Read fails with the
+  // library's reason, then 102.
   Texts texts;
   const std::string missing = dir.File("missing.nc");
-  EXPECT_EQ(HvTest::FailureMessages([&] { lower.Open(missing, HvDfa_k_read); }, &texts), Numbers({102}));
-  EXPECT_EQ(texts, Texts({"NetCDF file error : Read " + missing}));
+  EXPECT_EQ(HvTest::FailureMessages([&] { lower.Open(missing, HvDfa_k_read); }, &texts), Numbers({108, 102}));
+  EXPECT_EQ(texts, Texts({Text(108) + "Read " + missing + " : No such file or directory",
+                          "NetCDF file error : Read " + missing}));
   EXPECT_EQ(lower.CheckVarNameExistence("V"), 0);
   lower.Close();
   lower.Close();
 
   // The constructor reports instead of throwing.
   const HvTest::Output output = HvTest::Capture([&] { HvDfaNetCdfFile built(missing, HvDfa_k_write); });
-  EXPECT_EQ(HvTest::MessageNumbers(output.err), Numbers({102, 101}));
+  EXPECT_EQ(HvTest::MessageNumbers(output.err), Numbers({108, 102, 101}));
+}
+
+// A file that cannot be opened or created: the library's reason comes with the mode and the name.
+TEST_F(HvDfaNetCdfFileTest, FailedOpenTellsTheReason)
+{
+  HvTest::WriteFile(dir.File("text.nc"), "not a NetCDF file\n");
+  std::filesystem::create_directory(dir.File("folder.nc"));
+  const struct
+  {
+    std::string name;
+    const char* mode;
+    std::string reason;
+  } cases[] = {
+      {dir.File("nofolder/new.nc"), HvDfa_k_replace, "No such file or directory"},
+      {dir.File("folder.nc"), HvDfa_k_replace, "Is a directory"},
+      {dir.File("text.nc"), HvDfa_k_read, nc_strerror(NC_ENOTNC)},
+      {dir.File("text.nc"), HvDfa_k_write, nc_strerror(NC_ENOTNC)},
+  };
+  for (const auto& c : cases)
+  {
+    HvDfaNetCdfFile file;
+    Texts texts;
+    EXPECT_EQ(HvTest::FailureMessages([&] { file.Open(c.name, c.mode); }, &texts), Numbers({108, 102})) << c.name;
+    const std::string what = std::string(c.mode) + " " + c.name;
+    EXPECT_EQ(texts, Texts({Text(108) + what + " : " + c.reason, Text(102) + what})) << c.name;
+  }
+  EXPECT_EQ(HvTest::ReadFile(dir.File("text.nc")), "not a NetCDF file\n");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.nc")));
 }
 
 TEST_F(HvDfaNetCdfFileTest, FileBeyondTheLibraryLimitsIsNotValid)
@@ -219,8 +253,9 @@ TEST_F(HvDfaNetCdfFileTest, FileBeyondTheLibraryLimitsIsNotValid)
   ASSERT_EQ(nc_close(id), NC_NOERR);
   HvDfaNetCdfFile file;
   Texts texts;
-  EXPECT_EQ(HvTest::FailureMessages([&] { file.Open(path, HvDfa_k_read); }, &texts), Numbers({102}));
-  EXPECT_EQ(texts, Texts({"NetCDF file error : Read " + path}));
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.Open(path, HvDfa_k_read); }, &texts), Numbers({108, 102}));
+  EXPECT_EQ(texts, Texts({Text(108) + "Read " + path + " : " + nc_strerror(NC_EMAXVARS),
+                          "NetCDF file error : Read " + path}));
 
   // A name as long as the library's buffer.
   const std::string longName(NC_MAX_NAME, 'n');
@@ -228,7 +263,8 @@ TEST_F(HvDfaNetCdfFileTest, FileBeyondTheLibraryLimitsIsNotValid)
   int dim = -1;
   ASSERT_EQ(nc_def_dim(id, longName.c_str(), 1, &dim), NC_NOERR);
   ASSERT_EQ(nc_close(id), NC_NOERR);
-  EXPECT_EQ(HvTest::FailureMessages([&] { file.Open(path, HvDfa_k_write); }), Numbers({102}));
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.Open(path, HvDfa_k_write); }, &texts), Numbers({108, 102}));
+  EXPECT_EQ(texts[2], Text(108) + "Write " + path + " : " + nc_strerror(NC_EMAXNAME));
 }
 
 TEST_F(HvDfaNetCdfFileTest, ReadsAndTheirMessages)
@@ -312,6 +348,48 @@ TEST_F(HvDfaNetCdfFileTest, DefaultModeEndsTheProcess)
         file.PutValue("S", 1.0f, 4, -1, -1, -1);
       },
       testing::ExitedWithCode(3), "NetCDF: Index exceeds dimension bound");
+}
+
+// The end of the process after a library failure is the run's failure road in short: the message
+// with the library's reason and the file, the owner's exit hook, status "ko" in the open report.
+std::string g_hookedFile;
+void RemoveHookedFile() { std::remove(g_hookedFile.c_str()); }
+
+TEST_F(HvDfaNetCdfFileTest, LibraryFailureEndsTheProcessThroughTheFailureRoad)
+{
+  HvTest::TempDir reports;
+  g_hookedFile = dir.File("marker");
+  HvTest::WriteFile(g_hookedFile, "x");
+  EXPECT_EXIT(
+      {
+        // The report's copy on standard output is not looked at.
+        std::freopen("/dev/null", "w", stdout);
+        HvStc_g_report.Initialize(reports.Path(), "test");
+        HvStc_g_report.Begin("f", "c", HvPltTime::Now());
+        HvDfaNetCdfFile::SetExitHook(&RemoveHookedFile);
+        HvDfaNetCdfFile file;
+        Define(file);
+        file.AddVar("W", HvDfa_e_ncFloat, "NODIM");
+      },
+      testing::ExitedWithCode(3), "00600109 .* : NetCDF: Invalid dimension ID or name : " + path);
+  EXPECT_FALSE(std::filesystem::exists(g_hookedFile));
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(reports.Path()))
+    files.push_back(entry.path().string());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string report = HvTest::ReadFile(files[0]);
+  EXPECT_NE(report.find("<error>" + Text(109) + "NetCDF: Invalid dimension ID or name : " + path + "</error>\n"
+                        "    <status>ko</status>\n</halvenor_function_report>\n"),
+            std::string::npos)
+      << report;
+
+  // Without a report or a hook, and with no file open, the message still tells the library's text.
+  EXPECT_EXIT(
+      {
+        HvDfaNetCdfFile file;
+        file.AddDim("T", 0);
+      },
+      testing::ExitedWithCode(3), "00600109 .* : NetCDF: Not a valid ID\n");
 }
 
 // After the first double write, failures are silent; the next double write reports the most

@@ -432,12 +432,20 @@ TEST_F(HvDfaOceanSiteFileTest, ComputedGlobalAttributes)
   {
     const char* name;
     const char* id;
+    const char* published; // the name the file is published under, when not the opened one
   };
-  const Case ids[] = {{"OS_SITE_2009.nc", "OS_SITE_2009"}, {"series", "series"}, {"a.b.c", "a"}, {".hidden.nc", ""}};
+  const Case ids[] = {{"OS_SITE_2009.nc", "OS_SITE_2009", nullptr},
+                      {"series", "series", nullptr},
+                      {"a.b.c", "a", nullptr},
+                      {".hidden.nc", "", nullptr},
+                      // Written under a temporary name: the id is the published name's.
+                      {".OS_SITE_2009.nc.4242.tmp", "OS_SITE_2009", "runs/OS_SITE_2009.nc"}};
   for (const Case& c : ids)
   {
     HvDfaOceanSiteFile file;
     file.Open(dir.File(c.name), HvDfa_k_replace);
+    if (c.published != nullptr)
+      file.SetPublishedName(c.published);
     HvPltTime first(HvPltDate(17, 11, 2009), 6, 30);
     HvPltTime last(HvPltDate(18, 11, 2009));
     double lonMin = 7.5, lonMax = 1234567, latMin = 43.25, latMax = U, vMin = -0.5, vMax = U;
