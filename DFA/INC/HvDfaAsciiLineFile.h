@@ -26,6 +26,10 @@ class HvDfaAsciiLineFile : public std::fstream
 public:
   // The field length that reaches to the end of the line.
   static constexpr unsigned int k_toEndOfLine = static_cast<unsigned int>(-1);
+  // The most characters a line may hold before its line feed, carriage returns included
+  // (1 MiB): data lines are some tens to some thousands of characters, and an input without
+  // line feeds must not take all memory.
+  static constexpr std::size_t k_maxLineLength = std::size_t(1) << 20;
 
   explicit HvDfaAsciiLineFile(const std::string& fileName);
   virtual ~HvDfaAsciiLineFile();
@@ -37,7 +41,8 @@ public:
   void Open(HvDfaAsciiLineFile_e_openMode mode);
   void Close();
   // Reads the next line into the current line, without its line feed and trailing carriage
-  // returns; fails once the end of the file has been met.
+  // returns; fails once the end of the file has been met, and on a line longer than
+  // k_maxLineLength.
   void ReadLine();
   // Non-zero when nothing is left to read; reads one character ahead and puts it back.
   int CheckEof();
@@ -87,6 +92,7 @@ private:
   std::string currentLine;
   int lineCount;
   std::unique_ptr<char[]> readBuffer; // the stream's buffer once the file was opened for reading
+  std::unique_ptr<char[]> lineBuffer; // where a line is read, k_maxLineLength + 1 characters
 };
 
 #endif
