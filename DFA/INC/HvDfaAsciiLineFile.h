@@ -1,6 +1,8 @@
 #ifndef HvDfaAsciiLineFile_h
 #define HvDfaAsciiLineFile_h
 
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <fstream>
 #include <memory>
@@ -84,6 +86,9 @@ protected:
   // piece after the last separator only when it is not empty. The vector is reused.
   static void SplitViews(std::string_view line, char separator, std::vector<std::string_view>& pieces,
                          int skipEmpty);
+  // Whether a value read from a file can be written as a single-precision number, as the
+  // output holds measures and depths: beyond that range it would become an infinity.
+  static bool FitsFloat(double value) { return std::fabs(value) <= static_cast<double>(FLT_MAX); }
   // A message complement that names the current line: what, " (line : ", the line number, ")".
   std::string LineComplement(const std::string& what) const;
 
