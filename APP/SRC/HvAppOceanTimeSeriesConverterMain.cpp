@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "HvAppBuildId.h"
@@ -89,6 +90,27 @@ int main(int argc, char** argv)
   {
     if (starting == 1)
       k_unit.Send(k_system, 181, 16903);
+    std::exit(-1);
+  }
+  catch (const std::bad_alloc&)
+  {
+    // Memory ran out anywhere in the run: what was allocated on the way here is released, so
+    // the failure is still reported, and a begun report still gets its status.
+    k_unit.Send(k_system, __LINE__, 16940);
+    if (starting == 1)
+      k_unit.Send(k_system, 181, 16903);
+    else if (HvStc_g_report.HasOpenElement())
+    {
+      // A report that cannot take the status has reported that itself.
+      try
+      {
+        HvStc_g_report.AddStatus(0);
+        HvStc_g_report.End();
+      }
+      catch (HvStc_e_Error)
+      {
+      }
+    }
     std::exit(-1);
   }
   std::exit(0);

@@ -1,7 +1,10 @@
 #ifndef HvDatTechDataList_h
 #define HvDatTechDataList_h
 
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "HvDatDefs.h"
@@ -9,7 +12,8 @@
 
 // An ordered list of technical data keyed by code (exact text) and dimension level. A level
 // argument of HvDat_k_undefinedInt selects the entries without a level. Adding an entry whose
-// key is present replaces that entry and moves it to the end.
+// key is present replaces that entry and moves it to the end. Lookups by key go through an
+// index, so filling a list of many entries takes time in proportion to their number.
 class HvDatTechDataList
 {
 public:
@@ -48,10 +52,45 @@ public:
   int operator!=(const HvDatTechDataList& other) const { return !(*this == other); }
 
 private:
+  struct Key
+  {
+    std::string code;
+    int level;
+    bool operator==(const Key& other) const { return level == other.level && code == other.code; }
+  };
+  struct KeyHash
+  {
+    std::size_t operator()(const Key& key) const
+    {
+      return std::hash<std::string>()(key.code) ^ (std::hash<int>()(key.level) * 0x9e3779b97f4a7c15ULL);
+    }
+  };
+  static constexpr std::size_t k_noSlot = static_cast<std::size_t>(-1);
+
   void CheckIndex(int index, int line) const;
   static std::string KeyText(const std::string& code, int level);
+  static Key KeyOf(const HvDatTechData& entry) { return Key{entry.GetCode(), entry.GetDimLevel()}; }
 
-  std::vector<HvDatTechData> entries;
+  // The slot of the first entry with that key; k_noSlot when there is none.
+  std::size_t Find(const std::string& code, int level) const;
+  // The index takes the entry of a live slot, or lets it go.
+  void Link(std::size_t slot) const;
+  void Unlink(std::size_t slot) const;
+  // A removed entry leaves a dead slot behind, given back by Compact.
+  void Kill(std::size_t slot);
+  // Closes up the dead slots, so that slots are list positions again.
+  void Compact() const;
+  void Rebuild() const;
+
+  // The entries in list order, with the dead slots of removed ones until the next compaction;
+  // the operations by position compact first. Mutable: compacting changes no entry.
+  mutable std::vector<HvDatTechData> entries;
+  mutable std::vector<char> live;
+  mutable std::size_t deadCount = 0;
+  // Each key's first live slot.
+  mutable std::unordered_map<Key, std::size_t, KeyHash> index;
+  // Whether two live entries may share a key (only SetTechData makes that happen).
+  mutable bool sharedKeys = false;
 };
 
 #endif

@@ -1,6 +1,8 @@
 #ifndef HvDfaAsciiLineFile_h
 #define HvDfaAsciiLineFile_h
 
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <fstream>
 #include <memory>
@@ -26,6 +28,10 @@ class HvDfaAsciiLineFile : public std::fstream
 public:
   // The field length that reaches to the end of the line.
   static constexpr unsigned int k_toEndOfLine = static_cast<unsigned int>(-1);
+  // The most characters a line may hold before its line feed, carriage returns included
+  // (1 MiB): data lines are some tens to some thousands of characters, and an input without
+  // line feeds must not take all memory.
+  static constexpr std::size_t k_maxLineLength = std::size_t(1) << 20;
 
   explicit HvDfaAsciiLineFile(const std::string& fileName);
   virtual ~HvDfaAsciiLineFile();
@@ -37,7 +43,8 @@ public:
   void Open(HvDfaAsciiLineFile_e_openMode mode);
   void Close();
   // Reads the next line into the current line, without its line feed and trailing carriage
-  // returns; fails once the end of the file has been met.
+  // returns; fails once the end of the file has been met, and on a line longer than
+  // k_maxLineLength.
   void ReadLine();
   // Non-zero when nothing is left to read; reads one character ahead and puts it back.
   int CheckEof();
@@ -79,6 +86,9 @@ protected:
   // piece after the last separator only when it is not empty. The vector is reused.
   static void SplitViews(std::string_view line, char separator, std::vector<std::string_view>& pieces,
                          int skipEmpty);
+  // Whether a value read from a file can be written as a single-precision number, as the
+  // output holds measures and depths: beyond that range it would become an infinity.
+  static bool FitsFloat(double value) { return std::fabs(value) <= static_cast<double>(FLT_MAX); }
   // A message complement that names the current line: what, " (line : ", the line number, ")".
   std::string LineComplement(const std::string& what) const;
 
@@ -87,6 +97,7 @@ private:
   std::string currentLine;
   int lineCount;
   std::unique_ptr<char[]> readBuffer; // the stream's buffer once the file was opened for reading
+  std::unique_ptr<char[]> lineBuffer; // where a line is read, k_maxLineLength + 1 characters
 };
 
 #endif

@@ -259,8 +259,21 @@ void HvDfaAsciiLineFile::ReadLine()
     // failed) would read nothing forever: it has nothing left to read either.
     if (eof() || fail())
       k_unit.Fail(k_system, __LINE__, 3118);
-    std::getline(*this, currentLine);
+    // Read into a buffer of the longest line and its terminating NUL, so that a file without
+    // line feeds ends here; the line feed is taken but not kept.
+    if (lineBuffer == nullptr)
+      lineBuffer = std::make_unique<char[]>(k_maxLineLength + 1);
+    getline(lineBuffer.get(), static_cast<std::streamsize>(k_maxLineLength + 1));
     HvStcSignal::CheckPending(); // safe point: a recorded end-of-application signal ends the read here
+    const std::size_t got = static_cast<std::size_t>(gcount());
+    // The buffer is full and no line feed followed: the line is too long.
+    if (fail() && !eof() && got == k_maxLineLength)
+    {
+      ++lineCount;
+      k_unit.Fail(k_system, __LINE__, 3120, LineComplement(std::to_string(k_maxLineLength)));
+    }
+    // The line feed counts among the characters taken.
+    currentLine.assign(lineBuffer.get(), got > 0 && !eof() ? got - 1 : got);
     // Carriage returns before the line feed belong to the line end.
     const std::size_t last = currentLine.find_last_not_of('\r');
     currentLine.erase(last == std::string::npos ? 0 : last + 1);

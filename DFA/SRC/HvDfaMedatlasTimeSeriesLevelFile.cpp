@@ -77,6 +77,7 @@ constexpr int k_shortDataLine = 10633;
 constexpr int k_notANumber = 10634;
 constexpr int k_badTimeOfDay = 10635;
 constexpr int k_emptyField = 10636;
+constexpr int k_beyondFloat = 10637;
 
 // Deviations of the layout check (information texts).
 constexpr int k_deviationPrefix = 10601;
@@ -404,6 +405,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     // "nan" or "inf" would become the depth of every record of the series.
     if (!std::isfinite(depth))
       k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(GetStringValue(14, 6, 1)));
+    if (!FitsFloat(depth))
+      k_unit.Fail(k_system, __LINE__, k_beyondFloat, LineComplement(GetStringValue(14, 6, 1)));
     seriesData.AddTechData(HvDatTechData(k_depthKey, depth));
     seriesData.AddTechData(HvDatTechData(k_depthQcKey, std::string(1, character(75))));
 
@@ -431,10 +434,10 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
     const double depth = seriesData.GetTechData(k_depthKey).GetDoubleValue();
     const char depthQuality = FirstCharacter(seriesData.GetTechData(k_depthQcKey).GetStringValue());
 
-    // Where the date and time words stand (first occurrence of each code); those parameters
-    // give the date and time and never become measures.
+    // Where the date and time words stand (first occurrence of each code); every parameter of
+    // one of those codes, a repeated one too, belongs to the date and time and never becomes a
+    // measure.
     std::size_t dateTimeIndex[k_dateTimeCount] = {};
-    std::vector<bool> isDateTime(count, false);
     for (std::size_t j = 0; j < k_dateTimeCount; ++j)
     {
       std::size_t k = 0;
@@ -443,8 +446,11 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
       if (k == count)
         k_unit.Fail(k_system, __LINE__, k_missingDateTimeParameter, LineComplement(k_dateTimeCodes[j]));
       dateTimeIndex[j] = k;
-      isDateTime[k] = true;
     }
+    std::vector<bool> isDateTime(count, false);
+    for (std::size_t k = 0; k < count; ++k)
+      isDateTime[k] = std::find(std::begin(k_dateTimeCodes), std::end(k_dateTimeCodes), codes[k]) !=
+                      std::end(k_dateTimeCodes);
     // The measure codes, made once for the series; a record gets at most one measure per code
     // of a value parameter, and the depth.
     const std::vector<HvDatCode> measureCodes(codes.begin(), codes.end());
@@ -509,6 +515,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
         double value = 0.0;
         if (!ParseReal(words[k], value))
           k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(std::string(words[k])));
+        if (!FitsFloat(value))
+          k_unit.Fail(k_system, __LINE__, k_beyondFloat, LineComplement(std::string(words[k])));
         record->AddMeasure(HvDatMeasure(measureCodes[k], value, flagOf(k)));
       }
       // A line without any value adds no record; its profile stays.

@@ -37,6 +37,7 @@ constexpr int k_shortDateTime = 11506;
 constexpr int k_noDateTimeQuality = 11507;
 constexpr int k_valueNotNumber = 11508;
 constexpr int k_positionNotNumber = 11509;
+constexpr int k_valueBeyondFloat = 11510;
 // Information texts of the run-report warnings.
 constexpr int k_unknownColumnWarning = 10901;
 constexpr int k_noLevelColumnWarning = 10902;
@@ -318,6 +319,8 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
         // An empty value skips the column on this line.
         if (!ReadNumber(FieldAt(fields, k), k_valueNotNumber, column.name, value))
           continue;
+        if (!FitsFloat(value))
+          FailLine(__LINE__, k_valueBeyondFloat, column.name + " : " + std::string(FieldAt(fields, k)));
         const bool isLevel = column.position == levelPosition;
         if (isLevel && newProfile == 0)
         {

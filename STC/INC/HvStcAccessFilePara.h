@@ -14,6 +14,9 @@ inline constexpr char HvStc_k_endLine = '\n';
 inline constexpr char HvStc_k_startComment = '#';
 inline constexpr char HvStc_k_textField = '"';
 inline constexpr char HvStc_k_space = ' ';
+// How deep blocks may nest in a text that is flattened: parameter files nest two or three
+// levels, and each level costs a pass over the text below it.
+inline constexpr int HvStc_k_maxBlockDepth = 32;
 
 // One block parameter text held in memory: a sequence of blocks "identifier {value}", where
 // a value may span lines, hold nested blocks and double-quoted text (whose braces do not
@@ -59,6 +62,8 @@ public:
   // Appends every leaf of the text, nested blocks flattened into dotted identifiers
   // ("B.x"), breadth first: the top-level leaves in text order, then the children of each
   // nested block in the order the nested blocks were reached. The lists are not emptied.
+  // Blocks nested deeper than HvStc_k_maxBlockDepth are an error; a pending end-of-application
+  // signal ends the reading.
   void ReadAllIdentsValues(std::vector<std::string>& idents, std::vector<std::string>& values) const;
 
 protected:

@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,9 @@ inline constexpr char HvStc_k_systemRm[] = "/bin/rm -f";
 inline constexpr char HvStc_k_systemGroupChmod[] = "/bin/chmod g+w";
 inline constexpr char HvStc_k_temporaryDirectory[] = "/tmp/";
 inline constexpr char HvStc_k_slash[] = "/";
+// The most a file read whole into a text may hold (64 MiB): parameter and configuration files
+// are a few kilobytes, and an endless input such as a device must not take all memory.
+inline constexpr std::size_t HvStc_k_maxWholeFileSize = std::size_t(64) << 20;
 
 // The status of one existing file, read once at construction, and static whole-file
 // operations: read, write, copy, move, rename, remove, make writable.
@@ -49,7 +53,8 @@ public:
   // The recorded time of last access.
   HvPltTime LastAccessed() const;
 
-  // Replaces text with the whole content of the file; on failure text is unchanged.
+  // Replaces text with the whole content of the file; on failure text is unchanged. A file of
+  // more than HvStc_k_maxWholeFileSize bytes is an error.
   static void FileToString(const std::string& path, std::string& text);
   // Creates or truncates the file and writes text; a failed write or close is an error.
   static void StringToFile(const std::string& path, const std::string& text);

@@ -6,6 +6,7 @@
 
 #include "HvPltTokenizer.h"
 #include "HvStcFile.h"
+#include "HvStcSignal.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
 
@@ -308,6 +309,7 @@ void HvStcAccessFilePara::ReadAllIdentsValues(std::vector<std::string>& idents, 
       std::string ident;
       std::string value;
       int line;
+      int depth;
     };
     // Breadth first: a nested value gives way to its children, appended at the end of the
     // walk; a leaf is taken when the walk reaches it.
@@ -315,7 +317,7 @@ void HvStcAccessFilePara::ReadAllIdentsValues(std::vector<std::string>& idents, 
     std::vector<std::string> leafIdents;
     std::vector<std::string> leafValues;
     bool root = true;
-    walk.push_back(Entry{std::string(), text, firstLine});
+    walk.push_back(Entry{std::string(), text, firstLine, 0});
     while (!walk.empty())
     {
       Entry entry = std::move(walk.front());
@@ -345,8 +347,13 @@ void HvStcAccessFilePara::ReadAllIdentsValues(std::vector<std::string>& idents, 
       }
       for (; found != 0; found = nested.Next(ident, value))
       {
+        // Safe point: a recorded end-of-application signal ends a long read here.
+        HvStcSignal::CheckPending();
+        // Deeper blocks would make the flattening take time in the square of the depth.
+        if (entry.depth == HvStc_k_maxBlockDepth)
+          k_unit.Fail(k_system, __LINE__, 19, HvStcTools_ToString(nested.LineAt(nested.identStart)));
         std::string child = entry.ident.empty() ? ident : entry.ident + '.' + ident;
-        walk.push_back(Entry{std::move(child), std::move(value), nested.ValueLine()});
+        walk.push_back(Entry{std::move(child), std::move(value), nested.ValueLine(), entry.depth + 1});
       }
       root = false;
     }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "HvStcDirectory.h"
@@ -148,17 +149,28 @@ HvPltTime HvStcFile::LastAccessed() const { return HvPltTime::FromUnix(static_ca
 void HvStcFile::FileToString(const std::string& path, std::string& text)
 {
   k_unit.Guard(k_system, __LINE__, 206, [&] {
-    std::FILE* file = std::fopen(path.c_str(), "r");
+    // Closed on every way out, also when memory runs out while the content grows.
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path.c_str(), "r"), &std::fclose);
+    std::FILE* const file = stream.get();
     if (file == nullptr)
       k_unit.Fail(k_system, __LINE__, 205, path);
+    // A regular file says its size at once; a device or a pipe only by being read.
+    struct stat status;
+    bool tooLarge = fstat(fileno(file), &status) == 0 &&
+                    static_cast<std::uintmax_t>(status.st_size) > HvStc_k_maxWholeFileSize;
     std::string content;
     char buffer[65536];
     std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-      content.append(buffer, got);
+    while (!tooLarge && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    {
+      tooLarge = got > HvStc_k_maxWholeFileSize - content.size();
+      if (!tooLarge)
+        content.append(buffer, got);
+    }
     // A read that stops on an error (a directory, a device failure) is no content.
     const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
+    if (tooLarge)
+      k_unit.Fail(k_system, __LINE__, 215, path);
     if (failed)
       k_unit.Fail(k_system, __LINE__, 205, path);
     text.swap(content);

@@ -1,6 +1,7 @@
 #include "HvStcFileConf.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "HvStcDirectory.h"
 #include "HvStcTools.h"
@@ -35,14 +36,23 @@ HvStcFileConf::HvStcFileConf()
     // No configuration named: the context message alone tells it.
     if (path == nullptr)
       throw HvStc_e_errorRaised;
-    SetByFile(path);
-    std::string include;
-    if (FindBloc(HvStc_k_include, include) != 0)
+    // Built before anything can report a failure of the process: running out of memory while
+    // reading is this object's failure.
+    try
     {
-      // The value is the path exactly as written, blanks included.
-      if (HvStcDirectory::Exists(include) == 0)
-        k_unit.Fail(k_system, __LINE__, 108, include);
-      AddByFile(include);
+      SetByFile(path);
+      std::string include;
+      if (FindBloc(HvStc_k_include, include) != 0)
+      {
+        // The value is the path exactly as written, blanks included.
+        if (HvStcDirectory::Exists(include) == 0)
+          k_unit.Fail(k_system, __LINE__, 108, include);
+        AddByFile(include);
+      }
+    }
+    catch (const std::bad_alloc&)
+    {
+      k_unit.Fail(k_system, __LINE__, 112);
     }
   });
   if (!read)

@@ -100,6 +100,9 @@ protected:
       const rlimit limit{fileSizeLimit, fileSizeLimit};
       if (fileSizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0)
         _exit(122);
+      const rlimit memory = {dataLimit, dataLimit};
+      if (dataLimit != RLIM_INFINITY && setrlimit(RLIMIT_DATA, &memory) != 0)
+        _exit(122);
       if (withConfiguration)
         setenv("HALVENOR_CONF", dir.File("converter.conf").c_str(), 1);
       else
@@ -336,7 +339,17 @@ protected:
     return kept;
   }
 
+  // A file of size bytes, all of them NUL, made sparse so it costs no disk.
+  std::string SparseFile(const std::string& name, std::uintmax_t size) const
+  {
+    HvTest::WriteFile(dir.File(name), "");
+    fs::resize_file(dir.File(name), size);
+    return name;
+  }
+
   HvTest::TempDir dir;
+  // The program's data segment limit (heap and private mappings), unlimited unless a test sets it.
+  rlim_t dataLimit = RLIM_INFINITY;
   rlim_t fileSizeLimit = RLIM_INFINITY; // of the program's files
 };
 
@@ -799,6 +812,80 @@ TEST_F(HvAppConverterTest, ParameterCodeThatCannotNameAVariableFailsTheRun)
   EXPECT_EQ(messages[0], Message(6, 6620, "T/MP"));
   EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}),
             (std::vector<std::string>{"00116920", "00116911", "00116909"}));
+}
+
+TEST_F(HvAppConverterTest, InputsWithoutEndOrTooLargeFailTheRunWithANumberedMessage)
+{
+  const std::string longestLine = std::to_string(std::size_t(1) << 20) + " (line : 1)";
+  const std::uintmax_t largestFile = std::uintmax_t(64) << 20;
+  const struct
+  {
+    std::vector<std::string> args;
+    std::string message; // the first one
+    std::string context; // the run's step that failed
+  } cases[] = {
+      {{"odv-lion.par", "/dev/zero", "odv", "out.nc"}, Message(6, 3120, longestLine), "00116919"},
+      {{"medatlas-lion.par", SparseFile("long.txt", 2 << 20), "medatlas", "out.nc"}, Message(6, 3120, longestLine),
+       "00116915"},
+      {{"/dev/zero", "medatlas-lion.txt", "medatlas", "out.nc"}, Message(4, 215, "/dev/zero"), "00116913"},
+      {{SparseFile("huge.par", largestFile + 1), "odv-lion.txt", "odv", "out.nc"}, Message(4, 215, "huge.par"),
+       "00116913"},
+  };
+  for (const auto& c : cases)
+  {
+    for (const auto& file : ReportFiles())
+      fs::remove(file);
+    fs::remove(dir.File("log/converter.log"));
+    const auto outcome = Convert(c.args);
+    EXPECT_EQ(outcome.status, 255) << c.message;
+    EXPECT_EQ(outcome.err, "") << c.message;
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + c.message.substr(9), "status=ko"}));
+    const auto messages = LogMessages();
+    ASSERT_GE(messages.size(), 4u) << c.message;
+    EXPECT_EQ(messages[0], c.message);
+    EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}), (std::vector<std::string>{c.context, "00116911", "00116909"}));
+    EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+  }
+
+  // A global configuration without end fails the start-up, on the error stream.
+  fs::remove(dir.File("converter.conf"));
+  fs::create_symlink("/dev/zero", dir.File("converter.conf"));
+  const auto configuration = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc"});
+  EXPECT_EQ(configuration.status, 255);
+  EXPECT_EQ(configuration.out, "");
+  EXPECT_EQ(Numbers(Messages(configuration.err)),
+            (std::vector<std::string>{"00400215", "00400206", "00400003", "00400101", "00116903"}))
+      << configuration.err;
+  EXPECT_NE(configuration.err.find("Can't access configuration file\n"), std::string::npos);
+}
+
+TEST_F(HvAppConverterTest, RunningOutOfMemoryIsANumberedFailure)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer maps more memory than any limit allows";
+#endif
+  // Far more than a conversion of the examples needs, less than a parameter file may hold.
+  dataLimit = 32 << 20;
+  const auto converted = Convert({"odv-lion.par", "odv-lion.txt", "odv", "out.nc"});
+  EXPECT_EQ(converted.status, 0) << converted.err;
+  fs::remove(ReportFiles().at(0));
+  fs::remove(dir.File("log/converter.log"));
+  fs::remove(dir.File("out.nc"));
+
+  const auto outcome = Convert({"/dev/zero", "medatlas-lion.txt", "medatlas", "out.nc"});
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16940), "status=ko"}));
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16940)}));
+  EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+
+  // Before the run, while the global configuration is read: its own failure.
+  fs::remove(dir.File("converter.conf"));
+  fs::create_symlink("/dev/zero", dir.File("converter.conf"));
+  const auto configuration = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc"});
+  EXPECT_EQ(configuration.status, 255);
+  EXPECT_EQ(Numbers(Messages(configuration.err)), (std::vector<std::string>{"00400112", "00400101", "00116903"}))
+      << configuration.err;
 }
 
 // The input is a named pipe that the test writes into; the program blocks reading it.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "HvDatTechFileData.h"
 #include "HvTestMessages.h"
 
@@ -130,6 +132,60 @@ TEST_F(HvDatTechDataListTest, AddingAPresentKeyReplacesItAndMovesItLast)
   EXPECT_EQ(list.GetTechData("B").GetIntValue(), 1);
   list.RemoveAllTechDatas();
   EXPECT_EQ(list.GetTechDataCount(), 0);
+}
+
+TEST_F(HvDatTechDataListTest, LookupsFollowRemovalsAndKeysSharedBySettingInPlace)
+{
+  HvDatTechDataList list;
+  for (const char* code : {"A", "B", "C", "D"})
+    list.AddTechData(HvDatTechData(code, 1));
+  // Positions close up behind a removed entry, for lookups by key and by position alike.
+  list.RemoveTechData("B");
+  EXPECT_EQ(list.GetTechDataIndex("D"), 2);
+  EXPECT_EQ(list.GetTechData(1).GetCode(), "C");
+  list.AddTechData(HvDatTechData("A", 2));
+  EXPECT_EQ(KeysOf(list), (Keys{"C", "D", "A"}));
+  EXPECT_EQ(list.GetTechDataIndex("A"), 2);
+
+  // C, D, A with D set to a second A: the first A answers, and once it is gone the other one.
+  list.SetTechData(1, HvDatTechData("A", 3));
+  EXPECT_EQ(list.GetTechDataIndex("A"), 1);
+  EXPECT_EQ(list.HasTechData("D"), 0);
+  list.SetTechData(0, HvDatTechData("D", 4));
+  EXPECT_EQ(KeysOf(list), (Keys{"D", "A", "A"}));
+  EXPECT_EQ(list.RemoveTechData("A").GetIntValue(), 3);
+  EXPECT_EQ(list.GetTechData("A").GetIntValue(), 2);
+  EXPECT_EQ(list.GetTechDataIndex("A"), 1);
+  // Setting a shared key away leaves the later entry of that key to be found.
+  list.AddTechData(HvDatTechData("A", 5)).SetTechData(0, HvDatTechData("A", 6)).SetTechData(0, HvDatTechData("E", 7));
+  EXPECT_EQ(KeysOf(list), (Keys{"E", "A"}));
+  EXPECT_EQ(list.GetTechData("A").GetIntValue(), 5);
+  EXPECT_EQ(list.HasTechData("D"), 0);
+}
+
+TEST_F(HvDatTechDataListTest, ManyEntriesAreAddedReplacedAndFoundQuickly)
+{
+  // A scan per entry would take minutes for this many.
+  const int count = 100000;
+  const auto start = std::chrono::steady_clock::now();
+  HvDatTechDataList list;
+  for (int i = 0; i < count; ++i)
+    list.AddTechData(HvDatTechData("k" + std::to_string(i), i, i % 2 == 0 ? HvDat_k_undefinedInt : i));
+  // Replacing the first half, oldest first, moves each of them behind the second half.
+  for (int i = 0; i < count / 2; ++i)
+    list.AddTechData(HvDatTechData("k" + std::to_string(i), -i, i % 2 == 0 ? HvDat_k_undefinedInt : i));
+  int found = 0;
+  for (int i = 0; i < count; ++i)
+    found += list.HasTechData("k" + std::to_string(i), i % 2 == 0 ? HvDat_k_undefinedInt : i);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 5.0);
+  EXPECT_EQ(found, count);
+  EXPECT_EQ(list.GetTechDataCount(), count);
+  EXPECT_EQ(list.GetTechData(0).GetCode(), "k" + std::to_string(count / 2));
+  EXPECT_EQ(list.GetTechData(count / 2).GetCode(), "k0");
+  EXPECT_EQ(list.GetTechDataIndex("k1", 1), count / 2 + 1);
+  EXPECT_EQ(list.GetTechData("k2").GetIntValue(), -2);
+  EXPECT_EQ(list.GetTechData(count - 1).GetIntValue(), -(count / 2 - 1));
 }
 
 TEST_F(HvDatTechDataListTest, FailuresSendTheirMessagesAndLeaveTheListAsItWas)

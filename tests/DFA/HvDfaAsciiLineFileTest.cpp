@@ -146,6 +146,52 @@ TEST_F(HvDfaAsciiLineFileTest, LineEndsAndTheEndOfTheFile)
   EXPECT_EQ(HvTest::FailureMessages([&] { last.ReadLine(); }), (Numbers{3118, 3119}));
 }
 
+TEST_F(HvDfaAsciiLineFileTest, ALineHoldsAtMostTheLongestLine)
+{
+  const std::size_t longest = HvDfaAsciiLineFile::k_maxLineLength;
+  const std::string full(longest, 'x');
+  // The longest line passes whatever ends it, also when it is the last one.
+  struct Case
+  {
+    const char* name;
+    std::string content;
+    std::vector<std::size_t> lengths;
+  };
+  const Case fitting[] = {
+      {"line feed", "a\n" + full + "\nb\n", {1, longest, 1}},
+      {"end of the file", "a\n" + full, {1, longest}},
+      // The bound counts every character before the line feed.
+      {"carriage return", full.substr(1) + "\r\n", {longest - 1}},
+  };
+  for (const Case& c : fitting)
+  {
+    HvDfaAsciiLineFile file("");
+    OpenOn(file, c.content);
+    for (std::size_t length : c.lengths)
+    {
+      file.ReadLine();
+      EXPECT_EQ(file.GetCurrentLine().size(), length) << c.name;
+    }
+    EXPECT_NE(file.CheckEof(), 0) << c.name;
+  }
+
+  // One character more, whatever follows it, fails and names the line.
+  for (const std::string& content : {"a\n" + full + "y\nb\n", "a\n" + full + "y", "a\n" + full + "\r\n"})
+  {
+    HvDfaAsciiLineFile file("");
+    OpenOn(file, content, 1);
+    std::vector<std::string> texts;
+    EXPECT_EQ(HvTest::FailureMessages([&] { file.ReadLine(); }, &texts), (Numbers{3120, 3119}));
+    ASSERT_FALSE(texts.empty());
+    EXPECT_TRUE(HvTest::EndsWith(texts[0], std::to_string(longest) + " (line : 2)")) << texts[0];
+  }
+
+  // An endless input without line feeds ends at once.
+  HvDfaAsciiLineFile endless("/dev/zero");
+  endless.Open(HvDfaAsciiLineFile_e_read);
+  EXPECT_EQ(HvTest::FailureMessages([&] { endless.ReadLine(); }), (Numbers{3120, 3119}));
+}
+
 TEST_F(HvDfaAsciiLineFileTest, OpenModes)
 {
   const std::string path = dir.File("new.txt");

@@ -153,6 +153,8 @@ TEST_F(HvDfaMedatlasReadTest, DateTimeAndQualitiesOfADataLine)
       // Only the default value, as text, stands for a missing value.
       {"01 06 1995 120000 -99.90 -99.99 111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=-99.9/1 DEPH=10/1"}},
       {"01 06 1995 120000 -99.9 -99.99 111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)"}},
+      // Values up to the largest single-precision number, whose range the output holds.
+      {"01 06 1995 120000 3.4e38 -3.40282e+38 111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=3.4e+38/1 PSAL=-3.40282e+38/1 DEPH=10/1"}},
       // Extra blanks between the words do not count.
       {"  01   06 1995 120000 13.50 38.10    111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
   };
@@ -175,6 +177,23 @@ TEST_F(HvDfaMedatlasReadTest, DateTimeAndQualitiesOfADataLine)
   Read(Join(lines), run);
   EXPECT_EQ(Describe(run), (Texts{"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1",
                                   "  L1 TEMP=13.6/1 PSAL=38.2/1 DEPH=10/1"}));
+}
+
+TEST_F(HvDfaMedatlasReadTest, RepeatedDateAndTimeParametersAreNeverMeasures)
+{
+  // The first series with its last parameter (PSAL) coded as a second date or time parameter:
+  // its words give no measure, and the first parameter of that code still gives the date.
+  for (const char* code : {"DAYX", "MNTH", "YEAR", "TIME"})
+  {
+    Lines lines = Slice(HvDfaTest::TwoSeries(), 1, 35);
+    Patch(lines, 17, 1, code);
+    ReadRun run;
+    Read(Join(lines), run);
+    ASSERT_FALSE(run.failed) << code << testing::PrintToString(run.texts);
+    EXPECT_EQ(Describe(run), (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 DEPH=10/1",
+                                    "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.6/4 DEPH=10/1"}))
+        << code;
+  }
 }
 
 TEST_F(HvDfaMedatlasReadTest, PositionQualityIsTheWorseOfTwoEdateFlags)
@@ -288,6 +307,14 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
       {"blank depth flag", patched(27, 75, " "), {10636, 10603, 10600}, "75 (line : 27)"},
       {"sensor depth not a number", patched(27, 14, "   nan"), {10634, 10603, 10600}, "nan (line : 27)"},
       {"infinite sensor depth", patched(27, 14, "  -inf"), {10634, 10603, 10600}, "-inf (line : 27)"},
+      // Finite, but beyond what the output's single-precision numbers hold.
+      {"value beyond the float range", replaced(33, "01 06 1995 120000 9e307 38.10 111111"), {10637, 10604, 10600},
+       "9e307 (line : 33)"},
+      {"negative value beyond the float range", replaced(34, "01 06 1995 130000 13.60 -3.5e38 111141"),
+       {10637, 10604, 10600}, "-3.5e38 (line : 34)"},
+      {"value out of the double range", replaced(33, "01 06 1995 120000 1e400 38.10 111111"), {10634, 10604, 10600},
+       "1e400 (line : 33)"},
+      {"sensor depth beyond the float range", patched(27, 14, " 9e307"), {10637, 10603, 10600}, "9e307 (line : 27)"},
       {"no closing line", noFinalLineFeed.substr(0, noFinalLineFeed.size() - 1), {3118, 3119, 10604, 10600}, ""},
       {"no ADDITIONAL INFORMATION", Join(noAdditional), {3118, 3119, 10603, 10600}, ""},
   };

@@ -357,6 +357,9 @@ TEST_F(HvDfaOdvFileTest, UnreadableDataLinesFailNamingTheLine)
       {Line(k_t1, "5;1;nan;1"), "00611508", "Temperature : nan (line : 3)"},
       {Line(k_t1, "5;1;1e999;1"), "00611508", "Temperature : 1e999 (line : 3)"},
       {Line("FHZI", "1", "-INF", k_t1, "1", "5;1;13;1"), "00611509", "latitude : -INF (line : 3)"},
+      // Finite values beyond what the output's single-precision numbers hold, the level too.
+      {Line(k_t1, "5;1;9e307;1"), "00611510", "Temperature : 9e307 (line : 3)"},
+      {Line(k_t1, "-3,5e38;1;13;1"), "00611510", "Depth : -3,5e38 (line : 3)"},
   };
   for (const Case& c : cases)
   {

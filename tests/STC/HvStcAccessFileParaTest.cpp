@@ -34,6 +34,24 @@ protected:
     return blocks;
   }
 
+  // depth blocks "n", each on a line of its own, around value.
+  static std::string Nested(int depth, const std::string& value)
+  {
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+      text += (i == 0 ? "" : "\n") + std::string("n {");
+    return text + value + std::string(static_cast<std::size_t>(depth), '}');
+  }
+
+  // "n.n...." of depth parts.
+  static std::string DottedN(int depth)
+  {
+    std::string ident = "n";
+    for (int i = 1; i < depth; ++i)
+      ident += ".n";
+    return ident;
+  }
+
   static Pairs Flat(const std::string& text)
   {
     HvStcAccessFilePara para;
@@ -173,6 +191,7 @@ TEST_F(HvStcAccessFileParaTest, FlatteningIsBreadthFirstWithDottedIdentifiers)
       {"a quoted brace before a nested block", "P { \"q{\" x {2} }", {{"P.x", "2"}}},
       {"a value holding only a comment", "P {\n# see {ref}\n}", {{"P", "\n# see {ref}\n"}}},
       {"empty nested value", "P {x {}}", {{"P.x", ""}}},
+      {"nested as deep as allowed", Nested(HvStc_k_maxBlockDepth, "1"), {{DottedN(HvStc_k_maxBlockDepth), "1"}}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Flat(c.text), c.pairs) << c.what;
@@ -197,6 +216,8 @@ TEST_F(HvStcAccessFileParaTest, FlatteningAppendsAndStopsLoudlyOnANamelessBlock)
   };
   const Case cases[] = {
       {"A {1}\n{junk}\nB {2}", {18, 14, 12, 10}, "2"},
+      // One level deeper than the bound, named by the line of the block too deep.
+      {"A {1}\nB {\n" + Nested(HvStc_k_maxBlockDepth, "x") + "\n}", {19, 10}, std::to_string(3 + HvStc_k_maxBlockDepth - 1)},
       {"A {1}\nB {\n x {2}\n {bad}\n}\nC {3}", {18, 14, 12, 10}, "4"},
       {"A {\n\n{x}}", {18, 14, 11, 10}, "3"},
   };

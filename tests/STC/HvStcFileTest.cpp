@@ -194,6 +194,29 @@ TEST_F(HvStcFileTest, WholeFileReadAndWrite)
   }
 }
 
+TEST_F(HvStcFileTest, AFileReadWholeHoldsAtMostTheBound)
+{
+  // Files of the bound's size and one byte more, made sparse so they cost no disk.
+  const auto sized = [&](const std::string& name, std::size_t size) {
+    HvTest::WriteFile(dir.File(name), "");
+    EXPECT_EQ(truncate(dir.File(name).c_str(), static_cast<off_t>(size)), 0);
+    return dir.File(name);
+  };
+  std::string text;
+  HvStcFile::FileToString(sized("full", HvStc_k_maxWholeFileSize), text);
+  EXPECT_EQ(text.size(), HvStc_k_maxWholeFileSize);
+
+  // A regular file that says its size, and a device that never ends.
+  for (const std::string& path : {sized("over", HvStc_k_maxWholeFileSize + 1), std::string("/dev/zero")})
+  {
+    text = "kept";
+    std::vector<std::string> texts;
+    EXPECT_EQ(HvTest::FailureMessages([&] { HvStcFile::FileToString(path, text); }, &texts), (Numbers{215, 206}));
+    EXPECT_TRUE(HvTest::EndsWith(texts.at(0), " : " + path)) << texts.at(0);
+    EXPECT_EQ(text, "kept");
+  }
+}
+
 TEST_F(HvStcFileTest, WriteFailuresAreReportedNeverSilent)
 {
   EXPECT_EQ(HvTest::FailureMessages([&] { HvStcFile::StringToFile(dir.File("no/such"), "x"); }), (Numbers{205, 207}));

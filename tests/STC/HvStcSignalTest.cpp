@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "HvStcAccessFilePara.h"
 #include "HvStcError.h"
 #include "HvStcSignal.h"
 #include "HvTestSupport.h"
@@ -137,6 +138,29 @@ TEST(HvStcSignalTest, AHandlerThatThrowsLeavesThroughTheSafePoint)
     catch (HvStc_e_Error)
     {
       return 0;
+    }
+    return 1;
+  });
+  EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
+}
+
+TEST(HvStcSignalTest, ReadingAParameterTextStopsAtAPendingEndSignal)
+{
+  const auto r = RunInChild([] {
+    HvStcSignal setUp(&Throw);
+    HvStcAccessFilePara para;
+    para.SetByString("A {1}\nB {x {2}}\n");
+    raise(SIGTERM);
+    std::vector<std::string> idents;
+    std::vector<std::string> values;
+    try
+    {
+      para.ReadAllIdentsValues(idents, values);
+    }
+    catch (HvStc_e_Error)
+    {
+      // Nothing of the text was handed out.
+      return idents.empty() ? 0 : 2;
     }
     return 1;
   });
