@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "HvStcDirectory.h"
+#include "HvStcSignal.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
 
@@ -150,7 +151,11 @@ void HvStcFile::FileToString(const std::string& path, std::string& text)
   k_unit.Guard(k_system, __LINE__, 206, [&] {
     std::FILE* file = std::fopen(path.c_str(), "r");
     if (file == nullptr)
+    {
+      // An open that an end signal ended (a fifo that no writer opens) fails by that signal.
+      HvStcSignal::CheckPending();
       k_unit.Fail(k_system, __LINE__, 205, path);
+    }
     std::string content;
     char buffer[65536];
     std::size_t got;
@@ -160,7 +165,10 @@ void HvStcFile::FileToString(const std::string& path, std::string& text)
     const bool failed = std::ferror(file) != 0;
     std::fclose(file);
     if (failed)
+    {
+      HvStcSignal::CheckPending(); // a read that an end signal ended
       k_unit.Fail(k_system, __LINE__, 205, path);
+    }
     text.swap(content);
   });
 }
