@@ -728,25 +728,29 @@ TEST_F(HvAppConverterTest, ReportStaysWellFormedWhateverTheCataloguesGive)
 
 TEST_F(HvAppConverterTest, ClosedStandardDescriptorsAreOpenedOnDevNull)
 {
+  // A report larger than the buffer of standard output, so that its copy is written during the run.
+  const std::string option(6000, 'z');
   const std::vector<int> cases[] = {{STDOUT_FILENO}, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}};
   for (const auto& closed : cases)
   {
     ClearRun();
-    const auto outcome = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc"}, true, [&closed] {
-      for (const int descriptor : closed)
-        close(descriptor);
-    });
-    EXPECT_EQ(outcome.status, 0) << closed.size();
+    const auto outcome = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc", option}, true,
+                                 [&closed] {
+                                   for (const int descriptor : closed)
+                                     close(descriptor);
+                                 });
+    EXPECT_EQ(outcome.status, 255) << closed.size();
     EXPECT_EQ(outcome.out, "");
     const auto files = ReportFiles();
     ASSERT_EQ(files.size(), 1u);
     // One declaration: the report file never stood in for standard output.
     const std::string text = HvTest::ReadFile(files[0]);
-    EXPECT_EQ(text.find("<?xml", 1), std::string::npos) << text;
+    EXPECT_EQ(text.find("<?xml", 1), std::string::npos) << closed.size();
     const Elements elements = Parse(text);
-    ASSERT_GE(elements.size(), 4u);
-    EXPECT_EQ(elements[3], "status=ok");
-    EXPECT_NE(Run("ncdump -h " + dir.File("out.nc")).find("TIME = UNLIMITED ; // (4 currently)"), std::string::npos);
+    ASSERT_GE(elements.size(), 3u);
+    EXPECT_EQ(Elements(elements.begin() + 3, elements.end()),
+              (Elements{"error=" + Error(1, 16907) + option, "status=ko"}));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16907, option), Message(1, 16909)}));
   }
 }
 
@@ -802,8 +806,11 @@ TEST_F(HvAppConverterSignalTest, TerminationSignalEndsAWriteToAStandardOutputTha
   child = Start({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc", option}, outFd, errFd);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   ASSERT_TRUE(Running());
-  // Ended before anything was read.
-  EXPECT_TRUE(StopWith([&] { kill(child, SIGTERM); }));
+  // One signal ends the run before anything was read: every later write goes nowhere.
+  kill(child, SIGTERM);
+  for (int i = 0; i < 100 && Running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(Running());
   const auto outcome = Wait(child, outFd, errFd);
   EXPECT_EQ(outcome.status, 255);
   const auto files = ReportFiles();
