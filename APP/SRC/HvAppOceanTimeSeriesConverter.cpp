@@ -1,5 +1,7 @@
 #include "HvAppOceanTimeSeriesConverter.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 
 #include "HvAppOutputFile.h"
@@ -195,6 +197,11 @@ void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
 void HvAppOceanTimeSeriesConverter::CheckMedatlasFile()
 {
   k_unit.Guard(k_system, __LINE__, 16915, [&] {
+    // The input is opened twice, checked then read: a pipe would be used up by the check and a
+    // device or folder holds no layout. A missing file fails at the open, naming it.
+    struct stat status;
+    if (stat(inputFileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+      k_unit.Fail(k_system, __LINE__, 16930, inputFileName);
     std::vector<std::string> deviations;
     {
       HvDfaMedatlasTimeSeriesLevelFile file("");
@@ -210,7 +217,10 @@ void HvAppOceanTimeSeriesConverter::CheckMedatlasFile()
     else
       k_unit.Send(k_system, __LINE__, 16914); // the run's first error: the report's error element
     for (const std::string& deviation : deviations)
+    {
+      HvStcSignal::CheckPending(); // a long list ends at a signal
       HvStc_g_report.AddValue(Info(k_infoDeviation), deviation);
+    }
     if (noCheck != 1)
       throw HvStc_e_errorRaised;
   });

@@ -1,3 +1,6 @@
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,16 @@ constexpr int k_system = HvStc_k_systemApplication;
 constexpr char k_buildIdOption[] = "-BI";
 constexpr char k_configurationFailed[] =
     "[HvAppOceanTimeSeriesConverterMain 1.1 128] Can't access configuration file\n";
+
+// A standard descriptor closed at start would be taken by the first file that the run opens
+// (the run report would get the copy meant for standard output): each closed one gets /dev/null.
+void OpenClosedStandardDescriptors()
+{
+  for (int descriptor = STDIN_FILENO; descriptor <= STDERR_FILENO; ++descriptor)
+    // The lower ones are open, so open gives this one; without /dev/null nothing can be done.
+    if (fcntl(descriptor, F_GETFD) == -1 && errno == EBADF && open("/dev/null", O_RDWR) == -1)
+      return;
+}
 } // namespace
 
 // The handler of the end-of-application signals, called at the run's next safe point after
@@ -38,6 +51,7 @@ void ProcessSignal(int signal)
 // successful conversion, -1 after any failure. Every path ends with exit.
 int main(int argc, char** argv)
 {
+  OpenClosedStandardDescriptors();
   // Libraries probe for optional files while they load: that leaves no error of this run's.
   errno = 0;
   HvStcSignal signals(&ProcessSignal);

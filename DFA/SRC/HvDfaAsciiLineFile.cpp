@@ -237,7 +237,11 @@ void HvDfaAsciiLineFile::Open(HvDfaAsciiLineFile_e_openMode mode)
     }
     open(fileName, streamMode);
     if (fail() || bad())
+    {
+      // An open that an end signal ended (a fifo that no writer opens) fails by that signal.
+      HvStcSignal::CheckPending();
       k_unit.Fail(k_system, __LINE__, 3100, fileName);
+    }
     currentLine.clear();
     lineCount = firstLine;
   });

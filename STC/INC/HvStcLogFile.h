@@ -1,10 +1,11 @@
 #ifndef HvStcLogFile_h
 #define HvStcLogFile_h
 
-#include <cstdio>
 #include <string>
 
-// The append-only log file: opened, written and closed again for every message.
+// The append-only log file: opened, written and closed again for every message. Each message goes
+// out in one write on a descriptor opened for appending, so the blocks of runs that share the log
+// never interleave.
 class HvStcLogFile
 {
 public:
@@ -23,7 +24,7 @@ public:
 private:
   int bad;
   std::string fileName;
-  std::FILE* file;
+  int descriptor; // open only inside AddMessage, -1 otherwise
 };
 
 #endif

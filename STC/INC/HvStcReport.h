@@ -19,8 +19,14 @@ inline constexpr char HvStc_k_statusTag[] = "status";
 inline constexpr char HvStc_k_statusOk[] = "ok";
 inline constexpr char HvStc_k_statusNok[] = "ko";
 inline constexpr char HvStc_k_reportDateFormat[] = "%d/%m/%Y %H:%M:%S";
+// The element name written in place of a name that is empty or no XML name (names come from the
+// information catalogues, which may be missing): the report stays well-formed whatever they give.
+inline constexpr char HvStc_k_unnamedTag[] = "unnamed";
 
 // The XML run report: one file per run, every line also printed on standard output.
+// A line that cannot be written to the file makes the report bad: that failure is sent once, the
+// file is written no more (the copy on standard output goes on), the report takes no error element
+// and refuses the status "ok".
 class HvStcReport
 {
 public:
@@ -51,6 +57,9 @@ public:
   // A value as it stands in the report: markup characters escaped, bytes that are not
   // valid UTF-8 written as Latin-1 character references, control characters replaced.
   static std::string Escape(const std::string& value);
+  // The name as it stands in the report: itself when it is an XML name without a colon (a
+  // prefix would need a namespace declaration), HvStc_k_unnamedTag otherwise.
+  static std::string ElementName(const std::string& name);
 
   // Back to the state after construction (closes the file); for tests.
   void Reset();

@@ -11,12 +11,16 @@ using HvStcSigMask = sigset_t;
 // What a handler may do is limited to what is safe inside a signal handler, so:
 // - the end-of-application signals (broken pipe, termination, file-size limit) are only
 //   recorded; the end handler given at set-up is called with the signal number at the next safe
-//   point of the run, CheckPending, and may then report and throw like any other code. A read
-//   that blocks on a pipe, a socket or a terminal when such a signal arrives is ended (it sees
-//   the end of its input), so the run reaches its next safe point;
+//   point of the run, CheckPending, and may then report and throw like any other code. Calls
+//   that block when such a signal arrives are ended, so the run reaches its next safe point: an
+//   open is not restarted (it fails with EINTR), a read of a pipe, a socket or a terminal sees the
+//   end of its input, and a write to standard output that is a full pipe or socket goes to
+//   /dev/null from then on;
 // - the fault signals (illegal instruction, abort, floating-point, bus error, segmentation, bad
 //   system call) write a fixed line on the error stream and end the process with status 255:
-//   after a fault nothing of the process's state can be trusted;
+//   after a fault nothing of the process's state can be trusted. The same signals sent by
+//   another process (kill, sigqueue, tgkill) are no fault: they are recorded like the end
+//   signals when there is an end handler;
 // - the child-end reaction runs in signal context and must itself be safe there.
 class HvStcSignal
 {

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "HvStcDirectory.h"
+#include "HvStcSignal.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
 
@@ -153,7 +154,11 @@ void HvStcFile::FileToString(const std::string& path, std::string& text)
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path.c_str(), "r"), &std::fclose);
     std::FILE* const file = stream.get();
     if (file == nullptr)
+    {
+      // An open that an end signal ended (a fifo that no writer opens) fails by that signal.
+      HvStcSignal::CheckPending();
       k_unit.Fail(k_system, __LINE__, 205, path);
+    }
     // A regular file says its size at once; a device or a pipe only by being read.
     struct stat status;
     bool tooLarge = fstat(fileno(file), &status) == 0 &&
@@ -172,7 +177,10 @@ void HvStcFile::FileToString(const std::string& path, std::string& text)
     if (tooLarge)
       k_unit.Fail(k_system, __LINE__, 215, path);
     if (failed)
+    {
+      HvStcSignal::CheckPending(); // a read that an end signal ended
       k_unit.Fail(k_system, __LINE__, 205, path);
+    }
     text.swap(content);
   });
 }

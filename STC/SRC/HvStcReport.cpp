@@ -39,7 +39,39 @@ std::size_t Utf8Length(const std::string& s, std::size_t i, unsigned& code)
     return 0;
   return n;
 }
+
+// XML name characters (XML 1.0, fifth edition), the colon left out.
+bool IsNameStart(unsigned c)
+{
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
+         (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+         (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+         (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+         (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar(unsigned c)
+{
+  return IsNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
 } // namespace
+
+std::string HvStcReport::ElementName(const std::string& name)
+{
+  for (std::size_t i = 0; i < name.size();)
+  {
+    unsigned code = static_cast<unsigned char>(name[i]);
+    std::size_t n = 1;
+    if (code >= 0x80 && (n = Utf8Length(name, i, code)) == 0)
+      return HvStc_k_unnamedTag;
+    if (!(i == 0 ? IsNameStart(code) : IsNameChar(code)))
+      return HvStc_k_unnamedTag;
+    i += n;
+  }
+  // An empty name (a catalogue that could not be read).
+  return name.empty() ? HvStc_k_unnamedTag : name;
+}
 
 HvStcReport::HvStcReport() : bad(1), file(nullptr)
 {
@@ -127,8 +159,9 @@ void HvStcReport::End()
 void HvStcReport::IncrementLevel(const std::string& name)
 {
   k_unit.Guard(k_system, __LINE__, 1108, [&] {
-    Print(Indent() + "<" + name + ">\n");
-    openElements.push_back(name);
+    const std::string shown = ElementName(name);
+    Print(Indent() + "<" + shown + ">\n");
+    openElements.push_back(shown);
   });
 }
 
@@ -147,7 +180,8 @@ void HvStcReport::WriteValue(const std::string& name, const std::string& value)
 {
   if (openElements.empty())
     k_unit.Fail(k_system, __LINE__, 1111);
-  Print(Indent() + "<" + name + ">" + Escape(value) + "</" + name + ">\n");
+  const std::string shown = ElementName(name);
+  Print(Indent() + "<" + shown + ">" + Escape(value) + "</" + shown + ">\n");
 }
 
 void HvStcReport::AddValue(const std::string& name, const std::string& value)
@@ -183,16 +217,21 @@ void HvStcReport::AddWarning(const std::string& text)
 void HvStcReport::AddError(const std::string& text)
 {
   k_unit.Guard(k_system, __LINE__, 1114, [&] {
-    // Before Begin and after End there is nowhere to put it, and that is not a failure.
-    if (!openElements.empty())
+    // Before Begin and after End there is nowhere to put it, and that is not a failure; nor into
+    // a file that failed: the message about that failure must not come back into it.
+    if (!openElements.empty() && bad == 0)
       AddValue(HvStc_k_errorTag, text);
   });
 }
 
 void HvStcReport::AddStatus(int ok)
 {
-  k_unit.Guard(k_system, __LINE__, 1115,
-               [&] { AddValue(HvStc_k_statusTag, ok == 1 ? HvStc_k_statusOk : HvStc_k_statusNok); });
+  k_unit.Guard(k_system, __LINE__, 1115, [&] {
+    // A report file that lost lines cannot tell of a success.
+    if (ok == 1 && bad != 0)
+      k_unit.Fail(k_system, __LINE__, 1118, fileName);
+    AddValue(HvStc_k_statusTag, ok == 1 ? HvStc_k_statusOk : HvStc_k_statusNok);
+  });
 }
 
 void HvStcReport::Print(const std::string& text)
@@ -202,14 +241,18 @@ void HvStcReport::Print(const std::string& text)
     // a successful print leaves the system error number as it found it.
     const int savedErrno = errno;
     std::fwrite(text.data(), 1, text.size(), stdout);
-    if (file != nullptr)
+    // A file that failed once is written no more: its failure is sent once.
+    if (file != nullptr && bad == 0)
     {
       std::fwrite(text.data(), 1, text.size(), file);
       // A report that cannot be written is a failure, not a run that looks complete.
       if (std::fflush(file) != 0 || std::ferror(file) != 0)
       {
         std::clearerr(file);
-        k_unit.Fail(k_system, __LINE__, 1116, fileName);
+        // Bad before the message goes out: the error service hands its first message to this
+        // report, which must not write (and fail) again.
+        bad = 1;
+        k_unit.Fail(k_system, __LINE__, 1117, fileName);
       }
     }
     errno = savedErrno;

@@ -1,6 +1,7 @@
 #include "HvStcSignal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -39,7 +40,8 @@ constexpr int k_ignoredFixed[] = {
 };
 // Signals that end the application: recorded, turned into the failure road at a safe point.
 constexpr int k_endSignals[] = {SIGPIPE, SIGTERM, SIGXFSZ};
-// Signals of a fault of the process itself: a fixed line, then the end of the process.
+// Signals of a fault of the process itself: a fixed line, then the end of the process; sent by
+// another process, they are recorded like the end signals.
 constexpr int k_faultSignals[] = {SIGILL, SIGABRT, SIGFPE, SIGBUS, SIGSEGV, SIGSYS};
 
 constexpr char k_faultLine[] = "[HvStcSignal 1.5] Fatal signal : ";
@@ -85,13 +87,33 @@ void ReleaseBlockedInputs()
     close(nullDescriptor);
 }
 
+// A write to standard output blocks for good when it is a pipe or socket that nobody reads: when
+// it is full, /dev/null takes its place, so the write ends and the rest of the run's output (its
+// failure road) goes nowhere instead of blocking. One that is read keeps its place.
+// Only async-signal-safe calls.
+void ReleaseBlockedOutput()
+{
+  struct stat status;
+  if (fstat(STDOUT_FILENO, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)))
+    return;
+  pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+  if (poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0)
+    return;
+  const int nullDescriptor = open("/dev/null", O_WRONLY);
+  if (nullDescriptor == -1)
+    return;
+  dup2(nullDescriptor, STDOUT_FILENO);
+  close(nullDescriptor);
+}
+
 void RecordEndSignal(int signal)
 {
   const int savedErrno = errno;
-  // The first signal is the one reported; a later one only releases blocked reads again.
+  // The first signal is the one reported; a later one only releases blocked calls again.
   int none = 0;
   g_pendingSignal.compare_exchange_strong(none, signal);
   ReleaseBlockedInputs();
+  ReleaseBlockedOutput();
   errno = savedErrno;
 }
 
@@ -117,6 +139,22 @@ void EndOnFault(int signal)
   _exit(255);
 }
 
+// Sent by another process (kill, sigqueue, tgkill): no fault of this one. A signal that the
+// process raises itself (abort, raise) is a fault like one that the hardware raises.
+bool SentByAnotherProcess(const siginfo_t* info)
+{
+  return info != nullptr && (info->si_code == SI_USER || info->si_code == SI_QUEUE || info->si_code == SI_TKILL) &&
+         info->si_pid != getpid();
+}
+
+void OnFaultSignal(int signal, siginfo_t* info, void*)
+{
+  if (g_endHandler != nullptr && SentByAnotherProcess(info))
+    RecordEndSignal(signal);
+  else
+    EndOnFault(signal);
+}
+
 void CallNoArgHandler(int signal)
 {
   if (signal > 0 && signal < NSIG && g_noArgHandlers[signal] != nullptr)
@@ -127,6 +165,17 @@ void CallProcHandler(int signal)
 {
   if (signal > 0 && signal < NSIG && g_procHandlers[signal] != nullptr)
     g_procHandlers[signal](signal);
+}
+
+// Installs a reaction that takes the sender's details for one signal; false when the system
+// refuses it.
+bool InstallWithInfo(int signal, void (*handler)(int, siginfo_t*, void*), int flags)
+{
+  struct sigaction action = {};
+  action.sa_sigaction = handler;
+  action.sa_flags = flags | SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  return sigaction(signal, &action, nullptr) == 0;
 }
 
 // Installs a reaction for one signal; false when the system refuses it.
@@ -215,10 +264,11 @@ void HvStcSignal::ArmerSignauxFinAppli(Handler handler)
       g_lastDescriptor = static_cast<int>(openMax > 0 && openMax <= k_maxScannedDescriptor ? openMax - 1
                                                                                              : k_maxScannedDescriptor);
     }
-    // Interrupted system calls are restarted: only a blocked read needs ending, and the
-    // handler does that itself.
+    // Interrupted system calls are not restarted: an open that waits (a fifo that no writer
+    // opens) ends with EINTR, then its failure is the signal's. Reads and writes that the
+    // libraries restart on EINTR are released by the handler itself.
     for (const int signal : k_endSignals)
-      if (!Install(signal, handler != nullptr ? &RecordEndSignal : SIG_DFL, SA_RESTART))
+      if (!Install(signal, handler != nullptr ? &RecordEndSignal : SIG_DFL, 0))
         k_unit.Fail(k_system, __LINE__, 402);
   });
 }
@@ -227,7 +277,7 @@ void HvStcSignal::ArmerSignauxException(Handler handler)
 {
   k_unit.Guard(k_system, __LINE__, 405, [&] {
     for (const int signal : k_faultSignals)
-      if (!Install(signal, handler != nullptr ? &EndOnFault : SIG_DFL, 0))
+      if (!(handler != nullptr ? InstallWithInfo(signal, &OnFaultSignal, 0) : Install(signal, SIG_DFL, 0)))
         k_unit.Fail(k_system, __LINE__, 402);
   });
 }

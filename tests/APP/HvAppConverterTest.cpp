@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -68,17 +69,19 @@ protected:
   }
   void TearDown() override { HvTest::ResetServices(); }
 
-  void WriteConfiguration(const std::string& reportDir, const std::string& logPath)
+  void WriteConfiguration(const std::string& reportDir, const std::string& logPath,
+                          const std::string& catalogueDir = HvTest::CatalogueDir(), const std::string& language = "en")
   {
-    HvTest::WriteFile(dir.File("converter.conf"), "HV_ERROR {" + HvTest::CatalogueDir() + "}\nHV_LANG {en}\n" +
+    HvTest::WriteFile(dir.File("converter.conf"), "HV_ERROR {" + catalogueDir + "}\nHV_LANG {" + language + "}\n" +
                                                       "HV_REPORT {" + reportDir + "}\n" +
                                                       "OCEAN_TIMESERIES_CONVERTER {\nLOG {" + logPath +
                                                       "}\nODV_LEVEL_COLUMN {Depth}\n}\n");
   }
 
   // Starts the program in the temporary folder; its standard output and error stream come
-  // back through the two descriptors.
-  pid_t Start(const std::vector<std::string>& args, int& outFd, int& errFd, bool withConfiguration = true)
+  // back through the two descriptors. inChild runs in the new process just before the program.
+  pid_t Start(const std::vector<std::string>& args, int& outFd, int& errFd, bool withConfiguration = true,
+              const std::function<void()>& inChild = {})
   {
     int out[2];
     int err[2];
@@ -112,6 +115,8 @@ protected:
       for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
+      if (inChild)
+        inChild();
       execv(k_program.c_str(), argv.data());
       _exit(121);
     }
@@ -164,12 +169,22 @@ protected:
     return outcome;
   }
 
-  Outcome Convert(const std::vector<std::string>& args, bool withConfiguration = true)
+  Outcome Convert(const std::vector<std::string>& args, bool withConfiguration = true,
+                  const std::function<void()>& inChild = {})
   {
     int outFd;
     int errFd;
-    const pid_t child = Start(args, outFd, errFd, withConfiguration);
+    const pid_t child = Start(args, outFd, errFd, withConfiguration, inChild);
     return Wait(child, outFd, errFd);
+  }
+
+  // No report and no log: a fresh start for the next case of a test.
+  void ClearRun() const
+  {
+    for (const auto& file : ReportFiles())
+      fs::remove(file);
+    fs::remove(dir.File("log/converter.log"));
+    fs::remove(dir.File("out.nc"));
   }
 
   std::vector<std::string> ReportFiles() const
@@ -192,28 +207,7 @@ protected:
     EXPECT_TRUE(std::regex_match(fs::path(files[0]).filename().string(),
                                  std::regex(R"(ocean-timeseries-converter\.\d{17}\.\d+\.xml)")))
         << files[0];
-    static const std::regex value(R"( *<([^/>]+)>(.*)</\1>)");
-    static const std::regex opening(R"( *<([^/>]+)>)");
-    static const std::regex closing(R"( *</([^>]+)>)");
-    std::vector<std::string> lines;
-    HvStcTools_Split(text, '\n', lines, 1);
-    EXPECT_GE(lines.size(), 3u);
-    if (lines.size() < 3)
-      return {};
-    EXPECT_EQ(lines[0], "<?xml version=\"1.0\"?>");
-    EXPECT_EQ(lines[1], "<halvenor_function_report>");
-    EXPECT_EQ(lines.back(), "</halvenor_function_report>");
-    Elements elements;
-    std::smatch m;
-    for (std::size_t i = 2; i + 1 < lines.size(); ++i)
-    {
-      if (std::regex_match(lines[i], m, value))
-        elements.push_back(m[1].str() + "=" + m[2].str());
-      else if (std::regex_match(lines[i], m, opening) || std::regex_match(lines[i], m, closing))
-        elements.push_back(m[1].str());
-      else
-        ADD_FAILURE() << "not a report line: " << lines[i];
-    }
+    Elements elements = Parse(text);
     // The three elements of every begun report.
     EXPECT_GE(elements.size(), 3u);
     if (elements.size() >= 3)
@@ -227,6 +221,43 @@ protected:
     return elements;
   }
 
+  // The elements of a report text, each line checked: one declaration, one root, element names
+  // that are XML names. (By hand: the regular expressions of the library recurse once per
+  // character and values may be long.)
+  static Elements Parse(const std::string& text)
+  {
+    std::vector<std::string> lines;
+    HvStcTools_Split(text, '\n', lines, 1);
+    EXPECT_GE(lines.size(), 3u);
+    if (lines.size() < 3)
+      return {};
+    EXPECT_EQ(lines[0], "<?xml version=\"1.0\"?>");
+    EXPECT_EQ(lines[1], "<halvenor_function_report>");
+    EXPECT_EQ(lines.back(), "</halvenor_function_report>");
+    static const std::regex name(R"([A-Za-z_][A-Za-z0-9_.-]*)");
+    Elements elements;
+    for (std::size_t i = 2; i + 1 < lines.size(); ++i)
+    {
+      const std::string line = lines[i].substr(std::min(lines[i].find_first_not_of(' '), lines[i].size()));
+      const bool closing = line.compare(0, 2, "</") == 0;
+      const std::size_t start = closing ? 2 : 1;
+      const std::size_t end = line.find('>');
+      const std::string tag = end == std::string::npos ? std::string() : line.substr(start, end - start);
+      const std::string rest = end == std::string::npos ? std::string() : line.substr(end + 1);
+      const std::string close = "</" + tag + ">";
+      const bool value = !closing && rest.size() >= close.size() &&
+                         rest.compare(rest.size() - close.size(), close.size(), close) == 0;
+      if (line.empty() || line[0] != '<' || end == std::string::npos || !(rest.empty() || value) ||
+          !std::regex_match(tag, name))
+      {
+        ADD_FAILURE() << "not a report line: " << lines[i].substr(0, 200);
+        continue;
+      }
+      elements.push_back(value ? tag + "=" + rest.substr(0, rest.size() - close.size()) : tag);
+    }
+    return elements;
+  }
+
   // The message lines ("00116906 text" followed by the complement) of a text of blocks.
   static std::vector<std::string> Messages(const std::string& blocks)
   {
@@ -234,7 +265,7 @@ protected:
     std::vector<std::string> lines;
     HvStcTools_Split(blocks, '\n', lines, 1);
     for (const auto& line : lines)
-      if (std::regex_match(line, std::regex(R"(\d{8} .*)")))
+      if (line.size() >= 9 && line.find_first_not_of("0123456789") == 8 && line[8] == ' ')
         messages.push_back(line);
     return messages;
   }
@@ -914,6 +945,17 @@ protected:
     siginfo_t info = {};
     return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
   }
+  // Sends the signal (by send) until the program ends, in case one came before it blocked;
+  // false when it is still running after five seconds.
+  bool StopWith(const std::function<void()>& send)
+  {
+    for (int i = 0; i < 100 && Running(); ++i)
+    {
+      send();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return !Running();
+  }
 
   pid_t child = -1;
   int outFd = -1;
@@ -925,7 +967,8 @@ protected:
 
 TEST_F(HvAppConverterSignalTest, TerminationSignalOnABlockingInputEndsTheRunThroughTheFailureRoad)
 {
-  StartOnPipe("medatlas-lion.par", "medatlas-lion.txt", "medatlas", 12);
+  // A MEDATLAS input must be a regular file: the ODV input is read through the pipe.
+  StartOnPipe("odv-lion.par", "odv-lion.txt", "odv", 6);
   ASSERT_TRUE(Running());
   // Sent again until the program ends, in case one came before the read began.
   for (int i = 0; i < 100 && Running(); ++i)
@@ -942,7 +985,7 @@ TEST_F(HvAppConverterSignalTest, TerminationSignalOnABlockingInputEndsTheRunThro
   ASSERT_GE(messages.size(), 4u);
   EXPECT_EQ(messages[0], Message(1, 16900, "15"));
   EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}),
-            (std::vector<std::string>{"00116915", "00116911", "00116909"}));
+            (std::vector<std::string>{"00116919", "00116911", "00116909"}));
 }
 
 TEST_F(HvAppConverterSignalTest, InterruptSignalIsIgnored)
@@ -1270,4 +1313,224 @@ TEST_F(HvAppConverterSignalTest, TerminationDuringTheWriteLeavesThePreviousOrThe
   EXPECT_GE(stopped, 1);
 }
 
+TEST_F(HvAppConverterTest, AReportFileThatCannotBeWrittenIsReportedOnceAndTheRunFails)
+{
+  // The log on the error stream, out of reach of the file-size limit that the report file meets
+  // when it takes the long error element.
+  WriteConfiguration(dir.File("reports"), "/dev/stderr");
+  const std::string option(3000, 'x');
+  const auto outcome = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc", option}, true, [] {
+    const rlimit limit = {2048, 2048};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    signal(SIGXFSZ, SIG_IGN);
+  });
+  EXPECT_EQ(outcome.status, 255);
+  const auto files = ReportFiles();
+  ASSERT_EQ(files.size(), 1u);
+  // The file stops where it failed; the copy on standard output goes on to the end.
+  const std::string file = HvTest::ReadFile(files[0]);
+  EXPECT_LE(file.size(), 2048u);
+  EXPECT_EQ(outcome.out.compare(0, file.size(), file), 0);
+  const Elements elements = Parse(outcome.out);
+  ASSERT_GE(elements.size(), 3u);
+  EXPECT_EQ(Elements(elements.begin() + 3, elements.end()),
+            (Elements{"error=" + Error(1, 16907) + option, "status=ko"}));
+
+  const auto messages = Messages(outcome.err);
+  ASSERT_GE(messages.size(), 3u);
+  EXPECT_EQ(messages[0], Message(1, 16907, option));
+  EXPECT_EQ(messages[1], Message(4, 1117, files[0]));
+  const auto numbers = Numbers(messages);
+  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), "00401117"), 1) << outcome.err.substr(0, 4000);
+  // The file-size limit signal is the run's too.
+  EXPECT_NE(std::find(messages.begin(), messages.end(), Message(1, 16900, std::to_string(SIGXFSZ))), messages.end());
+  EXPECT_EQ(messages.back(), Message(1, 16909));
+  EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+}
+
+TEST_F(HvAppConverterTest, ReportStaysWellFormedWhateverTheCataloguesGive)
+{
+  const struct
+  {
+    std::string directory;
+    std::string language;
+  } cases[] = {
+      {HvTest::CatalogueDir(), "xx"},   // a language without catalogues
+      {dir.File("nowhere"), "en"},      // a missing catalogue folder
+  };
+  for (const auto& c : cases)
+  {
+    ClearRun();
+    WriteConfiguration(dir.File("reports"), dir.File("log/converter.log"), c.directory, c.language);
+    const auto outcome = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc"});
+    EXPECT_EQ(outcome.status, 0) << c.language << " " << c.directory;
+    const auto files = ReportFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(outcome.out, HvTest::ReadFile(files[0]));
+    // The elements that the catalogues name take the fixed name; the report's own keep theirs.
+    const Elements elements = Parse(outcome.out);
+    for (const char* expected : {"unnamed=medatlas", "unnamed=35MF", "unnamed=4", "status=ok"})
+      EXPECT_NE(std::find(elements.begin(), elements.end(), expected), elements.end())
+          << expected << "\n" << outcome.out;
+  }
+}
+
+TEST_F(HvAppConverterTest, ClosedStandardDescriptorsAreOpenedOnDevNull)
+{
+  // A report larger than the buffer of standard output, so that its copy is written during the run.
+  const std::string option(6000, 'z');
+  const std::vector<int> cases[] = {{STDOUT_FILENO}, {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}};
+  for (const auto& closed : cases)
+  {
+    ClearRun();
+    const auto outcome = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc", option}, true,
+                                 [&closed] {
+                                   for (const int descriptor : closed)
+                                     close(descriptor);
+                                 });
+    EXPECT_EQ(outcome.status, 255) << closed.size();
+    EXPECT_EQ(outcome.out, "");
+    const auto files = ReportFiles();
+    ASSERT_EQ(files.size(), 1u);
+    // One declaration: the report file never stood in for standard output.
+    const std::string text = HvTest::ReadFile(files[0]);
+    EXPECT_EQ(text.find("<?xml", 1), std::string::npos) << closed.size();
+    const Elements elements = Parse(text);
+    ASSERT_GE(elements.size(), 3u);
+    EXPECT_EQ(Elements(elements.begin() + 3, elements.end()),
+              (Elements{"error=" + Error(1, 16907) + option, "status=ko"}));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16907, option), Message(1, 16909)}));
+  }
+}
+
+TEST_F(HvAppConverterTest, MedatlasInputThatIsNoRegularFileIsRefusedAtOnce)
+{
+  // Read twice (checked, then converted): a fifo nobody writes would block the second open.
+  ASSERT_EQ(mkfifo(dir.File("input.fifo").c_str(), 0600), 0);
+  fs::create_directory(dir.File("folder"));
+  for (const std::string& input : {dir.File("input.fifo"), std::string("/dev/null"), dir.File("folder")})
+  {
+    ClearRun();
+    const auto outcome = Convert({"medatlas-lion.par", input, "medatlas", "out.nc"});
+    EXPECT_EQ(outcome.status, 255) << input;
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16930) + input, "status=ko"}));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16930, input), Message(1, 16915),
+                                                       Message(1, 16911), Message(1, 16909)}));
+  }
+}
+
+TEST_F(HvAppConverterSignalTest, TerminationSignalEndsAnOpenThatWaitsForAWriter)
+{
+  ASSERT_EQ(mkfifo(dir.File("nobody.fifo").c_str(), 0600), 0);
+  const struct
+  {
+    std::vector<std::string> args;
+    int context;
+  } cases[] = {
+      {{"nobody.fifo", "odv-lion.txt", "odv", "out.nc"}, 16913},
+      {{"odv-lion.par", "nobody.fifo", "odv", "out.nc"}, 16919},
+  };
+  for (const auto& c : cases)
+  {
+    ClearRun();
+    child = Start(c.args, outFd, errFd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(StopWith([&] { kill(child, SIGTERM); })) << c.context;
+    const auto outcome = Wait(child, outFd, errFd);
+    EXPECT_EQ(outcome.status, 255) << c.context;
+    // The signal, not the file, is the run's first error.
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16900) + "15", "status=ko"}));
+    const auto messages = LogMessages();
+    ASSERT_GE(messages.size(), 4u);
+    EXPECT_EQ(messages[0], Message(1, 16900, "15"));
+    EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}),
+              (std::vector<std::string>{"001" + std::to_string(c.context), "00116911", "00116909"}));
+  }
+}
+
+TEST_F(HvAppConverterSignalTest, TerminationSignalEndsAWriteToAStandardOutputThatNobodyReads)
+{
+  // A report larger than the pipe: the program blocks writing it while nobody reads.
+  const std::string option(100000, 'y');
+  child = Start({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc", option}, outFd, errFd);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Running());
+  // One signal ends the run before anything was read: every later write goes nowhere.
+  kill(child, SIGTERM);
+  for (int i = 0; i < 100 && Running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(Running());
+  const auto outcome = Wait(child, outFd, errFd);
+  EXPECT_EQ(outcome.status, 255);
+  const auto files = ReportFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const Elements elements = Parse(HvTest::ReadFile(files[0]));
+  ASSERT_GE(elements.size(), 3u);
+  EXPECT_EQ(Elements(elements.begin() + 3, elements.end()),
+            (Elements{"error=" + Error(1, 16907) + option, "status=ko"}));
+  const auto messages = LogMessages();
+  EXPECT_EQ(messages, (std::vector<std::string>{Message(1, 16907, option), Message(1, 16900, "15"), Message(1, 16909)}));
+}
+
+TEST_F(HvAppConverterSignalTest, FaultSignalsSentByAnotherProcessEndTheRunThroughTheFailureRoad)
+{
+  const struct
+  {
+    int signal;
+    bool queued; // sent with sigqueue rather than kill
+  } cases[] = {{SIGSEGV, false}, {SIGABRT, false}, {SIGBUS, false}, {SIGFPE, false},
+               {SIGILL, false},  {SIGSYS, false},  {SIGSEGV, true}};
+  for (const auto& c : cases)
+  {
+    ClearRun();
+    fs::remove(dir.File("input.fifo"));
+    StartOnPipe("odv-lion.par", "odv-lion.txt", "odv", 6);
+    EXPECT_TRUE(StopWith([&] {
+      if (c.queued)
+        sigqueue(child, c.signal, sigval{});
+      else
+        kill(child, c.signal);
+    })) << c.signal;
+    const auto outcome = Wait(child, outFd, errFd);
+    close(writer);
+    EXPECT_EQ(outcome.status, 255) << c.signal;
+    // No fault line: the run took the failure road.
+    EXPECT_EQ(outcome.err, "") << c.signal;
+    const std::string number = std::to_string(c.signal);
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16900) + number, "status=ko"}));
+    const auto messages = LogMessages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], Message(1, 16900, number));
+  }
+}
+
+TEST_F(HvAppConverterTest, LogBlocksOfConcurrentRunsNeverInterleave)
+{
+  // Runs that share the log, each with a message far larger than a stream buffer.
+  constexpr int k_runs = 8;
+  constexpr int k_rounds = 4;
+  constexpr std::size_t k_length = 120000;
+  for (int round = 0; round < k_rounds; ++round)
+  {
+    std::vector<std::pair<pid_t, std::pair<int, int>>> started;
+    for (int i = 0; i < k_runs; ++i)
+    {
+      int outFd;
+      int errFd;
+      const std::string option(k_length, static_cast<char>('a' + i));
+      const pid_t child = Start({"odv-lion.par", "odv-lion.txt", "odv", "out.nc", option}, outFd, errFd);
+      started.push_back({child, {outFd, errFd}});
+    }
+    for (const auto& run : started)
+      EXPECT_EQ(Wait(run.first, run.second.first, run.second.second).status, 255);
+  }
+  const std::string log = HvTest::ReadFile(dir.File("log/converter.log"));
+  const auto messages = Messages(log);
+  EXPECT_EQ(messages.size(), 2u * k_runs * k_rounds);
+  for (int i = 0; i < k_runs; ++i)
+  {
+    const std::string whole = Message(1, 16907, std::string(k_length, static_cast<char>('a' + i)));
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), whole), k_rounds) << static_cast<char>('a' + i);
+  }
+}
 } // namespace

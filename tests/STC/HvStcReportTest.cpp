@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <regex>
+#include <vector>
 
 #include "HvPltZone.h"
 #include "HvStcError.h"
@@ -126,5 +132,118 @@ TEST_F(HvStcReportTest, EscapeKeepsTheReportWellFormed)
   };
   for (const auto& c : cases)
     EXPECT_EQ(HvStcReport::Escape(c.in), c.out) << c.in;
+}
+TEST_F(HvStcReportTest, ElementNamesThatAreNoXmlNamesTakeTheFixedName)
+{
+  struct Case
+  {
+    std::string name;
+    bool kept;
+  } cases[] = {
+      {"profile_count", true}, {"_a-b.c9", true}, {"\xC3\xA9t\xC3\xA9", true}, // letters beyond ASCII
+      {"", false},             // a catalogue that could not be read
+      {"input type", false},   {"1st", false}, {"-x", false}, {".x", false},
+      {"a:b", false},          // a prefix without a namespace
+      {"a<b", false},          {"a/", false},  {"x\xE9", false},          // not UTF-8
+      {"a\xC2\xB7", true},     {"\xC2\xB7", false}, // a middle dot goes only after the first letter
+  };
+  HvTest::TempDir dir;
+  for (const auto& c : cases)
+  {
+    const std::string shown = c.kept ? c.name : std::string(HvStc_k_unnamedTag);
+    HvTest::ResetServices();
+    const auto out = HvTest::Capture([&] {
+      HvStc_g_report.Initialize(dir.Path(), "p");
+      HvStc_g_report.Begin("f", "c", HvPltTime());
+      HvStc_g_report.IncrementLevel(c.name);
+      HvStc_g_report.AddValue(c.name, std::string("v"));
+      HvStc_g_report.End();
+    });
+    const std::string tail = "    <" + shown + ">\n        <" + shown + ">v</" + shown + ">\n    </" + shown +
+                             ">\n</halvenor_function_report>\n";
+    ASSERT_GE(out.out.size(), tail.size()) << c.name;
+    EXPECT_EQ(out.out.substr(out.out.size() - tail.size()), tail) << c.name;
+    EXPECT_EQ(out.err, "") << c.name;
+  }
+}
+
+// The file-size limit makes the report file fail; the process is a child of its own, which
+// tells through its exit status which check failed (0 when all held).
+TEST_F(HvStcReportTest, AFileThatFailsIsReportedOnceTakesNoErrorAndRefusesOk)
+{
+  HvTest::TempDir dir;
+  int errPipe[2];
+  ASSERT_EQ(pipe(errPipe), 0);
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = fork();
+  if (child == 0)
+  {
+    close(errPipe[0]);
+    dup2(errPipe[1], STDERR_FILENO);
+    const int discard = open("/dev/null", O_WRONLY);
+    dup2(discard, STDOUT_FILENO);
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {512, 512};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    try
+    {
+      HvStc_g_report.Initialize(dir.Path(), "p");
+      HvStc_g_report.Begin("f", "c", HvPltTime());
+      try
+      {
+        HvStc_g_report.AddValue("long", std::string(1000, 'x'));
+        _exit(1);
+      }
+      catch (HvStc_e_Error)
+      {
+      }
+      if (HvStc_g_report.IsBad() != 1)
+        _exit(2);
+      // The error service's first message: the report takes it no more, and nothing fails again.
+      HvStc_g_report.AddError("after the failure");
+      try
+      {
+        HvStc_g_report.AddStatus(1);
+        _exit(3);
+      }
+      catch (HvStc_e_Error)
+      {
+      }
+      // The failure road still ends, on standard output only.
+      HvStc_g_report.AddStatus(0);
+      HvStc_g_report.End();
+    }
+    catch (...)
+    {
+      _exit(4);
+    }
+    _exit(0);
+  }
+  close(errPipe[1]);
+  std::string err;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
+    err.append(buffer, static_cast<std::size_t>(n));
+  close(errPipe[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+  std::size_t count = 0;
+  for (std::size_t at = err.find("00401117 "); at != std::string::npos; at = err.find("00401117 ", at + 1))
+    ++count;
+  EXPECT_EQ(count, 1u) << err;
+  EXPECT_NE(err.find("00401118 "), std::string::npos) << err;
+  // The file holds what it held when it failed, nothing later.
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+    files.push_back(entry.path().string());
+  ASSERT_EQ(files.size(), 1u);
+  const std::string file = HvTest::ReadFile(files[0]);
+  EXPECT_LE(file.size(), 512u);
+  EXPECT_EQ(file.find("<error>"), std::string::npos) << file;
+  EXPECT_EQ(file.find("<status>"), std::string::npos) << file;
 }
 } // namespace
