@@ -698,9 +698,7 @@ TEST_F(HvAppConverterTest, InputWithoutProfilesFailsTheRun)
   };
   for (const auto& c : cases)
   {
-    for (const auto& file : ReportFiles())
-      fs::remove(file);
-    fs::remove(dir.File("log/converter.log"));
+    ClearRun();
     const auto outcome = Convert(c.args);
     EXPECT_EQ(outcome.status, 255) << c.context;
     EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16916), "status=ko"}));
@@ -731,9 +729,7 @@ TEST_F(HvAppConverterTest, CommandLineErrorsEndTheRunWithStatusKo)
   };
   for (const auto& c : cases)
   {
-    for (const auto& file : ReportFiles())
-      fs::remove(file);
-    fs::remove(dir.File("log/converter.log"));
+    ClearRun();
     const auto outcome = Convert(c.args);
     EXPECT_EQ(outcome.status, 255) << c.message;
     EXPECT_EQ(outcome.err, "") << c.message;
@@ -864,9 +860,7 @@ TEST_F(HvAppConverterTest, InputsWithoutEndOrTooLargeFailTheRunWithANumberedMess
   };
   for (const auto& c : cases)
   {
-    for (const auto& file : ReportFiles())
-      fs::remove(file);
-    fs::remove(dir.File("log/converter.log"));
+    ClearRun();
     const auto outcome = Convert(c.args);
     EXPECT_EQ(outcome.status, 255) << c.message;
     EXPECT_EQ(outcome.err, "") << c.message;
@@ -1034,10 +1028,7 @@ TEST_F(HvAppOutputTest, FailedRunLeavesThePathAsItWasAndNoTemporaryFile)
     for (const bool existed : {true, false})
     {
       SCOPED_TRACE(std::string(c.what) + (existed ? ", over a previous output" : ", no previous output"));
-      for (const auto& file : ReportFiles())
-        fs::remove(file);
-      fs::remove(dir.File("log/converter.log"));
-      fs::remove(dir.File("out.nc"));
+      ClearRun();
       if (existed)
         HvTest::WriteFile(dir.File("out.nc"), previous);
       fileSizeLimit = c.limit;
@@ -1091,9 +1082,7 @@ TEST_F(HvAppOutputTest, PathThatIsNoRegularFileOrALinkToNothingIsRefusedAndKept)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.path);
-    for (const auto& file : ReportFiles())
-      fs::remove(file);
-    fs::remove(dir.File("log/converter.log"));
+    ClearRun();
     const std::string path = dir.File(c.path);
     struct stat before = {};
     ASSERT_EQ(lstat(path.c_str(), &before), 0);
@@ -1125,8 +1114,7 @@ TEST_F(HvAppOutputTest, SymbolicLinkIsWrittenThroughAndStays)
   for (const std::string name : {"latest", "chain"})
   {
     SCOPED_TRACE(name);
-    for (const auto& file : ReportFiles())
-      fs::remove(file);
+    ClearRun();
     HvTest::WriteFile(dir.File("runs/target.nc"), "a previous output\n");
     const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", name + ".nc"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
@@ -1164,9 +1152,7 @@ TEST_F(HvAppOutputTest, OutputThatIsTheInputOrTheParameterFileIsRefused)
   for (const auto& c : cases)
   {
     SCOPED_TRACE(c.path);
-    for (const auto& file : ReportFiles())
-      fs::remove(file);
-    fs::remove(dir.File("log/converter.log"));
+    ClearRun();
     const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", c.path});
     EXPECT_EQ(outcome.status, 255);
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, c.message, c.path), Message(1, 16920),
@@ -1273,9 +1259,7 @@ TEST_F(HvAppConverterSignalTest, TerminationDuringTheWriteLeavesThePreviousOrThe
   for (const std::uintmax_t size : sizes)
   {
     SCOPED_TRACE(size);
-    for (const auto& file : ReportFiles())
-      fs::remove(file);
-    fs::remove(dir.File("log/converter.log"));
+    ClearRun();
     HvTest::WriteFile(dir.File("out.nc"), previous);
     child = Start({"odv-lion.par", "many.txt", "odv", "out.nc"}, outFd, errFd);
     const std::string temporary = dir.File(".out.nc." + std::to_string(child) + ".tmp");
