@@ -1,11 +1,14 @@
 #ifndef HvDfaNetCdfFile_h
 #define HvDfaNetCdfFile_h
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <string>
 
 #include <netcdfcpp.h>
+
+#include "HvDfaNetCdfErrorMode.h"
 
 // Open-mode texts of a NetCDF file (any other text opens read-only).
 inline constexpr char HvDfa_k_replace[] = "Replace";
@@ -28,17 +31,16 @@ enum HvDfa_e_ncType : int
 // name or position, single values by up to four 0-based indices in the variable's dimension
 // order (-1 ends the list of indices; the remaining dimensions start at 0).
 //
-// Library errors. Until the first double PutValue of the process, a failing library call prints
-// the library's error text on the error stream and ends the process with status 3, after message
-// 109 (the library's text and the file name), the exit hook, and status "ko" in an open run report.
-// From the first double PutValue on, failures are silent: the double PutValue reports the most
-// recent library error as message 102, and Close reports a failure of its own or one still pending.
-// A file that cannot be opened or created is message 108 with the library's reason, then 102.
+// Library errors (HvDfaNetCdfErrorMode). Until the first double PutValue of the process, a failing
+// library call ends the process with status 3. From the first double PutValue on, failures are
+// silent: the double PutValue reports the most recent library error as message 102, and Close
+// reports a failure of its own or one still pending. A file that cannot be opened or created is
+// message 108 with the library's reason, then 102.
 class HvDfaNetCdfFile
 {
 public:
   // Called when a library failure ends the process, before it ends; must not throw.
-  using ExitHook = void (*)();
+  using ExitHook = HvDfaNetCdfErrorMode::ExitHook;
   // A variable looked up once, for writing many values without a search by name each time.
   class Variable
   {
@@ -230,42 +232,52 @@ protected:
   virtual void WriteHeldValues() {}
 
 private:
+  // Up to four indices, edges or starts, in the variable's dimension order.
+  using Indices = std::array<long, 4>;
+  // What a variable lookup does when the file has no variable of the name.
+  enum class Missing
+  {
+    silent,  // nothing: a test of existence, by the exact text
+    reported // a library failure, by the library's lookup
+  };
+
   bool IsUsable() const;
-  // A library call failed: in the default mode the process ends with status 3 after the
-  // library's text; in the silent mode the code is kept for the next double write and for Close.
+  // A library call failed: see HvDfaNetCdfErrorMode.
   void LibraryFailed(int code) const;
-  [[noreturn]] void EndProcess(int code) const;
   // A lookup of one of the library's objects: the object, or null after reporting the failure
   // (fallbackCode when the library left no code).
   template <class F>
   auto Lookup(F&& find, int fallbackCode) const -> decltype(find());
-  NcVar* FindVar(const std::string& name) const;
+  // The one variable lookup: the library's variable, or null.
+  NcVar* LookUpVar(const std::string& name, Missing missing) const;
   NcDim* FindDim(const std::string& name) const;
   NcAtt* FindVarAtt(NcVar* var, const std::string& name) const;
   NcAtt* FindAtt(const std::string& name) const;
   Variable Resolve(const std::string& name) const;
   Variable Describe(NcVar* var) const;
+  template <class T>
+  void AddVarAttribute(const std::string& var, const std::string& name, const T& value);
   // The start corner of a single value; false after reporting an index outside the variable.
   bool Corner(const Variable& var, int count, const long* indices, size_t* start) const;
   // Start and count of a block from its corner and edges, checked against the variable; data
   // mode entered. False after a failure (already reported).
-  bool BlockShape(const Variable& var, const long* edges, const long* starts, size_t* start, size_t* count);
+  bool BlockShape(const Variable& var, const Indices& edges, const Indices& starts, size_t* start, size_t* count);
   bool EnterDataMode() const;
   // The check of a block's corner and edges, and data mode; false after reporting a failure.
   bool BlockFits(const Variable& var, const size_t* start, const size_t* count) const;
-  // Fails with message 102 (the library's text) when the library's most recent error is not 0.
-  void FailOnLastError(int line);
   void PutText(const Variable& var, const std::string& text, const long* indices);
   template <class T>
-  void PutOne(const Variable& var, T value, const long* indices, int indexCount);
+  void PutOne(const Variable& var, const T& value, const Indices& indices, int indexCount);
+  // One value (a text for T std::string), no test.
   template <class T>
-  T GetOne(const std::string& name, const long* indices);
+  T GetOne(const std::string& name, const Indices& indices);
+  // A block between memory and the file: constant values (V const) are written, others read.
+  template <class V>
+  void Block(const std::string& name, V* values, const Indices& edges, const Indices& starts);
+  template <class V>
+  void Block(const Variable& var, V* values, const size_t* start, const size_t* count);
   template <class T>
-  void PutBlock(const std::string& name, const T* values, const long* edges, const long* starts);
-  template <class T>
-  void GetBlock(const std::string& name, T* values, const long* edges, const long* starts);
-  template <class T>
-  void GetChecked(const std::string& name, T& value, const long* indices);
+  void GetChecked(const std::string& name, T& value, const Indices& indices);
   template <class T>
   void CheckAndGet(const std::string& name, T& value);
   // Closes and releases the file; the code of a failed close or of a write failure still
@@ -274,7 +286,7 @@ private:
 
   std::unique_ptr<NcFile> ncFile;
   std::string path; // the open file's name, for the messages
-  mutable int pendingError = 0; // a silent library failure not yet reported on this file
+  mutable HvDfaNetCdfErrorMode errors; // the failure not yet reported on this file
 };
 
 #endif

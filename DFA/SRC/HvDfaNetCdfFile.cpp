@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -19,8 +17,6 @@ namespace
 const HvStcUnit k_unit("HvDfaNetCdfFile", "1.11");
 constexpr int k_system = HvStc_k_systemDataFile;
 
-// Exit status of the process when a library call fails in the default error mode.
-constexpr int k_libraryExitStatus = 3;
 // Information text of the warning for a missing scalar variable.
 constexpr int k_missingVariableInfo = 102;
 
@@ -42,34 +38,73 @@ const std::string& TestCatch()
   return *text;
 }
 
-// Error behaviour of the layer, process state: the default mode until the first double write,
-// then silent; and the most recent library error code, kept until another failure replaces it.
-bool g_silent = false;
-int g_lastError = NC_NOERR;
-// What the owner of the process does before a library failure ends it.
-HvDfaNetCdfFile::ExitHook g_exitHook = nullptr;
+// The indices of a scalar: none.
+constexpr std::array<long, 4> k_noIndices = {-1, -1, -1, -1};
+// The edges of a single value: one cell along each dimension.
+constexpr size_t k_oneCell[] = {1, 1, 1, 1};
 
-// The library itself is kept silent and non-fatal for the whole process: it would otherwise print
-// on standard output (which carries the run report) and forget a code at the next successful
-// call. The layer prints, ends the process and remembers codes itself. Never destroyed, so the
-// library's mode is never restored.
-NcError& Library()
+// The library's calls that move a block of values of one type, held in memory as Cell.
+template <class Cell>
+struct BlockCalls
 {
-  static NcError* const quiet = new NcError(NcError::silent_nonfatal);
-  return *quiet;
+  int (*put)(int, int, const size_t*, const size_t*, const Cell*);
+  int (*get)(int, int, const size_t*, const size_t*, Cell*);
+};
+
+// How a value type is held for the library: as itself, but a netCDF byte, which travels as the
+// library's signed char, bit for bit.
+template <class T>
+struct CellOf
+{
+  using type = T;
+};
+template <>
+struct CellOf<unsigned char>
+{
+  using type = signed char;
+};
+template <class T>
+using Cell = typename CellOf<T>::type;
+
+template <class T>
+struct Type
+{
+};
+constexpr BlockCalls<signed char> CallsFor(Type<unsigned char>) { return {nc_put_vara_schar, nc_get_vara_schar}; }
+constexpr BlockCalls<char> CallsFor(Type<char>) { return {nc_put_vara_text, nc_get_vara_text}; }
+constexpr BlockCalls<short> CallsFor(Type<short>) { return {nc_put_vara_short, nc_get_vara_short}; }
+constexpr BlockCalls<int> CallsFor(Type<int>) { return {nc_put_vara_int, nc_get_vara_int}; }
+constexpr BlockCalls<float> CallsFor(Type<float>) { return {nc_put_vara_float, nc_get_vara_float}; }
+constexpr BlockCalls<double> CallsFor(Type<double>) { return {nc_put_vara_double, nc_get_vara_double}; }
+
+// A block between memory and the file (a single value is a block of one cell): constant values
+// are written, the others read.
+template <class T>
+int Transfer(int file, int var, const size_t* start, const size_t* count, const T* values)
+{
+  return CallsFor(Type<T>()).put(file, var, start, count, reinterpret_cast<const Cell<T>*>(values));
+}
+template <class T>
+int Transfer(int file, int var, const size_t* start, const size_t* count, T* values)
+{
+  return CallsFor(Type<T>()).get(file, var, start, count, reinterpret_cast<Cell<T>*>(values));
 }
 
-// Runs a call of the library's objects and returns the code of its failure: the code the library
-// left, or fallback when the call failed without one (the objects test some things themselves).
-template <class F>
-int LibraryCall(F&& call, int fallback)
+// A scalar attribute of a variable; the value's type is the attribute's.
+template <class T>
+bool Attach(NcVar& var, const std::string& name, T value)
 {
-  NcError::set_err(NC_NOERR);
-  const bool ok = call();
-  const int code = Library().get_err();
-  if (ok && code == NC_NOERR)
-    return NC_NOERR;
-  return code != NC_NOERR ? code : fallback;
+  return var.add_att(name.c_str(), value) != 0;
+}
+// The library's byte is a signed char; an unsigned one would be taken as an int.
+bool Attach(NcVar& var, const std::string& name, unsigned char value)
+{
+  return var.add_att(name.c_str(), static_cast<ncbyte>(value)) != 0;
+}
+// The text's characters, without a terminating zero.
+bool Attach(NcVar& var, const std::string& name, const std::string& value)
+{
+  return var.add_att(name.c_str(), static_cast<int>(value.size()), value.data()) != 0;
 }
 
 NcFile::FileMode ModeOf(const std::string& mode)
@@ -123,13 +158,6 @@ int OpeningError(const std::string& path, NcFile::FileMode mode)
 }
 
 // Exact-text lookups (the library's own lookup normalises names first).
-bool VarNamed(int file, const std::string& name, int& id)
-{
-  char found[NC_MAX_NAME + 1];
-  return nc_inq_varid(file, name.c_str(), &id) == NC_NOERR && nc_inq_varname(file, id, found) == NC_NOERR &&
-         name == found;
-}
-
 bool DimNamed(int file, const std::string& name)
 {
   int id = -1;
@@ -162,97 +190,15 @@ std::string AttributeText(int file, int var, NcAtt& att)
   std::unique_ptr<char[]> text(att.as_string(0));
   return text != nullptr ? std::string(text.get()) : std::string();
 }
-
-// Single values. A netCDF byte travels as the signed char of the library, bit for bit.
-int PutCell(int file, int var, const size_t* start, unsigned char value)
-{
-  const signed char byte = static_cast<signed char>(value);
-  return nc_put_var1_schar(file, var, start, &byte);
-}
-int PutCell(int file, int var, const size_t* start, char value) { return nc_put_var1_text(file, var, start, &value); }
-int PutCell(int file, int var, const size_t* start, short value) { return nc_put_var1_short(file, var, start, &value); }
-int PutCell(int file, int var, const size_t* start, int value) { return nc_put_var1_int(file, var, start, &value); }
-int PutCell(int file, int var, const size_t* start, float value) { return nc_put_var1_float(file, var, start, &value); }
-int PutCell(int file, int var, const size_t* start, double value)
-{
-  return nc_put_var1_double(file, var, start, &value);
-}
-
-int GetCell(int file, int var, const size_t* start, unsigned char& value)
-{
-  signed char byte = 0;
-  const int status = nc_get_var1_schar(file, var, start, &byte);
-  value = static_cast<unsigned char>(byte);
-  return status;
-}
-int GetCell(int file, int var, const size_t* start, char& value) { return nc_get_var1_text(file, var, start, &value); }
-int GetCell(int file, int var, const size_t* start, short& value) { return nc_get_var1_short(file, var, start, &value); }
-int GetCell(int file, int var, const size_t* start, int& value) { return nc_get_var1_int(file, var, start, &value); }
-int GetCell(int file, int var, const size_t* start, float& value) { return nc_get_var1_float(file, var, start, &value); }
-int GetCell(int file, int var, const size_t* start, double& value)
-{
-  return nc_get_var1_double(file, var, start, &value);
-}
-
-// Blocks.
-int PutArray(int file, int var, const size_t* start, const size_t* count, const unsigned char* values)
-{
-  return nc_put_vara_schar(file, var, start, count, reinterpret_cast<const signed char*>(values));
-}
-int PutArray(int file, int var, const size_t* start, const size_t* count, const char* values)
-{
-  return nc_put_vara_text(file, var, start, count, values);
-}
-int PutArray(int file, int var, const size_t* start, const size_t* count, const short* values)
-{
-  return nc_put_vara_short(file, var, start, count, values);
-}
-int PutArray(int file, int var, const size_t* start, const size_t* count, const int* values)
-{
-  return nc_put_vara_int(file, var, start, count, values);
-}
-int PutArray(int file, int var, const size_t* start, const size_t* count, const float* values)
-{
-  return nc_put_vara_float(file, var, start, count, values);
-}
-int PutArray(int file, int var, const size_t* start, const size_t* count, const double* values)
-{
-  return nc_put_vara_double(file, var, start, count, values);
-}
-
-int GetArray(int file, int var, const size_t* start, const size_t* count, unsigned char* values)
-{
-  return nc_get_vara_schar(file, var, start, count, reinterpret_cast<signed char*>(values));
-}
-int GetArray(int file, int var, const size_t* start, const size_t* count, char* values)
-{
-  return nc_get_vara_text(file, var, start, count, values);
-}
-int GetArray(int file, int var, const size_t* start, const size_t* count, short* values)
-{
-  return nc_get_vara_short(file, var, start, count, values);
-}
-int GetArray(int file, int var, const size_t* start, const size_t* count, int* values)
-{
-  return nc_get_vara_int(file, var, start, count, values);
-}
-int GetArray(int file, int var, const size_t* start, const size_t* count, float* values)
-{
-  return nc_get_vara_float(file, var, start, count, values);
-}
-int GetArray(int file, int var, const size_t* start, const size_t* count, double* values)
-{
-  return nc_get_vara_double(file, var, start, count, values);
-}
 } // namespace
 
 // ---- Life cycle
 
-HvDfaNetCdfFile::HvDfaNetCdfFile() { Library(); }
+HvDfaNetCdfFile::HvDfaNetCdfFile() { HvDfaNetCdfErrorMode::QuietLibrary(); }
 
 HvDfaNetCdfFile::HvDfaNetCdfFile(const std::string& name, const std::string& mode)
 {
-  Library();
+  HvDfaNetCdfErrorMode::QuietLibrary();
   k_unit.Catch(k_system, __LINE__, 101, [&] { Open(name, mode); });
 }
 
@@ -294,12 +240,12 @@ int HvDfaNetCdfFile::Release()
   int code = NC_NOERR;
   // The invalid file of a failed Open has nothing to close.
   if (closing->is_valid())
-    code = LibraryCall([&] { return closing->close() != 0; }, NC_EBADID);
+    code = HvDfaNetCdfErrorMode::Call([&] { return closing->close() != 0; }, NC_EBADID);
   closing.reset();
   if (code != NC_NOERR)
     LibraryFailed(code);
-  const int failure = code != NC_NOERR ? code : pendingError;
-  pendingError = NC_NOERR;
+  // A failed close, else a write failure still pending.
+  const int failure = errors.TakePending();
   path.clear();
   return failure;
 }
@@ -318,53 +264,19 @@ void HvDfaNetCdfFile::Flush()
 {
   if (ncFile == nullptr)
     return;
-  if (const int code = LibraryCall([&] { return ncFile->sync() != 0; }, NC_EBADID))
+  if (const int code = HvDfaNetCdfErrorMode::Call([&] { return ncFile->sync() != 0; }, NC_EBADID))
     LibraryFailed(code);
 }
 
-// ---- Library errors
+// ---- Library errors and lookups
 
 bool HvDfaNetCdfFile::IsUsable() const { return ncFile != nullptr && ncFile->is_valid(); }
 
-void HvDfaNetCdfFile::LibraryFailed(int code) const
-{
-  g_lastError = code;
-  pendingError = code;
-  if (!g_silent)
-    EndProcess(code);
-}
+void HvDfaNetCdfFile::LibraryFailed(int code) const { errors.Failed(code, path); }
 
-void HvDfaNetCdfFile::EndProcess(int code) const
-{
-  std::fprintf(stderr, "%s\n", nc_strerror(code));
-  std::fflush(stderr);
-  // The process ends here, past every handler of the run: the run's own failure road in short.
-  k_unit.Send(k_system, __LINE__, 109, path.empty() ? nc_strerror(code) : nc_strerror(code) + (" : " + path));
-  if (g_exitHook != nullptr)
-    g_exitHook();
-  // A report that cannot take the status has reported that itself.
-  if (HvStc_g_report.HasOpenElement())
-  {
-    try
-    {
-      HvStc_g_report.AddStatus(0);
-      HvStc_g_report.End();
-    }
-    catch (HvStc_e_Error)
-    {
-    }
-  }
-  std::exit(k_libraryExitStatus);
-}
+void HvDfaNetCdfFile::SetExitHook(ExitHook hook) { HvDfaNetCdfErrorMode::SetExitHook(hook); }
 
-void HvDfaNetCdfFile::SetExitHook(ExitHook hook) { g_exitHook = hook; }
-
-void HvDfaNetCdfFile::ResetErrorMode()
-{
-  g_silent = false;
-  g_lastError = NC_NOERR;
-  g_exitHook = nullptr;
-}
+void HvDfaNetCdfFile::ResetErrorMode() { HvDfaNetCdfErrorMode::Reset(); }
 
 template <class F>
 auto HvDfaNetCdfFile::Lookup(F&& find, int fallbackCode) const -> decltype(find())
@@ -375,7 +287,7 @@ auto HvDfaNetCdfFile::Lookup(F&& find, int fallbackCode) const -> decltype(find(
     return nullptr;
   }
   decltype(find()) found = nullptr;
-  if (const int code = LibraryCall(
+  if (const int code = HvDfaNetCdfErrorMode::Call(
           [&] {
             found = find();
             return found != nullptr;
@@ -388,9 +300,28 @@ auto HvDfaNetCdfFile::Lookup(F&& find, int fallbackCode) const -> decltype(find(
   return found;
 }
 
-NcVar* HvDfaNetCdfFile::FindVar(const std::string& name) const
+NcVar* HvDfaNetCdfFile::LookUpVar(const std::string& name, Missing missing) const
 {
-  return Lookup([&] { return ncFile->get_var(name.c_str()); }, NC_ENOTVAR);
+  const bool reported = missing == Missing::reported;
+  if (!IsUsable())
+  {
+    if (reported)
+      LibraryFailed(NC_EBADID);
+    return nullptr;
+  }
+  const int file = ncFile->id();
+  int id = -1;
+  int code = nc_inq_varid(file, name.c_str(), &id);
+  // The library's lookup normalises the name first; the silent one, an existence test, answers
+  // for the exact text only.
+  char found[NC_MAX_NAME + 1];
+  if (code == NC_NOERR && !reported && (nc_inq_varname(file, id, found) != NC_NOERR || name != found))
+    code = NC_ENOTVAR;
+  if (code == NC_NOERR)
+    return ncFile->get_var(id);
+  if (reported)
+    LibraryFailed(code);
+  return nullptr;
 }
 
 NcDim* HvDfaNetCdfFile::FindDim(const std::string& name) const
@@ -411,6 +342,9 @@ NcAtt* HvDfaNetCdfFile::FindVarAtt(NcVar* var, const std::string& name) const
 HvDfaNetCdfFile::Variable HvDfaNetCdfFile::Describe(NcVar* var) const
 {
   Variable described;
+  // No variable: the invalid handle.
+  if (var == nullptr)
+    return described;
   described.fileId = ncFile->id();
   described.id = var->id();
   described.dimCount = var->num_dims();
@@ -424,16 +358,12 @@ HvDfaNetCdfFile::Variable HvDfaNetCdfFile::Describe(NcVar* var) const
 
 HvDfaNetCdfFile::Variable HvDfaNetCdfFile::Resolve(const std::string& name) const
 {
-  NcVar* var = FindVar(name);
-  return var != nullptr ? Describe(var) : Variable();
+  return Describe(LookUpVar(name, Missing::reported));
 }
 
 HvDfaNetCdfFile::Variable HvDfaNetCdfFile::FindVariable(const std::string& name) const
 {
-  int id = -1;
-  if (!IsUsable() || !VarNamed(ncFile->id(), name, id))
-    return Variable();
-  return Describe(ncFile->get_var(id));
+  return Describe(LookUpVar(name, Missing::silent));
 }
 
 bool HvDfaNetCdfFile::Corner(const Variable& var, int count, const long* indices, size_t* start) const
@@ -462,7 +392,7 @@ bool HvDfaNetCdfFile::Corner(const Variable& var, int count, const long* indices
 
 bool HvDfaNetCdfFile::EnterDataMode() const
 {
-  if (const int code = LibraryCall([&] { return ncFile->data_mode() != 0; }, NC_EINDEFINE))
+  if (const int code = HvDfaNetCdfErrorMode::Call([&] { return ncFile->data_mode() != 0; }, NC_EINDEFINE))
   {
     LibraryFailed(code);
     return false;
@@ -479,7 +409,8 @@ void HvDfaNetCdfFile::AddDim(const std::string& name, long size)
   // The library's object keeps at most NC_MAX_DIMS dimensions.
   if (ncFile->num_dims() >= NC_MAX_DIMS)
     return LibraryFailed(NC_EMAXDIMS);
-  if (const int code = LibraryCall([&] { return ncFile->add_dim(name.c_str(), size) != nullptr; }, NC_EBADDIM))
+  if (const int code =
+          HvDfaNetCdfErrorMode::Call([&] { return ncFile->add_dim(name.c_str(), size) != nullptr; }, NC_EBADDIM))
     LibraryFailed(code);
 }
 
@@ -491,7 +422,7 @@ void HvDfaNetCdfFile::AddVar(const std::string& name, HvDfa_e_ncType type, const
     return;
   if (ncFile->num_vars() >= NC_MAX_VARS)
     return LibraryFailed(NC_EMAXVARS);
-  if (const int code = LibraryCall(
+  if (const int code = HvDfaNetCdfErrorMode::Call(
           [&] { return ncFile->add_var(name.c_str(), static_cast<NcType>(type), only) != nullptr; }, NC_EBADTYPE))
     LibraryFailed(code);
 }
@@ -505,7 +436,7 @@ void HvDfaNetCdfFile::AddVar(const std::string& name, HvDfa_e_ncType type, const
     return;
   if (ncFile->num_vars() >= NC_MAX_VARS)
     return LibraryFailed(NC_EMAXVARS);
-  if (const int code = LibraryCall(
+  if (const int code = HvDfaNetCdfErrorMode::Call(
           [&] { return ncFile->add_var(name.c_str(), static_cast<NcType>(type), first, second) != nullptr; },
           NC_EBADTYPE))
     LibraryFailed(code);
@@ -516,66 +447,45 @@ void HvDfaNetCdfFile::AddAtt(const std::string& name, const std::string& value)
   if (!IsUsable())
     return LibraryFailed(NC_EBADID);
   // The text's characters, without a terminating zero.
-  if (const int code = LibraryCall(
+  if (const int code = HvDfaNetCdfErrorMode::Call(
           [&] { return ncFile->add_att(name.c_str(), static_cast<int>(value.size()), value.data()) != 0; },
           NC_EBADID))
     LibraryFailed(code);
 }
 
-namespace
-{
 template <class T>
-int AddAttribute(NcVar* var, const std::string& name, T value)
+void HvDfaNetCdfFile::AddVarAttribute(const std::string& var, const std::string& name, const T& value)
 {
-  return LibraryCall([&] { return var->add_att(name.c_str(), value) != 0; }, NC_ENOTVAR);
+  NcVar* found = LookUpVar(var, Missing::reported);
+  if (found == nullptr)
+    return;
+  if (const int code = HvDfaNetCdfErrorMode::Call([&] { return Attach(*found, name, value); }, NC_ENOTVAR))
+    LibraryFailed(code);
 }
-} // namespace
 
 void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, char value)
 {
-  if (NcVar* found = FindVar(var))
-    if (const int code = AddAttribute(found, name, value))
-      LibraryFailed(code);
+  AddVarAttribute(var, name, value);
 }
-
 void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, unsigned char value)
 {
-  // The library's byte is a signed char; an unsigned one would be taken as an int.
-  if (NcVar* found = FindVar(var))
-    if (const int code = AddAttribute(found, name, static_cast<ncbyte>(value)))
-      LibraryFailed(code);
+  AddVarAttribute(var, name, value);
 }
-
 void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, int value)
 {
-  if (NcVar* found = FindVar(var))
-    if (const int code = AddAttribute(found, name, value))
-      LibraryFailed(code);
+  AddVarAttribute(var, name, value);
 }
-
 void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, float value)
 {
-  if (NcVar* found = FindVar(var))
-    if (const int code = AddAttribute(found, name, value))
-      LibraryFailed(code);
+  AddVarAttribute(var, name, value);
 }
-
 void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, double value)
 {
-  if (NcVar* found = FindVar(var))
-    if (const int code = AddAttribute(found, name, value))
-      LibraryFailed(code);
+  AddVarAttribute(var, name, value);
 }
-
 void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, const std::string& value)
 {
-  NcVar* found = FindVar(var);
-  if (found == nullptr)
-    return;
-  if (const int code = LibraryCall(
-          [&] { return found->add_att(name.c_str(), static_cast<int>(value.size()), value.data()) != 0; },
-          NC_ENOTVAR))
-    LibraryFailed(code);
+  AddVarAttribute(var, name, value);
 }
 
 // ---- Existence
@@ -587,8 +497,7 @@ int HvDfaNetCdfFile::CheckDimNameExistence(const std::string& name) const
 
 int HvDfaNetCdfFile::CheckVarNameExistence(const std::string& name) const
 {
-  int id = -1;
-  return IsUsable() && VarNamed(ncFile->id(), name, id) ? 1 : 0;
+  return LookUpVar(name, Missing::silent) != nullptr ? 1 : 0;
 }
 
 int HvDfaNetCdfFile::CheckAttNameExistence(const std::string& name) const
@@ -598,14 +507,14 @@ int HvDfaNetCdfFile::CheckAttNameExistence(const std::string& name) const
 
 int HvDfaNetCdfFile::CheckVarAttNameExistence(const std::string& var, const std::string& name) const
 {
-  const NcVar* found = FindVar(var);
+  const NcVar* found = LookUpVar(var, Missing::reported);
   return found != nullptr && AttNamed(ncFile->id(), found->id(), name) ? 1 : 0;
 }
 
 // ---- Writing
 
 template <class T>
-void HvDfaNetCdfFile::PutOne(const Variable& var, T value, const long* indices, int indexCount)
+void HvDfaNetCdfFile::PutOne(const Variable& var, const T& value, const Indices& indices, int indexCount)
 {
   // An invalid handle comes from a lookup that has already reported the missing variable.
   if (!var.IsValid())
@@ -616,54 +525,70 @@ void HvDfaNetCdfFile::PutOne(const Variable& var, T value, const long* indices, 
   if (var.dimCount > indexCount)
     return;
   size_t start[Variable::k_maxDims] = {};
-  if (!Corner(var, var.dimCount, indices, start) || !EnterDataMode())
+  if (!Corner(var, var.dimCount, indices.data(), start) || !EnterDataMode())
     return;
-  if (const int status = PutCell(ncFile->id(), var.id, start, value))
+  if (const int status = Transfer(ncFile->id(), var.id, start, k_oneCell, &value))
     LibraryFailed(status);
+}
+
+void HvDfaNetCdfFile::PutValue(const std::string& var, unsigned char value, long i0, long i1, long i2, long i3)
+{
+  PutOne(Resolve(var), value, {i0, i1, i2, i3}, 4);
+}
+void HvDfaNetCdfFile::PutValue(const std::string& var, char value, long i0, long i1, long i2, long i3)
+{
+  PutOne(Resolve(var), value, {i0, i1, i2, i3}, 4);
+}
+void HvDfaNetCdfFile::PutValue(const std::string& var, short value, long i0, long i1, long i2)
+{
+  PutOne(Resolve(var), value, {i0, i1, i2, -1}, 3);
+}
+void HvDfaNetCdfFile::PutValue(const std::string& var, int value, long i0, long i1, long i2)
+{
+  PutOne(Resolve(var), value, {i0, i1, i2, -1}, 3);
+}
+void HvDfaNetCdfFile::PutValue(const std::string& var, float value, long i0, long i1, long i2, long i3)
+{
+  PutOne(Resolve(var), value, {i0, i1, i2, i3}, 4);
+}
+void HvDfaNetCdfFile::PutValue(const std::string& var, double value, long i0, long i1, long i2)
+{
+  // Silent before the lookup, so that a missing variable is reported as message 102.
+  HvDfaNetCdfErrorMode::BeSilent();
+  PutValue(Resolve(var), value, i0, i1, i2);
 }
 
 void HvDfaNetCdfFile::PutValue(const Variable& var, unsigned char value, long i0, long i1, long i2, long i3)
 {
-  const long indices[] = {i0, i1, i2, i3};
-  PutOne(var, value, indices, 4);
+  PutOne(var, value, {i0, i1, i2, i3}, 4);
 }
-
 void HvDfaNetCdfFile::PutValue(const Variable& var, char value, long i0, long i1, long i2, long i3)
 {
-  const long indices[] = {i0, i1, i2, i3};
-  PutOne(var, value, indices, 4);
+  PutOne(var, value, {i0, i1, i2, i3}, 4);
 }
-
 void HvDfaNetCdfFile::PutValue(const Variable& var, float value, long i0, long i1, long i2, long i3)
 {
-  const long indices[] = {i0, i1, i2, i3};
-  PutOne(var, value, indices, 4);
+  PutOne(var, value, {i0, i1, i2, i3}, 4);
 }
-
 void HvDfaNetCdfFile::PutValue(const Variable& var, double value, long i0, long i1, long i2)
 {
   // The first double write ends the default error mode for the rest of the process.
-  g_silent = true;
-  k_unit.Guard(k_system, __LINE__, 102, TestCatch(), [&] {
-    const long indices[] = {i0, i1, i2};
-    PutOne(var, value, indices, 3);
-    FailOnLastError(__LINE__);
-  });
+  HvDfaNetCdfErrorMode::BeSilent();
+  PutOne(var, value, {i0, i1, i2, -1}, 3);
+  HoldDoubleValue();
 }
 
 void HvDfaNetCdfFile::HoldDoubleValue()
 {
-  g_silent = true;
-  k_unit.Guard(k_system, __LINE__, 102, TestCatch(), [&] { FailOnLastError(__LINE__); });
-}
-
-void HvDfaNetCdfFile::FailOnLastError(int line)
-{
-  if (g_lastError == NC_NOERR)
-    return;
-  // Reported here: Close has nothing more to report.
-  pendingError = NC_NOERR;
-  k_unit.Fail(k_system, line, 102, nc_strerror(g_lastError));
+  HvDfaNetCdfErrorMode::BeSilent();
+  k_unit.Guard(k_system, __LINE__, 102, TestCatch(), [&] {
+    const int code = HvDfaNetCdfErrorMode::LastError();
+    if (code == NC_NOERR)
+      return;
+    // Reported here: Close has nothing more to report.
+    errors.TakePending();
+    k_unit.Fail(k_system, __LINE__, 102, nc_strerror(code));
+  });
 }
 
 void HvDfaNetCdfFile::SetPrefill(int on)
@@ -700,22 +625,25 @@ bool HvDfaNetCdfFile::BlockFits(const Variable& var, const size_t* start, const 
   return EnterDataMode();
 }
 
-template <class T>
-void HvDfaNetCdfFile::PutValues(const Variable& var, const T* values, const size_t* start, const size_t* count)
+template <class V>
+void HvDfaNetCdfFile::Block(const Variable& var, V* values, const size_t* start, const size_t* count)
 {
   if (!BlockFits(var, start, count))
     return;
-  if (const int status = PutArray(ncFile->id(), var.id, start, count, values))
+  if (const int status = Transfer(ncFile->id(), var.id, start, count, values))
     LibraryFailed(status);
+}
+
+template <class T>
+void HvDfaNetCdfFile::PutValues(const Variable& var, const T* values, const size_t* start, const size_t* count)
+{
+  Block(var, values, start, count);
 }
 
 template <class T>
 void HvDfaNetCdfFile::GetValues(const Variable& var, T* values, const size_t* start, const size_t* count)
 {
-  if (!BlockFits(var, start, count))
-    return;
-  if (const int status = GetArray(ncFile->id(), var.id, start, count, values))
-    LibraryFailed(status);
+  Block(var, values, start, count);
 }
 
 template <class T>
@@ -736,49 +664,19 @@ T HvDfaNetCdfFile::GetFillValue(const Variable& var)
   return value;
 }
 
-#define HV_DFA_BLOCKS(TYPE)                                                                                       \
-  template void HvDfaNetCdfFile::PutValues<TYPE>(const Variable&, const TYPE*, const size_t*, const size_t*);      \
-  template void HvDfaNetCdfFile::GetValues<TYPE>(const Variable&, TYPE*, const size_t*, const size_t*);            \
-  template TYPE HvDfaNetCdfFile::GetFillValue<TYPE>(const Variable&);
-HV_DFA_BLOCKS(unsigned char)
-HV_DFA_BLOCKS(char)
-HV_DFA_BLOCKS(float)
-HV_DFA_BLOCKS(double)
-#undef HV_DFA_BLOCKS
-
-void HvDfaNetCdfFile::PutValue(const std::string& var, unsigned char value, long i0, long i1, long i2, long i3)
-{
-  PutValue(Resolve(var), value, i0, i1, i2, i3);
-}
-
-void HvDfaNetCdfFile::PutValue(const std::string& var, char value, long i0, long i1, long i2, long i3)
-{
-  PutValue(Resolve(var), value, i0, i1, i2, i3);
-}
-
-void HvDfaNetCdfFile::PutValue(const std::string& var, short value, long i0, long i1, long i2)
-{
-  const long indices[] = {i0, i1, i2};
-  PutOne(Resolve(var), value, indices, 3);
-}
-
-void HvDfaNetCdfFile::PutValue(const std::string& var, int value, long i0, long i1, long i2)
-{
-  const long indices[] = {i0, i1, i2};
-  PutOne(Resolve(var), value, indices, 3);
-}
-
-void HvDfaNetCdfFile::PutValue(const std::string& var, float value, long i0, long i1, long i2, long i3)
-{
-  PutValue(Resolve(var), value, i0, i1, i2, i3);
-}
-
-void HvDfaNetCdfFile::PutValue(const std::string& var, double value, long i0, long i1, long i2)
-{
-  // Silent before the lookup, so that a missing variable is reported as message 102.
-  g_silent = true;
-  PutValue(Resolve(var), value, i0, i1, i2);
-}
+// The block forms through a variable found once, for the value types of the OceanSITES writer.
+template void HvDfaNetCdfFile::PutValues(const Variable&, const unsigned char*, const size_t*, const size_t*);
+template void HvDfaNetCdfFile::PutValues(const Variable&, const char*, const size_t*, const size_t*);
+template void HvDfaNetCdfFile::PutValues(const Variable&, const float*, const size_t*, const size_t*);
+template void HvDfaNetCdfFile::PutValues(const Variable&, const double*, const size_t*, const size_t*);
+template void HvDfaNetCdfFile::GetValues(const Variable&, unsigned char*, const size_t*, const size_t*);
+template void HvDfaNetCdfFile::GetValues(const Variable&, char*, const size_t*, const size_t*);
+template void HvDfaNetCdfFile::GetValues(const Variable&, float*, const size_t*, const size_t*);
+template void HvDfaNetCdfFile::GetValues(const Variable&, double*, const size_t*, const size_t*);
+template unsigned char HvDfaNetCdfFile::GetFillValue(const Variable&);
+template char HvDfaNetCdfFile::GetFillValue(const Variable&);
+template float HvDfaNetCdfFile::GetFillValue(const Variable&);
+template double HvDfaNetCdfFile::GetFillValue(const Variable&);
 
 void HvDfaNetCdfFile::PutText(const Variable& var, const std::string& text, const long* indices)
 {
@@ -813,12 +711,12 @@ void HvDfaNetCdfFile::PutValue(const std::string& var, const std::string& value,
   PutText(Resolve(var), value, indices);
 }
 
-bool HvDfaNetCdfFile::BlockShape(const Variable& var, const long* edges, const long* starts, size_t* start,
+bool HvDfaNetCdfFile::BlockShape(const Variable& var, const Indices& edges, const Indices& starts, size_t* start,
                                  size_t* count)
 {
   if (!var.IsValid() || var.dimCount < 1 || var.dimCount > Variable::k_maxDims)
     return false;
-  if (!Corner(var, var.dimCount, starts, start))
+  if (!Corner(var, var.dimCount, starts.data(), start))
     return false;
   for (int d = 0; d < var.dimCount; ++d)
   {
@@ -832,33 +730,48 @@ bool HvDfaNetCdfFile::BlockShape(const Variable& var, const long* edges, const l
   return EnterDataMode();
 }
 
-template <class T>
-void HvDfaNetCdfFile::PutBlock(const std::string& name, const T* values, const long* edges, const long* starts)
+template <class V>
+void HvDfaNetCdfFile::Block(const std::string& name, V* values, const Indices& edges, const Indices& starts)
 {
   const Variable var = Resolve(name);
   size_t start[Variable::k_maxDims] = {};
   size_t count[Variable::k_maxDims] = {};
   if (!BlockShape(var, edges, starts, start, count))
     return;
-  if (const int status = PutArray(ncFile->id(), var.id, start, count, values))
+  if (const int status = Transfer(ncFile->id(), var.id, start, count, values))
     LibraryFailed(status);
 }
 
-#define HV_DFA_PUT_VALUES(TYPE)                                                                                   \
-  void HvDfaNetCdfFile::PutValues(const std::string& var, const TYPE* values, long e0, long e1, long e2, long e3, \
-                                  long s0, long s1, long s2, long s3)                                             \
-  {                                                                                                               \
-    const long edges[] = {e0, e1, e2, e3};                                                                        \
-    const long starts[] = {s0, s1, s2, s3};                                                                       \
-    PutBlock(var, values, edges, starts);                                                                         \
-  }
-HV_DFA_PUT_VALUES(unsigned char)
-HV_DFA_PUT_VALUES(char)
-HV_DFA_PUT_VALUES(short)
-HV_DFA_PUT_VALUES(int)
-HV_DFA_PUT_VALUES(float)
-HV_DFA_PUT_VALUES(double)
-#undef HV_DFA_PUT_VALUES
+void HvDfaNetCdfFile::PutValues(const std::string& var, const unsigned char* values, long e0, long e1, long e2,
+                                long e3, long s0, long s1, long s2, long s3)
+{
+  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+}
+void HvDfaNetCdfFile::PutValues(const std::string& var, const char* values, long e0, long e1, long e2, long e3,
+                                long s0, long s1, long s2, long s3)
+{
+  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+}
+void HvDfaNetCdfFile::PutValues(const std::string& var, const short* values, long e0, long e1, long e2, long e3,
+                                long s0, long s1, long s2, long s3)
+{
+  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+}
+void HvDfaNetCdfFile::PutValues(const std::string& var, const int* values, long e0, long e1, long e2, long e3,
+                                long s0, long s1, long s2, long s3)
+{
+  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+}
+void HvDfaNetCdfFile::PutValues(const std::string& var, const float* values, long e0, long e1, long e2, long e3,
+                                long s0, long s1, long s2, long s3)
+{
+  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+}
+void HvDfaNetCdfFile::PutValues(const std::string& var, const double* values, long e0, long e1, long e2, long e3,
+                                long s0, long s1, long s2, long s3)
+{
+  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+}
 
 void HvDfaNetCdfFile::PutValues(const std::string& var, const std::string* texts, long firstCount, long secondCount,
                                 long firstStart, long secondStart)
@@ -894,34 +807,54 @@ void HvDfaNetCdfFile::PutValues(const std::string& var, const std::string* texts
 
 // ---- Reading
 
+
 template <class T>
-T HvDfaNetCdfFile::GetOne(const std::string& name, const long* indices)
+T HvDfaNetCdfFile::GetOne(const std::string& name, const Indices& indices)
 {
-  T value{};
-  const Variable var = Resolve(name);
-  if (!var.IsValid() || var.dimCount > Variable::k_maxDims)
+  // A text runs along the last dimension, at three indices at most.
+  if constexpr (std::is_same_v<T, std::string>)
+  {
+    return GetStringValue(name, indices[0], indices[1], indices[2]);
+  }
+  else
+  {
+    T value{};
+    const Variable var = Resolve(name);
+    if (!var.IsValid() || var.dimCount > Variable::k_maxDims)
+      return value;
+    size_t start[Variable::k_maxDims] = {};
+    if (!Corner(var, var.dimCount, indices.data(), start) || !EnterDataMode())
+      return value;
+    if (const int status = Transfer(ncFile->id(), var.id, start, k_oneCell, &value))
+      LibraryFailed(status);
     return value;
-  size_t start[Variable::k_maxDims] = {};
-  if (!Corner(var, var.dimCount, indices, start) || !EnterDataMode())
-    return value;
-  if (const int status = GetCell(ncFile->id(), var.id, start, value))
-    LibraryFailed(status);
-  return value;
+  }
 }
 
-#define HV_DFA_GET_ONE(TYPE, NAME)                                                                                \
-  TYPE HvDfaNetCdfFile::NAME(const std::string& var, long i0, long i1, long i2, long i3)                          \
-  {                                                                                                               \
-    const long indices[] = {i0, i1, i2, i3};                                                                      \
-    return GetOne<TYPE>(var, indices);                                                                            \
-  }
-HV_DFA_GET_ONE(unsigned char, GetUCharValue)
-HV_DFA_GET_ONE(char, GetCharValue)
-HV_DFA_GET_ONE(short, GetShortValue)
-HV_DFA_GET_ONE(int, GetIntValue)
-HV_DFA_GET_ONE(float, GetFloatValue)
-HV_DFA_GET_ONE(double, GetDoubleValue)
-#undef HV_DFA_GET_ONE
+unsigned char HvDfaNetCdfFile::GetUCharValue(const std::string& var, long i0, long i1, long i2, long i3)
+{
+  return GetOne<unsigned char>(var, {i0, i1, i2, i3});
+}
+char HvDfaNetCdfFile::GetCharValue(const std::string& var, long i0, long i1, long i2, long i3)
+{
+  return GetOne<char>(var, {i0, i1, i2, i3});
+}
+short HvDfaNetCdfFile::GetShortValue(const std::string& var, long i0, long i1, long i2, long i3)
+{
+  return GetOne<short>(var, {i0, i1, i2, i3});
+}
+int HvDfaNetCdfFile::GetIntValue(const std::string& var, long i0, long i1, long i2, long i3)
+{
+  return GetOne<int>(var, {i0, i1, i2, i3});
+}
+float HvDfaNetCdfFile::GetFloatValue(const std::string& var, long i0, long i1, long i2, long i3)
+{
+  return GetOne<float>(var, {i0, i1, i2, i3});
+}
+double HvDfaNetCdfFile::GetDoubleValue(const std::string& var, long i0, long i1, long i2, long i3)
+{
+  return GetOne<double>(var, {i0, i1, i2, i3});
+}
 
 std::string HvDfaNetCdfFile::GetStringValue(const std::string& var, long i0, long i1, long i2)
 {
@@ -960,7 +893,7 @@ std::string HvDfaNetCdfFile::GetStringValue(const std::string& var, long i0, lon
 }
 
 template <class T>
-void HvDfaNetCdfFile::GetChecked(const std::string& name, T& value, const long* indices)
+void HvDfaNetCdfFile::GetChecked(const std::string& name, T& value, const Indices& indices)
 {
   k_unit.Guard(k_system, __LINE__, 104, [&] {
     if (CheckVarNameExistence(name) == 0)
@@ -969,56 +902,65 @@ void HvDfaNetCdfFile::GetChecked(const std::string& name, T& value, const long* 
   });
 }
 
-#define HV_DFA_GET_VALUE(TYPE)                                                                                    \
-  void HvDfaNetCdfFile::GetValue(const std::string& var, TYPE& value, long i0, long i1, long i2, long i3)         \
-  {                                                                                                               \
-    const long indices[] = {i0, i1, i2, i3};                                                                      \
-    GetChecked(var, value, indices);                                                                              \
-  }
-HV_DFA_GET_VALUE(unsigned char)
-HV_DFA_GET_VALUE(char)
-HV_DFA_GET_VALUE(short)
-HV_DFA_GET_VALUE(int)
-HV_DFA_GET_VALUE(float)
-HV_DFA_GET_VALUE(double)
-#undef HV_DFA_GET_VALUE
-
+void HvDfaNetCdfFile::GetValue(const std::string& var, unsigned char& value, long i0, long i1, long i2, long i3)
+{
+  GetChecked(var, value, {i0, i1, i2, i3});
+}
+void HvDfaNetCdfFile::GetValue(const std::string& var, char& value, long i0, long i1, long i2, long i3)
+{
+  GetChecked(var, value, {i0, i1, i2, i3});
+}
+void HvDfaNetCdfFile::GetValue(const std::string& var, short& value, long i0, long i1, long i2, long i3)
+{
+  GetChecked(var, value, {i0, i1, i2, i3});
+}
+void HvDfaNetCdfFile::GetValue(const std::string& var, int& value, long i0, long i1, long i2, long i3)
+{
+  GetChecked(var, value, {i0, i1, i2, i3});
+}
+void HvDfaNetCdfFile::GetValue(const std::string& var, float& value, long i0, long i1, long i2, long i3)
+{
+  GetChecked(var, value, {i0, i1, i2, i3});
+}
+void HvDfaNetCdfFile::GetValue(const std::string& var, double& value, long i0, long i1, long i2, long i3)
+{
+  GetChecked(var, value, {i0, i1, i2, i3});
+}
 void HvDfaNetCdfFile::GetValue(const std::string& var, std::string& value, long i0, long i1, long i2)
 {
-  k_unit.Guard(k_system, __LINE__, 104, [&] {
-    if (CheckVarNameExistence(var) == 0)
-      k_unit.Fail(k_system, __LINE__, 103, var);
-    value = GetStringValue(var, i0, i1, i2);
-  });
+  GetChecked(var, value, {i0, i1, i2, -1});
 }
 
-template <class T>
-void HvDfaNetCdfFile::GetBlock(const std::string& name, T* values, const long* edges, const long* starts)
+void HvDfaNetCdfFile::GetValues(const std::string& var, unsigned char* values, long e0, long e1, long e2, long e3,
+                                long s0, long s1, long s2, long s3)
 {
-  const Variable var = Resolve(name);
-  size_t start[Variable::k_maxDims] = {};
-  size_t count[Variable::k_maxDims] = {};
-  if (!BlockShape(var, edges, starts, start, count))
-    return;
-  if (const int status = GetArray(ncFile->id(), var.id, start, count, values))
-    LibraryFailed(status);
+  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
-
-#define HV_DFA_GET_VALUES(TYPE)                                                                                   \
-  void HvDfaNetCdfFile::GetValues(const std::string& var, TYPE* values, long e0, long e1, long e2, long e3,       \
-                                  long s0, long s1, long s2, long s3)                                             \
-  {                                                                                                               \
-    const long edges[] = {e0, e1, e2, e3};                                                                        \
-    const long starts[] = {s0, s1, s2, s3};                                                                       \
-    GetBlock(var, values, edges, starts);                                                                         \
-  }
-HV_DFA_GET_VALUES(unsigned char)
-HV_DFA_GET_VALUES(char)
-HV_DFA_GET_VALUES(short)
-HV_DFA_GET_VALUES(int)
-HV_DFA_GET_VALUES(float)
-HV_DFA_GET_VALUES(double)
-#undef HV_DFA_GET_VALUES
+void HvDfaNetCdfFile::GetValues(const std::string& var, char* values, long e0, long e1, long e2, long e3, long s0,
+                                long s1, long s2, long s3)
+{
+  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+}
+void HvDfaNetCdfFile::GetValues(const std::string& var, short* values, long e0, long e1, long e2, long e3, long s0,
+                                long s1, long s2, long s3)
+{
+  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+}
+void HvDfaNetCdfFile::GetValues(const std::string& var, int* values, long e0, long e1, long e2, long e3, long s0,
+                                long s1, long s2, long s3)
+{
+  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+}
+void HvDfaNetCdfFile::GetValues(const std::string& var, float* values, long e0, long e1, long e2, long e3, long s0,
+                                long s1, long s2, long s3)
+{
+  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+}
+void HvDfaNetCdfFile::GetValues(const std::string& var, double* values, long e0, long e1, long e2, long e3, long s0,
+                                long s1, long s2, long s3)
+{
+  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+}
 
 void HvDfaNetCdfFile::GetValues(const std::string& var, std::string* texts, long firstCount, long secondCount,
                                 long firstStart, long secondStart)
@@ -1049,16 +991,9 @@ void HvDfaNetCdfFile::CheckAndGet(const std::string& name, T& value)
 {
   k_unit.Guard(k_system, __LINE__, 105, [&] {
     if (CheckVarNameExistence(name) != 0)
-    {
-      if constexpr (std::is_same_v<T, std::string>)
-        GetValue(name, value, -1, -1, -1);
-      else
-        GetValue(name, value, -1, -1, -1, -1);
-    }
+      GetChecked(name, value, k_noIndices);
     else
-    {
       HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_missingVariableInfo) + name);
-    }
   });
 }
 
@@ -1080,13 +1015,13 @@ int HvDfaNetCdfFile::GetNumberOfAtts() const { return IsUsable() ? ncFile->num_a
 
 int HvDfaNetCdfFile::GetNumberOfVarDims(const std::string& var) const
 {
-  const NcVar* found = FindVar(var);
+  const NcVar* found = LookUpVar(var, Missing::reported);
   return found != nullptr ? found->num_dims() : 0;
 }
 
 int HvDfaNetCdfFile::GetNumberOfVarAtts(const std::string& var) const
 {
-  const NcVar* found = FindVar(var);
+  const NcVar* found = LookUpVar(var, Missing::reported);
   return found != nullptr ? found->num_atts() : 0;
 }
 
@@ -1129,7 +1064,7 @@ std::string HvDfaNetCdfFile::GetAttName(int position) const
 
 std::string HvDfaNetCdfFile::GetVarAttName(const std::string& var, int position) const
 {
-  const NcVar* found = FindVar(var);
+  const NcVar* found = LookUpVar(var, Missing::reported);
   std::string name;
   if (found != nullptr)
     if (const int status = AttributeName(ncFile->id(), found->id(), position, name))
@@ -1158,7 +1093,7 @@ void HvDfaNetCdfFile::GetAttValue(const std::string& name, std::string& value) c
 
 void HvDfaNetCdfFile::GetVarAttValue(const std::string& var, const std::string& name, float& value) const
 {
-  NcVar* found = FindVar(var);
+  NcVar* found = LookUpVar(var, Missing::reported);
   std::unique_ptr<NcAtt> att(found != nullptr ? FindVarAtt(found, name) : nullptr);
   // An attribute without values has no first value to give.
   if (att != nullptr)
@@ -1167,7 +1102,7 @@ void HvDfaNetCdfFile::GetVarAttValue(const std::string& var, const std::string& 
 
 void HvDfaNetCdfFile::GetVarAttValue(const std::string& var, const std::string& name, std::string& value) const
 {
-  NcVar* found = FindVar(var);
+  NcVar* found = LookUpVar(var, Missing::reported);
   std::unique_ptr<NcAtt> att(found != nullptr ? FindVarAtt(found, name) : nullptr);
   if (att != nullptr)
     value = AttributeText(ncFile->id(), found->id(), *att);
@@ -1180,7 +1115,7 @@ NcDim* HvDfaNetCdfFile::GetDim(int position) const
   return Lookup([&] { return ncFile->get_dim(position); }, NC_EBADDIM);
 }
 
-NcVar* HvDfaNetCdfFile::GetVar(const std::string& name) const { return FindVar(name); }
+NcVar* HvDfaNetCdfFile::GetVar(const std::string& name) const { return LookUpVar(name, Missing::reported); }
 
 NcVar* HvDfaNetCdfFile::GetVar(int position) const
 {
@@ -1197,7 +1132,7 @@ NcAtt* HvDfaNetCdfFile::GetAtt(int position) const
 
 NcAtt* HvDfaNetCdfFile::GetVarAtt(const std::string& var, const std::string& name) const
 {
-  NcVar* found = FindVar(var);
+  NcVar* found = LookUpVar(var, Missing::reported);
   return found != nullptr ? FindVarAtt(found, name) : nullptr;
 }
 
@@ -1209,13 +1144,13 @@ NcAtt* HvDfaNetCdfFile::GetVarAtt(const std::string& var, int position) const
 
 NcDim* HvDfaNetCdfFile::GetVarDim(const std::string& var, int position) const
 {
-  NcVar* found = FindVar(var);
+  NcVar* found = LookUpVar(var, Missing::reported);
   return found != nullptr ? Lookup([&] { return found->get_dim(position); }, NC_EBADDIM) : nullptr;
 }
 
 void HvDfaNetCdfFile::SetCur(const std::string& var, long i0, long i1, long i2, long i3)
 {
-  NcVar* found = FindVar(var);
+  NcVar* found = LookUpVar(var, Missing::reported);
   if (found == nullptr)
     return;
   const Variable described = Describe(found);
@@ -1229,7 +1164,7 @@ void HvDfaNetCdfFile::SetCur(const std::string& var, long i0, long i1, long i2, 
     return;
   std::vector<long> corner(static_cast<size_t>(std::max(described.dimCount, Variable::k_maxDims)), 0L);
   std::copy(start, start + Variable::k_maxDims, corner.begin());
-  if (const int code = LibraryCall([&] { return found->set_cur(corner.data()) != 0; }, NC_EINVALCOORDS))
+  if (const int code = HvDfaNetCdfErrorMode::Call([&] { return found->set_cur(corner.data()) != 0; }, NC_EINVALCOORDS))
     LibraryFailed(code);
 }
 
