@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <netcdf.h>
@@ -448,3 +449,82 @@ TEST_F(HvDfaNetCdfFileTest, CloseReportsWhatDidNotReachTheFile)
   EXPECT_EXIT(CloseBeyondSizeLimit(100, false), testing::ExitedWithCode(3), "File too large");
 }
 } // namespace
+
+namespace
+{
+// A block of four values of the variable's own type through the file and back: by name, the
+// block whole and one value alone; through a handle found once (for the types that have the
+// form), the block reversed.
+template <class T>
+void ExpectRoundTrip(HvDfaNetCdfFile& file, const std::string& var, const T (&values)[4])
+{
+  file.PutValues(var, values, 4, 0, 0, 0, 0, -1, -1, -1);
+  T back[4] = {};
+  file.GetValues(var, back, 4, 0, 0, 0, 0, -1, -1, -1);
+  T one{};
+  file.GetValue(var, one, 2, -1, -1, -1);
+  EXPECT_EQ(one, values[2]) << var;
+  for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(back[i], values[i]) << var << " " << i;
+  if constexpr (!std::is_same_v<T, short> && !std::is_same_v<T, int>)
+  {
+    const HvDfaNetCdfFile::Variable handle = file.FindVariable(var);
+    const T reversed[4] = {values[3], values[2], values[1], values[0]};
+    const size_t start[] = {0};
+    const size_t count[] = {4};
+    file.PutValues(handle, reversed, start, count);
+    file.GetValues(handle, back, start, count);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(back[i], values[3 - i]) << var << " by handle " << i;
+  }
+}
+} // namespace
+
+// Each value type goes to the library's call of its own type: extremes come back unchanged,
+// and a byte travels bit for bit (stored signed, read back unsigned).
+TEST_F(HvDfaNetCdfFileTest, EveryValueTypeComesBackAsWritten)
+{
+  const unsigned char bytes[] = {0, 127, 128, 255};
+  const char chars[] = {'a', '\0', ' ', '~'};
+  const short shorts[] = {-32768, -1, 0, 32767};
+  const int ints[] = {-2147483647 - 1, -1, 65536, 2147483647};
+  const float floats[] = {-3.4e38f, 1.0e-38f, 0.1f, 16777217.0f};
+  const double doubles[] = {-1.0e300, 5.0e-324, 0.1, 9007199254740993.0};
+  HvDfaNetCdfFile file;
+  file.Open(path, HvDfa_k_replace);
+  file.AddDim("X", 4);
+  for (const char* type : {"Byte", "Char", "Short", "Int", "Float", "Double"})
+    file.AddVar(type, HvDfaNetCdfFile::GetType(type), "X");
+  ExpectRoundTrip(file, "Byte", bytes);
+  ExpectRoundTrip(file, "Char", chars);
+  ExpectRoundTrip(file, "Short", shorts);
+  ExpectRoundTrip(file, "Int", ints);
+  ExpectRoundTrip(file, "Float", floats);
+  ExpectRoundTrip(file, "Double", doubles);
+  file.Close();
+  EXPECT_EQ(HvTest::NcDumpData(path, "Byte"), "-1, -128, 127, 0");
+  EXPECT_EQ(HvTest::NcDumpData(path, "Short"), "-32768, -1, 0, 32767");
+}
+
+// A silent lookup answers for the exact text of a name and sends nothing, even in the default
+// mode; a reported one goes by the library's lookup, which takes a name in its normal form.
+TEST_F(HvDfaNetCdfFileTest, SilentLookupTakesTheExactNameOnly)
+{
+  const std::string composed = "T\xC3\xA9MP";   // e acute as one character
+  const std::string decomposed = "Te\xCC\x81MP"; // e, then the combining acute accent
+  HvDfaNetCdfFile file;
+  file.Open(path, HvDfa_k_replace);
+  file.AddDim("X", 4);
+  file.AddVar(composed, HvDfa_e_ncFloat, "X");
+  const HvTest::Output output = HvTest::Capture([&] {
+    EXPECT_EQ(file.CheckVarNameExistence(composed), 1);
+    EXPECT_TRUE(file.FindVariable(composed).IsValid());
+    EXPECT_EQ(file.CheckVarNameExistence(decomposed), 0);
+    EXPECT_FALSE(file.FindVariable(decomposed).IsValid());
+    EXPECT_FALSE(file.FindVariable("NONE").IsValid());
+    EXPECT_EQ(file.GetNumberOfVarDims(decomposed), 1);
+  });
+  EXPECT_EQ(output.err, "");
+  // The reported lookup of a missing name is a library failure: in the default mode, the end.
+  EXPECT_EXIT(file.GetNumberOfVarDims("NONE"), testing::ExitedWithCode(3), "NetCDF: Variable not found");
+}
