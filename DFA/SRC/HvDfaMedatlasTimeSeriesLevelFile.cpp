@@ -91,19 +91,6 @@ bool ParseInteger(std::string_view word, int& value)
 {
   if (word.empty())
     return false;
-  // Up to nine digits, as dates are written: strtol's value without its cost.
-  if (word.size() <= 9)
-  {
-    int digits = 0;
-    std::size_t at = 0;
-    while (at < word.size() && IsDigit(word[at]))
-      digits = digits * 10 + (word[at++] - '0');
-    if (at == word.size())
-    {
-      value = digits;
-      return true;
-    }
-  }
   // The word stands in its line, followed by a blank or the line's end, where strtol stops.
   char* end = nullptr;
   errno = 0;
