@@ -72,9 +72,47 @@ inline constexpr char HvDfa_k_ppTimeGf3Code[] = "TIME";
 inline constexpr char HvDfa_k_ppTimeLabel[] = "TIME WITHIN DAY";
 inline constexpr char HvDfa_k_ppTimeUnit[] = "hhmmss";
 
-// Columns of the fields of a DATE or EDATE line and of an angle on it (private to the unit).
-struct HvDfaAngleLayout;
-struct HvDfaDateLineLayout;
+// An angle on a DATE or EDATE line: the hemisphere letter at its column, the degrees right
+// after it, the minutes after a blank.
+struct HvDfaAngleLayout
+{
+  char hemispheres[3];
+  unsigned int degreeWidth;
+  int maxDegrees;
+
+  constexpr unsigned int DegreeColumn(unsigned int column) const { return column + 1; }
+  constexpr unsigned int MinuteColumn(unsigned int column) const { return column + degreeWidth + 2; }
+};
+inline constexpr HvDfaAngleLayout HvDfa_k_latitudeLayout = {"NS", 2, 90};
+inline constexpr HvDfaAngleLayout HvDfa_k_longitudeLayout = {"EW", 3, 180};
+
+// A field of a DATE or EDATE line that follows its tag: the tag, its column, the field's column.
+struct HvDfaTaggedField
+{
+  const char* tag;
+  unsigned int tagColumn;
+  unsigned int column;
+};
+
+// The DATE line and the EDATE line hold the same fields at other columns; the date tag stands
+// at column 1, the day, month and year at dayColumn, dayColumn + 2 and dayColumn + 4.
+struct HvDfaDateLineLayout
+{
+  const char* dateTag;
+  unsigned int dayColumn;
+  HvDfaTaggedField time;
+  HvDfaTaggedField latitude;
+  HvDfaTaggedField longitude;
+  HvDfaTaggedField depth;
+  unsigned int qualityTagColumn; // "QC="
+  unsigned int flagsColumn;      // the four flags
+};
+inline constexpr HvDfaDateLineLayout HvDfa_k_dateLineLayout = {
+    HvDfa_k_dateTag,  6, {HvDfa_k_timeTag, 15, 20}, {HvDfa_k_latitudeTag, 25, 29}, {HvDfa_k_longitudeTag, 39, 43},
+    {HvDfa_k_depthTag, 54, 60}, 67, 70};
+inline constexpr HvDfaDateLineLayout HvDfa_k_edateLineLayout = {
+    HvDfa_k_edateTag, 7, {HvDfa_k_etimeTag, 16, 22}, {HvDfa_k_elatitudeTag, 27, 32}, {HvDfa_k_elongitudeTag, 42, 47},
+    {HvDfa_k_edepthTag, 58, 65}, 72, 75};
 
 // A MEDATLAS time-series file: a file header, then one series per sensor level, each a header
 // and one data line per time step.
@@ -84,9 +122,10 @@ struct HvDfaDateLineLayout;
 // series that has a value at that time. The reader allocates the profiles and records and
 // never deletes them: whoever takes them with GetProfiles owns them.
 //
-// The layout checker walks the whole file and appends one text per deviation from the layout
-// to the caller's list; it stops with an error only on a line too short for a field it must
-// read, an early end of the file or a failing service.
+// The layout checker (its own source file, HvDfaMedatlasTimeSeriesLevelFileCheck.cpp) walks the
+// whole file and appends one text per deviation from the layout to the caller's list; it stops
+// with an error only on a line too short for a field it must read, an early end of the file or
+// a failing service.
 class HvDfaMedatlasTimeSeriesLevelFile : public HvDfaAsciiLineFile
 {
 public:
@@ -114,8 +153,17 @@ public:
   void AddDeviation(std::vector<std::string>& deviations, int number, const std::string& argument) const;
 
 private:
+  // How the data lines of one series are read (the reader's own).
+  struct SerieColumns;
+
   // A whole word (up to its end or a NUL byte in it) read as a finite real number.
   static bool ParseReal(std::string_view word, double& value);
+  // Where the words of the date and time parameters stand among the series' codes.
+  void FindDateTimeColumns(SerieColumns& columns) const;
+  // One data line of a series: its record goes to the profile of its date and time.
+  void ReadDataLine(const SerieColumns& columns, const HvDatTechDataList& seriesData,
+                    std::vector<std::string_view>& words);
+  HvPltTime DataLineDateTime(const SerieColumns& columns, const std::vector<std::string_view>& words) const;
   // Shared by the reader and the checker.
   int NextCharacterIs(char character);
   void SkipToNextSerie();
@@ -127,7 +175,8 @@ private:
   void CheckDate(std::vector<std::string>& deviations, unsigned int dayColumn, unsigned int monthColumn,
                  unsigned int yearColumn, int number);
   void CheckTime(std::vector<std::string>& deviations, unsigned int column);
-  void CheckAngle(std::vector<std::string>& deviations, unsigned int column, const HvDfaAngleLayout& angle);
+  void CheckAngle(std::vector<std::string>& deviations, unsigned int column, const HvDfaAngleLayout& angle,
+                  int number);
   void CheckDateLine(std::vector<std::string>& deviations, const HvDfaDateLineLayout& layout);
   void CheckDepth(std::vector<std::string>& deviations, unsigned int column);
   void CheckFlags(std::vector<std::string>& deviations, unsigned int column, unsigned int count);

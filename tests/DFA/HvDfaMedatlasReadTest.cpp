@@ -155,6 +155,11 @@ TEST_F(HvDfaMedatlasReadTest, DateTimeAndQualitiesOfADataLine)
       {"01 06 1995 120000 -99.9 -99.99 111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)"}},
       // Values up to the largest single-precision number, whose range the output holds.
       {"01 06 1995 120000 3.4e38 -3.40282e+38 111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=3.4e+38/1 PSAL=-3.40282e+38/1 DEPH=10/1"}},
+      // Date words are whole integers as strtol reads them: a sign, leading zeros, any length.
+      {"+1 6 01995 120000 13.50 38.10 111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"0000000001 000000006 95 120000 13.50 38.10 111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"-1 06 1995 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"00 06 1995 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       // Extra blanks between the words do not count.
       {"  01   06 1995 120000 13.50 38.10    111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
   };
@@ -295,6 +300,12 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
        "13.5x (line : 33)"},
       {"date word not a number", replaced(34, "01 O6 1995 130000 13.60 -99.99 111141"), {10634, 10604, 10600},
        "O6 (line : 34)"},
+      {"date word with decimals", replaced(33, "01 06.0 1995 120000 13.50 38.10 111111"), {10634, 10604, 10600},
+       "06.0 (line : 33)"},
+      {"date word of a sign alone", replaced(33, "- 06 1995 120000 13.50 38.10 111111"), {10634, 10604, 10600},
+       "- (line : 33)"},
+      {"date word beyond int", replaced(33, "01 06 2147483648 120000 13.50 38.10 111111"), {10634, 10604, 10600},
+       "2147483648 (line : 33)"},
       {"short time word", replaced(33, "01 06 1995 1200 13.50 38.10 111111"), {10635, 10604, 10600},
        "1200 (line : 33)"},
       {"time word not hhmmss", replaced(33, "01 06 1995 12h000 13.50 38.10 111111"), {10635, 10604, 10600},
