@@ -1,0 +1,301 @@
+#include "HvDfaCellWindow.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include <netcdf.h>
+
+#include "HvStcError.h"
+
+namespace
+{
+// Cells per variable in a window: large enough for few library calls, small enough to stay in
+// the processor's caches.
+constexpr long k_windowCells = 8192;
+
+// The netCDF type of the cells of each type held.
+template <class T>
+constexpr int k_typeOf = 0;
+template <>
+constexpr int k_typeOf<unsigned char> = NC_BYTE;
+template <>
+constexpr int k_typeOf<char> = NC_CHAR;
+template <>
+constexpr int k_typeOf<float> = NC_FLOAT;
+template <>
+constexpr int k_typeOf<double> = NC_DOUBLE;
+} // namespace
+
+HvDfaCellWindow::HvDfaCellWindow(HvDfaNetCdfFile& file) : HvDfaCellWriter(file) {}
+
+HvDfaCellWindow::~HvDfaCellWindow() = default;
+
+template <class T>
+std::vector<HvDfaCellWindow::HeldColumn<T>>& HvDfaCellWindow::Held()
+{
+  return std::get<std::vector<HeldColumn<T>>>(held);
+}
+
+template <class F>
+void HvDfaCellWindow::ForEachColumn(F&& apply)
+{
+  std::apply([&](auto&... typed) { (..., [&](auto& columns) {
+                                     for (auto& column : columns)
+                                       apply(column);
+                                   }(typed)); },
+             held);
+}
+
+int HvDfaCellWindow::Column(const std::string& name)
+{
+  const size_t known = columns.size();
+  const int column = HvDfaCellWriter::Column(name);
+  if (columns.size() == known)
+    return column;
+  // A column named while cells are held joins the windows from the next one on.
+  Store();
+  loaded = false;
+  slots.emplace_back();
+  const Target& target = columns.back();
+  if (!target.var.IsValid())
+    return column;
+  const NcVar* var = file.GetVar(name);
+  switch (var != nullptr ? static_cast<int>(var->type()) : 0)
+  {
+  case NC_BYTE:
+    SetUp<unsigned char>(column, target);
+    break;
+  case NC_CHAR:
+    SetUp<char>(column, target);
+    break;
+  case NC_FLOAT:
+    SetUp<float>(column, target);
+    break;
+  case NC_DOUBLE:
+    SetUp<double>(column, target);
+    break;
+  default:
+    // Other types go through the layer.
+    break;
+  }
+  Measure();
+  return column;
+}
+
+template <class T>
+void HvDfaCellWindow::SetUp(int column, const Target& target)
+{
+  const HvDfaNetCdfFile::Variable& var = target.var;
+  HeldColumn<T> held;
+  held.column = column;
+  held.alongTime = var.Size(0) == -1;
+  const int dims = var.DimCount();
+  if (held.alongTime)
+  {
+    held.width = dims == 2 ? var.Size(1) : 1;
+    if ((dims != 1 && dims != 2) || held.width <= 0)
+      return;
+    if (recordName.empty())
+      recordName = target.name;
+  }
+  else
+  {
+    held.size = var.Size(0);
+    if (dims != 1 || held.size <= 0)
+      return;
+  }
+  held.fill = file.GetFillValue<T>(var);
+  slots.back() = {k_typeOf<T>, static_cast<int>(Held<T>().size())};
+  Held<T>().push_back(std::move(held));
+}
+
+void HvDfaCellWindow::Measure()
+{
+  long widest = 1;
+  ForEachColumn([&](auto& column) {
+    if (column.alongTime)
+      widest = std::max(widest, column.width);
+  });
+  largestWindow = std::max(1L, k_windowCells / widest);
+  // Before the first window its size is the largest; later a wider column only shrinks it.
+  windowSize = lastIndex < 0 ? largestWindow : std::min(windowSize, largestWindow);
+  if (!recordName.empty())
+    recordsInFile = file.GetVarDimSize(recordName, 0);
+  coversRecords = !recordName.empty() && CoversEveryRecordVariable();
+}
+
+// True when every record variable of the file is a held column: only then may the library leave
+// new records unfilled.
+bool HvDfaCellWindow::CoversEveryRecordVariable()
+{
+  std::vector<int> heldIds;
+  ForEachColumn([&](auto& column) {
+    if (column.alongTime)
+      heldIds.push_back(columns[static_cast<size_t>(column.column)].var.Id());
+  });
+  const int count = file.GetNumberOfVars();
+  for (int id = 0; id < count; ++id)
+  {
+    const HvDfaNetCdfFile::Variable var = file.FindVariable(file.GetVarName(id));
+    if (var.Size(0) == -1 && std::find(heldIds.begin(), heldIds.end(), var.Id()) == heldIds.end())
+      return false;
+  }
+  return true;
+}
+
+void HvDfaCellWindow::Put(int column, long i, long level, unsigned char value) { PutCell(column, i, level, value); }
+void HvDfaCellWindow::Put(int column, long i, long level, char value) { PutCell(column, i, level, value); }
+void HvDfaCellWindow::Put(int column, long i, long level, float value) { PutCell(column, i, level, value); }
+
+void HvDfaCellWindow::Put(int column, long i, long level, double value)
+{
+  // What the layer's double write does besides the write (a write through the layer does it).
+  if (PutCell(column, i, level, value))
+    file.HoldDoubleValue();
+}
+
+template <class T>
+bool HvDfaCellWindow::PutCell(int column, long i, long level, T value)
+{
+  const Slot& slot = slots[static_cast<size_t>(column)];
+  // The second index of a variable of one dimension, or the first of two, is 0.
+  const long cell = level < 0 ? 0 : level;
+  if (slot.type == k_typeOf<T>)
+  {
+    HeldColumn<T>& held = Held<T>()[static_cast<size_t>(slot.place)];
+    if (i >= 0 && cell < held.width && (held.alongTime || i < held.size))
+    {
+      if (!loaded || i < start || i - start >= windowSize)
+        Hold(i);
+      else if (i != lastIndex)
+        ++uses;
+      lastIndex = i;
+      held.cells[static_cast<size_t>((i - start) * held.width + cell)] = value;
+      if (held.alongTime)
+      {
+        recordEnd = std::max(recordEnd, i + 1);
+        recordsChanged = true;
+      }
+      else
+        fixedChanged = true;
+      return true;
+    }
+  }
+  // Not held: through the layer, after what is held, as if every cell had gone that way.
+  Write();
+  try
+  {
+    HvDfaCellWriter::Put(column, i, level, value);
+  }
+  catch (HvStc_e_Error)
+  {
+    Reread();
+    throw;
+  }
+  Reread();
+  return false;
+}
+
+void HvDfaCellWindow::Hold(long i)
+{
+  if (loaded)
+  {
+    Store();
+    windowSize = uses * 4 < windowSize ? std::max(1L, windowSize / 16) : std::min(largestWindow, windowSize * 2);
+  }
+  uses = 1;
+  start = i / windowSize * windowSize;
+  recordEnd = start;
+  recordsChanged = false;
+  fixedChanged = false;
+  if (coversRecords && !prefillOff)
+  {
+    file.SetPrefill(0);
+    prefillOff = true;
+  }
+  ForEachColumn([&](auto& column) { Load(column); });
+  loaded = true;
+}
+
+void HvDfaCellWindow::Write()
+{
+  Store();
+  loaded = false;
+  if (!prefillOff)
+    return;
+  file.SetPrefill(1);
+  prefillOff = false;
+}
+
+void HvDfaCellWindow::Store()
+{
+  if (!loaded)
+    return;
+  if (recordsChanged)
+  {
+    // Records the file holds already in the window are written back as they were read.
+    const long end = std::max(recordEnd, std::min(start + windowSize, recordsInFile));
+    if (recordsInFile < start)
+      ForEachColumn([&](auto& column) { StoreFill(column, recordsInFile, start); });
+    ForEachColumn([&](auto& column) {
+      if (column.alongTime)
+        StoreColumn(column, end);
+    });
+    recordsInFile = std::max(recordsInFile, end);
+    recordsChanged = false;
+  }
+  if (fixedChanged)
+  {
+    ForEachColumn([&](auto& column) {
+      if (!column.alongTime)
+        StoreColumn(column, std::min(start + windowSize, column.size));
+    });
+    fixedChanged = false;
+  }
+}
+
+void HvDfaCellWindow::Reread()
+{
+  if (!recordName.empty())
+    recordsInFile = file.GetVarDimSize(recordName, 0);
+}
+
+// The window's cells: fill values, then what the file holds at its indices.
+template <class T>
+void HvDfaCellWindow::Load(HeldColumn<T>& column)
+{
+  column.cells.assign(static_cast<size_t>(windowSize * column.width), column.fill);
+  const long end = std::min(start + windowSize, column.alongTime ? recordsInFile : column.size);
+  if (end <= start)
+    return;
+  const size_t corner[] = {static_cast<size_t>(start), 0};
+  const size_t edges[] = {static_cast<size_t>(end - start), static_cast<size_t>(column.width)};
+  file.GetValues(columns[static_cast<size_t>(column.column)].var, column.cells.data(), corner, edges);
+}
+
+// Writes the window's indices up to end.
+template <class T>
+void HvDfaCellWindow::StoreColumn(HeldColumn<T>& column, long end)
+{
+  if (end <= start)
+    return;
+  const size_t corner[] = {static_cast<size_t>(start), 0};
+  const size_t edges[] = {static_cast<size_t>(end - start), static_cast<size_t>(column.width)};
+  file.PutValues(columns[static_cast<size_t>(column.column)].var, column.cells.data(), corner, edges);
+}
+
+// Fill values for the records from `from` to `to` of a record variable.
+template <class T>
+void HvDfaCellWindow::StoreFill(HeldColumn<T>& column, long from, long to)
+{
+  if (!column.alongTime)
+    return;
+  const std::vector<T> fills(static_cast<size_t>(windowSize * column.width), column.fill);
+  for (long first = from; first < to; first += windowSize)
+  {
+    const size_t corner[] = {static_cast<size_t>(first), 0};
+    const size_t edges[] = {static_cast<size_t>(std::min(windowSize, to - first)), static_cast<size_t>(column.width)};
+    file.PutValues(columns[static_cast<size_t>(column.column)].var, fills.data(), corner, edges);
+  }
+}
