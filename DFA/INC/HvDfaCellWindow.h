@@ -1,8 +1,10 @@
 #ifndef HvDfaCellWindow_h
 #define HvDfaCellWindow_h
 
+#include <algorithm>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "HvDfaCellWriter.h"
@@ -26,7 +28,7 @@
 // The window's size adapts: a window left after few indices (cells given out of order) costs its
 // whole size to read and write, so the next ones are smaller, down to one index, and grow back with
 // use.
-class HvDfaCellWindow : public HvDfaCellWriter
+class HvDfaCellWindow final : public HvDfaCellWriter
 {
 public:
   explicit HvDfaCellWindow(HvDfaNetCdfFile& file);
@@ -35,10 +37,16 @@ public:
 
   int Column(const std::string& name) override;
 
-  void Put(int column, long i, long level, unsigned char value) override;
-  void Put(int column, long i, long level, char value) override;
-  void Put(int column, long i, long level, float value) override;
-  void Put(int column, long i, long level, double value) override;
+  // Inline: a measure's few cells cost no more than their stores into the window.
+  void Put(int column, long i, long level, unsigned char value) override { PutCell(column, i, level, value); }
+  void Put(int column, long i, long level, char value) override { PutCell(column, i, level, value); }
+  void Put(int column, long i, long level, float value) override { PutCell(column, i, level, value); }
+  void Put(int column, long i, long level, double value) override
+  {
+    // What the layer's double write does besides the write (a write through the layer does it).
+    if (PutCell(column, i, level, value))
+      file.HoldDoubleValue();
+  }
 
   // Writes out the window; nothing is held until the next cell, and the library fills the records
   // it adds again.
@@ -64,11 +72,55 @@ private:
     int place = -1;
   };
 
+  // The type of a variable whose cells of type T are held.
+  template <class T>
+  static constexpr int TypeOf()
+  {
+    if constexpr (std::is_same_v<T, unsigned char>)
+      return HvDfa_e_ncByte;
+    else if constexpr (std::is_same_v<T, char>)
+      return HvDfa_e_ncChar;
+    else if constexpr (std::is_same_v<T, float>)
+      return HvDfa_e_ncFloat;
+    else
+      return HvDfa_e_ncDouble;
+  }
+  template <class T>
+  std::vector<HeldColumn<T>>& Held()
+  {
+    return std::get<std::vector<HeldColumn<T>>>(held);
+  }
   // Holds the cell; false when it went through the layer.
   template <class T>
-  bool PutCell(int column, long i, long level, T value);
+  bool PutCell(int column, long i, long level, T value)
+  {
+    const Slot& slot = slots[static_cast<size_t>(column)];
+    // The second index of a variable of one dimension, or the first of two, is 0.
+    const long cell = level < 0 ? 0 : level;
+    if (slot.type != TypeOf<T>())
+      return PutThrough(column, i, level, value);
+    HeldColumn<T>& target = Held<T>()[static_cast<size_t>(slot.place)];
+    if (i < 0 || cell >= target.width || (!target.alongTime && i >= target.size))
+      return PutThrough(column, i, level, value);
+    if (!loaded || i < start || i - start >= windowSize)
+      Hold(i);
+    else if (i != lastIndex)
+      ++uses;
+    lastIndex = i;
+    target.cells[static_cast<size_t>((i - start) * target.width + cell)] = value;
+    if (target.alongTime)
+    {
+      recordEnd = std::max(recordEnd, i + 1);
+      recordsChanged = true;
+    }
+    else
+      fixedChanged = true;
+    return true;
+  }
+  // A cell not held: through the layer, after what is held, as if every cell had gone that way.
+  // False.
   template <class T>
-  std::vector<HeldColumn<T>>& Held();
+  bool PutThrough(int column, long i, long level, T value);
   template <class F>
   void ForEachColumn(F&& apply);
   template <class T>

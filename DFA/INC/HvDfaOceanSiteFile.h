@@ -10,7 +10,7 @@
 #include "HvDatPlatform.h"
 #include "HvDatProfile.h"
 #include "HvDatTechDataList.h"
-#include "HvDfaCellWriter.h"
+#include "HvDfaCellWindow.h"
 #include "HvDfaNetCdfFile.h"
 #include "HvPltTime.h"
 
@@ -123,15 +123,20 @@ private:
   void ForgetVariables();
   // The writer of SetProfile's cells, which holds them back for a window of TIME indices; made at
   // the first use after Open or Init.
-  HvDfaCellWriter& Cells();
+  HvDfaCellWindow& Cells();
   const Coordinates& GetCoordinates();
-  // The variables of a measure code, named at the first use; no variable: message 6607.
-  const Columns& GetColumns(const HvDatCode& code);
+  // The variables of a measure code, named at the first use (NameColumns); no variable: message 6607.
+  const Columns& GetColumns(const HvDatCode& code)
+  {
+    const size_t number = static_cast<size_t>(code.Number());
+    return number < columns.size() && columns[number].code == code ? columns[number] : NameColumns(code);
+  }
+  const Columns& NameColumns(const HvDatCode& code);
   // The DEPTH index of a record: the place of its own depth in a kept depth axis, else its
   // position in the profile.
   long DepthIndex(const HvDatRecord& record, long position) const;
   // The cells of one measure: the value when defined, the quality when defined, the processing mode.
-  void SetMeasure(const HvDatMeasure& measure, long i, long level);
+  void SetMeasure(HvDfaCellWindow& writer, const HvDatMeasure& measure, long i, long level);
 
   std::string fileName;
   HvDatTechDataList config;
@@ -146,7 +151,7 @@ private:
     std::size_t operator()(double depth) const;
   };
   std::unordered_map<double, long, DepthHash> depthIndex; // empty when the depth axis was not written
-  std::unique_ptr<HvDfaCellWriter> cells;
+  std::unique_ptr<HvDfaCellWindow> cells;
 };
 
 #endif

@@ -4,8 +4,6 @@
 #include <tuple>
 #include <utility>
 
-#include <netcdf.h>
-
 #include "HvStcError.h"
 
 namespace
@@ -14,28 +12,11 @@ namespace
 // the processor's caches.
 constexpr long k_windowCells = 8192;
 
-// The netCDF type of the cells of each type held.
-template <class T>
-constexpr int k_typeOf = 0;
-template <>
-constexpr int k_typeOf<unsigned char> = NC_BYTE;
-template <>
-constexpr int k_typeOf<char> = NC_CHAR;
-template <>
-constexpr int k_typeOf<float> = NC_FLOAT;
-template <>
-constexpr int k_typeOf<double> = NC_DOUBLE;
 } // namespace
 
 HvDfaCellWindow::HvDfaCellWindow(HvDfaNetCdfFile& file) : HvDfaCellWriter(file) {}
 
 HvDfaCellWindow::~HvDfaCellWindow() = default;
-
-template <class T>
-std::vector<HvDfaCellWindow::HeldColumn<T>>& HvDfaCellWindow::Held()
-{
-  return std::get<std::vector<HeldColumn<T>>>(held);
-}
 
 template <class F>
 void HvDfaCellWindow::ForEachColumn(F&& apply)
@@ -61,18 +42,18 @@ int HvDfaCellWindow::Column(const std::string& name)
   if (!target.var.IsValid())
     return column;
   const NcVar* var = file.GetVar(name);
-  switch (var != nullptr ? static_cast<int>(var->type()) : 0)
+  switch (var != nullptr ? static_cast<int>(var->type()) : HvDfa_e_ncNoType)
   {
-  case NC_BYTE:
+  case HvDfa_e_ncByte:
     SetUp<unsigned char>(column, target);
     break;
-  case NC_CHAR:
+  case HvDfa_e_ncChar:
     SetUp<char>(column, target);
     break;
-  case NC_FLOAT:
+  case HvDfa_e_ncFloat:
     SetUp<float>(column, target);
     break;
-  case NC_DOUBLE:
+  case HvDfa_e_ncDouble:
     SetUp<double>(column, target);
     break;
   default:
@@ -106,7 +87,7 @@ void HvDfaCellWindow::SetUp(int column, const Target& target)
       return;
   }
   held.fill = file.GetFillValue<T>(var);
-  slots.back() = {k_typeOf<T>, static_cast<int>(Held<T>().size())};
+  slots.back() = {TypeOf<T>(), static_cast<int>(Held<T>().size())};
   Held<T>().push_back(std::move(held));
 }
 
@@ -144,45 +125,9 @@ bool HvDfaCellWindow::CoversEveryRecordVariable()
   return true;
 }
 
-void HvDfaCellWindow::Put(int column, long i, long level, unsigned char value) { PutCell(column, i, level, value); }
-void HvDfaCellWindow::Put(int column, long i, long level, char value) { PutCell(column, i, level, value); }
-void HvDfaCellWindow::Put(int column, long i, long level, float value) { PutCell(column, i, level, value); }
-
-void HvDfaCellWindow::Put(int column, long i, long level, double value)
-{
-  // What the layer's double write does besides the write (a write through the layer does it).
-  if (PutCell(column, i, level, value))
-    file.HoldDoubleValue();
-}
-
 template <class T>
-bool HvDfaCellWindow::PutCell(int column, long i, long level, T value)
+bool HvDfaCellWindow::PutThrough(int column, long i, long level, T value)
 {
-  const Slot& slot = slots[static_cast<size_t>(column)];
-  // The second index of a variable of one dimension, or the first of two, is 0.
-  const long cell = level < 0 ? 0 : level;
-  if (slot.type == k_typeOf<T>)
-  {
-    HeldColumn<T>& held = Held<T>()[static_cast<size_t>(slot.place)];
-    if (i >= 0 && cell < held.width && (held.alongTime || i < held.size))
-    {
-      if (!loaded || i < start || i - start >= windowSize)
-        Hold(i);
-      else if (i != lastIndex)
-        ++uses;
-      lastIndex = i;
-      held.cells[static_cast<size_t>((i - start) * held.width + cell)] = value;
-      if (held.alongTime)
-      {
-        recordEnd = std::max(recordEnd, i + 1);
-        recordsChanged = true;
-      }
-      else
-        fixedChanged = true;
-      return true;
-    }
-  }
-  // Not held: through the layer, after what is held, as if every cell had gone that way.
   Write();
   try
   {
@@ -196,6 +141,10 @@ bool HvDfaCellWindow::PutCell(int column, long i, long level, T value)
   Reread();
   return false;
 }
+template bool HvDfaCellWindow::PutThrough(int, long, long, unsigned char);
+template bool HvDfaCellWindow::PutThrough(int, long, long, char);
+template bool HvDfaCellWindow::PutThrough(int, long, long, float);
+template bool HvDfaCellWindow::PutThrough(int, long, long, double);
 
 void HvDfaCellWindow::Hold(long i)
 {

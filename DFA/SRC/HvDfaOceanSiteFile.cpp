@@ -16,7 +16,6 @@
 #include "HvDatGF3Codes.h"
 #include "HvDatLeveledRecord.h"
 #include "HvDatTechData.h"
-#include "HvDfaCellWindow.h"
 #include "HvStcCatManager.h"
 #include "HvStcDirectory.h"
 #include "HvStcReport.h"
@@ -597,7 +596,7 @@ void HvDfaOceanSiteFile::InitAttributes()
 
 // ---- Data
 
-HvDfaCellWriter& HvDfaOceanSiteFile::Cells()
+HvDfaCellWindow& HvDfaOceanSiteFile::Cells()
 {
   if (cells != nullptr)
     return *cells;
@@ -616,7 +615,7 @@ const HvDfaOceanSiteFile::Coordinates& HvDfaOceanSiteFile::GetCoordinates()
 {
   if (!coordinates.resolved)
   {
-    HvDfaCellWriter& writer = Cells();
+    HvDfaCellWindow& writer = Cells();
     coordinates.time = writer.Column(HvDfa_k_time);
     coordinates.timeQuality = writer.Column(HvDfa_k_timeQc);
     coordinates.latitude = writer.Column(k_latitude);
@@ -628,12 +627,10 @@ const HvDfaOceanSiteFile::Coordinates& HvDfaOceanSiteFile::GetCoordinates()
   return coordinates;
 }
 
-const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::GetColumns(const HvDatCode& code)
+const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::NameColumns(const HvDatCode& code)
 {
   const size_t number = static_cast<size_t>(code.Number());
-  if (number < columns.size() && columns[number].code == code)
-    return columns[number];
-  HvDfaCellWriter& writer = Cells();
+  HvDfaCellWindow& writer = Cells();
   Columns resolved;
   resolved.code = code;
   resolved.value = writer.Column(code.Text());
@@ -681,10 +678,9 @@ void HvDfaOceanSiteFile::WriteHeldValues()
   cells.reset();
 }
 
-void HvDfaOceanSiteFile::SetMeasure(const HvDatMeasure& measure, long i, long level)
+void HvDfaOceanSiteFile::SetMeasure(HvDfaCellWindow& writer, const HvDatMeasure& measure, long i, long level)
 {
   const Columns& target = GetColumns(measure.Code());
-  HvDfaCellWriter& writer = Cells();
   const double value = measure.GetValue();
   const char quality = measure.GetQuality();
   if (value != HvDat_k_undefinedDouble)
@@ -699,7 +695,7 @@ void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
 {
   k_unit.Guard(k_system, __LINE__, 6606, [&] {
     const Coordinates& axes = GetCoordinates();
-    HvDfaCellWriter& writer = Cells();
+    HvDfaCellWindow& writer = Cells();
     const long i = index;
     // A variable of one dimension: no second index.
     constexpr long single = -1;
@@ -726,7 +722,7 @@ void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
       const HvDatRecord& record = *profile.GetRecord(j);
       const long level = DepthIndex(record, j);
       for (const HvDatMeasure& measure : record.Measures())
-        SetMeasure(measure, i, level);
+        SetMeasure(writer, measure, i, level);
     }
   });
 }
