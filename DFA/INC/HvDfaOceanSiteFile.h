@@ -107,10 +107,9 @@ private:
     int quality = -1;
     int mode = -1;
   };
-  // The cell writer's columns of the coordinate variables, named once per file.
+  // The cell writer's columns of the coordinate variables.
   struct Coordinates
   {
-    bool resolved = false;
     int time = -1;
     int timeQuality = -1;
     int latitude = -1;
@@ -121,10 +120,10 @@ private:
 
   void DefineParameter(const std::string& code);
   void ForgetVariables();
-  // The writer of SetProfile's cells, which holds them back for a window of TIME indices; made at
-  // the first use after Open or Init.
+  // The writer of SetProfile's cells, which holds them back for a window of TIME indices; made,
+  // with the columns of the coordinates and of the scanned codes, at the first use after Open or
+  // Init.
   HvDfaCellWindow& Cells();
-  const Coordinates& GetCoordinates();
   // The variables of a measure code, named at the first use (NameColumns); no variable: message 6607.
   const Columns& GetColumns(const HvDatCode& code)
   {

@@ -210,6 +210,20 @@ void HvDfaCellWindow::Reread()
     recordsInFile = file.GetVarDimSize(recordName, 0);
 }
 
+namespace
+{
+// The indices from `first` up to `end` of a variable, whole along its second dimension.
+struct Block
+{
+  size_t corner[2];
+  size_t edges[2];
+  Block(long first, long end, long width)
+      : corner{static_cast<size_t>(first), 0}, edges{static_cast<size_t>(end - first), static_cast<size_t>(width)}
+  {
+  }
+};
+} // namespace
+
 // The window's cells: fill values, then what the file holds at its indices.
 template <class T>
 void HvDfaCellWindow::Load(HeldColumn<T>& column)
@@ -218,9 +232,8 @@ void HvDfaCellWindow::Load(HeldColumn<T>& column)
   const long end = std::min(start + windowSize, column.alongTime ? recordsInFile : column.size);
   if (end <= start)
     return;
-  const size_t corner[] = {static_cast<size_t>(start), 0};
-  const size_t edges[] = {static_cast<size_t>(end - start), static_cast<size_t>(column.width)};
-  file.GetValues(columns[static_cast<size_t>(column.column)].var, column.cells.data(), corner, edges);
+  const Block block(start, end, column.width);
+  file.GetValues(columns[static_cast<size_t>(column.column)].var, column.cells.data(), block.corner, block.edges);
 }
 
 // Writes the window's indices up to end.
@@ -229,9 +242,8 @@ void HvDfaCellWindow::StoreColumn(HeldColumn<T>& column, long end)
 {
   if (end <= start)
     return;
-  const size_t corner[] = {static_cast<size_t>(start), 0};
-  const size_t edges[] = {static_cast<size_t>(end - start), static_cast<size_t>(column.width)};
-  file.PutValues(columns[static_cast<size_t>(column.column)].var, column.cells.data(), corner, edges);
+  const Block block(start, end, column.width);
+  file.PutValues(columns[static_cast<size_t>(column.column)].var, column.cells.data(), block.corner, block.edges);
 }
 
 // Fill values for the records from `from` to `to` of a record variable.
@@ -243,8 +255,7 @@ void HvDfaCellWindow::StoreFill(HeldColumn<T>& column, long from, long to)
   const std::vector<T> fills(static_cast<size_t>(windowSize * column.width), column.fill);
   for (long first = from; first < to; first += windowSize)
   {
-    const size_t corner[] = {static_cast<size_t>(first), 0};
-    const size_t edges[] = {static_cast<size_t>(std::min(windowSize, to - first)), static_cast<size_t>(column.width)};
-    file.PutValues(columns[static_cast<size_t>(column.column)].var, fills.data(), corner, edges);
+    const Block block(first, std::min(first + windowSize, to), column.width);
+    file.PutValues(columns[static_cast<size_t>(column.column)].var, fills.data(), block.corner, block.edges);
   }
 }

@@ -603,28 +603,17 @@ HvDfaCellWindow& HvDfaOceanSiteFile::Cells()
   cells = std::make_unique<HvDfaCellWindow>(*this);
   // Every variable that SetProfile writes is named before its first cell, so that the windows
   // hold them all from the start.
-  GetCoordinates();
+  coordinates.time = cells->Column(HvDfa_k_time);
+  coordinates.timeQuality = cells->Column(HvDfa_k_timeQc);
+  coordinates.latitude = cells->Column(k_latitude);
+  coordinates.longitude = cells->Column(k_longitude);
+  coordinates.positionQuality = cells->Column(HvDfa_k_positionQc);
+  coordinates.reference = HvPltTime(HvPltDate(1, 1, HvDfa_k_referenceYear));
   for (const std::string& code : gf3Codes)
     // A code without its variable is reported when a measure of it is written.
     if (FindVariable(code).IsValid())
-      GetColumns(HvDatCode(code));
+      NameColumns(HvDatCode(code));
   return *cells;
-}
-
-const HvDfaOceanSiteFile::Coordinates& HvDfaOceanSiteFile::GetCoordinates()
-{
-  if (!coordinates.resolved)
-  {
-    HvDfaCellWindow& writer = Cells();
-    coordinates.time = writer.Column(HvDfa_k_time);
-    coordinates.timeQuality = writer.Column(HvDfa_k_timeQc);
-    coordinates.latitude = writer.Column(k_latitude);
-    coordinates.longitude = writer.Column(k_longitude);
-    coordinates.positionQuality = writer.Column(HvDfa_k_positionQc);
-    coordinates.reference = HvPltTime(HvPltDate(1, 1, HvDfa_k_referenceYear));
-    coordinates.resolved = true;
-  }
-  return coordinates;
 }
 
 const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::NameColumns(const HvDatCode& code)
@@ -694,8 +683,8 @@ void HvDfaOceanSiteFile::SetMeasure(HvDfaCellWindow& writer, const HvDatMeasure&
 void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
 {
   k_unit.Guard(k_system, __LINE__, 6606, [&] {
-    const Coordinates& axes = GetCoordinates();
     HvDfaCellWindow& writer = Cells();
+    const Coordinates& axes = coordinates;
     const long i = index;
     // A variable of one dimension: no second index.
     constexpr long single = -1;
