@@ -11,7 +11,6 @@ namespace
 // Cells per variable in a window: large enough for few library calls, small enough to stay in
 // the processor's caches.
 constexpr long k_windowCells = 8192;
-
 } // namespace
 
 HvDfaCellWindow::HvDfaCellWindow(HvDfaNetCdfFile& file) : HvDfaCellWriter(file) {}
@@ -68,27 +67,27 @@ template <class T>
 void HvDfaCellWindow::SetUp(int column, const Target& target)
 {
   const HvDfaNetCdfFile::Variable& var = target.var;
-  HeldColumn<T> held;
-  held.column = column;
-  held.alongTime = var.Size(0) == -1;
+  HeldColumn<T> added;
+  added.column = column;
+  added.alongTime = var.Size(0) == -1;
   const int dims = var.DimCount();
-  if (held.alongTime)
+  if (added.alongTime)
   {
-    held.width = dims == 2 ? var.Size(1) : 1;
-    if ((dims != 1 && dims != 2) || held.width <= 0)
+    added.width = dims == 2 ? var.Size(1) : 1;
+    if ((dims != 1 && dims != 2) || added.width <= 0)
       return;
     if (recordName.empty())
       recordName = target.name;
   }
   else
   {
-    held.size = var.Size(0);
-    if (dims != 1 || held.size <= 0)
+    added.size = var.Size(0);
+    if (dims != 1 || added.size <= 0)
       return;
   }
-  held.fill = file.GetFillValue<T>(var);
+  added.fill = file.GetFillValue<T>(var);
   slots.back() = {TypeOf<T>(), static_cast<int>(Held<T>().size())};
-  Held<T>().push_back(std::move(held));
+  Held<T>().push_back(std::move(added));
 }
 
 void HvDfaCellWindow::Measure()
