@@ -6,9 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "HvDatCode.h"
 #include "HvDatPlatform.h"
 #include "HvDatProfile.h"
 #include "HvDatTechDataList.h"
+#include "HvDfaCellWindow.h"
 #include "HvDfaNetCdfFile.h"
 #include "HvPltTime.h"
 
@@ -97,52 +99,50 @@ protected:
   void WriteHeldValues() override;
 
 private:
-  // The three variables of one parameter code; P_QC and P_DM may be missing.
+  // The cell writer's columns of one parameter code's variables; P_QC and P_DM may be missing (-1).
   struct Columns
   {
-    Variable value;
-    Variable quality;
-    Variable mode;
+    HvDatCode code;
+    int value = -1;
+    int quality = -1;
+    int mode = -1;
   };
-  // The cells that SetProfile writes, held back for a window of TIME indices and written in blocks
-  // of whole records (HvDfaOceanSiteFile.cpp).
-  class HeldValues;
-  // The coordinate variables, looked up once per file.
+  // The cell writer's columns of the coordinate variables.
   struct Coordinates
   {
-    bool resolved = false;
-    Variable time;
-    Variable timeQuality;
-    Variable latitude;
-    Variable longitude;
-    Variable positionQuality;
+    int time = -1;
+    int timeQuality = -1;
+    int latitude = -1;
+    int longitude = -1;
+    int positionQuality = -1;
     HvPltTime reference; // the TIME origin, in the process-wide zone
   };
 
   void DefineParameter(const std::string& code);
   void ForgetVariables();
-  const Coordinates& GetCoordinates();
-  // The variables of a measure code, looked up at the first use; no variable: message 6607.
-  const Columns& GetColumns(const std::string& code);
+  // The writer of SetProfile's cells, which holds them back for a window of TIME indices; made,
+  // with the columns of the coordinates and of the scanned codes, at the first use after Open or
+  // Init.
+  HvDfaCellWindow& Cells();
+  // The variables of a measure code, named at the first use (NameColumns); no variable: message 6607.
+  const Columns& GetColumns(const HvDatCode& code)
+  {
+    const size_t number = static_cast<size_t>(code.Number());
+    return number < columns.size() && columns[number].code == code ? columns[number] : NameColumns(code);
+  }
+  const Columns& NameColumns(const HvDatCode& code);
   // The DEPTH index of a record: the place of its own depth in a kept depth axis, else its
   // position in the profile.
   long DepthIndex(const HvDatRecord& record, long position) const;
-  // The held values of the window of index i; null when the cells of index i go to the file one by
-  // one (a negative index, or a file that SetProfile's variables do not fit).
-  HeldValues* HoldIndex(long i);
-  // Runs a write of single cells through the layer after the held values have reached the file,
-  // with the library's prefill of new records on, as it is for every write outside the window.
-  template <class F>
-  void WriteThrough(F&& write);
-  // The cells of one measure: held in the window when there is one, else written through the layer.
-  void SetMeasure(HeldValues* window, const HvDatMeasure& measure, long i, long level);
+  // The cells of one measure: the value when defined, the quality when defined, the processing mode.
+  void SetMeasure(HvDfaCellWindow& writer, const HvDatMeasure& measure, long i, long level);
 
   std::string fileName;
   HvDatTechDataList config;
   std::vector<std::string> gf3Codes;
 
   Coordinates coordinates;
-  std::unordered_map<std::string, Columns> columns;
+  std::vector<Columns> columns; // by code number
   // Depths hashed by their bits, 0 and -0 alike (they compare equal); cheaper than the standard
   // hash, which goes through the bytes one by one.
   struct DepthHash
@@ -150,7 +150,7 @@ private:
     std::size_t operator()(double depth) const;
   };
   std::unordered_map<double, long, DepthHash> depthIndex; // empty when the depth axis was not written
-  std::unique_ptr<HeldValues> held;
+  std::unique_ptr<HvDfaCellWindow> cells;
 };
 
 #endif

@@ -265,354 +265,6 @@ std::string DateText(const HvPltTime& time)
 }
 } // namespace
 
-// ---- Held values
-//
-// Writing the cells one by one through the library costs a call each, and with the library's
-// prefill every new TIME record is first written whole with fill values. So SetProfile holds its
-// cells back for a window of TIME indices (the same indices of the coordinate variables along
-// LATITUDE, LONGITUDE and POSITION) and writes each variable's window in one block. A window starts
-// with every cell at its variable's fill value (or, for indices the file holds already, what the
-// file holds), so a block writes the records whole, and the library's prefill of new records is
-// turned off while the window covers every record variable of the file. The records between the
-// file's end and a window further on are written with fill values. A cell outside the windows'
-// shapes (a negative index, an index past a coordinate's size, a record beyond DEPTH), and every
-// cell of a variable that is not a parameter variable of the file, goes through the layer one by
-// one as before, after everything held has reached the file and with the prefill on: the file ends
-// up as if every cell had been written one by one.
-
-namespace
-{
-// The cells of one variable in the window, in row-major order (index, then DEPTH index).
-template <class T>
-struct HeldColumn
-{
-  HvDfaNetCdfFile::Variable var;
-  bool held = false;      // false: the variable's cells go through the layer one by one
-  bool alongTime = false; // a record variable; else a coordinate of `size` indices
-  long width = 1;         // cells per index: the DEPTH size of a parameter variable, else 1
-  long size = 0;
-  T fill{};
-  std::vector<T> cells;
-};
-
-// Cells per variable in a window: large enough for few library calls, small enough to stay in
-// the processor's caches.
-constexpr long k_windowCells = 8192;
-} // namespace
-
-class HvDfaOceanSiteFile::HeldValues
-{
-public:
-  // The variables of one parameter code.
-  struct Parameter
-  {
-    HvDatCode code;
-    HeldColumn<float> value;
-    HeldColumn<unsigned char> quality;
-    HeldColumn<char> mode;
-    // The three are held along TIME with one width, or missing: a measure's cells share one place.
-    bool alike = false;
-  };
-
-  HeldValues(HvDfaOceanSiteFile& file, const Coordinates& axes, const std::vector<std::string>& codes)
-      : file(file)
-  {
-    SetUp(time, axes.time, true);
-    SetUp(timeQuality, axes.timeQuality, true);
-    SetUp(latitude, axes.latitude, false);
-    SetUp(longitude, axes.longitude, false);
-    SetUp(positionQuality, axes.positionQuality, false);
-    parameters.reserve(codes.size());
-    for (const std::string& code : codes)
-    {
-      const Variable value = file.FindVariable(code);
-      // A code without its variable is reported when a measure of it is written.
-      if (!value.IsValid())
-        continue;
-      parameters.emplace_back();
-      Parameter& parameter = parameters.back();
-      parameter.code = HvDatCode(code);
-      SetUp(parameter.value, value, true);
-      SetUp(parameter.quality, file.FindVariable(code + HvDfa_k_qcSuffix), true);
-      SetUp(parameter.mode, file.FindVariable(code + k_dmSuffix), true);
-      const long width = parameter.value.width;
-      parameter.alike = parameter.value.held && (parameter.quality.held ? parameter.quality.width == width
-                                                                         : !parameter.quality.var.IsValid()) &&
-                        (parameter.mode.held ? parameter.mode.width == width : !parameter.mode.var.IsValid());
-      const size_t number = static_cast<size_t>(parameter.code.Number());
-      if (number >= byNumber.size())
-        byNumber.resize(number + 1, 0);
-      // The first variables of a code repeated in the list are the ones found.
-      if (byNumber[number] == 0)
-        byNumber[number] = static_cast<int>(parameters.size());
-    }
-    long widest = 1;
-    ForEachColumn([&](auto& column) {
-      if (column.held && column.alongTime)
-        widest = std::max(widest, column.width);
-    });
-    largestWindow = std::max(1L, k_windowCells / widest);
-    windowSize = largestWindow;
-    usable = time.held;
-    if (usable)
-      recordsInFile = file.GetVarDimSize(HvDfa_k_time, 0);
-    coversRecords = usable && CoversEveryRecordVariable();
-  }
-
-  // False when the file has no TIME record variable to hold: every cell goes through the layer.
-  bool IsUsable() const { return usable; }
-
-  // The variables of a measure code; null when the code has none among the parameters.
-  Parameter* ParameterOf(const HvDatCode& code)
-  {
-    const size_t number = static_cast<size_t>(code.Number());
-    if (number >= byNumber.size() || byNumber[number] == 0)
-      return nullptr;
-    Parameter& parameter = parameters[static_cast<size_t>(byNumber[number] - 1)];
-    return parameter.code == code ? &parameter : nullptr;
-  }
-
-  // Makes the window hold index i (i >= 0), writing out the window held before. Called once per
-  // profile, it counts the window's uses.
-  void Hold(long i)
-  {
-    if (loaded && i >= start && i - start < windowSize)
-    {
-      ++uses;
-      return;
-    }
-    if (loaded)
-    {
-      Write();
-      // A window left after few uses (profiles given out of order) costs its whole size to read
-      // and write: the next ones are smaller, down to one index, and grow back with use.
-      windowSize = uses * 4 < windowSize ? std::max(1L, windowSize / 16) : std::min(largestWindow, windowSize * 2);
-    }
-    uses = 1;
-    start = i / windowSize * windowSize;
-    recordEnd = start;
-    recordsChanged = false;
-    fixedChanged = false;
-    if (coversRecords && !prefillOff)
-    {
-      file.SetPrefill(0);
-      prefillOff = true;
-    }
-    ForEachColumn([&](auto& column) { Load(column); });
-    loaded = true;
-  }
-
-  // Holds the value of cell (i, level) of the column (level 0 for a variable of one dimension);
-  // false when the column does not hold that cell.
-  template <class T>
-  bool Put(HeldColumn<T>& column, long i, long level, T value)
-  {
-    if (!column.held || i < 0 || level < 0 || level >= column.width || (!column.alongTime && i >= column.size))
-      return false;
-    // The window holds the index already, unless a write through the layer came in between.
-    if (!loaded || i < start || i - start >= windowSize)
-      Hold(i);
-    column.cells[static_cast<size_t>((i - start) * column.width + level)] = value;
-    if (column.alongTime)
-    {
-      recordEnd = std::max(recordEnd, i + 1);
-      recordsChanged = true;
-    }
-    else
-      fixedChanged = true;
-    return true;
-  }
-
-  // Holds the cells of one measure at (i, level) at once, as Put would one by one: the value when
-  // defined, the quality when defined, the processing mode R; false, with nothing held, when the
-  // parameter's variables are not alike or do not hold that cell.
-  bool PutMeasure(Parameter& parameter, long i, long level, double value, char quality)
-  {
-    if (!parameter.alike || i < 0 || level < 0 || level >= parameter.value.width)
-      return false;
-    const bool putValue = value != HvDat_k_undefinedDouble;
-    const bool putQuality = quality != HvDat_k_undefinedChar && parameter.quality.held;
-    const bool putMode = parameter.mode.held;
-    // No cell to write: the record is not touched either.
-    if (!putValue && !putQuality && !putMode)
-      return true;
-    if (!loaded || i < start || i - start >= windowSize)
-      Hold(i);
-    const std::size_t cell = static_cast<std::size_t>((i - start) * parameter.value.width + level);
-    if (putValue)
-      parameter.value.cells[cell] = static_cast<float>(value);
-    if (putQuality)
-      parameter.quality.cells[cell] = QualityByte(quality);
-    if (putMode)
-      parameter.mode.cells[cell] = k_realTimeMode;
-    recordEnd = std::max(recordEnd, i + 1);
-    recordsChanged = true;
-    return true;
-  }
-
-  // Writes the window out; nothing is held until the next Hold.
-  void Write()
-  {
-    if (!loaded)
-      return;
-    loaded = false;
-    if (recordsChanged)
-    {
-      // Records the file holds already in the window are written back as they were read.
-      const long end = std::max(recordEnd, std::min(start + windowSize, recordsInFile));
-      if (recordsInFile < start)
-        ForEachColumn([&](auto& column) { StoreFill(column, recordsInFile, start); });
-      ForEachColumn([&](auto& column) {
-        if (column.alongTime)
-          Store(column, end);
-      });
-      recordsInFile = std::max(recordsInFile, end);
-    }
-    if (fixedChanged)
-      ForEachColumn([&](auto& column) {
-        if (!column.alongTime)
-          Store(column, std::min(start + windowSize, column.size));
-      });
-  }
-
-  // Before a write through the layer: the library fills the records it adds.
-  void PrefillOn()
-  {
-    if (!prefillOff)
-      return;
-    file.SetPrefill(1);
-    prefillOff = false;
-  }
-
-  // After a write through the layer, which may have added records.
-  void Reread()
-  {
-    if (usable)
-      recordsInFile = file.GetVarDimSize(HvDfa_k_time, 0);
-  }
-
-  HeldColumn<double> time;
-  HeldColumn<unsigned char> timeQuality;
-  HeldColumn<float> latitude;
-  HeldColumn<float> longitude;
-  HeldColumn<unsigned char> positionQuality;
-  std::vector<Parameter> parameters;
-
-private:
-  template <class T>
-  void SetUp(HeldColumn<T>& column, const Variable& var, bool alongTime)
-  {
-    column.var = var;
-    column.alongTime = alongTime;
-    if (!var.IsValid())
-      return;
-    if (alongTime)
-    {
-      const int dims = var.DimCount();
-      column.width = dims == 2 ? var.Size(1) : 1;
-      column.held = (dims == 1 || dims == 2) && var.Size(0) == -1 && column.width > 0;
-    }
-    else
-    {
-      column.size = var.Size(0);
-      column.held = var.DimCount() == 1 && column.size > 0;
-    }
-    if (column.held)
-      column.fill = file.GetFillValue<T>(var);
-  }
-
-  template <class F>
-  void ForEachColumn(F&& apply)
-  {
-    apply(time);
-    apply(timeQuality);
-    apply(latitude);
-    apply(longitude);
-    apply(positionQuality);
-    for (Parameter& parameter : parameters)
-    {
-      apply(parameter.value);
-      apply(parameter.quality);
-      apply(parameter.mode);
-    }
-  }
-
-  // True when every record variable of the file is a held column: only then may the library
-  // leave new records unfilled.
-  bool CoversEveryRecordVariable()
-  {
-    std::vector<int> heldIds;
-    ForEachColumn([&](auto& column) {
-      if (column.held && column.alongTime)
-        heldIds.push_back(column.var.Id());
-    });
-    const int count = file.GetNumberOfVars();
-    for (int id = 0; id < count; ++id)
-    {
-      const Variable var = file.FindVariable(file.GetVarName(id));
-      if (var.Size(0) == -1 && std::find(heldIds.begin(), heldIds.end(), var.Id()) == heldIds.end())
-        return false;
-    }
-    return true;
-  }
-
-  // The window's cells: fill values, then what the file holds at its indices.
-  template <class T>
-  void Load(HeldColumn<T>& column)
-  {
-    if (!column.held)
-      return;
-    column.cells.assign(static_cast<size_t>(windowSize * column.width), column.fill);
-    const long end = std::min(start + windowSize, column.alongTime ? recordsInFile : column.size);
-    if (end <= start)
-      return;
-    const size_t corner[] = {static_cast<size_t>(start), 0};
-    const size_t edges[] = {static_cast<size_t>(end - start), static_cast<size_t>(column.width)};
-    file.GetValues(column.var, column.cells.data(), corner, edges);
-  }
-
-  // Writes the window's indices up to end.
-  template <class T>
-  void Store(HeldColumn<T>& column, long end)
-  {
-    if (!column.held || end <= start)
-      return;
-    const size_t corner[] = {static_cast<size_t>(start), 0};
-    const size_t edges[] = {static_cast<size_t>(end - start), static_cast<size_t>(column.width)};
-    file.PutValues(column.var, column.cells.data(), corner, edges);
-  }
-
-  // Fill values for the records from `from` to `to` of a record variable.
-  template <class T>
-  void StoreFill(HeldColumn<T>& column, long from, long to)
-  {
-    if (!column.held || !column.alongTime)
-      return;
-    const std::vector<T> fills(static_cast<size_t>(windowSize * column.width), column.fill);
-    for (long first = from; first < to; first += windowSize)
-    {
-      const size_t corner[] = {static_cast<size_t>(first), 0};
-      const size_t edges[] = {static_cast<size_t>(std::min(windowSize, to - first)), static_cast<size_t>(column.width)};
-      file.PutValues(column.var, fills.data(), corner, edges);
-    }
-  }
-
-  HvDfaOceanSiteFile& file;
-  std::vector<int> byNumber; // place + 1 in parameters of each code number, 0 for none
-  bool usable = false;
-  bool coversRecords = false;
-  long largestWindow = 1;
-  long windowSize = 1;     // indices per window
-  long uses = 0;           // profiles given to the window since it was loaded
-  bool loaded = false;
-  long start = 0;          // the window's first index, a multiple of windowSize
-  long recordEnd = 0;      // one past the last record given a cell in the window
-  bool recordsChanged = false;
-  bool fixedChanged = false;
-  long recordsInFile = 0;  // the file's records, each written whole
-  bool prefillOff = false;
-};
-
 HvDfaOceanSiteFile::HvDfaOceanSiteFile() = default;
 
 // The values still held reach the file before the base destructor closes it.
@@ -630,12 +282,7 @@ void HvDfaOceanSiteFile::Open(const std::string& name, const std::string& mode)
 void HvDfaOceanSiteFile::ForgetVariables()
 {
   // What SetProfile holds reaches the file, which then fills its new records itself again.
-  if (held != nullptr)
-  {
-    held->Write();
-    held->PrefillOn();
-    held.reset();
-  }
+  WriteHeldValues();
   coordinates = Coordinates();
   columns.clear();
   depthIndex.clear();
@@ -754,36 +401,14 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
     std::unordered_set<int> levels;
     // Exact comparison; the undefined depth counts as one depth.
     std::unordered_set<double, DepthHash> seen(depths.begin(), depths.end());
-    // The same few levels and depths come back record after record: small levels already seen
-    // are marked in a table, and recent depths kept in slots by their hash, so that most records
-    // need no look into the sets. A depth equal to the one in its slot is in the set already (a NaN
-    // depth, equal to nothing, goes to the set each time, as it would).
-    constexpr int k_markedLevels = 1024;
-    constexpr std::size_t k_depthSlots = 64;
-    std::vector<bool> levelSeen(k_markedLevels, false);
-    double recentDepths[k_depthSlots];
-    bool slotUsed[k_depthSlots] = {};
-    const DepthHash hash;
     for (const HvDatProfile* profile : profiles)
       for (int j = 0; j < profile->GetRecordCount(); ++j)
       {
         const HvDatRecord* record = profile->GetRecord(j);
         const auto* leveled = dynamic_cast<const HvDatLeveledRecord*>(record);
-        const int level = leveled != nullptr ? leveled->GetLevel() : HvDat_k_undefinedInt;
-        if (level < 0 || level >= k_markedLevels)
-          levels.insert(level);
-        else if (!levelSeen[static_cast<std::size_t>(level)])
-        {
-          levelSeen[static_cast<std::size_t>(level)] = true;
-          levels.insert(level);
-        }
+        levels.insert(leveled != nullptr ? leveled->GetLevel() : HvDat_k_undefinedInt);
         const HvDatMeasure* measure = FindMeasure(*record, DepthCode());
         const double depth = measure != nullptr ? measure->GetValue() : HvDat_k_undefinedDouble;
-        const std::size_t slot = hash(depth) % k_depthSlots;
-        if (slotUsed[slot] && recentDepths[slot] == depth)
-          continue;
-        slotUsed[slot] = true;
-        recentDepths[slot] = depth;
         if (seen.insert(depth).second)
         {
           depths.push_back(depth);
@@ -971,33 +596,44 @@ void HvDfaOceanSiteFile::InitAttributes()
 
 // ---- Data
 
-const HvDfaOceanSiteFile::Coordinates& HvDfaOceanSiteFile::GetCoordinates()
+HvDfaCellWindow& HvDfaOceanSiteFile::Cells()
 {
-  if (!coordinates.resolved)
-  {
-    coordinates.time = FindVariable(HvDfa_k_time);
-    coordinates.timeQuality = FindVariable(HvDfa_k_timeQc);
-    coordinates.latitude = FindVariable(k_latitude);
-    coordinates.longitude = FindVariable(k_longitude);
-    coordinates.positionQuality = FindVariable(HvDfa_k_positionQc);
-    coordinates.reference = HvPltTime(HvPltDate(1, 1, HvDfa_k_referenceYear));
-    coordinates.resolved = true;
-  }
-  return coordinates;
+  if (cells != nullptr)
+    return *cells;
+  cells = std::make_unique<HvDfaCellWindow>(*this);
+  // Every variable that SetProfile writes is named before its first cell, so that the windows
+  // hold them all from the start.
+  coordinates.time = cells->Column(HvDfa_k_time);
+  coordinates.timeQuality = cells->Column(HvDfa_k_timeQc);
+  coordinates.latitude = cells->Column(k_latitude);
+  coordinates.longitude = cells->Column(k_longitude);
+  coordinates.positionQuality = cells->Column(HvDfa_k_positionQc);
+  coordinates.reference = HvPltTime(HvPltDate(1, 1, HvDfa_k_referenceYear));
+  for (const std::string& code : gf3Codes)
+    // A code without its variable is reported when a measure of it is written.
+    if (FindVariable(code).IsValid())
+      NameColumns(HvDatCode(code));
+  return *cells;
 }
 
-const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::GetColumns(const std::string& code)
+const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::NameColumns(const HvDatCode& code)
 {
-  const auto found = columns.find(code);
-  if (found != columns.end())
-    return found->second;
+  const size_t number = static_cast<size_t>(code.Number());
+  HvDfaCellWindow& writer = Cells();
   Columns resolved;
-  resolved.value = FindVariable(code);
-  if (!resolved.value.IsValid())
-    k_unit.Fail(k_system, __LINE__, 6607, code);
-  resolved.quality = FindVariable(code + HvDfa_k_qcSuffix);
-  resolved.mode = FindVariable(code + k_dmSuffix);
-  return columns.emplace(code, resolved).first->second;
+  resolved.code = code;
+  resolved.value = writer.Column(code.Text());
+  if (!writer.Exists(resolved.value))
+    k_unit.Fail(k_system, __LINE__, 6607, code.Text());
+  const int quality = writer.Column(code.Text() + HvDfa_k_qcSuffix);
+  const int mode = writer.Column(code.Text() + k_dmSuffix);
+  // A missing quality or mode variable is not written.
+  resolved.quality = writer.Exists(quality) ? quality : -1;
+  resolved.mode = writer.Exists(mode) ? mode : -1;
+  if (number >= columns.size())
+    columns.resize(number + 1);
+  columns[number] = resolved;
+  return columns[number];
 }
 
 std::size_t HvDfaOceanSiteFile::DepthHash::operator()(double depth) const
@@ -1025,122 +661,57 @@ long HvDfaOceanSiteFile::DepthIndex(const HvDatRecord& record, long position) co
 
 void HvDfaOceanSiteFile::WriteHeldValues()
 {
-  if (held == nullptr)
+  if (cells == nullptr)
     return;
-  held->Write();
-  held.reset();
+  cells->Write();
+  cells.reset();
 }
 
-HvDfaOceanSiteFile::HeldValues* HvDfaOceanSiteFile::HoldIndex(long i)
+void HvDfaOceanSiteFile::SetMeasure(HvDfaCellWindow& writer, const HvDatMeasure& measure, long i, long level)
 {
-  if (held == nullptr)
-    held = std::make_unique<HeldValues>(*this, GetCoordinates(), gf3Codes);
-  if (i < 0 || !held->IsUsable())
-    return nullptr;
-  held->Hold(i);
-  return held.get();
-}
-
-template <class F>
-void HvDfaOceanSiteFile::WriteThrough(F&& write)
-{
-  if (held == nullptr)
-    return write();
-  held->Write();
-  held->PrefillOn();
-  try
-  {
-    write();
-  }
-  catch (HvStc_e_Error)
-  {
-    held->Reread();
-    throw;
-  }
-  held->Reread();
-}
-
-void HvDfaOceanSiteFile::SetMeasure(HeldValues* window, const HvDatMeasure& measure, long i, long level)
-{
+  const Columns& target = GetColumns(measure.Code());
   const double value = measure.GetValue();
   const char quality = measure.GetQuality();
-  HeldValues::Parameter* parameter = window != nullptr ? window->ParameterOf(measure.Code()) : nullptr;
-  if (parameter == nullptr)
-  {
-    // Not a parameter variable of the file (or a negative index): cell by cell through the layer.
-    const Columns& target = GetColumns(measure.Type());
-    WriteThrough([&] {
-      if (value != HvDat_k_undefinedDouble)
-        PutValue(target.value, static_cast<float>(value), i, level, -1, -1);
-      if (quality != HvDat_k_undefinedChar && target.quality.IsValid())
-        PutValue(target.quality, QualityByte(quality), i, level, -1, -1);
-      if (target.mode.IsValid())
-        PutValue(target.mode, k_realTimeMode, i, level, -1, -1);
-    });
-    return;
-  }
-  if (window->PutMeasure(*parameter, i, level, value, quality))
-    return;
-  if (value != HvDat_k_undefinedDouble && !window->Put(parameter->value, i, level, static_cast<float>(value)))
-    WriteThrough([&] { PutValue(parameter->value.var, static_cast<float>(value), i, level, -1, -1); });
-  if (quality != HvDat_k_undefinedChar && parameter->quality.var.IsValid() &&
-      !window->Put(parameter->quality, i, level, QualityByte(quality)))
-    WriteThrough([&] { PutValue(parameter->quality.var, QualityByte(quality), i, level, -1, -1); });
-  if (parameter->mode.var.IsValid() && !window->Put(parameter->mode, i, level, k_realTimeMode))
-    WriteThrough([&] { PutValue(parameter->mode.var, k_realTimeMode, i, level, -1, -1); });
+  if (value != HvDat_k_undefinedDouble)
+    writer.Put(target.value, i, level, static_cast<float>(value));
+  if (quality != HvDat_k_undefinedChar && target.quality >= 0)
+    writer.Put(target.quality, i, level, QualityByte(quality));
+  if (target.mode >= 0)
+    writer.Put(target.mode, i, level, k_realTimeMode);
 }
 
 void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
 {
   k_unit.Guard(k_system, __LINE__, 6606, [&] {
-    const Coordinates& axes = GetCoordinates();
+    HvDfaCellWindow& writer = Cells();
+    const Coordinates& axes = coordinates;
     const long i = index;
-    HeldValues* window = HoldIndex(i);
-    // A cell of a coordinate: held, else through the variable found once, or by name when the file
-    // lacks it, so that the layer reports it.
-    const auto put = [&](auto HeldValues::*column, const Variable& var, const char* name, auto value) {
-      if (window != nullptr && window->Put(window->*column, i, 0, value))
-        return;
-      WriteThrough([&] {
-        if (var.IsValid())
-          PutValue(var, value, i, -1, -1, -1);
-        else
-          PutValue(name, value, i, -1, -1, -1);
-      });
-    };
+    // A variable of one dimension: no second index.
+    constexpr long single = -1;
     const HvPltTime dateTime = profile.GetDateTime();
     if (dateTime != HvDat_k_undefinedDateTime)
     {
-      const double days = HvStcTools_ToJuld(dateTime, axes.reference);
-      if (window != nullptr && window->Put(window->time, i, 0, days))
-        HoldDoubleValue();
-      else
-        WriteThrough([&] {
-          if (axes.time.IsValid())
-            PutValue(axes.time, days, i, -1, -1);
-          else
-            PutValue(HvDfa_k_time, days, i, -1, -1);
-        });
+      writer.Put(axes.time, i, single, HvStcTools_ToJuld(dateTime, axes.reference));
       const char quality = profile.GetDateTimeQuality();
       if (quality != HvDat_k_undefinedChar)
-        put(&HeldValues::timeQuality, axes.timeQuality, HvDfa_k_timeQc, QualityByte(quality));
+        writer.Put(axes.timeQuality, i, single, QualityByte(quality));
     }
     const HvDatPosition position = profile.GetPosition();
     const double latitude = position.GetLatitude().Get();
     const double longitude = position.GetLongitude().Get();
     if (latitude != HvDat_k_undefinedDouble && longitude != HvDat_k_undefinedDouble)
     {
-      put(&HeldValues::latitude, axes.latitude, k_latitude, static_cast<float>(latitude));
-      put(&HeldValues::longitude, axes.longitude, k_longitude, static_cast<float>(longitude));
+      writer.Put(axes.latitude, i, single, static_cast<float>(latitude));
+      writer.Put(axes.longitude, i, single, static_cast<float>(longitude));
       if (position.GetQuality() != HvDat_k_undefinedChar)
-        put(&HeldValues::positionQuality, axes.positionQuality, HvDfa_k_positionQc, QualityByte(position.GetQuality()));
+        writer.Put(axes.positionQuality, i, single, QualityByte(position.GetQuality()));
     }
     for (int j = 0; j < profile.GetRecordCount(); ++j)
     {
       const HvDatRecord& record = *profile.GetRecord(j);
       const long level = DepthIndex(record, j);
       for (const HvDatMeasure& measure : record.Measures())
-        SetMeasure(window, measure, i, level);
+        SetMeasure(writer, measure, i, level);
     }
   });
 }

@@ -1,0 +1,260 @@
+#include "HvDfaCellWindow.h"
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
+
+#include "HvStcError.h"
+
+namespace
+{
+// Cells per variable in a window: large enough for few library calls, small enough to stay in
+// the processor's caches.
+constexpr long k_windowCells = 8192;
+} // namespace
+
+HvDfaCellWindow::HvDfaCellWindow(HvDfaNetCdfFile& file) : HvDfaCellWriter(file) {}
+
+HvDfaCellWindow::~HvDfaCellWindow() = default;
+
+template <class F>
+void HvDfaCellWindow::ForEachColumn(F&& apply)
+{
+  std::apply([&](auto&... typed) { (..., [&](auto& columns) {
+                                     for (auto& column : columns)
+                                       apply(column);
+                                   }(typed)); },
+             held);
+}
+
+int HvDfaCellWindow::Column(const std::string& name)
+{
+  const size_t known = columns.size();
+  const int column = HvDfaCellWriter::Column(name);
+  if (columns.size() == known)
+    return column;
+  // A column named while cells are held joins the windows from the next one on.
+  Store();
+  loaded = false;
+  slots.emplace_back();
+  const Target& target = columns.back();
+  if (!target.var.IsValid())
+    return column;
+  const NcVar* var = file.GetVar(name);
+  switch (var != nullptr ? static_cast<int>(var->type()) : HvDfa_e_ncNoType)
+  {
+  case HvDfa_e_ncByte:
+    SetUp<unsigned char>(column, target);
+    break;
+  case HvDfa_e_ncChar:
+    SetUp<char>(column, target);
+    break;
+  case HvDfa_e_ncFloat:
+    SetUp<float>(column, target);
+    break;
+  case HvDfa_e_ncDouble:
+    SetUp<double>(column, target);
+    break;
+  default:
+    // Other types go through the layer.
+    break;
+  }
+  Measure();
+  return column;
+}
+
+template <class T>
+void HvDfaCellWindow::SetUp(int column, const Target& target)
+{
+  const HvDfaNetCdfFile::Variable& var = target.var;
+  HeldColumn<T> added;
+  added.column = column;
+  added.alongTime = var.Size(0) == -1;
+  const int dims = var.DimCount();
+  if (added.alongTime)
+  {
+    added.width = dims == 2 ? var.Size(1) : 1;
+    if ((dims != 1 && dims != 2) || added.width <= 0)
+      return;
+    if (recordName.empty())
+      recordName = target.name;
+  }
+  else
+  {
+    added.size = var.Size(0);
+    if (dims != 1 || added.size <= 0)
+      return;
+  }
+  added.fill = file.GetFillValue<T>(var);
+  slots.back() = {TypeOf<T>(), static_cast<int>(Held<T>().size())};
+  Held<T>().push_back(std::move(added));
+}
+
+void HvDfaCellWindow::Measure()
+{
+  long widest = 1;
+  ForEachColumn([&](auto& column) {
+    if (column.alongTime)
+      widest = std::max(widest, column.width);
+  });
+  largestWindow = std::max(1L, k_windowCells / widest);
+  // Before the first window its size is the largest; later a wider column only shrinks it.
+  windowSize = lastIndex < 0 ? largestWindow : std::min(windowSize, largestWindow);
+  if (!recordName.empty())
+    recordsInFile = file.GetVarDimSize(recordName, 0);
+  coversRecords = !recordName.empty() && CoversEveryRecordVariable();
+}
+
+// True when every record variable of the file is a held column: only then may the library leave
+// new records unfilled.
+bool HvDfaCellWindow::CoversEveryRecordVariable()
+{
+  std::vector<int> heldIds;
+  ForEachColumn([&](auto& column) {
+    if (column.alongTime)
+      heldIds.push_back(columns[static_cast<size_t>(column.column)].var.Id());
+  });
+  const int count = file.GetNumberOfVars();
+  for (int id = 0; id < count; ++id)
+  {
+    const HvDfaNetCdfFile::Variable var = file.FindVariable(file.GetVarName(id));
+    if (var.Size(0) == -1 && std::find(heldIds.begin(), heldIds.end(), var.Id()) == heldIds.end())
+      return false;
+  }
+  return true;
+}
+
+template <class T>
+bool HvDfaCellWindow::PutThrough(int column, long i, long level, T value)
+{
+  Write();
+  try
+  {
+    HvDfaCellWriter::Put(column, i, level, value);
+  }
+  catch (HvStc_e_Error)
+  {
+    Reread();
+    throw;
+  }
+  Reread();
+  return false;
+}
+template bool HvDfaCellWindow::PutThrough(int, long, long, unsigned char);
+template bool HvDfaCellWindow::PutThrough(int, long, long, char);
+template bool HvDfaCellWindow::PutThrough(int, long, long, float);
+template bool HvDfaCellWindow::PutThrough(int, long, long, double);
+
+void HvDfaCellWindow::Hold(long i)
+{
+  if (loaded)
+  {
+    Store();
+    windowSize = uses * 4 < windowSize ? std::max(1L, windowSize / 16) : std::min(largestWindow, windowSize * 2);
+  }
+  uses = 1;
+  start = i / windowSize * windowSize;
+  recordEnd = start;
+  recordsChanged = false;
+  fixedChanged = false;
+  if (coversRecords && !prefillOff)
+  {
+    file.SetPrefill(0);
+    prefillOff = true;
+  }
+  ForEachColumn([&](auto& column) { Load(column); });
+  loaded = true;
+}
+
+void HvDfaCellWindow::Write()
+{
+  Store();
+  loaded = false;
+  if (!prefillOff)
+    return;
+  file.SetPrefill(1);
+  prefillOff = false;
+}
+
+void HvDfaCellWindow::Store()
+{
+  if (!loaded)
+    return;
+  if (recordsChanged)
+  {
+    // Records the file holds already in the window are written back as they were read.
+    const long end = std::max(recordEnd, std::min(start + windowSize, recordsInFile));
+    if (recordsInFile < start)
+      ForEachColumn([&](auto& column) { StoreFill(column, recordsInFile, start); });
+    ForEachColumn([&](auto& column) {
+      if (column.alongTime)
+        StoreColumn(column, end);
+    });
+    recordsInFile = std::max(recordsInFile, end);
+    recordsChanged = false;
+  }
+  if (fixedChanged)
+  {
+    ForEachColumn([&](auto& column) {
+      if (!column.alongTime)
+        StoreColumn(column, std::min(start + windowSize, column.size));
+    });
+    fixedChanged = false;
+  }
+}
+
+void HvDfaCellWindow::Reread()
+{
+  if (!recordName.empty())
+    recordsInFile = file.GetVarDimSize(recordName, 0);
+}
+
+namespace
+{
+// The indices from `first` up to `end` of a variable, whole along its second dimension.
+struct Block
+{
+  size_t corner[2];
+  size_t edges[2];
+  Block(long first, long end, long width)
+      : corner{static_cast<size_t>(first), 0}, edges{static_cast<size_t>(end - first), static_cast<size_t>(width)}
+  {
+  }
+};
+} // namespace
+
+// The window's cells: fill values, then what the file holds at its indices.
+template <class T>
+void HvDfaCellWindow::Load(HeldColumn<T>& column)
+{
+  column.cells.assign(static_cast<size_t>(windowSize * column.width), column.fill);
+  const long end = std::min(start + windowSize, column.alongTime ? recordsInFile : column.size);
+  if (end <= start)
+    return;
+  const Block block(start, end, column.width);
+  file.GetValues(columns[static_cast<size_t>(column.column)].var, column.cells.data(), block.corner, block.edges);
+}
+
+// Writes the window's indices up to end.
+template <class T>
+void HvDfaCellWindow::StoreColumn(HeldColumn<T>& column, long end)
+{
+  if (end <= start)
+    return;
+  const Block block(start, end, column.width);
+  file.PutValues(columns[static_cast<size_t>(column.column)].var, column.cells.data(), block.corner, block.edges);
+}
+
+// Fill values for the records from `from` to `to` of a record variable.
+template <class T>
+void HvDfaCellWindow::StoreFill(HeldColumn<T>& column, long from, long to)
+{
+  if (!column.alongTime)
+    return;
+  const std::vector<T> fills(static_cast<size_t>(windowSize * column.width), column.fill);
+  for (long first = from; first < to; first += windowSize)
+  {
+    const Block block(first, std::min(first + windowSize, to), column.width);
+    file.PutValues(columns[static_cast<size_t>(column.column)].var, fills.data(), block.corner, block.edges);
+  }
+}
