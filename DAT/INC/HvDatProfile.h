@@ -8,6 +8,7 @@
 #include "HvDatAttribute.h"
 #include "HvDatAttributeList.h"
 #include "HvDatDefs.h"
+#include "HvDatPool.h"
 #include "HvDatPosition.h"
 #include "HvDatRecord.h"
 #include "HvPltTime.h"
@@ -23,12 +24,20 @@ inline constexpr char HvApp_k_qualityOrder[] = "152340";
 class HvDatProfile
 {
 public:
+  // The record pointers in order, in the pool of the data model.
+  using RecordList = std::vector<HvDatRecord*, HvDatPoolAllocator<HvDatRecord*>>;
+
   HvDatProfile();
   // Starts empty, then Copy of other.
   HvDatProfile(const HvDatProfile& other);
   // Unlinks every record and empties the attributes, then Copy of other; nothing on itself.
   HvDatProfile& operator=(const HvDatProfile& other);
   virtual ~HvDatProfile();
+
+  // Profiles come from the pool of the data model: a series read one profile per line makes
+  // millions of them.
+  static void* operator new(std::size_t size) { return HvDatPool::Take(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { HvDatPool::Give(block, size); }
 
   HvPltTime GetDateTime() const { return dateTime; }
   void SetDateTime(const HvPltTime& newDateTime) { dateTime = newDateTime; }
@@ -123,7 +132,7 @@ private:
   const HvDatAttributeList& Attributes() const;
   HvDatAttributeList& EditAttributes();
 
-  std::vector<HvDatRecord*> records;
+  RecordList records;
   HvPltTime dateTime;
   char dateTimeQuality;
   HvDatPosition position;

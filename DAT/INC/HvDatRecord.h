@@ -7,6 +7,7 @@
 
 #include "HvDatDefs.h"
 #include "HvDatMeasure.h"
+#include "HvDatPool.h"
 #include "HvDatPosition.h"
 #include "HvPltTime.h"
 
@@ -18,10 +19,18 @@
 class HvDatRecord
 {
 public:
+  // The measures in order, in the pool of the data model.
+  using MeasureList = std::vector<HvDatMeasure, HvDatPoolAllocator<HvDatMeasure>>;
+
   HvDatRecord();
   HvDatRecord(const HvDatRecord& other);
   HvDatRecord& operator=(const HvDatRecord& other);
   virtual ~HvDatRecord();
+
+  // Records come from the pool of the data model: readers make one per line. The size given back
+  // is the one of the record's own class, through the virtual destructor.
+  static void* operator new(std::size_t size) { return HvDatPool::Take(size); }
+  static void operator delete(void* block, std::size_t size) noexcept { HvDatPool::Give(block, size); }
 
   HvPltTime GetDateTime() const { return dateTime; }
   void SetDateTime(const HvPltTime& newDateTime) { dateTime = newDateTime; }
@@ -38,7 +47,7 @@ public:
   int HasMeasure(const std::string& type) const { return GetMeasureIndex(type) >= 0; }
   int HasMeasure(const HvDatCode& type) const { return GetMeasureIndex(type) >= 0; }
   // The measures in order, without copies, for readers of many records.
-  const std::vector<HvDatMeasure>& Measures() const { return measures; }
+  const MeasureList& Measures() const { return measures; }
   // Room for that many measures in all, so that a reader that knows how many it will add makes
   // the list once.
   void ReserveMeasures(int count) { measures.reserve(count > 0 ? static_cast<std::size_t>(count) : 0); }
@@ -118,7 +127,7 @@ private:
   // The first measure of that type, null when none.
   const HvDatMeasure* Find(const std::string& type) const;
 
-  std::vector<HvDatMeasure> measures;
+  MeasureList measures;
   HvPltTime dateTime;
   std::unique_ptr<HvDatPosition> position;
   // Last, so that a derived record's own fields can take the padding after it.

@@ -170,7 +170,7 @@ void HvDatProfile::Copy(const HvDatProfile& other)
 {
   // Copying a profile into itself doubles its record pointers; take the source's list first so
   // that the insertion does not read the vector it grows.
-  const std::vector<HvDatRecord*> added(other.records);
+  const RecordList added(other.records);
   records.insert(records.end(), added.begin(), added.end());
   dateTime = other.dateTime;
   dateTimeQuality = other.dateTimeQuality;

@@ -80,7 +80,7 @@ struct ReduceBin
 // has none, and the follower is unlinked and destroyed. The predecessor is then compared with
 // its new neighbour, so a run folds into its first record.
 template <class Close>
-void FoldNeighbours(std::vector<HvDatRecord*>& records, const std::string& code, Close close)
+void FoldNeighbours(HvDatProfile::RecordList& records, const std::string& code, Close close)
 {
   std::size_t index = 0;
   while (index + 1 < records.size())

@@ -38,11 +38,12 @@ using HvStcTools_CompareFunction = int (*)(void*, void*, void*);
 
 namespace HvStcToolsDetail
 {
-template <class T>
-void StableSort(std::vector<T*>& list, HvStcTools_CompareFunction compare, void* userData, int sign, int number)
+template <class T, class Allocator>
+void StableSort(std::vector<T*, Allocator>& list, HvStcTools_CompareFunction compare, void* userData, int sign,
+                int number)
 {
   // Sorted in a copy, so a comparison that throws leaves the list as it was.
-  std::vector<T*> sorted(list);
+  std::vector<T*, Allocator> sorted(list);
   try
   {
     std::stable_sort(sorted.begin(), sorted.end(), [&](T* a, T* b) {
@@ -59,14 +60,14 @@ void StableSort(std::vector<T*>& list, HvStcTools_CompareFunction compare, void*
 
 // Stable sorts in place, ascending or descending by compare; the same order as a stable
 // insertion sort.
-template <class T>
-void HvStcTools_Sort(std::vector<T*>& list, HvStcTools_CompareFunction compare, void* userData)
+template <class T, class Allocator>
+void HvStcTools_Sort(std::vector<T*, Allocator>& list, HvStcTools_CompareFunction compare, void* userData)
 {
   HvStcToolsDetail::StableSort(list, compare, userData, 1, 1200);
 }
 
-template <class T>
-void HvStcTools_SortInv(std::vector<T*>& list, HvStcTools_CompareFunction compare, void* userData)
+template <class T, class Allocator>
+void HvStcTools_SortInv(std::vector<T*, Allocator>& list, HvStcTools_CompareFunction compare, void* userData)
 {
   HvStcToolsDetail::StableSort(list, compare, userData, -1, 1201);
 }

@@ -1,0 +1,99 @@
+#include "HvDatPool.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HV_DAT_POOL_BYPASS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HV_DAT_POOL_BYPASS 1
+#endif
+#endif
+
+namespace
+{
+#ifndef HV_DAT_POOL_BYPASS
+constexpr std::size_t k_classCount = HvDatPool::k_largestBlock / HvDatPool::k_alignment;
+// Large enough that the chunks' own heap headers do not count, small enough that a short run
+// does not reserve much.
+constexpr std::size_t k_chunkSize = std::size_t{1} << 16;
+
+struct FreeBlock
+{
+  FreeBlock* next;
+};
+
+// Each chunk begins with the address of the chunk made before it, so that every chunk stays
+// reachable from the pool (a leak checker sees no leak) without a list on the heap.
+struct Chunk
+{
+  Chunk* previous;
+};
+constexpr std::size_t k_chunkHeader = (sizeof(Chunk) + HvDatPool::k_alignment - 1) / HvDatPool::k_alignment *
+                                      HvDatPool::k_alignment;
+
+// Trivially destructible: blocks may still be given back while static objects are destroyed.
+struct Pool
+{
+  FreeBlock* freeBlocks[k_classCount];
+  Chunk* lastChunk;
+  char* next;
+  std::size_t left;
+};
+Pool g_pool;
+
+// The size class of a block of at most k_largestBlock bytes: 0 for 1 to 8 bytes, and so on.
+std::size_t ClassOf(std::size_t size)
+{
+  return size == 0 ? 0 : (size - 1) / HvDatPool::k_alignment;
+}
+#endif
+} // namespace
+
+void* HvDatPool::Take(std::size_t size)
+{
+#ifdef HV_DAT_POOL_BYPASS
+  return ::operator new(size);
+#else
+  if (size > k_largestBlock)
+    return ::operator new(size);
+  const std::size_t sizeClass = ClassOf(size);
+  if (FreeBlock* reused = g_pool.freeBlocks[sizeClass])
+  {
+    g_pool.freeBlocks[sizeClass] = reused->next;
+    return reused;
+  }
+  const std::size_t rounded = (sizeClass + 1) * k_alignment;
+  if (g_pool.left < rounded)
+  {
+    // The rest of the current chunk is too small for this block: it stays unused.
+    Chunk* const chunk = static_cast<Chunk*>(::operator new(k_chunkSize));
+    chunk->previous = g_pool.lastChunk;
+    g_pool.lastChunk = chunk;
+    g_pool.next = reinterpret_cast<char*>(chunk) + k_chunkHeader;
+    g_pool.left = k_chunkSize - k_chunkHeader;
+  }
+  void* const block = g_pool.next;
+  g_pool.next += rounded;
+  g_pool.left -= rounded;
+  return block;
+#endif
+}
+
+void HvDatPool::Give(void* block, std::size_t size) noexcept
+{
+  if (block == nullptr)
+    return;
+#ifdef HV_DAT_POOL_BYPASS
+  (void)size;
+  ::operator delete(block);
+#else
+  if (size > k_largestBlock)
+  {
+    ::operator delete(block);
+    return;
+  }
+  FreeBlock* const freed = static_cast<FreeBlock*>(block);
+  const std::size_t sizeClass = ClassOf(size);
+  freed->next = g_pool.freeBlocks[sizeClass];
+  g_pool.freeBlocks[sizeClass] = freed;
+#endif
+}
