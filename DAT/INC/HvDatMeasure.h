@@ -12,9 +12,9 @@
 class HvDatMeasure
 {
 public:
-  HvDatMeasure() : value(HvDat_k_undefinedDouble), quality(HvDat_k_undefinedChar) {}
-  HvDatMeasure(const std::string& type, double value, char quality) : type(type), value(value), quality(quality) {}
-  HvDatMeasure(const HvDatCode& type, double value, char quality) : type(type), value(value), quality(quality) {}
+  HvDatMeasure() : quality(HvDat_k_undefinedChar), value(HvDat_k_undefinedDouble) {}
+  HvDatMeasure(const std::string& type, double value, char quality) : type(type), quality(quality), value(value) {}
+  HvDatMeasure(const HvDatCode& type, double value, char quality) : type(type), quality(quality), value(value) {}
   HvDatMeasure(const HvDatMeasure& other) = default;
   HvDatMeasure(HvDatMeasure&& other) noexcept = default;
   HvDatMeasure& operator=(const HvDatMeasure& other) = default;
@@ -47,9 +47,13 @@ public:
   const HvDatCode& Code() const { return type; }
 
 private:
+  // The quality beside the four-byte code, so that a measure takes sixteen bytes.
   HvDatCode type;
-  double value;
   char quality;
+  double value;
 };
+
+// Records hold millions of measures: the size is part of the memory a reading costs.
+static_assert(sizeof(HvDatMeasure) <= 16, "a measure takes at most sixteen bytes");
 
 #endif

@@ -6,12 +6,13 @@
 
 namespace
 {
-// The entries by text (the keys view the entries' own texts) and the numbers given back.
+// The numbers by text (the keys view the entries' own texts) and the numbers given back.
 struct Pool
 {
-  std::unordered_map<std::string_view, HvDatCode::Entry*> entries;
-  std::vector<int> freeNumbers;
-  int nextNumber = 1;
+  std::unordered_map<std::string_view, std::uint32_t> numbers;
+  std::vector<std::uint32_t> freeNumbers;
+  // Number 0 is the empty code's: its place in the table stays null.
+  std::vector<HvDatCode::Entry*> entries{nullptr};
 };
 
 // Built at the first use, so that codes work from any unit's static initialisation, and never
@@ -23,39 +24,47 @@ Pool& ThePool()
 }
 } // namespace
 
-HvDatCode::HvDatCode(std::string_view text) : entry(nullptr)
+HvDatCode::HvDatCode(std::string_view text) : number(0)
 {
   // The empty text is the empty code.
   if (text.empty())
     return;
   Pool& pool = ThePool();
-  const auto found = pool.entries.find(text);
-  if (found != pool.entries.end())
+  entries = &pool.entries;
+  const auto found = pool.numbers.find(text);
+  if (found != pool.numbers.end())
   {
-    entry = found->second;
-    ++entry->uses;
+    number = found->second;
+    ++EntryOf(number).uses;
     return;
   }
   auto created = std::make_unique<Entry>();
   created->text.assign(text.data(), text.size());
   created->uses = 1;
+  std::uint32_t given = 0;
   if (pool.freeNumbers.empty())
-    created->number = pool.nextNumber++;
+  {
+    given = static_cast<std::uint32_t>(pool.entries.size());
+    pool.entries.push_back(nullptr);
+  }
   else
   {
-    created->number = pool.freeNumbers.back();
+    given = pool.freeNumbers.back();
     pool.freeNumbers.pop_back();
   }
-  pool.entries.emplace(std::string_view(created->text), created.get());
-  entry = created.release();
+  pool.numbers.emplace(std::string_view(created->text), given);
+  pool.entries[given] = created.release();
+  number = given;
 }
 
-void HvDatCode::Drop(Entry* unused) noexcept
+void HvDatCode::Drop(std::uint32_t unused) noexcept
 {
   Pool& pool = ThePool();
-  pool.entries.erase(std::string_view(unused->text));
-  pool.freeNumbers.push_back(unused->number);
-  delete unused;
+  Entry* const entry = pool.entries[unused];
+  pool.numbers.erase(std::string_view(entry->text));
+  pool.entries[unused] = nullptr;
+  pool.freeNumbers.push_back(unused);
+  delete entry;
 }
 
 // Built at the first use, like the pool.
