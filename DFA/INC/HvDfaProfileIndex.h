@@ -9,10 +9,10 @@
 #include "HvDatProfile.h"
 
 // Finds the first profile of a date and time in a reader's list of profiles without a walk
-// through the list. The list only grows at its end. While its profiles stand in increasing order
-// of date and time (a time series read in order), the index keeps their second counts and finds
-// a date and time by halves, looking first next to the profile found last; the first profile out
-// of order turns it into a hash index of all the profiles.
+// through the list. The list only grows at its end and its profiles keep their dates and times.
+// While they stand in increasing order of date and time (a time series read in order), the index
+// finds a date and time by halves in the list itself, looking first next to the profile found
+// last; the first profile out of order turns it into a hash index of all the profiles.
 class HvDfaProfileIndex
 {
 public:
@@ -24,7 +24,7 @@ public:
 
 private:
   bool ordered = true;
-  std::vector<std::int64_t> times;                           // while ordered: of each profile
+  std::size_t count = 0;                                     // while ordered: the profiles taken in
   std::size_t cursor = 0;                                    // while ordered: the place found last
   std::unordered_map<std::int64_t, HvDatProfile*> byTime;    // once out of order
 };

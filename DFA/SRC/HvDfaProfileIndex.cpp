@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+namespace
+{
+std::int64_t SecondsOf(const HvDatProfile* profile) { return profile->GetDateTime().Seconds(); }
+} // namespace
+
 void HvDfaProfileIndex::Clear()
 {
   ordered = true;
-  times.clear();
+  count = 0;
   cursor = 0;
   byTime.clear();
 }
@@ -18,38 +23,43 @@ HvDatProfile* HvDfaProfileIndex::Find(const std::vector<HvDatProfile*>& profiles
     return found != byTime.end() ? found->second : nullptr;
   }
   // Later than every profile: a new one.
-  if (times.empty() || seconds > times.back())
+  if (count == 0 || seconds > SecondsOf(profiles[count - 1]))
     return nullptr;
   // Consecutive lines of a time series ask for the same date and time or for the next one.
-  if (times[cursor] == seconds)
+  if (SecondsOf(profiles[cursor]) == seconds)
     return profiles[cursor];
-  if (cursor + 1 < times.size() && times[cursor + 1] == seconds)
+  if (cursor + 1 < count && SecondsOf(profiles[cursor + 1]) == seconds)
     return profiles[++cursor];
-  const auto place = std::lower_bound(times.begin(), times.end(), seconds);
-  if (place == times.end() || *place != seconds)
+  const auto end = profiles.begin() + static_cast<std::ptrdiff_t>(count);
+  const auto place = std::lower_bound(profiles.begin(), end, seconds,
+                                      [](const HvDatProfile* profile, std::int64_t wanted) {
+                                        return SecondsOf(profile) < wanted;
+                                      });
+  if (place == end || SecondsOf(*place) != seconds)
     return nullptr;
-  cursor = static_cast<std::size_t>(place - times.begin());
+  cursor = static_cast<std::size_t>(place - profiles.begin());
   return profiles[cursor];
 }
 
 void HvDfaProfileIndex::Added(const std::vector<HvDatProfile*>& profiles)
 {
   HvDatProfile* const added = profiles.back();
-  const std::int64_t seconds = added->GetDateTime().Seconds();
+  const std::int64_t seconds = SecondsOf(added);
   if (ordered)
   {
-    if (times.empty() || seconds > times.back())
+    if (count == 0 || seconds > SecondsOf(profiles[count - 1]))
     {
-      times.push_back(seconds);
-      cursor = times.size() - 1;
+      count = profiles.size();
+      cursor = count - 1;
       return;
     }
     // Out of order: from now on every profile goes by hash.
     ordered = false;
     byTime.reserve(profiles.size());
-    for (std::size_t k = 0; k < times.size(); ++k)
-      byTime.emplace(times[k], profiles[k]);
-    std::vector<std::int64_t>().swap(times);
+    for (std::size_t k = 0; k < count; ++k)
+      byTime.emplace(SecondsOf(profiles[k]), profiles[k]);
+    count = 0;
+    cursor = 0;
   }
   // The first profile of a date and time stays the one found.
   byTime.emplace(seconds, added);
