@@ -60,6 +60,9 @@ protected:
   char Direction(char positive, char negative) const;
 
 private:
+  // A profile keeps its position in parts, each angle as its value and switch.
+  friend class HvDatProfile;
+
   // Stores the value, then normalises through the virtual Normalize when the switch is 1. Called
   // from a base constructor it reaches the angle rule only: a derived class with a rule of its own
   // sets its value from its own constructor's body.

@@ -45,6 +45,9 @@ public:
   static int CompareClass(char a, char b);
 
 private:
+  // A profile keeps its position in parts.
+  friend class HvDatProfile;
+
   HvDatLatitude latitude;
   HvDatLongitude longitude;
   char code1;

@@ -43,8 +43,8 @@ public:
   void SetDateTime(const HvPltTime& newDateTime) { dateTime = newDateTime; }
   char GetDateTimeQuality() const { return dateTimeQuality; }
   void SetDateTimeQuality(char newQuality) { dateTimeQuality = newQuality; }
-  HvDatPosition GetPosition() const { return position; }
-  void SetPosition(const HvDatPosition& newPosition) { position = newPosition; }
+  HvDatPosition GetPosition() const;
+  void SetPosition(const HvDatPosition& newPosition);
 
   int GetRecordCount() const { return static_cast<int>(records.size()); }
   // The record itself, not a copy; index out of range: message 4600.
@@ -134,8 +134,15 @@ private:
 
   RecordList records;
   HvPltTime dateTime;
+  // The position in parts, given back whole by GetPosition: an HvDatPosition carries three tables
+  // of virtual functions and their padding, and a series read one profile per line holds millions.
+  // The values and normalisation switches of both angles, then the four characters.
+  double latitude;
+  double longitude;
+  int latitudeSwitch;
+  int longitudeSwitch;
+  char positionCodes[4];
   char dateTimeQuality;
-  HvDatPosition position;
   // Made when the first attribute is added: most profiles have none, and a series holds many.
   std::unique_ptr<HvDatAttributeList> attributes;
 };

@@ -17,7 +17,7 @@ void AddOnce(std::vector<std::string>& texts, const std::string& text)
 }
 } // namespace
 
-HvDatProfile::HvDatProfile() : dateTimeQuality(HvDat_k_undefinedChar) {}
+HvDatProfile::HvDatProfile() : dateTimeQuality(HvDat_k_undefinedChar) { SetPosition(HvDatPosition()); }
 
 HvDatProfile::HvDatProfile(const HvDatProfile& other) : HvDatProfile() { Copy(other); }
 
@@ -34,6 +34,26 @@ HvDatProfile& HvDatProfile::operator=(const HvDatProfile& other)
 
 // The records are not owned: nothing to destroy.
 HvDatProfile::~HvDatProfile() = default;
+
+// An angle whose switch is 1 holds a value that its normalisation leaves as it is, so building it
+// again from its value and switch gives the same angle; with another switch nothing normalises.
+HvDatPosition HvDatProfile::GetPosition() const
+{
+  return HvDatPosition(HvDatLatitude(latitude, latitudeSwitch), HvDatLongitude(longitude, longitudeSwitch),
+                       positionCodes[0], positionCodes[1], positionCodes[2], positionCodes[3]);
+}
+
+void HvDatProfile::SetPosition(const HvDatPosition& newPosition)
+{
+  latitude = newPosition.latitude.value;
+  latitudeSwitch = newPosition.latitude.normalize;
+  longitude = newPosition.longitude.value;
+  longitudeSwitch = newPosition.longitude.normalize;
+  positionCodes[0] = newPosition.code1;
+  positionCodes[1] = newPosition.code2;
+  positionCodes[2] = newPosition.quality;
+  positionCodes[3] = newPosition.code4;
+}
 
 const HvDatAttributeList& HvDatProfile::Attributes() const
 {
@@ -174,14 +194,19 @@ void HvDatProfile::Copy(const HvDatProfile& other)
   records.insert(records.end(), added.begin(), added.end());
   dateTime = other.dateTime;
   dateTimeQuality = other.dateTimeQuality;
-  position = other.position;
+  latitude = other.latitude;
+  latitudeSwitch = other.latitudeSwitch;
+  longitude = other.longitude;
+  longitudeSwitch = other.longitudeSwitch;
+  std::copy(std::begin(other.positionCodes), std::end(other.positionCodes), std::begin(positionCodes));
   attributes = other.attributes != nullptr ? std::make_unique<HvDatAttributeList>(*other.attributes) : nullptr;
 }
 
 int HvDatProfile::operator==(const HvDatProfile& other) const
 {
-  if (dateTime != other.dateTime || dateTimeQuality != other.dateTimeQuality || position != other.position ||
-      Attributes() != other.Attributes() || records.size() != other.records.size())
+  if (dateTime != other.dateTime || dateTimeQuality != other.dateTimeQuality ||
+      GetPosition() != other.GetPosition() || Attributes() != other.Attributes() ||
+      records.size() != other.records.size())
     return 0;
   // Record equality of the base class: the level of a leveled record takes no part.
   for (std::size_t index = 0; index < records.size(); ++index)
