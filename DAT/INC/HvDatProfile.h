@@ -8,6 +8,7 @@
 #include "HvDatAttribute.h"
 #include "HvDatAttributeList.h"
 #include "HvDatDefs.h"
+#include "HvDatList.h"
 #include "HvDatPool.h"
 #include "HvDatPosition.h"
 #include "HvDatRecord.h"
@@ -25,7 +26,7 @@ class HvDatProfile
 {
 public:
   // The record pointers in order, in the pool of the data model.
-  using RecordList = std::vector<HvDatRecord*, HvDatPoolAllocator<HvDatRecord*>>;
+  using RecordList = HvDatList<HvDatRecord*>;
 
   HvDatProfile();
   // Starts empty, then Copy of other.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HvDatDefs.h"
+#include "HvDatList.h"
 #include "HvDatMeasure.h"
 #include "HvDatPool.h"
 #include "HvDatPosition.h"
@@ -20,7 +21,7 @@ class HvDatRecord
 {
 public:
   // The measures in order, in the pool of the data model.
-  using MeasureList = std::vector<HvDatMeasure, HvDatPoolAllocator<HvDatMeasure>>;
+  using MeasureList = HvDatList<HvDatMeasure>;
 
   HvDatRecord();
   HvDatRecord(const HvDatRecord& other);

@@ -191,7 +191,9 @@ void HvDatProfile::Copy(const HvDatProfile& other)
   // Copying a profile into itself doubles its record pointers; take the source's list first so
   // that the insertion does not read the vector it grows.
   const RecordList added(other.records);
-  records.insert(records.end(), added.begin(), added.end());
+  records.reserve(records.size() + added.size());
+  for (HvDatRecord* record : added)
+    records.push_back(record);
   dateTime = other.dateTime;
   dateTimeQuality = other.dateTimeQuality;
   latitude = other.latitude;

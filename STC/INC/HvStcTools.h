@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "HvPltTime.h"
@@ -38,12 +39,13 @@ using HvStcTools_CompareFunction = int (*)(void*, void*, void*);
 
 namespace HvStcToolsDetail
 {
-template <class T, class Allocator>
-void StableSort(std::vector<T*, Allocator>& list, HvStcTools_CompareFunction compare, void* userData, int sign,
-                int number)
+// list: a vector of pointers, or a list with the same operations.
+template <class List>
+void StableSort(List& list, HvStcTools_CompareFunction compare, void* userData, int sign, int number)
 {
+  using T = std::remove_pointer_t<typename List::value_type>;
   // Sorted in a copy, so a comparison that throws leaves the list as it was.
-  std::vector<T*, Allocator> sorted(list);
+  List sorted(list);
   try
   {
     std::stable_sort(sorted.begin(), sorted.end(), [&](T* a, T* b) {
@@ -60,14 +62,14 @@ void StableSort(std::vector<T*, Allocator>& list, HvStcTools_CompareFunction com
 
 // Stable sorts in place, ascending or descending by compare; the same order as a stable
 // insertion sort.
-template <class T, class Allocator>
-void HvStcTools_Sort(std::vector<T*, Allocator>& list, HvStcTools_CompareFunction compare, void* userData)
+template <class List>
+void HvStcTools_Sort(List& list, HvStcTools_CompareFunction compare, void* userData)
 {
   HvStcToolsDetail::StableSort(list, compare, userData, 1, 1200);
 }
 
-template <class T, class Allocator>
-void HvStcTools_SortInv(std::vector<T*, Allocator>& list, HvStcTools_CompareFunction compare, void* userData)
+template <class List>
+void HvStcTools_SortInv(List& list, HvStcTools_CompareFunction compare, void* userData)
 {
   HvStcToolsDetail::StableSort(list, compare, userData, -1, 1201);
 }
