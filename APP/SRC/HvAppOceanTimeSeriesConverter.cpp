@@ -95,10 +95,10 @@ void SortByDateTime(std::vector<HvDatProfile*>& profiles)
 // Takes what a reader read: the file's technical data and the profiles, of which there must be
 // at least one, in date-time order.
 template <class Reader>
-void TakeContent(const Reader& reader, HvDatTechFileData& fileData, std::vector<HvDatProfile*>& profiles)
+void TakeContent(Reader& reader, HvDatTechFileData& fileData, std::vector<HvDatProfile*>& profiles)
 {
   reader.GetTechFileData(fileData);
-  reader.GetProfiles(profiles);
+  reader.TakeProfiles(profiles);
   SortByDateTime(profiles);
   HvStcSignal::CheckPending();
   if (profiles.empty())

@@ -135,6 +135,8 @@ public:
   // Reading: the file must be open for reading at its first line.
   void ReadContent();
   void GetProfiles(std::vector<HvDatProfile*>& out) const;
+  // The same profiles handed over without a copy of the list: the reader holds none after it.
+  void TakeProfiles(std::vector<HvDatProfile*>& out);
   void GetTechFileData(HvDatTechFileData& out) const;
 
   void ReadFileHeader();

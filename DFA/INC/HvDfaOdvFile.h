@@ -32,6 +32,8 @@ public:
   void ReadContent(const std::vector<std::string>& longNames, const std::vector<std::string>& codes);
   // The profiles of the last read; the caller takes them over (the reader never deletes them).
   void GetProfiles(std::vector<HvDatProfile*>& list) const { list = profiles; }
+  // The same profiles handed over without a copy of the list: the reader holds none after it.
+  void TakeProfiles(std::vector<HvDatProfile*>& list);
   void GetTechFileData(HvDatTechFileData& data) const { data = techFileData; }
 
   HvDfaOdvFile(const HvDfaOdvFile&) = delete;

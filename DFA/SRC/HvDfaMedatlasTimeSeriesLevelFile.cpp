@@ -147,6 +147,13 @@ HvDfaMedatlasTimeSeriesLevelFile::~HvDfaMedatlasTimeSeriesLevelFile() = default;
 
 void HvDfaMedatlasTimeSeriesLevelFile::GetProfiles(std::vector<HvDatProfile*>& out) const { out = profiles; }
 
+void HvDfaMedatlasTimeSeriesLevelFile::TakeProfiles(std::vector<HvDatProfile*>& out)
+{
+  out.clear();
+  out.swap(profiles);
+  profileIndex.Clear();
+}
+
 void HvDfaMedatlasTimeSeriesLevelFile::GetTechFileData(HvDatTechFileData& out) const { out = techFileData; }
 
 // ---------------------------------------------------------------------------------------------

@@ -174,6 +174,13 @@ void HvDfaOdvFile::ReadContent(const std::vector<std::string>& longNames, const 
   });
 }
 
+void HvDfaOdvFile::TakeProfiles(std::vector<HvDatProfile*>& list)
+{
+  list.clear();
+  list.swap(profiles);
+  profileIndex.Clear();
+}
+
 void HvDfaOdvFile::SkipComments()
 {
   k_unit.Guard(k_system, __LINE__, k_skipCommentsFailed, [&] {

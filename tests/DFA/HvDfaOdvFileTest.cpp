@@ -449,3 +449,36 @@ TEST_F(HvDfaOdvFileTest, ManyDistinctDateTimesReadWithoutScanningTheProfiles)
   EXPECT_LT(seconds, 10.0);
 }
 } // namespace
+
+// Taking the profiles hands over the list GetProfiles gives, then leaves the reader with none, so
+// that a reader going out of scope and its caller never hold the list twice; the next reading
+// starts afresh.
+TEST_F(HvDfaOdvFileTest, TakenProfilesLeaveTheReaderEmpty)
+{
+  const std::string path = dir.File("input.txt");
+  HvTest::WriteFile(path, k_title + "\n" + Line("FHZI", "1", "2", k_t1, "1", "10;1;12;1") +
+                              Line("FHZI", "1", "2", k_t2, "1", "10;1;13;1"));
+  HvDfaOdvFile file("");
+  file.SetFileName(path);
+  OdvRead seen;
+  OdvRead taken;
+  const HvTest::Output output = HvTest::Capture([&] {
+    HvStc_g_report.Begin("function", "comment", HvPltTime());
+    file.Open(HvDfaAsciiLineFile_e_read);
+    file.SetLevelColumn("Depth");
+    file.ReadContent({"Depth", "Temperature"}, {"deph", "temp"});
+    file.Close();
+    HvStc_g_report.End();
+  });
+  file.GetProfiles(seen.profiles);
+  file.TakeProfiles(taken.profiles);
+  ASSERT_EQ(taken.profiles.size(), 2u) << output.err;
+  EXPECT_EQ(taken.profiles, seen.profiles);
+  // Owned once: the taken list deletes them.
+  seen.profiles.clear();
+  std::vector<HvDatProfile*> left{nullptr};
+  file.GetProfiles(left);
+  EXPECT_TRUE(left.empty());
+  file.TakeProfiles(left);
+  EXPECT_TRUE(left.empty());
+}
