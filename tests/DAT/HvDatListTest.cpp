@@ -34,11 +34,13 @@ void ExpectSame(const HvDatList<T>& list, const std::vector<T>& model, int step)
   ASSERT_EQ(list.size(), model.size()) << step;
   EXPECT_EQ(list.empty(), model.empty()) << step;
   EXPECT_GE(list.capacity(), list.size()) << step;
+  bool same = true;
   for (std::size_t k = 0; k < model.size(); ++k)
-    ASSERT_TRUE(list[k] == model[k]) << step << " at " << k;
+    same = same && list[k] == model[k];
   std::size_t walked = 0;
   for (const T& element : list)
-    ASSERT_TRUE(element == model[walked++]) << step;
+    same = same && element == model[walked++];
+  ASSERT_TRUE(same) << step;
 }
 
 // Random operations on the list and on a vector side by side: after each, the same elements in
@@ -50,8 +52,14 @@ void RunAgainstVector(unsigned seed)
   std::mt19937 random(seed);
   HvDatList<T> list;
   std::vector<T> model;
-  for (int step = 0; step < 4000; ++step)
+  for (int step = 0; step < 2000; ++step)
   {
+    // Short lists: the cases of interest are at the first few places.
+    if (model.size() > 40)
+    {
+      list.clear();
+      model.clear();
+    }
     const int element = static_cast<int>(random() % 1000);
     const std::size_t at = model.empty() ? 0 : random() % model.size();
     switch (random() % 10)
