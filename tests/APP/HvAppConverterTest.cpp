@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -417,6 +418,39 @@ TEST_F(HvAppConverterTest, MedatlasFileThatChecksCleanIsConverted)
   EXPECT_EQ(Values(dir.File("out.nc"), "TEMP"),
             (std::vector<std::string>{"13.21", "13.05", "13.25", "13.06", "13.19", "13.04", "_", "13.045"}));
   EXPECT_EQ(Values(dir.File("out.nc"), "TEMP_QC"), (std::vector<std::string>{"1", "1", "1", "1", "4", "1", "_", "2"}));
+}
+
+TEST_F(HvAppConverterTest, DatesAreUtcWhateverTheZoneOfTheMachine)
+{
+  // Nine hours east of UTC: a date taken or shown in the machine's zone would move by nine hours.
+  const std::time_t before = std::time(nullptr);
+  const auto outcome = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc"}, true,
+                               [] { setenv("TZ", "Asia/Tokyo", 1); });
+  const std::time_t after = std::time(nullptr);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+
+  const std::smatch date = [&] {
+    std::smatch match;
+    std::regex_search(outcome.out, match, std::regex(R"(<date>(\d\d)/(\d\d)/(\d{4}) (\d\d):(\d\d):(\d\d)</date>)"));
+    return match;
+  }();
+  ASSERT_EQ(date.size(), 7u) << outcome.out;
+  std::tm shown{};
+  shown.tm_mday = std::stoi(date[1]);
+  shown.tm_mon = std::stoi(date[2]) - 1;
+  shown.tm_year = std::stoi(date[3]) - 1900;
+  shown.tm_hour = std::stoi(date[4]);
+  shown.tm_min = std::stoi(date[5]);
+  shown.tm_sec = std::stoi(date[6]);
+  const std::time_t started = timegm(&shown);
+  EXPECT_LE(before, started) << date[0];
+  EXPECT_LE(started, after) << date[0];
+
+  const Elements report = Report(outcome);
+  EXPECT_NE(std::find(report.begin(), report.end(), "time_coverage_start=2006-06-01T00:00:00Z"), report.end());
+  EXPECT_NE(std::find(report.begin(), report.end(), "time_coverage_end=2006-06-01T03:00:00Z"), report.end());
+  EXPECT_EQ(Values(dir.File("out.nc"), "TIME"), (std::vector<std::string>{"20605", "20605.0416666667",
+                                                                          "20605.0833333333", "20605.125"}));
 }
 
 TEST_F(HvAppConverterTest, MedatlasLayoutDeviationsFailTheRunUnlessLetThrough)
