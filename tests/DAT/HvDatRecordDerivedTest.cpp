@@ -13,6 +13,7 @@
 #include "HvDatPosition.h"
 #include "HvDatPhysicalParameterCodes.h"
 #include "HvDatRecord.h"
+#include "HvDatTestMessages.h"
 #include "HvTestMessages.h"
 #include "HvStcTools.h"
 
@@ -119,7 +120,7 @@ TEST_F(HvDatRecordDerivedTest, PressureFromDepthInvertsDepthOverFullOceanDepth)
   for (const double depth : {-10.0, 20000.0})
   {
     std::vector<std::string> texts;
-    EXPECT_EQ(HvTest::FailureMessages([&] { HvDatRecord::ComputePresValueByFofonoffInv(depth, 45); }, &texts),
+    EXPECT_EQ(HvDatTest::FailureMessages([&] { HvDatRecord::ComputePresValueByFofonoffInv(depth, 45); }, &texts),
               (Numbers{4539, 4528}));
     ASSERT_FALSE(texts.empty());
     EXPECT_TRUE(HvTest::EndsWith(texts[0], " : " + HvStcTools_ToString(depth, "%g"))) << texts[0];
@@ -277,7 +278,7 @@ TEST_F(HvDatRecordDerivedTest, PressureFromDepthAddsPressureOrFails)
 
   HvDatRecord tooDeep = Make({{HvDat_k_ppDepth, 20000}});
   const HvDatRecord before = tooDeep;
-  EXPECT_EQ(HvTest::FailureMessages([&] { tooDeep.ComputeAndAddPresMeasureByFofonoffInv(HvDatLatitude(45.0), '1'); }),
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { tooDeep.ComputeAndAddPresMeasureByFofonoffInv(HvDatLatitude(45.0), '1'); }),
             (Numbers{4539, 4528, 4527}));
   EXPECT_EQ(tooDeep, before);
 }
@@ -343,7 +344,7 @@ TEST_F(HvDatRecordDerivedTest, MissingOrUndefinedInputFailsAndLeavesRecordUnchan
     HvDatRecord record = Make(c.inputs);
     const HvDatRecord before = record;
     std::vector<std::string> texts;
-    EXPECT_EQ(HvTest::FailureMessages([&] { c.operation(record); }, &texts), c.messages) << c.what;
+    EXPECT_EQ(HvDatTest::FailureMessages([&] { c.operation(record); }, &texts), c.messages) << c.what;
     EXPECT_EQ(record, before) << c.what;
     for (const std::string& text : texts)
       EXPECT_FALSE(text.empty()) << c.what << ": a message without catalogue text";
