@@ -204,6 +204,14 @@ TEST_F(HvDatRecordDerivedTest, SalinityKeepsQualityOnlyWithSwitchOne)
     EXPECT_EQ(salinity.GetQuality(), keep == 1 ? '1' : '0') << "switch " << keep;
     EXPECT_EQ(record.GetMeasureCount(), 4);
   }
+  // With the switch on and no salinity to keep, the computed one starts afresh: quality "0".
+  HvDatRecord record = Make({{HvDat_k_ppPressure, 2000}, {HvDat_k_ppTemperature, 20 / k_t68},
+                             {HvDat_k_ppConductivity, 1.2 * 42.914}});
+  const HvTest::Output output = HvTest::Capture([&] { record.ComputeAndAddPsalMeasure(1); });
+  EXPECT_EQ(output.err, "");
+  ASSERT_EQ(record.GetMeasureCount(), 4);
+  EXPECT_EQ(record.GetMeasure(3), HvDatMeasure(HvDat_k_ppSalinity,
+                                               HvDatRecord::ComputePsalValue(2000, 20 / k_t68, 1.2 * 42.914), '0'));
 }
 
 TEST_F(HvDatRecordDerivedTest, DepthStandsInForMissingOrUndefinedPressure)
