@@ -586,7 +586,7 @@ TEST_F(HvAppConverterTest, EveryConfiguredAttributeIsWrittenUnderItsNameInTheLay
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   const std::string header =
       std::regex_replace(Run("ncdump -h " + dir.File("every.nc")),
-                         std::regex("(date_update|history) = \"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ"), "$1 = \"<now>");
+                         std::regex(R"((date_update|history) = "\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"), "$1 = \"<now>");
   const auto QualitySet = [](const std::string& var) {
     return "\t\t" + var + ":long_name = \"quality flag\" ;\n" + "\t\t" + var +
            ":conventions = \"OceanSites reference table 2\" ;\n" + "\t\t" + var + ":_FillValue = -128b ;\n" + "\t\t" +

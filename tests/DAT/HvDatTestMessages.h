@@ -53,8 +53,8 @@ inline int CheckedNumber(const std::string& location, const std::string& line)
       continue;
     const std::string unit = std::string(sender.name) + " " + sender.version + " ";
     const std::string tail = location.compare(0, unit.size(), unit) == 0 ? location.substr(unit.size()) : "";
-    const bool placed = sender.stamp != nullptr ? tail == sender.stamp
-                                                : !tail.empty() && tail.find_first_not_of("0123456789") == std::string::npos;
+    const bool numbered = !tail.empty() && tail.find_first_not_of("0123456789") == std::string::npos;
+    const bool placed = sender.stamp != nullptr ? tail == sender.stamp : numbered;
     EXPECT_TRUE(placed) << "message " << line.substr(0, 8) << " comes from \"" << location << "\", not from "
                         << unit << (sender.stamp != nullptr ? sender.stamp : "<line>");
     return number;
