@@ -411,14 +411,8 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
     std::unordered_set<double, DepthHash> seen(depths.begin(), depths.end());
     // The level and depth of the record at each position of the profile before: a record that
     // repeats them has nothing new (most profiles repeat the one before), and the sets are not
-    // searched. A depth that is not equal to itself never repeats.
-    struct Seen
-    {
-      bool set;
-      int level;
-      double depth;
-    };
-    std::vector<Seen> previous;
+    // searched. A depth that is not equal to itself, as the empty places hold, never repeats.
+    std::vector<std::pair<int, double>> previous;
     for (const HvDatProfile* profile : profiles)
       for (int j = 0; j < profile->GetRecordCount(); ++j)
       {
@@ -429,11 +423,10 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
         const double depth = measure != nullptr ? measure->GetValue() : HvDat_k_undefinedDouble;
         const size_t position = static_cast<size_t>(j);
         if (position >= previous.size())
-          previous.resize(position + 1, Seen{false, 0, 0.0});
-        Seen& before = previous[position];
-        if (before.set && before.level == level && before.depth == depth)
+          previous.resize(position + 1, {0, std::numeric_limits<double>::quiet_NaN()});
+        if (previous[position].first == level && previous[position].second == depth)
           continue;
-        before = Seen{true, level, depth};
+        previous[position] = {level, depth};
         levels.insert(level);
         if (seen.insert(depth).second)
         {
