@@ -78,14 +78,18 @@ void OpenInput(HvDfaAsciiLineFile& file, const std::string& name)
 // dated one in the reader's order.
 void SortByDateTime(std::vector<HvDatProfile*>& profiles)
 {
-  std::stable_sort(profiles.begin(), profiles.end(), [](const HvDatProfile* a, const HvDatProfile* b) {
+  const auto before = [](const HvDatProfile* a, const HvDatProfile* b) {
     const HvPltTime first = a->GetDateTime();
     const HvPltTime second = b->GetDateTime();
     const bool firstDated = first != HvDat_k_undefinedDateTime;
     if (firstDated != (second != HvDat_k_undefinedDateTime))
       return firstDated;
     return first < second;
-  });
+  };
+  // Readers mostly give the profiles in order already: one look at them, and a stable sort of an
+  // ordered list would change nothing.
+  if (!std::is_sorted(profiles.begin(), profiles.end(), before))
+    std::stable_sort(profiles.begin(), profiles.end(), before);
 }
 
 // Takes what a reader read: the file's technical data and the profiles, of which there must be
