@@ -86,10 +86,10 @@ void SortByDateTime(std::vector<HvDatProfile*>& profiles)
       return firstDated;
     return first < second;
   };
-  // A series read in order is in order already: one walk instead of a sort and its buffer.
-  if (std::is_sorted(profiles.begin(), profiles.end(), before))
-    return;
-  std::stable_sort(profiles.begin(), profiles.end(), before);
+  // Readers mostly give the profiles in order already: one look at them, and a stable sort of an
+  // ordered list would change nothing.
+  if (!std::is_sorted(profiles.begin(), profiles.end(), before))
+    std::stable_sort(profiles.begin(), profiles.end(), before);
 }
 
 // Takes what a reader read: the file's technical data and the profiles, of which there must be

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "HvDatCode.h"
@@ -133,7 +134,7 @@ private:
   const Columns& NameColumns(const HvDatCode& code);
   // The DEPTH index of a record: the place of its own depth in a kept depth axis, else its
   // position in the profile.
-  long DepthIndex(const HvDatRecord& record, long position) const;
+  long DepthIndex(const HvDatRecord& record, long position);
   // The cells of one measure: the value when defined, the quality when defined, the processing mode.
   void SetMeasure(HvDfaCellWindow& writer, const HvDatMeasure& measure, long i, long level);
 
@@ -150,6 +151,9 @@ private:
     std::size_t operator()(double depth) const;
   };
   std::unordered_map<double, long, DepthHash> depthIndex; // empty when the depth axis was not written
+  // By position in the profile: the depth last looked up there and its DEPTH index (a depth that
+  // is not equal to itself, as the empty slots hold, is always looked up).
+  std::vector<std::pair<double, long>> lastDepthIndex;
   std::unique_ptr<HvDfaCellWindow> cells;
 };
 

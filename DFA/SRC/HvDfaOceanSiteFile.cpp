@@ -286,6 +286,7 @@ void HvDfaOceanSiteFile::ForgetVariables()
   coordinates = Coordinates();
   columns.clear();
   depthIndex.clear();
+  lastDepthIndex.clear();
 }
 
 // ---- Definition
@@ -372,22 +373,29 @@ void HvDfaOceanSiteFile::ComputeDistinctDimensionsFromProfiles(const std::vector
       for (int j = 0; j < count; ++j)
       {
         const HvDatRecord& record = *profile->GetRecord(j);
-        // New codes in their order of first appearance over the profiles, their records and
-        // measures; the vertical codes stand first, the one found later before the other.
+        // The record's DEPH and PRES measures (the first of each, as a lookup by code finds them),
+        // found on the same walk.
+        const HvDatMeasure* depthMeasure = nullptr;
+        const HvDatMeasure* pressureMeasure = nullptr;
         for (const HvDatMeasure& measure : record.Measures())
         {
-          if (isKnown(measure.Code()))
+          const HvDatCode& code = measure.Code();
+          if (code == depth && depthMeasure == nullptr)
+            depthMeasure = &measure;
+          else if (code == pressure && pressureMeasure == nullptr)
+            pressureMeasure = &measure;
+          // New codes in their order of first appearance over the profiles, their records and
+          // measures; the vertical codes stand first, the one found later before the other.
+          if (isKnown(code))
             continue;
-          markKnown(measure.Code());
-          if (measure.Code() == pressure || measure.Code() == depth)
+          markKnown(code);
+          if (code == pressure || code == depth)
             gf3Codes.insert(gf3Codes.begin(), measure.Type());
           else
             gf3Codes.push_back(measure.Type());
         }
         // The DEPH measure when there is one, even with an undefined value, else PRES.
-        const HvDatMeasure* vertical = FindMeasure(record, depth);
-        if (vertical == nullptr)
-          vertical = FindMeasure(record, pressure);
+        const HvDatMeasure* vertical = depthMeasure != nullptr ? depthMeasure : pressureMeasure;
         UpdateBounds(vertical != nullptr ? vertical->GetValue() : HvDat_k_undefinedDouble, verticalMin, verticalMax);
       }
     }
@@ -401,14 +409,25 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
     std::unordered_set<int> levels;
     // Exact comparison; the undefined depth counts as one depth.
     std::unordered_set<double, DepthHash> seen(depths.begin(), depths.end());
+    // The level and depth of the record at each position of the profile before: a record that
+    // repeats them has nothing new (most profiles repeat the one before), and the sets are not
+    // searched. A depth that is not equal to itself, as the empty places hold, never repeats.
+    std::vector<std::pair<int, double>> previous;
     for (const HvDatProfile* profile : profiles)
       for (int j = 0; j < profile->GetRecordCount(); ++j)
       {
         const HvDatRecord* record = profile->GetRecord(j);
         const auto* leveled = dynamic_cast<const HvDatLeveledRecord*>(record);
-        levels.insert(leveled != nullptr ? leveled->GetLevel() : HvDat_k_undefinedInt);
+        const int level = leveled != nullptr ? leveled->GetLevel() : HvDat_k_undefinedInt;
         const HvDatMeasure* measure = FindMeasure(*record, DepthCode());
         const double depth = measure != nullptr ? measure->GetValue() : HvDat_k_undefinedDouble;
+        const size_t position = static_cast<size_t>(j);
+        if (position >= previous.size())
+          previous.resize(position + 1, {0, std::numeric_limits<double>::quiet_NaN()});
+        if (previous[position].first == level && previous[position].second == depth)
+          continue;
+        previous[position] = {level, depth};
+        levels.insert(level);
         if (seen.insert(depth).second)
         {
           depths.push_back(depth);
@@ -649,14 +668,23 @@ std::size_t HvDfaOceanSiteFile::DepthHash::operator()(double depth) const
   return static_cast<std::size_t>(bits);
 }
 
-long HvDfaOceanSiteFile::DepthIndex(const HvDatRecord& record, long position) const
+long HvDfaOceanSiteFile::DepthIndex(const HvDatRecord& record, long position)
 {
   if (depthIndex.empty())
     return position;
-  const HvDatMeasure* depth = FindMeasure(record, DepthCode());
-  const auto found = depthIndex.find(depth != nullptr ? depth->GetValue() : HvDat_k_undefinedDouble);
+  const HvDatMeasure* measure = FindMeasure(record, DepthCode());
+  const double depth = measure != nullptr ? measure->GetValue() : HvDat_k_undefinedDouble;
+  // The record at the same position of the profile before mostly has the same depth.
+  const size_t slot = static_cast<size_t>(position);
+  if (slot < lastDepthIndex.size() && lastDepthIndex[slot].first == depth)
+    return lastDepthIndex[slot].second;
+  const auto found = depthIndex.find(depth);
   // A depth outside the axis (a profile that was not scanned) keeps its position.
-  return found != depthIndex.end() ? found->second : position;
+  const long index = found != depthIndex.end() ? found->second : position;
+  if (slot >= lastDepthIndex.size())
+    lastDepthIndex.resize(slot + 1, {std::numeric_limits<double>::quiet_NaN(), 0});
+  lastDepthIndex[slot] = {depth, index};
+  return index;
 }
 
 void HvDfaOceanSiteFile::WriteHeldValues()

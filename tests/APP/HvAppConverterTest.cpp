@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <regex>
@@ -419,6 +420,39 @@ TEST_F(HvAppConverterTest, MedatlasFileThatChecksCleanIsConverted)
   EXPECT_EQ(Values(dir.File("out.nc"), "TEMP_QC"), (std::vector<std::string>{"1", "1", "1", "1", "4", "1", "_", "2"}));
 }
 
+TEST_F(HvAppConverterTest, DatesAreUtcWhateverTheZoneOfTheMachine)
+{
+  // Nine hours east of UTC: a date taken or shown in the machine's zone would move by nine hours.
+  const std::time_t before = std::time(nullptr);
+  const auto outcome = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc"}, true,
+                               [] { setenv("TZ", "Asia/Tokyo", 1); });
+  const std::time_t after = std::time(nullptr);
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+
+  const std::smatch date = [&] {
+    std::smatch match;
+    std::regex_search(outcome.out, match, std::regex(R"(<date>(\d\d)/(\d\d)/(\d{4}) (\d\d):(\d\d):(\d\d)</date>)"));
+    return match;
+  }();
+  ASSERT_EQ(date.size(), 7u) << outcome.out;
+  std::tm shown{};
+  shown.tm_mday = std::stoi(date[1]);
+  shown.tm_mon = std::stoi(date[2]) - 1;
+  shown.tm_year = std::stoi(date[3]) - 1900;
+  shown.tm_hour = std::stoi(date[4]);
+  shown.tm_min = std::stoi(date[5]);
+  shown.tm_sec = std::stoi(date[6]);
+  const std::time_t started = timegm(&shown);
+  EXPECT_LE(before, started) << date[0];
+  EXPECT_LE(started, after) << date[0];
+
+  const Elements report = Report(outcome);
+  EXPECT_NE(std::find(report.begin(), report.end(), "time_coverage_start=2006-06-01T00:00:00Z"), report.end());
+  EXPECT_NE(std::find(report.begin(), report.end(), "time_coverage_end=2006-06-01T03:00:00Z"), report.end());
+  EXPECT_EQ(Values(dir.File("out.nc"), "TIME"), (std::vector<std::string>{"20605", "20605.0416666667",
+                                                                          "20605.0833333333", "20605.125"}));
+}
+
 TEST_F(HvAppConverterTest, MedatlasLayoutDeviationsFailTheRunUnlessLetThrough)
 {
   std::string text = HvTest::ReadFile(dir.File("medatlas-lion.txt"));
@@ -471,6 +505,240 @@ TEST_F(HvAppConverterTest, OdvFileIsConverted)
     EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
   EXPECT_EQ(Values(dir.File("odv.nc"), "TEMP"),
             (std::vector<std::string>{"13.21", "13.05", "13.25", "13.06", "13.19", "_"}));
+}
+
+// A parameter file that names every attribute, in an order of its own with a value of its own:
+// each attribute lands under its own name, in the order of the file layout, and the values that
+// the input or the writing give replace the configured ones.
+TEST_F(HvAppConverterTest, EveryConfiguredAttributeIsWrittenUnderItsNameInTheLayoutOrder)
+{
+  HvTest::WriteFile(dir.File("every.par"),
+      "qc_manual {g39 qc_manual}\n"
+      "update_interval {g38 update_interval}\n"
+      "citation {g37 citation}\n"
+      "distribution_statement {g36 distribution_statement}\n"
+      "pi_name {g35 pi_name}\n"
+      "data_assembly_center {g34 data_assembly_center}\n"
+      "author {g33 author}\n"
+      "contact {g32 contact}\n"
+      "institution_references {g31 institution_references}\n"
+      "time_coverage_end {g30 configured}\n"
+      "time_coverage_start {g29 configured}\n"
+      "geospatial_vertical_max {g28 configured}\n"
+      "geospatial_vertical_min {g27 configured}\n"
+      "geospatial_lon_max {g26 configured}\n"
+      "geospatial_lon_min {g25 configured}\n"
+      "geospatial_lat_max {g24 configured}\n"
+      "geospatial_lat_min {g23 configured}\n"
+      "area {g22 area}\n"
+      "cdm_data_type {g21 cdm_data_type}\n"
+      "id {g20 configured}\n"
+      "naming_authority {g19 naming_authority}\n"
+      "summary {g18 summary}\n"
+      "title {g17 title}\n"
+      "netcdf_version {g16 netcdf_version}\n"
+      "conventions {g15 conventions}\n"
+      "comment {g14 comment}\n"
+      "references {g13 references}\n"
+      "quality_index {g12 quality_index}\n"
+      "quality_control_indicator {g11 quality_control_indicator}\n"
+      "data_mode {g10 data_mode}\n"
+      "history {g09 configured}\n"
+      "source {g08 source}\n"
+      "wmo_platform_code {g07 wmo_platform_code}\n"
+      "site_code {g06 site_code}\n"
+      "institution {g05 institution}\n"
+      "date_update {g04 configured}\n"
+      "platform_code {g03 platform_code}\n"
+      "format_version {g02 format_version}\n"
+      "data_type {g01 data_type}\n"
+      "temp {\n"
+      "DM_indicator {R}\n"
+      "cell_methods {TIME: point}\n"
+      "resolution {0.001}\n"
+      "precision {0.002}\n"
+      "accuracy {0.003}\n"
+      "uncertainty {0.004}\n"
+      "ancillary_variables {TEMP_QC}\n"
+      "sensor_orientation {downward}\n"
+      "sensor_mount {mounted_on_mooring_line}\n"
+      "sensor_depth {20}\n"
+      "comment {temperature sensor}\n"
+      "valid_max {40}\n"
+      "valid_min {-2}\n"
+      "QC_procedure {5}\n"
+      "_FillValue {99999}\n"
+      "units {degree_Celsius}\n"
+      "standard_name {sea_water_temperature}\n"
+      "long_name {Temperature}\n"
+      "}\n"
+      "deph {\n"
+      "long_name {Depth}\n"
+      "standard_name {depth}\n"
+      "units {meters}\n"
+      "}\n");
+  HvTest::WriteFile(dir.File("every.txt"),
+                    "//ODV Spreadsheet V4.0\n"
+                    "Cruise;Station;Type;mon/day/yr;Longitude [degrees_east];Latitude [degrees_north];Bot. Depth [m];"
+                    "hh:mm;QV:ODV;yyyy-mm-ddThh:mm:ss;QV:FLAG;Depth [m];QV:FLAG;Temperature [degC];QV:FLAG\n"
+                    "35MF;LION;C;06/01/2006;4,6667;42,5;2350;00:00;0;2006-06-01T00:00:00;1;20;1;13,21;1\n");
+  const auto outcome = Convert({"every.par", "every.txt", "odv", "every.nc"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const std::string header =
+      std::regex_replace(Run("ncdump -h " + dir.File("every.nc")),
+                         std::regex(R"((date_update|history) = "\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"), "$1 = \"<now>");
+  const auto QualitySet = [](const std::string& var) {
+    return "\t\t" + var + ":long_name = \"quality flag\" ;\n" + "\t\t" + var +
+           ":conventions = \"OceanSites reference table 2\" ;\n" + "\t\t" + var + ":_FillValue = -128b ;\n" + "\t\t" +
+           var + ":valid_min = 0b ;\n" + "\t\t" + var + ":valid_max = 9b ;\n" + "\t\t" + var +
+           ":flag_values = \"0, 1, 2, 3, 4, 5, 7, 8, 9\" ;\n" + "\t\t" + var +
+           ":flag_meanings = \"no_qc_performed good_data probably_good_data bad_data_that_are_potentially_correctable "
+           "bad_data value_changed not_used nominal_value interpolated_value missing_value\" ;\n";
+  };
+  const std::string expected =
+      std::string() +
+      "netcdf every {\n"
+      "dimensions:\n"
+      "\tTIME = UNLIMITED ; // (1 currently)\n"
+      "\tDEPTH = 1 ;\n"
+      "\tLATITUDE = 1 ;\n"
+      "\tLONGITUDE = 1 ;\n"
+      "\tPOSITION = 1 ;\n"
+      "variables:\n"
+      "\tdouble TIME(TIME) ;\n"
+      "\t\tTIME:long_name = \"time\" ;\n"
+      "\t\tTIME:standard_name = \"time\" ;\n"
+      "\t\tTIME:units = \"days since 1950-01-01T00:00:00Z\" ;\n"
+      "\t\tTIME:valid_min = 0. ;\n"
+      "\t\tTIME:valid_max = 90000. ;\n"
+      "\t\tTIME:QC_indicator = 1 ;\n"
+      "\t\tTIME:QC_procedure = 1 ;\n"
+      "\t\tTIME:uncertainty = \" \" ;\n"
+      "\t\tTIME:comment = \" \" ;\n"
+      "\t\tTIME:axis = \"T\" ;\n"
+      "\tbyte TIME_QC(TIME) ;\n" +
+      QualitySet("TIME_QC") +
+      "\tfloat DEPTH(DEPTH) ;\n"
+      "\t\tDEPTH:long_name = \"Depth of each measurement\" ;\n"
+      "\t\tDEPTH:standard_name = \"depth\" ;\n"
+      "\t\tDEPTH:units = \"meters\" ;\n"
+      "\t\tDEPTH:positive = \"down\" ;\n"
+      "\t\tDEPTH:valid_min = 0. ;\n"
+      "\t\tDEPTH:valid_max = 12000. ;\n"
+      "\t\tDEPTH:QC_indicator = 1 ;\n"
+      "\t\tDEPTH:QC_procedure = 1 ;\n"
+      "\t\tDEPTH:uncertainty = \" \" ;\n"
+      "\t\tDEPTH:comment = \" \" ;\n"
+      "\t\tDEPTH:axis = \"Z\" ;\n"
+      "\t\tDEPTH:reference = \"sea_level\" ;\n"
+      "\tbyte DEPTH_QC(DEPTH) ;\n" +
+      QualitySet("DEPTH_QC") +
+      "\tfloat LATITUDE(LATITUDE) ;\n"
+      "\t\tLATITUDE:long_name = \"Latitude of each location\" ;\n"
+      "\t\tLATITUDE:standard_name = \"latitude\" ;\n"
+      "\t\tLATITUDE:units = \"degrees_north\" ;\n"
+      "\t\tLATITUDE:valid_min = -90. ;\n"
+      "\t\tLATITUDE:valid_max = 90. ;\n"
+      "\t\tLATITUDE:QC_indicator = 1 ;\n"
+      "\t\tLATITUDE:QC_procedure = 1 ;\n"
+      "\t\tLATITUDE:uncertainty = \" \" ;\n"
+      "\t\tLATITUDE:comment = \" \" ;\n"
+      "\t\tLATITUDE:axis = \"Y\" ;\n"
+      "\tfloat LONGITUDE(LONGITUDE) ;\n"
+      "\t\tLONGITUDE:long_name = \"Longitude of each location\" ;\n"
+      "\t\tLONGITUDE:standard_name = \"longitude\" ;\n"
+      "\t\tLONGITUDE:units = \"degrees_east\" ;\n"
+      "\t\tLONGITUDE:valid_min = -180. ;\n"
+      "\t\tLONGITUDE:valid_max = 180. ;\n"
+      "\t\tLONGITUDE:QC_indicator = 1 ;\n"
+      "\t\tLONGITUDE:QC_procedure = 1 ;\n"
+      "\t\tLONGITUDE:uncertainty = \" \" ;\n"
+      "\t\tLONGITUDE:comment = \" \" ;\n"
+      "\t\tLONGITUDE:axis = \"X\" ;\n"
+      "\tbyte POSITION_QC(POSITION) ;\n" +
+      QualitySet("POSITION_QC") +
+      "\tfloat DEPH(TIME, DEPTH) ;\n"
+      "\t\tDEPH:long_name = \"Depth\" ;\n"
+      "\t\tDEPH:standard_name = \"depth\" ;\n"
+      "\t\tDEPH:units = \"meters\" ;\n"
+      "\tbyte DEPH_QC(TIME, DEPTH) ;\n" +
+      QualitySet("DEPH_QC") +
+      "\tchar DEPH_DM(TIME, DEPTH) ;\n"
+      "\t\tDEPH_DM:long_name = \"method of data processing\" ;\n"
+      "\t\tDEPH_DM:conventions = \"OceanSITES reference table 5\" ;\n"
+      "\t\tDEPH_DM:flag_values = \"R, P, D, M\" ;\n"
+      "\t\tDEPH_DM:flag_meanings = \"realtime post-recovery delayed-mode mixed\" ;\n"
+      "\t\tDEPH_DM:_FillValue = \" \" ;\n"
+      "\tfloat TEMP(TIME, DEPTH) ;\n"
+      "\t\tTEMP:long_name = \"Temperature\" ;\n"
+      "\t\tTEMP:standard_name = \"sea_water_temperature\" ;\n"
+      "\t\tTEMP:units = \"degree_Celsius\" ;\n"
+      "\t\tTEMP:_FillValue = 99999.f ;\n"
+      "\t\tTEMP:QC_procedure = 5b ;\n"
+      "\t\tTEMP:valid_min = -2.f ;\n"
+      "\t\tTEMP:valid_max = 40.f ;\n"
+      "\t\tTEMP:comment = \"temperature sensor\" ;\n"
+      "\t\tTEMP:sensor_depth = 20.f ;\n"
+      "\t\tTEMP:sensor_mount = \"mounted_on_mooring_line\" ;\n"
+      "\t\tTEMP:sensor_orientation = \"downward\" ;\n"
+      "\t\tTEMP:ancillary_variables = \"TEMP_QC\" ;\n"
+      "\t\tTEMP:uncertainty = 0.004f ;\n"
+      "\t\tTEMP:accuracy = 0.003f ;\n"
+      "\t\tTEMP:precision = 0.002f ;\n"
+      "\t\tTEMP:resolution = 0.001f ;\n"
+      "\t\tTEMP:cell_methods = \"TIME: point\" ;\n"
+      "\t\tTEMP:DM_indicator = \"R\" ;\n"
+      "\tbyte TEMP_QC(TIME, DEPTH) ;\n" +
+      QualitySet("TEMP_QC") +
+      "\tchar TEMP_DM(TIME, DEPTH) ;\n"
+      "\t\tTEMP_DM:long_name = \"method of data processing\" ;\n"
+      "\t\tTEMP_DM:conventions = \"OceanSITES reference table 5\" ;\n"
+      "\t\tTEMP_DM:flag_values = \"R, P, D, M\" ;\n"
+      "\t\tTEMP_DM:flag_meanings = \"realtime post-recovery delayed-mode mixed\" ;\n"
+      "\t\tTEMP_DM:_FillValue = \" \" ;\n"
+      "\n"
+      "// global attributes:\n"
+      "\t\t:data_type = \"g01 data_type\" ;\n"
+      "\t\t:format_version = \"g02 format_version\" ;\n"
+      "\t\t:platform_code = \"g03 platform_code\" ;\n"
+      "\t\t:date_update = \"<now>\" ;\n"
+      "\t\t:institution = \" \" ;\n"
+      "\t\t:site_code = \"g06 site_code\" ;\n"
+      "\t\t:wmo_platform_code = \"35MF\" ;\n"
+      "\t\t:source = \"g08 source\" ;\n"
+      "\t\t:history = \"<now> : Creation\" ;\n"
+      "\t\t:data_mode = \"g10 data_mode\" ;\n"
+      "\t\t:quality_control_indicator = \"g11 quality_control_indicator\" ;\n"
+      "\t\t:quality_index = \"g12 quality_index\" ;\n"
+      "\t\t:references = \"g13 references\" ;\n"
+      "\t\t:comment = \" \" ;\n"
+      "\t\t:conventions = \"g15 conventions\" ;\n"
+      "\t\t:netcdf_version = \"g16 netcdf_version\" ;\n"
+      "\t\t:title = \"g17 title\" ;\n"
+      "\t\t:summary = \"g18 summary\" ;\n"
+      "\t\t:naming_authority = \"g19 naming_authority\" ;\n"
+      "\t\t:id = \"every\" ;\n"
+      "\t\t:cdm_data_type = \"g21 cdm_data_type\" ;\n"
+      "\t\t:area = \"g22 area\" ;\n"
+      "\t\t:geospatial_lat_min = \"42.5\" ;\n"
+      "\t\t:geospatial_lat_max = \"42.5\" ;\n"
+      "\t\t:geospatial_lon_min = \"4.6667\" ;\n"
+      "\t\t:geospatial_lon_max = \"4.6667\" ;\n"
+      "\t\t:geospatial_vertical_min = \"20\" ;\n"
+      "\t\t:geospatial_vertical_max = \"20\" ;\n"
+      "\t\t:time_coverage_start = \"2006-06-01T00:00:00Z\" ;\n"
+      "\t\t:time_coverage_end = \"2006-06-01T00:00:00Z\" ;\n"
+      "\t\t:institution_references = \"g31 institution_references\" ;\n"
+      "\t\t:contact = \"g32 contact\" ;\n"
+      "\t\t:author = \"g33 author\" ;\n"
+      "\t\t:data_assembly_center = \"g34 data_assembly_center\" ;\n"
+      "\t\t:pi_name = \" \" ;\n"
+      "\t\t:distribution_statement = \"g36 distribution_statement\" ;\n"
+      "\t\t:citation = \"g37 citation\" ;\n"
+      "\t\t:update_interval = \"g38 update_interval\" ;\n"
+      "\t\t:qc_manual = \"g39 qc_manual\" ;\n"
+      "}\n";
+  EXPECT_EQ(header, expected);
 }
 
 // One series of a hand-written MEDATLAS time-series file: a sensor at its depth and position, with

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "HvCcoCartoLib.h"
 #include "HvStcError.h"
+#include "HvTestMessages.h"
 #include "HvTestSupport.h"
 
 namespace HvCcoTest
@@ -27,22 +27,7 @@ inline TLX_CCO_e_ELLIPSOID Kind(int value) { return static_cast<TLX_CCO_e_ELLIPS
 
 // The messages that the error service printed on the error stream, in order, each as its
 // system and number ("00700107") followed by " @ " and its location text.
-inline std::vector<std::string> Messages(const std::string& err)
-{
-  std::vector<std::string> messages;
-  std::istringstream in(err);
-  std::string line;
-  std::string location;
-  while (std::getline(in, line))
-  {
-    const bool code = line.size() > 8 && line[8] == ' ' && line.find_first_not_of("0123456789") == 8;
-    if (code)
-      messages.push_back(line.substr(0, 8) + " @ " + location);
-    else
-      location = line;
-  }
-  return messages;
-}
+inline std::vector<std::string> Messages(const std::string& err) { return HvTest::Chain(err); }
 
 // Runs body, which must throw HvStc_e_Error, and returns the messages it sent.
 template <class F>

@@ -2,6 +2,7 @@
 
 #include "HvDatAttributeList.h"
 #include "HvDatDefs.h"
+#include "HvDatTestMessages.h"
 #include "HvTestMessages.h"
 
 namespace
@@ -94,13 +95,13 @@ TEST_F(HvDatAttributeListTest, FailuresSendTheirMessagesAndLeaveTheListAsItWas)
   };
   for (const Case& c : cases)
   {
-    EXPECT_EQ(HvTest::FailureMessages(c.body), c.numbers) << c.what;
+    EXPECT_EQ(HvDatTest::FailureMessages(c.body), c.numbers) << c.what;
     EXPECT_EQ(Names(list), Names(before)) << c.what;
     EXPECT_EQ(list, before) << c.what;
   }
 
   std::vector<std::string> texts;
-  HvTest::FailureMessages([&] { list.GetAttribute("missing"); }, &texts);
+  HvDatTest::FailureMessages([&] { list.GetAttribute("missing"); }, &texts);
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_TRUE(HvTest::EndsWith(texts[0], " : missing")) << texts[0];
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HvDatPhysicalParameterList.h"
+#include "HvDatTestMessages.h"
 #include "HvTestMessages.h"
 
 namespace
@@ -113,7 +114,7 @@ TEST_F(HvDatPhysicalParameterListTest, FailuresSendTheirMessagesAndLeaveTheListA
   for (const Case& c : cases)
   {
     std::vector<std::string> texts;
-    EXPECT_EQ(HvTest::FailureMessages(c.body, &texts), c.numbers) << c.what;
+    EXPECT_EQ(HvDatTest::FailureMessages(c.body, &texts), c.numbers) << c.what;
     ASSERT_FALSE(texts.empty()) << c.what;
     EXPECT_TRUE(HvTest::EndsWith(texts[0], c.tail)) << c.what << ": " << texts[0];
     EXPECT_EQ(list, before) << c.what;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "HvDatPlatform.h"
+#include "HvDatTestMessages.h"
 #include "HvTestMessages.h"
 
 namespace
@@ -55,11 +56,11 @@ TEST_F(HvDatPlatformTest, FailuresCarryThePlatformsContextMessage)
   };
   for (const Case& c : cases)
   {
-    EXPECT_EQ(HvTest::FailureMessages(c.body), c.numbers) << c.what;
+    EXPECT_EQ(HvDatTest::FailureMessages(c.body), c.numbers) << c.what;
     EXPECT_EQ(platform, before) << c.what;
   }
   std::vector<std::string> texts;
-  HvTest::FailureMessages([&] { platform.GetAttribute("zz"); }, &texts);
+  HvDatTest::FailureMessages([&] { platform.GetAttribute("zz"); }, &texts);
   ASSERT_FALSE(texts.empty());
   EXPECT_TRUE(HvTest::EndsWith(texts[0], " : zz")) << texts[0];
 }

@@ -9,6 +9,7 @@
 #include "HvDatGF3Codes.h"
 #include "HvDatPhysicalParameterCodes.h"
 #include "HvDatPosition.h"
+#include "HvDatTestMessages.h"
 #include "HvTestMessages.h"
 
 namespace
@@ -272,14 +273,14 @@ TEST_F(HvDatPositionTest, ClassComparison)
   for (const char bad : {'X', 'a', '\0'})
   {
     std::vector<std::string> texts;
-    EXPECT_EQ(HvTest::FailureMessages([&] { HvDatPosition::CompareClass(bad, '1'); }, &texts), (Numbers{5601, 5602}));
+    EXPECT_EQ(HvDatTest::FailureMessages([&] { HvDatPosition::CompareClass(bad, '1'); }, &texts), (Numbers{5601, 5602}));
     ASSERT_EQ(texts.size(), 2u);
     // The complement is the one character, NUL included.
     EXPECT_EQ(texts[0].substr(texts[0].size() - 3), std::string(": ") + bad) << int(bad);
   }
   // The first argument is tested first.
   std::vector<std::string> texts;
-  EXPECT_EQ(HvTest::FailureMessages([] { HvDatPosition::CompareClass('x', 'y'); }, &texts), (Numbers{5601, 5602}));
+  EXPECT_EQ(HvDatTest::FailureMessages([] { HvDatPosition::CompareClass('x', 'y'); }, &texts), (Numbers{5601, 5602}));
   EXPECT_EQ(texts.at(0).back(), 'x');
 }
 } // namespace

@@ -90,7 +90,7 @@ TEST_F(HvDatProfileBinningTest, ReduceStepZeroBinsByExactValue)
 TEST_F(HvDatProfileBinningTest, ReduceFailuresLeaveTheProfileWhole)
 {
   Texts texts;
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.Reduce(10.0, "DEPH"); }, &texts), (Numbers{4605, 4607}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.Reduce(10.0, "DEPH"); }, &texts), (Numbers{4605, 4607}));
   ASSERT_EQ(texts.size(), 2u);
   EXPECT_TRUE(HvTest::EndsWith(texts[0], " : DEPH")) << texts[0];
 
@@ -98,13 +98,13 @@ TEST_F(HvDatProfileBinningTest, ReduceFailuresLeaveTheProfileWhole)
   Add({{"DEPH", 2.0, '1'}});
   Add({{"TEMP", 3.0, '1'}});
   const Texts before = Content();
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.Reduce(10.0, "DEPH"); }, &texts), (Numbers{4606, 4607}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.Reduce(10.0, "DEPH"); }, &texts), (Numbers{4606, 4607}));
   EXPECT_TRUE(HvTest::EndsWith(texts[0], " : DEPH")) << texts[0];
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.Reduce(10.0, "PSAL"); }), (Numbers{4605, 4607}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.Reduce(10.0, "PSAL"); }), (Numbers{4605, 4607}));
   profile.DeleteRecord(2);
   destroyed = 0;
   for (double step : {std::numeric_limits<double>::infinity(), std::nan("")})
-    EXPECT_EQ(HvTest::FailureMessages([&] { profile.Reduce(step, "DEPH"); }), (Numbers{4624, 4607})) << step;
+    EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.Reduce(step, "DEPH"); }), (Numbers{4624, 4607})) << step;
   EXPECT_EQ(Content(), (Texts{before[0], before[1]}));
   EXPECT_EQ(destroyed, 0);
 }
@@ -144,13 +144,13 @@ TEST_F(HvDatProfileBinningTest, AverageRefusesWhatWouldNeverEnd)
   const Pointers before = Records();
   const double inf = std::numeric_limits<double>::infinity();
   for (double step : {0.0, -10.0, inf, std::nan("")})
-    EXPECT_EQ(HvTest::FailureMessages([&] { profile.Average(step, "DEPH"); }), (Numbers{4624, 4620})) << step;
+    EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.Average(step, "DEPH"); }), (Numbers{4624, 4620})) << step;
   EXPECT_EQ(Records(), before);
 
   // Too many intervals up to the largest value, or an infinite value: refused after the sort.
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.Average(1.0e-7, "DEPH"); }), (Numbers{4625, 4620}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.Average(1.0e-7, "DEPH"); }), (Numbers{4625, 4620}));
   Add({{"DEPH", inf, '1'}});
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.Average(10.0, "DEPH"); }), (Numbers{4625, 4620}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.Average(10.0, "DEPH"); }), (Numbers{4625, 4620}));
   EXPECT_EQ(Content(), (Texts{"DEPH=1/1", "DEPH=3/1 TEMP=14/1", "DEPH=inf/1"}));
   EXPECT_EQ(destroyed, 0);
 }
@@ -158,9 +158,9 @@ TEST_F(HvDatProfileBinningTest, AverageRefusesWhatWouldNeverEnd)
 TEST_F(HvDatProfileBinningTest, AverageWithoutTheCodeKeepsTheRecords)
 {
   Add({{"TEMP", 14.0, '1'}});
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.Average(10.0, "DEPH"); }), (Numbers{4502, 4501, 4620}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.Average(10.0, "DEPH"); }), (Numbers{4502, 4501, 4620}));
   Add({{"DEPH", 3.0, '1'}});
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.Average(10.0, "DEPH"); }), (Numbers{4502, 4519, 1200, 4620}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.Average(10.0, "DEPH"); }), (Numbers{4502, 4519, 1200, 4620}));
   EXPECT_EQ(Content(), (Texts{"TEMP=14/1", "DEPH=3/1"}));
 }
 

@@ -10,6 +10,7 @@
 #include "HvDatDefs.h"
 #include "HvDatLeveledRecord.h"
 #include "HvDatProfile.h"
+#include "HvDatTestMessages.h"
 #include "HvTestMessages.h"
 #include "HvStcTools.h"
 

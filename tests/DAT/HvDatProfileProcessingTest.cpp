@@ -48,10 +48,10 @@ TEST_F(HvDatProfileProcessingTest, SortFailuresComeFromTheRecordsAndTheSortTool)
 {
   HvDatRecord* first = Add({{"TEMP", 2.0, '1'}}, At(10, 0, 0));
   HvDatRecord* second = Add({{"PSAL", 1.0, '1'}});
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.SortRecords("TEMP"); }), (Numbers{4502, 4519, 1200}));
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.SortRecordsInv("TEMP"); }), (Numbers{4502, 4519, 1201}));
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.SortRecordsByDateTime(); }), (Numbers{4520, 4521, 1200}));
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.SortRecordsByDateTimeInv(); }), (Numbers{4520, 4521, 1201}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.SortRecords("TEMP"); }), (Numbers{4502, 4519, 1200}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.SortRecordsInv("TEMP"); }), (Numbers{4502, 4519, 1201}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.SortRecordsByDateTime(); }), (Numbers{4520, 4521, 1200}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.SortRecordsByDateTimeInv(); }), (Numbers{4520, 4521, 1201}));
   EXPECT_EQ(Records(), (Pointers{first, second}));
 }
 
@@ -65,9 +65,9 @@ TEST_F(HvDatProfileProcessingTest, CompareDateTimeCallback)
   EXPECT_EQ(HvDatProfile::CompareDateTime(&early, &late, nullptr), -1);
   EXPECT_EQ(HvDatProfile::CompareDateTime(&late, &early, nullptr), 1);
   EXPECT_EQ(HvDatProfile::CompareDateTime(&late, &late, nullptr), 0);
-  EXPECT_EQ(HvTest::FailureMessages([&] { HvDatProfile::CompareDateTime(&early, &undefined, nullptr); }),
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { HvDatProfile::CompareDateTime(&early, &undefined, nullptr); }),
             (Numbers{4617, 4618}));
-  EXPECT_EQ(HvTest::FailureMessages([&] { HvDatProfile::CompareDateTime(&undefined, &early, nullptr); }),
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { HvDatProfile::CompareDateTime(&undefined, &early, nullptr); }),
             (Numbers{4617, 4618}));
 }
 
@@ -98,7 +98,7 @@ TEST_F(HvDatProfileProcessingTest, TranscribingToAnEmptyCodeLosesNothing)
 {
   Add({{"TEMP", 12.5, '2'}, {"PSAL", 38.0, '1'}});
   profile.AddAttribute(HvDatAttribute("TEMP_QUALITY", 17));
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.TranscribeMeasures("TEMP", ""); }), (Numbers{4503, 4504, 4604}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.TranscribeMeasures("TEMP", ""); }), (Numbers{4503, 4504, 4604}));
   EXPECT_EQ(Content(), (Texts{"TEMP=12.5/2 PSAL=38/1"}));
   EXPECT_EQ(AttributeNames(), (Texts{"TEMP_QUALITY"}));
 }
@@ -137,7 +137,7 @@ TEST_F(HvDatProfileProcessingTest, TranscribeListWithCodesOutsideTheList)
   profile.AddAttribute(HvDatAttribute("35_QUALITY", 17));
 
   // Kept: the first record is transcribed, the second fails, attributes are untouched.
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.TranscribeMeasures(Texts{"35", "9"}, Texts{"TEMP", "DEPH"}, 0); }),
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.TranscribeMeasures(Texts{"35", "9"}, Texts{"TEMP", "DEPH"}, 0); }),
             (Numbers{4516, 4517, 4604}));
   EXPECT_EQ(Content(), (Texts{"TEMP=13/1 DEPH=5/1", "TEMP=14/1 30=38/1", "35=15/1"}));
   EXPECT_EQ(AttributeNames(), (Texts{"35_QUALITY"}));

@@ -6,6 +6,7 @@
 #include "HvDatLeveledRecord.h"
 #include "HvDatProfile.h"
 #include "HvDatProfileFixture.h"
+#include "HvDatTestMessages.h"
 #include "HvTestMessages.h"
 
 namespace
@@ -91,7 +92,7 @@ TEST_F(HvDatProfileTest, InsertGetAndRemoveByIndex)
   };
   for (const Case& c : cases)
   {
-    EXPECT_EQ(HvTest::FailureMessages(c.call), c.expected) << c.what;
+    EXPECT_EQ(HvDatTest::FailureMessages(c.call), c.expected) << c.what;
     EXPECT_EQ(Records(profile), before) << c.what;
   }
 }
@@ -248,12 +249,12 @@ TEST_F(HvDatProfileTest, AttributesActOnTheListWithContextMessages)
   EXPECT_EQ(profile.GetAttributeCount(), 0);
 
   Texts texts;
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.GetAttribute("missing"); }, &texts), (Numbers{4703, 4702, 4612}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.GetAttribute("missing"); }, &texts), (Numbers{4703, 4702, 4612}));
   EXPECT_EQ(texts.at(0).substr(texts[0].size() - 7), "missing");
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.GetAttribute(0); }), (Numbers{4701, 4702, 4612}));
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.AddAttribute(HvDatAttribute()); }), (Numbers{4704, 4705, 4613}));
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.RemoveAttribute(-1); }), (Numbers{4701, 4706, 4614}));
-  EXPECT_EQ(HvTest::FailureMessages([&] { profile.RemoveAttribute("x"); }), (Numbers{4703, 4706, 4614}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.GetAttribute(0); }), (Numbers{4701, 4702, 4612}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.AddAttribute(HvDatAttribute()); }), (Numbers{4704, 4705, 4613}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.RemoveAttribute(-1); }), (Numbers{4701, 4706, 4614}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.RemoveAttribute("x"); }), (Numbers{4703, 4706, 4614}));
   EXPECT_EQ(profile.GetAttributeCount(), 0);
 }
 } // namespace

@@ -13,6 +13,7 @@
 #include "HvDatPosition.h"
 #include "HvDatPhysicalParameterCodes.h"
 #include "HvDatRecord.h"
+#include "HvDatTestMessages.h"
 #include "HvTestMessages.h"
 #include "HvStcTools.h"
 
@@ -119,7 +120,7 @@ TEST_F(HvDatRecordDerivedTest, PressureFromDepthInvertsDepthOverFullOceanDepth)
   for (const double depth : {-10.0, 20000.0})
   {
     std::vector<std::string> texts;
-    EXPECT_EQ(HvTest::FailureMessages([&] { HvDatRecord::ComputePresValueByFofonoffInv(depth, 45); }, &texts),
+    EXPECT_EQ(HvDatTest::FailureMessages([&] { HvDatRecord::ComputePresValueByFofonoffInv(depth, 45); }, &texts),
               (Numbers{4539, 4528}));
     ASSERT_FALSE(texts.empty());
     EXPECT_TRUE(HvTest::EndsWith(texts[0], " : " + HvStcTools_ToString(depth, "%g"))) << texts[0];
@@ -203,6 +204,14 @@ TEST_F(HvDatRecordDerivedTest, SalinityKeepsQualityOnlyWithSwitchOne)
     EXPECT_EQ(salinity.GetQuality(), keep == 1 ? '1' : '0') << "switch " << keep;
     EXPECT_EQ(record.GetMeasureCount(), 4);
   }
+  // With the switch on and no salinity to keep, the computed one starts afresh: quality "0".
+  HvDatRecord record = Make({{HvDat_k_ppPressure, 2000}, {HvDat_k_ppTemperature, 20 / k_t68},
+                             {HvDat_k_ppConductivity, 1.2 * 42.914}});
+  const HvTest::Output output = HvTest::Capture([&] { record.ComputeAndAddPsalMeasure(1); });
+  EXPECT_EQ(output.err, "");
+  ASSERT_EQ(record.GetMeasureCount(), 4);
+  EXPECT_EQ(record.GetMeasure(3), HvDatMeasure(HvDat_k_ppSalinity,
+                                               HvDatRecord::ComputePsalValue(2000, 20 / k_t68, 1.2 * 42.914), '0'));
 }
 
 TEST_F(HvDatRecordDerivedTest, DepthStandsInForMissingOrUndefinedPressure)
@@ -277,7 +286,7 @@ TEST_F(HvDatRecordDerivedTest, PressureFromDepthAddsPressureOrFails)
 
   HvDatRecord tooDeep = Make({{HvDat_k_ppDepth, 20000}});
   const HvDatRecord before = tooDeep;
-  EXPECT_EQ(HvTest::FailureMessages([&] { tooDeep.ComputeAndAddPresMeasureByFofonoffInv(HvDatLatitude(45.0), '1'); }),
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { tooDeep.ComputeAndAddPresMeasureByFofonoffInv(HvDatLatitude(45.0), '1'); }),
             (Numbers{4539, 4528, 4527}));
   EXPECT_EQ(tooDeep, before);
 }
@@ -343,7 +352,7 @@ TEST_F(HvDatRecordDerivedTest, MissingOrUndefinedInputFailsAndLeavesRecordUnchan
     HvDatRecord record = Make(c.inputs);
     const HvDatRecord before = record;
     std::vector<std::string> texts;
-    EXPECT_EQ(HvTest::FailureMessages([&] { c.operation(record); }, &texts), c.messages) << c.what;
+    EXPECT_EQ(HvDatTest::FailureMessages([&] { c.operation(record); }, &texts), c.messages) << c.what;
     EXPECT_EQ(record, before) << c.what;
     for (const std::string& text : texts)
       EXPECT_FALSE(text.empty()) << c.what << ": a message without catalogue text";

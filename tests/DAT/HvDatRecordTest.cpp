@@ -5,6 +5,7 @@
 #include "HvDatDefs.h"
 #include "HvDatLeveledRecord.h"
 #include "HvDatRecord.h"
+#include "HvDatTestMessages.h"
 #include "HvTestMessages.h"
 #include "HvStcTools.h"
 
@@ -84,7 +85,7 @@ TEST_F(HvDatRecordTest, AddReplacesAndMovesLast)
   EXPECT_EQ(record.GetAllMeasureTypes(), (Texts{"PSAL", "TEMP"}));
 
   // An empty type is refused and the record kept.
-  EXPECT_EQ(HvTest::FailureMessages([&] { record.AddMeasure(HvDatMeasure("", 1.0, '1')); }), (Numbers{4503, 4504}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { record.AddMeasure(HvDatMeasure("", 1.0, '1')); }), (Numbers{4503, 4504}));
   EXPECT_EQ(Content(record), (Texts{"PSAL=38.1", "TEMP=13"}));
 }
 
@@ -110,7 +111,7 @@ TEST_F(HvDatRecordTest, BadIndexesAndMissingTypesFailThroughMessages)
   for (const Case& c : cases)
   {
     Texts texts;
-    EXPECT_EQ(HvTest::FailureMessages(c.call, &texts), c.expected) << c.what;
+    EXPECT_EQ(HvDatTest::FailureMessages(c.call, &texts), c.expected) << c.what;
     if (!c.complement.empty() && !texts.empty())
     {
       EXPECT_EQ(texts[0].substr(texts[0].size() - c.complement.size() - 3), " : " + c.complement) << c.what;
@@ -150,7 +151,7 @@ TEST_F(HvDatRecordTest, TranscribeMeasures)
 
   HvDatRecord keeping = Make({"35", "30", "9"});
   Texts texts;
-  EXPECT_EQ(HvTest::FailureMessages([&] { keeping.TranscribeMeasures(oldTypes, newTypes, 0); }, &texts),
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { keeping.TranscribeMeasures(oldTypes, newTypes, 0); }, &texts),
             (Numbers{4516, 4517}));
   EXPECT_EQ(texts.at(0).substr(texts[0].size() - 4), " : 9");
   EXPECT_EQ(Content(keeping), (Texts{"TEMP=0", "PSAL=1", "9=2"}));
@@ -168,7 +169,7 @@ TEST_F(HvDatRecordTest, TranscribeMeasures)
 
   // A type whose place has no new type is refused, never read past the list.
   HvDatRecord shortNew = Make({"A", "B"});
-  EXPECT_EQ(HvTest::FailureMessages([&] { shortNew.TranscribeMeasures({"A", "B"}, {"X"}, 1); }),
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { shortNew.TranscribeMeasures({"A", "B"}, {"X"}, 1); }),
             (Numbers{4516, 4517}));
   EXPECT_EQ(Content(shortNew), (Texts{"X=0", "B=1"}));
 }
@@ -284,10 +285,10 @@ TEST_F(HvDatRecordTest, ComparisonCallbacks)
 
   HvDatRecord noTemp;
   Texts texts;
-  EXPECT_EQ(HvTest::FailureMessages([&] { HvDatRecord::Compare(&ten, &noTemp, &temp); }, &texts),
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { HvDatRecord::Compare(&ten, &noTemp, &temp); }, &texts),
             (Numbers{4502, 4519}));
   EXPECT_EQ(texts.at(0).substr(texts[0].size() - 7), " : TEMP");
-  EXPECT_EQ(HvTest::FailureMessages([&] { HvDatRecord::Compare(&noTemp, &ten, &temp); }), (Numbers{4502, 4519}));
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { HvDatRecord::Compare(&noTemp, &ten, &temp); }), (Numbers{4502, 4519}));
 
   HvDatRecord early;
   early.SetDateTime(HvPltTime(HvPltDate(1, 1, 2000)));
@@ -297,9 +298,9 @@ TEST_F(HvDatRecordTest, ComparisonCallbacks)
   EXPECT_EQ(HvDatRecord::CompareDateTime(&late, &early, nullptr), 1);
   EXPECT_EQ(HvDatRecord::CompareDateTime(&late, &late, nullptr), 0);
   HvDatRecord undated;
-  EXPECT_EQ(HvTest::FailureMessages([&] { HvDatRecord::CompareDateTime(&undated, &late, nullptr); }),
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { HvDatRecord::CompareDateTime(&undated, &late, nullptr); }),
             (Numbers{4520, 4521}));
-  EXPECT_EQ(HvTest::FailureMessages([&] { HvDatRecord::CompareDateTime(&late, &undated, nullptr); }),
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { HvDatRecord::CompareDateTime(&late, &undated, nullptr); }),
             (Numbers{4520, 4521}));
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "HvDatTechFileData.h"
+#include "HvDatTestMessages.h"
 #include "HvTestMessages.h"
 
 namespace
@@ -219,7 +220,7 @@ TEST_F(HvDatTechDataListTest, FailuresSendTheirMessagesAndLeaveTheListAsItWas)
   for (const Case& c : cases)
   {
     std::vector<std::string> texts;
-    EXPECT_EQ(HvTest::FailureMessages(c.body, &texts), c.numbers) << c.what;
+    EXPECT_EQ(HvDatTest::FailureMessages(c.body, &texts), c.numbers) << c.what;
     ASSERT_EQ(texts.size(), 2u) << c.what;
     const std::string tail = c.complement.empty() ? std::string() : " : " + c.complement;
     EXPECT_TRUE(HvTest::EndsWith(texts[0], tail)) << c.what << ": " << texts[0];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -265,6 +266,53 @@ TEST_F(HvDfaMedatlasReadTest, FileHeaderAlone)
   EXPECT_FALSE(comment.failed);
   EXPECT_TRUE(comment.profiles.empty());
   EXPECT_EQ(Entries(comment.data), (Texts{"SHIP_CODE=35A3", "INVESTIGATOR=KIM SAMPLE", "COMMENT=first\nsecond\n"}));
+}
+
+// A second read with the same reader, of another file, gives that file's data only; the
+// profiles of the first read stay as they were, for whoever took them.
+TEST_F(HvDfaMedatlasReadTest, ASecondReadStartsAfresh)
+{
+  HvTest::TempDir dir;
+  const Lines all = HvDfaTest::TwoSeries();
+  HvTest::WriteFile(dir.File("in.med"), Join(all));
+  std::vector<HvDatProfile*> first;
+  std::vector<HvDatProfile*> second;
+  HvDatTechFileData firstData;
+  HvDatTechFileData secondData;
+  const HvTest::Output output = HvTest::Capture([&] {
+    HvDfaMedatlasTimeSeriesLevelFile file("");
+    file.SetFileName(dir.File("in.med"));
+    file.Open(HvDfaAsciiLineFile_e_read);
+    file.ReadContent();
+    file.Close();
+    file.GetProfiles(first);
+    file.GetTechFileData(firstData);
+
+    Lines one = Slice(all, 1, HvDfaTest::k_secondSerieLine - 1); // the first series alone
+    one[3 - 1] = "FI    "; // no institution
+    one[4 - 1] = "ANOTHER INVESTIGATOR                     Project=DEMO";
+    HvTest::WriteFile(dir.File("in.med"), Join(one));
+    file.Open(HvDfaAsciiLineFile_e_read);
+    file.ReadContent();
+    file.Close();
+    file.GetProfiles(second);
+    file.GetTechFileData(secondData);
+  });
+  EXPECT_EQ(output.err, "");
+  ReadRun firstRun;
+  firstRun.profiles = first;
+  ReadRun secondRun; // each profile owned once, also when the second list repeats the first
+  for (HvDatProfile* profile : second)
+    if (std::find(first.begin(), first.end(), profile) == first.end())
+      secondRun.profiles.push_back(profile);
+  EXPECT_EQ(secondRun.profiles.size(), second.size()) << "profiles of the first read listed again";
+  EXPECT_EQ(Describe(firstRun), k_twoSeriesProfiles);
+  EXPECT_EQ(Describe(secondRun), (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)",
+                                        "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1",
+                                        "1995-06-01 13:00:00 1 (43.2500 7.8700 1)",
+                                        "  L1 TEMP=13.6/4 DEPH=10/1"}));
+  EXPECT_EQ(Entries(secondData),
+            (Texts{"SHIP_CODE=35A3", "INVESTIGATOR=ANOTHER INVESTIGATOR", "COMMENT=first comment\nsecond"}));
 }
 
 TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)

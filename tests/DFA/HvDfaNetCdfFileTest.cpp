@@ -453,8 +453,26 @@ TEST_F(HvDfaNetCdfFileTest, CloseReportsWhatDidNotReachTheFile)
 namespace
 {
 // A block of four values of the variable's own type through the file and back: by name, the
-// block whole and one value alone; through a handle found once (for the types that have the
+// block whole, one value alone and through the typed reader; through a handle found once (for the types that have the
 // form), the block reversed.
+// The typed reader of T at index i of a variable of one dimension.
+template <class T>
+T Typed(HvDfaNetCdfFile& file, const std::string& var, long i)
+{
+  if constexpr (std::is_same_v<T, unsigned char>)
+    return file.GetUCharValue(var, i, -1, -1, -1);
+  else if constexpr (std::is_same_v<T, char>)
+    return file.GetCharValue(var, i, -1, -1, -1);
+  else if constexpr (std::is_same_v<T, short>)
+    return file.GetShortValue(var, i, -1, -1, -1);
+  else if constexpr (std::is_same_v<T, int>)
+    return file.GetIntValue(var, i, -1, -1, -1);
+  else if constexpr (std::is_same_v<T, float>)
+    return file.GetFloatValue(var, i, -1, -1, -1);
+  else
+    return file.GetDoubleValue(var, i, -1, -1, -1);
+}
+
 template <class T>
 void ExpectRoundTrip(HvDfaNetCdfFile& file, const std::string& var, const T (&values)[4])
 {
@@ -464,6 +482,8 @@ void ExpectRoundTrip(HvDfaNetCdfFile& file, const std::string& var, const T (&va
   T one{};
   file.GetValue(var, one, 2, -1, -1, -1);
   EXPECT_EQ(one, values[2]) << var;
+  EXPECT_EQ(Typed<T>(file, var, 1), values[1]) << var << " typed reader";
+  EXPECT_EQ(Typed<T>(file, var, 3), values[3]) << var << " typed reader";
   for (int i = 0; i < 4; ++i)
     EXPECT_EQ(back[i], values[i]) << var << " " << i;
   if constexpr (!std::is_same_v<T, short> && !std::is_same_v<T, int>)
@@ -527,4 +547,145 @@ TEST_F(HvDfaNetCdfFileTest, SilentLookupTakesTheExactNameOnly)
   EXPECT_EQ(output.err, "");
   // The reported lookup of a missing name is a library failure: in the default mode, the end.
   EXPECT_EXIT(file.GetNumberOfVarDims("NONE"), testing::ExitedWithCode(3), "NetCDF: Variable not found");
+}
+
+namespace
+{
+// The name of a library object by position, or "<none>".
+template <class Object>
+std::string NameOf(Object* object)
+{
+  return object != nullptr ? std::string(object->name()) : "<none>";
+}
+} // namespace
+
+// The library objects by position, in the order of definition, and the variable's current
+// corner, from which the library's own reads start.
+TEST_F(HvDfaNetCdfFileTest, ObjectsByPositionAndTheCurrentCorner)
+{
+  HvDfaNetCdfFile file;
+  Define(file);
+  file.AddAtt("title", "t");
+  file.AddAtt("summary", "s");
+  file.AddVarAtt("S", "valid_min", -90.0);
+  file.AddVarAtt("S", "units", std::string("m"));
+  EXPECT_EQ(NameOf(file.GetDim(0)), "T");
+  EXPECT_EQ(NameOf(file.GetDim(2)), "Y");
+  EXPECT_EQ(NameOf(file.GetVar(0)), "TIME");
+  EXPECT_EQ(NameOf(file.GetVar(3)), "C");
+  EXPECT_EQ(NameOf(file.GetVarDim("C", 0)), "X");
+  EXPECT_EQ(NameOf(file.GetVarDim("C", 1)), "Y");
+  EXPECT_EQ(file.GetVarDimSize("C", 1), 8);
+  const std::unique_ptr<NcAtt> summary(file.GetAtt(1));
+  const std::unique_ptr<NcAtt> units(file.GetVarAtt("S", 1));
+  const std::unique_ptr<NcAtt> validMin(file.GetVarAtt("S", 0));
+  EXPECT_EQ(NameOf(summary.get()), "summary");
+  EXPECT_EQ(NameOf(units.get()), "units");
+  EXPECT_EQ(NameOf(validMin.get()), "valid_min");
+
+  for (long x = 0; x < 4; ++x)
+    for (long t = 0; t < 3; ++t)
+      file.PutValue("V", static_cast<float>(10 * t + x), t, x, -1, -1);
+  struct Case
+  {
+    long i0;
+    long i1;
+    float first; // the value at the corner
+  } const cases[] = {
+      {2, 1, 21.0f},
+      {1, -1, 10.0f}, // -1 ends the indices: the rest start at 0
+      {0, 3, 3.0f},
+  };
+  for (const Case& c : cases)
+  {
+    file.SetCur("V", c.i0, c.i1, -1, -1);
+    float value = -1.0f;
+    EXPECT_TRUE(file.GetVar("V")->get(&value, 1, 1));
+    EXPECT_EQ(value, c.first) << c.i0 << ", " << c.i1;
+  }
+}
+
+// Texts written through the block form reach the cells that the counts and starts name, on a
+// variable of three dimensions; a start of -1 counts as 0.
+TEST_F(HvDfaNetCdfFileTest, TextBlocksOnThreeDimensions)
+{
+  int id = -1;
+  int dims[3] = {};
+  int var = -1;
+  ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &id), NC_NOERR);
+  ASSERT_EQ(nc_def_dim(id, "T", 3, &dims[0]), NC_NOERR);
+  ASSERT_EQ(nc_def_dim(id, "D", 3, &dims[1]), NC_NOERR);
+  ASSERT_EQ(nc_def_dim(id, "L", 4, &dims[2]), NC_NOERR);
+  ASSERT_EQ(nc_def_var(id, "MODE", NC_CHAR, 3, dims, &var), NC_NOERR);
+  ASSERT_EQ(nc_close(id), NC_NOERR);
+  {
+    HvDfaNetCdfFile file;
+    file.Open(path, HvDfa_k_write);
+    const std::string block[] = {"a", "bb", "ccc", "dddd", "e", "ff"};
+    file.PutValues("MODE", block, 2, 3, 1, 0); // (1, 0) to (2, 2)
+    const std::string corner[] = {"z"};
+    file.PutValues("MODE", corner, 1, 1, -1, -1); // (0, 0)
+    std::string back[9];
+    file.GetValues("MODE", back, 3, 3, 0, 0);
+    EXPECT_EQ(std::vector<std::string>(back, back + 9),
+              (std::vector<std::string>{"z", "", "", "a", "bb", "ccc", "dddd", "e", "ff"}));
+  }
+  EXPECT_EQ(HvTest::NcDumpData(path, "MODE"),
+            "\"z\", \"\", \"\", \"a\", \"bb\", \"ccc\", \"dddd\", \"e\", \"ff\"");
+}
+
+// Written data reaches the file at a flush, while the file stays open; a file object without a
+// file has nothing to flush.
+TEST_F(HvDfaNetCdfFileTest, FlushPutsTheDataOnTheDisk)
+{
+  HvDfaNetCdfFile none;
+  none.Flush();
+  HvDfaNetCdfFile file;
+  Define(file);
+  file.PutValue("TIME", 2.5, 0, -1, -1);
+  file.PutValue("S", 4.5f, 1, -1, -1, -1);
+  file.Flush();
+  EXPECT_EQ(HvTest::NcDumpData(path, "TIME"), "2.5");
+  EXPECT_EQ(HvTest::NcDumpData(path, "S"), "_, 4.5, _, _");
+  file.Close();
+}
+
+// A scalar of each type read through CheckAndGetValue; a missing one leaves the output as it was.
+TEST_F(HvDfaNetCdfFileTest, CheckAndGetValueOfEachType)
+{
+  int id = -1;
+  int var = -1;
+  ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &id), NC_NOERR);
+  ASSERT_EQ(nc_def_var(id, "CHAR", NC_CHAR, 0, nullptr, &var), NC_NOERR);
+  ASSERT_EQ(nc_def_var(id, "DOUBLE", NC_DOUBLE, 0, nullptr, &var), NC_NOERR);
+  ASSERT_EQ(nc_enddef(id), NC_NOERR);
+  const char mode = 'D';
+  const double julian = 20605.125;
+  ASSERT_EQ(nc_put_var_text(id, 0, &mode), NC_NOERR);
+  ASSERT_EQ(nc_put_var_double(id, 1, &julian), NC_NOERR);
+  ASSERT_EQ(nc_close(id), NC_NOERR);
+
+  HvDfaNetCdfFile file;
+  file.Open(path, HvDfa_k_read);
+  char c = ' ';
+  double d = 0.0;
+  file.CheckAndGetValue("CHAR", c);
+  file.CheckAndGetValue("DOUBLE", d);
+  EXPECT_EQ(c, 'D');
+  EXPECT_EQ(d, 20605.125);
+
+  HvTest::TempDir reports;
+  HvStc_g_report.Initialize(reports.Path(), "test");
+  const HvTest::Output output = HvTest::Capture([&] {
+    HvStc_g_report.Begin("f", "c", HvPltTime::Now());
+    file.CheckAndGetValue("char", c);
+    file.CheckAndGetValue("double", d);
+  });
+  EXPECT_EQ(c, 'D');
+  EXPECT_EQ(d, 20605.125);
+  EXPECT_EQ(output.err, "");
+  EXPECT_NE(output.out.find("<warning>NetCDF variable not found : char</warning>\n"
+                            "    <warning>NetCDF variable not found : double</warning>"),
+            std::string::npos)
+      << output.out;
 }

@@ -377,6 +377,52 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisKept)
   ExpectGlobals({{"geospatial_vertical_min", "10"}, {"geospatial_vertical_max", "50"}});
 }
 
+// Records of one position in the profile that move between depths from profile to profile, and
+// back: each record's cells still go to the index of its own depth.
+TEST_F(HvDfaOceanSiteFileTest, DepthIndexFollowsEachRecordAcrossProfiles)
+{
+  Profiles profiles;
+  profiles.AddAtDepths({10, 20, 30});
+  for (int repeat = 0; repeat < 2; ++repeat)
+  {
+    HvDatProfile& turned = profiles.Add();
+    profiles.AddRecord(turned, 3, {{"DEPH", 30, '1'}, {"TEMP", 3, '1'}});
+    profiles.AddRecord(turned, 1, {{"DEPH", 10, '1'}, {"TEMP", 1, '1'}});
+  }
+  HvDatProfile& middle = profiles.Add();
+  profiles.AddRecord(middle, 2, {{"DEPH", 20, '1'}, {"TEMP", 2, '1'}});
+  profiles.AddAtDepths({10, 20, 30});
+  EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
+            Texts());
+  EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 20, 30");
+  EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, 2, 3, 1, _, 3, 1, _, 3, _, 2, _, 1, 2, 3");
+}
+
+// The vertical bounds: each record's DEPH measure, even with an undefined value, else its PRES
+// measure, wherever they stand among its measures.
+TEST_F(HvDfaOceanSiteFileTest, VerticalBoundsFromDepthElsePressure)
+{
+  struct Case
+  {
+    std::vector<std::vector<Measure>> records; // one profile each
+    const char* minimum;
+    const char* maximum;
+  };
+  const Case cases[] = {
+      {{{{"PRES", 5, '1'}, {"DEPH", 100, '1'}}, {{"TEMP", 1, '1'}, {"PRES", 7, '1'}}}, "7", "100"},
+      {{{{"DEPH", U, '9'}, {"PRES", 7, '1'}}, {{"TEMP", 1, '1'}}}, " ", " "},
+      {{{{"TEMP", 1, '1'}, {"DEPH", 3, '1'}, {"PRES", 900, '1'}}, {{"PRES", 4, '1'}}}, "3", "4"},
+  };
+  for (const Case& c : cases)
+  {
+    Profiles profiles;
+    for (const std::vector<Measure>& record : c.records)
+      profiles.AddRecord(profiles.Add(), 1, record);
+    Write(profiles);
+    ExpectGlobals({{"geospatial_vertical_min", c.minimum}, {"geospatial_vertical_max", c.maximum}});
+  }
+}
+
 TEST_F(HvDfaOceanSiteFileTest, DepthAxisDroppedOrUndefined)
 {
   const std::string dropped = "The depths of the profiles do not match their levels: the DEPTH axis is written "

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -167,6 +168,54 @@ TEST_F(HvDfaOdvFileTest, CommentsTitleAndTwoLinesOfOneDateTimeMakeOneProfile)
   ExpectMeasure(second, "DEPH", 20.5, '1');
   ExpectMeasure(second, "TEMP", 12.25, '4');
   EXPECT_EQ(second.GetLevel(), 1);
+}
+
+// Each read with the same reader, of another file, gives that file's data only (a file without
+// data lines: nothing); the profiles of an earlier read stay as they were, for whoever took them.
+TEST_F(HvDfaOdvFileTest, ASecondReadStartsAfresh)
+{
+  const std::string path = dir.File("input.txt");
+  OdvRead reads[3];
+  const std::string contents[3] = {k_title + "\n" + Line(k_t1, "10;1;12.5;2") + Line(k_t1, "20;1;12.25;4"),
+                                   k_title + "\n",
+                                   k_title + "\n" + Line("OTHER", "7", "8", k_t2, "1", "30;1;11;1")};
+  HvDfaOdvFile file("");
+  file.SetFileName(path);
+  file.SetLevelColumn("Depth");
+  const HvTest::Output output = HvTest::Capture([&] {
+    for (int i = 0; i < 3; ++i)
+    {
+      HvTest::WriteFile(path, contents[i]);
+      file.Open(HvDfaAsciiLineFile_e_read);
+      file.ReadContent({"Depth", "Temperature"}, {"depth", "temp"});
+      file.Close();
+      // Each profile owned once, also when a list repeats those of an earlier read.
+      std::vector<HvDatProfile*> listed;
+      file.GetProfiles(listed);
+      for (HvDatProfile* profile : listed)
+        if (i == 0 || std::none_of(reads, reads + i, [&](const OdvRead& earlier) {
+              return std::find(earlier.profiles.begin(), earlier.profiles.end(), profile) != earlier.profiles.end();
+            }))
+          reads[i].profiles.push_back(profile);
+      EXPECT_EQ(reads[i].profiles.size(), listed.size()) << "profiles of an earlier read listed again";
+      file.GetTechFileData(reads[i].techData);
+    }
+  });
+  EXPECT_EQ(output.err, "");
+  ASSERT_EQ(reads[0].profiles.size(), 1u);
+  EXPECT_EQ(reads[0].profiles[0]->GetDateTime(), Time(17, 11, 2009, 6, 30, 0));
+  ASSERT_EQ(reads[0].profiles[0]->GetRecordCount(), 2);
+  ExpectMeasure(reads[0].Record(0, 1), "TEMP", 12.25, '4');
+
+  EXPECT_TRUE(reads[1].profiles.empty());
+  EXPECT_EQ(reads[1].techData.GetTechDataCount(), 0);
+
+  ASSERT_EQ(reads[2].profiles.size(), 1u);
+  EXPECT_EQ(reads[2].profiles[0]->GetDateTime(), Time(17, 11, 2009, 7, 30, 0));
+  ASSERT_EQ(reads[2].profiles[0]->GetRecordCount(), 1);
+  ExpectMeasure(reads[2].Record(0, 0), "DEPH", 30.0, '1');
+  EXPECT_EQ(reads[2].techData.GetTechDataCount(), 1);
+  EXPECT_EQ(reads[2].techData.GetTechData("SHIP_CODE").GetStringValue(), "OTHER");
 }
 
 TEST_F(HvDfaOdvFileTest, ParameterColumnNamesFromTitles)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <regex>
 #include <sys/stat.h>
 
@@ -9,6 +10,7 @@
 #include "HvStcLogFile.h"
 #include "HvStcReport.h"
 #include "HvStcUnit.h"
+#include "HvTestMessages.h"
 #include "HvTestSupport.h"
 
 namespace
@@ -184,16 +186,26 @@ TEST_F(HvStcErrorTest, AMissingCatalogueBecomesAReportWarningOnceTheReportHasBeg
 
 TEST_F(HvStcErrorTest, GetInfoFailuresSendTheirChain)
 {
-  for (int system : {0, 8})
-  {
-    const auto out = HvTest::Capture([&] { EXPECT_THROW(HvStc_g_catManager.GetInfo(system, 1), HvStc_e_Error); });
-    const std::size_t first = out.err.find("HvStcCatManager 1.4 322\n00401001 ");
-    EXPECT_NE(first, std::string::npos) << out.err;
-    EXPECT_LT(first, out.err.find("HvStcCatManager 1.4 349\n00401003 "));
-  }
+  using Chain = std::vector<std::string>;
   HvStcCatManager fresh;
-  const auto out = HvTest::Capture([&] { EXPECT_THROW(fresh.GetInfo(4, 1), HvStc_e_Error); });
-  EXPECT_NE(out.err.find("HvStcCatManager 1.4 332\n00401002 "), std::string::npos) << out.err;
+  struct Case
+  {
+    const char* what;
+    std::function<void()> call;
+    Chain chain;
+  } const cases[] = {
+      {"system 0", [] { HvStc_g_catManager.GetInfo(0, 1); },
+       {"00401001 @ HvStcCatManager 1.4 322", "00401003 @ HvStcCatManager 1.4 349"}},
+      {"system 8", [] { HvStc_g_catManager.GetInfo(8, 1); },
+       {"00401001 @ HvStcCatManager 1.4 322", "00401003 @ HvStcCatManager 1.4 349"}},
+      {"never initialised", [&] { fresh.GetInfo(4, 1); },
+       {"00401002 @ HvStcCatManager 1.4 332", "00401003 @ HvStcCatManager 1.4 349"}},
+  };
+  for (const Case& c : cases)
+  {
+    const auto out = HvTest::Capture([&] { EXPECT_THROW(c.call(), HvStc_e_Error) << c.what; });
+    EXPECT_EQ(HvTest::Chain(out.err), c.chain) << c.what << "\n" << out.err;
+  }
 }
 
 TEST_F(HvStcErrorTest, UnitHelperChainsContextMessagesOutward)
@@ -208,14 +220,10 @@ TEST_F(HvStcErrorTest, UnitHelperChainsContextMessagesOutward)
     EXPECT_FALSE(unit.Catch(4, 30, 302, [&] { unit.Fail(4, 6, 301, "p"); }));
     EXPECT_EQ(unit.Guard(4, 1, 1, [] { return 42; }), 42);
   });
-  const std::size_t a = out.err.find("HvDemo 2.3 5\n00401109 ");
-  const std::size_t b = out.err.find("HvDemo 2.3 10\n00401111 ");
-  const std::size_t c = out.err.find("HvDemo 2.3 20\n00401112 ");
-  const std::size_t d = out.err.find("HvDemo 2.3 30\n00400302 ");
-  EXPECT_LT(a, b);
-  EXPECT_LT(b, c);
-  EXPECT_LT(c, d);
-  EXPECT_NE(d, std::string::npos) << out.err;
+  const std::vector<std::string> chain = {"00401109 @ HvDemo 2.3 5", "00401111 @ HvDemo 2.3 10",
+                                          "00401112 @ HvDemo 2.3 20", "00400301 @ HvDemo 2.3 6",
+                                          "00400302 @ HvDemo 2.3 30"};
+  EXPECT_EQ(HvTest::Chain(out.err), chain) << out.err;
 }
 
 TEST(HvStcErrorDeathTest, UncaughtExceptionPrintsTheFatalLineAndExits255)

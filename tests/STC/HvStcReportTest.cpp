@@ -13,6 +13,7 @@
 #include "HvPltZone.h"
 #include "HvStcError.h"
 #include "HvStcReport.h"
+#include "HvTestMessages.h"
 #include "HvTestSupport.h"
 
 namespace
@@ -96,10 +97,18 @@ TEST_F(HvStcReportTest, StatusAndMisuse)
             std::string::npos);
   // An invalid date is replaced by the current time.
   EXPECT_TRUE(std::regex_search(out.out, std::regex("<date>\\d\\d/\\d\\d/20\\d\\d \\d\\d:\\d\\d:\\d\\d</date>")));
-  const std::string chains[] = {"00401111 ", "00401112 ", "00401113 ", "00401102 ", "00401105 ",
-                                "00401104 ", "00401106 ", "00401107 ", "00401109 ", "00401110 "};
-  for (const auto& number : chains)
-    EXPECT_NE(out.err.find(number), std::string::npos) << number;
+  // Each misuse leaves its whole chain, in order: the message of the failing step, then the
+  // context message of every operation on the way out.
+  std::vector<std::string> chain;
+  for (const std::string& message : HvTest::Chain(out.err))
+    chain.push_back(message.substr(0, message.find_last_of(' '))); // the line of the statement may move
+  const std::vector<std::string> expected = {
+      "00401111 @ HvStcReport 1.11", "00401112 @ HvStcReport 1.11", "00401113 @ HvStcReport 1.11", // AddWarning
+      "00401102 @ HvStcReport 1.11", "00401105 @ HvStcReport 1.11",                                // Begin
+      "00401102 @ HvStcReport 1.11", "00401104 @ HvStcReport 1.11",                                // Initialize
+      "00401106 @ HvStcReport 1.11", "00401107 @ HvStcReport 1.11",                                // End
+      "00401109 @ HvStcReport 1.11", "00401110 @ HvStcReport 1.11"};                               // DecrementLevel
+  EXPECT_EQ(chain, expected) << out.err;
   EXPECT_EQ(out.out.find("before"), std::string::npos);
 }
 

@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "HvStcTools.h"
+#include "HvTestMessages.h"
 #include "HvTestSupport.h"
 
 namespace
@@ -51,8 +52,9 @@ TEST_F(HvStcToolsTest, MatchCoversTheWholeText)
   EXPECT_EQ(HvStcTools_Match("-no_check2", "-no_check", 1), 0);
   EXPECT_EQ(HvStcTools_Match("abab", "(ab)+", 1), 1);
   const auto out = HvTest::Capture([] { EXPECT_THROW(HvStcTools_Match("x", "(", 1), HvStc_e_Error); });
-  EXPECT_NE(out.err.find("HvStcTools 1.17 08/10/24\n00401202 "), std::string::npos) << out.err;
-  EXPECT_LT(out.err.find("00401202"), out.err.find("00401203"));
+  EXPECT_EQ(HvTest::Chain(out.err),
+            (std::vector<std::string>{"00401202 @ HvStcTools 1.17 08/10/24", "00401203 @ HvStcTools 1.17 08/10/24"}))
+      << out.err;
 }
 
 TEST_F(HvStcToolsTest, ReplaceAllAlwaysEnds)

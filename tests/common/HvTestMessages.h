@@ -32,6 +32,24 @@ inline std::vector<int> MessageNumbers(const std::string& stream, std::vector<st
   return numbers;
 }
 
+// The messages on a stream, in order, each as its system and number ("00401003"), " @ " and
+// its location text (the line before it in the block), so that chains compare whole.
+inline std::vector<std::string> Chain(const std::string& stream)
+{
+  std::vector<std::string> chain;
+  std::istringstream in(stream);
+  std::string line;
+  std::string location;
+  while (std::getline(in, line))
+  {
+    if (line.size() > 8 && line[8] == ' ' && line.find_first_not_of("0123456789") == 8)
+      chain.push_back(line.substr(0, 8) + " @ " + location);
+    else
+      location = line;
+  }
+  return chain;
+}
+
 inline bool EndsWith(const std::string& text, const std::string& tail)
 {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
