@@ -126,7 +126,7 @@ void HvAppOutputFile::Commit()
   if (descriptor < 0 || fsync(descriptor) != 0)
   {
     const int error = errno;
-    if (descriptor >= 0)
+    if (descriptor >= 0) // no-mutate: 0 only when the standard input was closed; a leak not worth a test
       close(descriptor);
     errno = error;
     FailSystem(__LINE__, k_cannotSync, temporary);
