@@ -130,6 +130,12 @@ TEST_F(HvStcErrorTest, AFailingLogFileLosesNoMessage)
             std::string::npos)
       << missing.err;
   EXPECT_NE(missing.err.find("00400302 "), std::string::npos);
+
+  // Once the file can be written again, the next message goes to it.
+  ASSERT_EQ(rmdir(dir.File("gone.log").c_str()), 0);
+  const auto later = HvTest::Capture([] { HvStc_g_error.Send(4, "here 1.0 8", 303, "kept"); });
+  EXPECT_EQ(later.err, "");
+  EXPECT_NE(HvTest::ReadFile(dir.File("gone.log")).find("here 1.0 8\n00400303 "), std::string::npos);
 }
 
 TEST_F(HvStcErrorTest, CatalogueLookupFailuresPrintTheFixedTexts)
