@@ -23,7 +23,7 @@ std::size_t Utf8Length(const std::string& s, std::size_t i, unsigned& code)
   code = 0;
   if (c >= 0xC2 && c <= 0xDF) { n = 2; code = c & 0x1F; min = 0x80; }
   else if (c >= 0xE0 && c <= 0xEF) { n = 3; code = c & 0x0F; min = 0x800; }
-  else if (c >= 0xF0 && c <= 0xF4) { n = 4; code = c & 0x07; min = 0x10000; } // no-mutate: a larger lead byte gives a code past U+10FFFF
+  else if (c >= 0xF0 && c <= 0xF4) { n = 4; code = c & 0x07; min = 0x10000; }
   else return 0;
   if (i + n > s.size())
     return 0;
