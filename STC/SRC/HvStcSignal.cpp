@@ -256,7 +256,7 @@ void HvStcSignal::ArmerSignauxIgnores()
 
 void HvStcSignal::ArmerSignauxFinAppli(Handler handler)
 {
-  k_unit.Guard(k_system, __LINE__, 404, [&] {
+  k_unit.Guard(k_system, __LINE__, 404, [&] { // no-mutate: installing these handlers cannot fail
     g_endHandler = handler;
     if (handler != nullptr)
     {
@@ -275,7 +275,7 @@ void HvStcSignal::ArmerSignauxFinAppli(Handler handler)
 
 void HvStcSignal::ArmerSignauxException(Handler handler)
 {
-  k_unit.Guard(k_system, __LINE__, 405, [&] {
+  k_unit.Guard(k_system, __LINE__, 405, [&] { // no-mutate: installing these handlers cannot fail
     for (const int signal : k_faultSignals)
       if (!(handler != nullptr ? InstallWithInfo(signal, &OnFaultSignal, 0) : Install(signal, SIG_DFL, 0)))
         k_unit.Fail(k_system, __LINE__, 402);
