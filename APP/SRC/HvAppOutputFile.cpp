@@ -129,7 +129,7 @@ void HvAppOutputFile::Commit()
     if (descriptor >= 0) // no-mutate: 0 only when the standard input was closed; a leak not worth a test
       close(descriptor);
     errno = error;
-    FailSystem(__LINE__, k_cannotSync, temporary);
+    FailSystem(__LINE__, k_cannotSync, temporary); // no-mutate: our own temporary fails to sync on a broken disk only
   }
   close(descriptor);
   if (rename(temporary.c_str(), target.c_str()) != 0)
