@@ -173,7 +173,7 @@ void HvDfaCellWindow::Write()
   if (!prefillOff)
     return;
   file.SetPrefill(1); // no-mutate: any value but 0 turns prefill on
-  prefillOff = false;
+  prefillOff = false; // no-mutate: prefill only saves time, the window writes every cell it covers
 }
 
 void HvDfaCellWindow::Store()

@@ -128,7 +128,7 @@ int OpeningError(const std::string& path, NcFile::FileMode mode)
   if (const int code = nc_open(path.c_str(), flags, &id))
     return code;
   int dims = 0;
-  int vars = 0;
+  int vars = 0; // no-mutate: read only after the library set it
   int code = nc_inq_ndims(id, &dims);
   if (code == NC_NOERR)
     code = nc_inq_nvars(id, &vars);
