@@ -126,10 +126,10 @@ void HvAppOutputFile::Commit()
   if (descriptor < 0 || fsync(descriptor) != 0)
   {
     const int error = errno;
-    if (descriptor >= 0)
+    if (descriptor >= 0) // no-mutate: 0 only when the standard input was closed; a leak not worth a test
       close(descriptor);
     errno = error;
-    FailSystem(__LINE__, k_cannotSync, temporary);
+    FailSystem(__LINE__, k_cannotSync, temporary); // no-mutate: our own temporary fails to sync on a broken disk only
   }
   close(descriptor);
   if (rename(temporary.c_str(), target.c_str()) != 0)

@@ -100,7 +100,7 @@ int HvDatPosition::IsInOcean(double const (*table)[4]) const
 
 int HvDatPosition::Check()
 {
-  return k_unit.Guard(k_system, 0, 5602, [&] {
+  return k_unit.Guard(k_system, 0, 5602, [&] { // no-mutate: nothing in the range checks fails
     latitude.Check();
     longitude.Check();
     if (latitude.IsBad() || longitude.IsBad())

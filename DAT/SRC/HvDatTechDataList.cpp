@@ -171,7 +171,7 @@ HvDatTechDataList& HvDatTechDataList::AddTechData(const HvDatTechData& techData)
     live.push_back(1);
     Link(entries.size() - 1);
     // Dead slots never outnumber the live ones for long: each compaction pays for itself.
-    if (deadCount > entries.size() / 2)
+    if (deadCount > entries.size() / 2) // no-mutate: when to compact is a matter of time only
       Compact();
   });
   return *this;

@@ -159,7 +159,7 @@ void HvDfaCellWindow::Hold(long i)
   fixedChanged = false;
   if (coversRecords && !prefillOff)
   {
-    file.SetPrefill(0);
+    file.SetPrefill(0); // no-mutate: prefill off only saves time, the window writes every cell it covers
     prefillOff = true;
   }
   ForEachColumn([&](auto& column) { Load(column); });
@@ -172,8 +172,8 @@ void HvDfaCellWindow::Write()
   loaded = false;
   if (!prefillOff)
     return;
-  file.SetPrefill(1);
-  prefillOff = false;
+  file.SetPrefill(1); // no-mutate: any value but 0 turns prefill on
+  prefillOff = false; // no-mutate: prefill only saves time, the window writes every cell it covers
 }
 
 void HvDfaCellWindow::Store()

@@ -124,10 +124,11 @@ NcFile::FileMode ModeOf(const std::string& mode)
 int OpeningError(const std::string& path, NcFile::FileMode mode)
 {
   int id = -1;
-  if (const int code = nc_open(path.c_str(), mode == NcFile::Write ? NC_WRITE : NC_NOWRITE, &id))
+  const int flags = mode == NcFile::Write ? NC_WRITE : NC_NOWRITE; // no-mutate: differ by permissions only, root ignores them
+  if (const int code = nc_open(path.c_str(), flags, &id))
     return code;
   int dims = 0;
-  int vars = 0;
+  int vars = 0; // no-mutate: read only after the library set it
   int code = nc_inq_ndims(id, &dims);
   if (code == NC_NOERR)
     code = nc_inq_nvars(id, &vars);
@@ -148,7 +149,7 @@ int OpeningError(const std::string& path, NcFile::FileMode mode)
     code = nc_inq_varname(id, v, name);
     if (code == NC_NOERR && std::strlen(name) >= NC_MAX_NAME)
       code = NC_EMAXNAME;
-    if (code == NC_NOERR)
+    if (code == NC_NOERR) // no-mutate: the library writes no variable beyond its limit to test with
       code = nc_inq_varndims(id, v, &varDims);
     if (code == NC_NOERR && varDims > NC_MAX_VAR_DIMS)
       code = NC_EMAXDIMS;
@@ -168,7 +169,7 @@ bool DimNamed(int file, const std::string& name)
 
 bool AttNamed(int file, int var, const std::string& name)
 {
-  int id = -1;
+  int id = -1; // no-mutate: read only after the lookup set it
   char found[NC_MAX_NAME + 1];
   return nc_inq_attid(file, var, name.c_str(), &id) == NC_NOERR &&
          nc_inq_attname(file, var, id, found) == NC_NOERR && name == found;
@@ -314,7 +315,7 @@ NcVar* HvDfaNetCdfFile::LookUpVar(const std::string& name, Missing missing) cons
   int code = nc_inq_varid(file, name.c_str(), &id);
   // The library's lookup normalises the name first; the silent one, an existence test, answers
   // for the exact text only.
-  char found[NC_MAX_NAME + 1];
+  char found[NC_MAX_NAME + 1]; // no-mutate: the longest name and its NUL, an overrun seen by the sanitizer only
   if (code == NC_NOERR && !reported && (nc_inq_varname(file, id, found) != NC_NOERR || name != found))
     code = NC_ENOTVAR;
   if (code == NC_NOERR)
@@ -598,7 +599,7 @@ void HvDfaNetCdfFile::SetPrefill(int on)
   // The variables defined so far get their fill values when the definition ends: end it first.
   if (on == 0 && !EnterDataMode())
     return;
-  int previous = 0;
+  int previous = 0; // no-mutate: the library sets it, nobody reads it
   if (const int status = nc_set_fill(ncFile->id(), on != 0 ? NC_FILL : NC_NOFILL, &previous))
     LibraryFailed(status);
 }
@@ -697,7 +698,7 @@ void HvDfaNetCdfFile::PutText(const Variable& var, const std::string& text, cons
   // An empty text writes nothing; the dimension keeps what it had.
   if (text.empty())
     return;
-  if (var.sizes[n - 1] >= 0 && static_cast<long>(text.size()) > var.sizes[n - 1])
+  if (var.sizes[n - 1] >= 0 && static_cast<long>(text.size()) > var.sizes[n - 1]) // no-mutate: fixed sizes are 1 or more
     return LibraryFailed(NC_EEDGE);
   if (!EnterDataMode())
     return;

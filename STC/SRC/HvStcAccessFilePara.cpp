@@ -17,7 +17,7 @@ constexpr int k_system = HvStc_k_systemFoundation;
 } // namespace
 
 HvStcAccessFilePara::HvStcAccessFilePara()
-    : bad(1), nextPos(0), valueStart(0), identStart(0), valueEnd(0), valueLength(0), blockValue(false),
+    : bad(1), nextPos(0), valueStart(0), identStart(0), valueEnd(0), valueLength(0), blockValue(false), // no-mutate: reset by each load
       firstLine(1), countedTo(0), countedLines(0)
 {
 }
@@ -27,7 +27,7 @@ void HvStcAccessFilePara::ResetPositions()
   nextPos = 0;
   valueStart = 0;
   identStart = 0;
-  valueEnd = 0;
+  valueEnd = 0; // no-mutate: read only after a found block set it
   valueLength = 0;
   ForgetLineCount();
 }

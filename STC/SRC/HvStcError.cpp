@@ -33,7 +33,7 @@ HvStcError::~HvStcError() = default;
 std::string HvStcError::FormatBlock(const std::string& date, const std::string& location, int system, int number,
                                     const std::string& text, const std::string& complement, int savedErrno)
 {
-  char head[128];
+  char head[128]; // no-mutate: room enough for the head with its date
   std::snprintf(head, sizeof head, HvStc_k_errorHead, date.c_str());
   std::string block(head);
   block += location;

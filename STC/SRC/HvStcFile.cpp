@@ -219,17 +219,17 @@ void HvStcFile::RemoteCopy(const std::string& source, const std::string& target)
     std::string first(source);
     std::string second(target);
     char* arguments[] = {&program[0], &first[0], &second[0], nullptr};
-    pid_t child = 0;
+    pid_t child = 0; // no-mutate: set by the spawn before any use
     const int spawned = posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments, environ);
     if (spawned != 0)
       FailCommand(__LINE__, command, std::error_code(spawned, std::generic_category()));
-    int status = 0;
+    int status = 0; // no-mutate: set by the wait before any use
     pid_t waited;
     do
       waited = waitpid(child, &status, 0);
     while (waited == -1 && errno == EINTR);
     if (waited == -1)
-      FailCommand(__LINE__, command, std::error_code(errno, std::generic_category()));
+      FailCommand(__LINE__, command, std::error_code(errno, std::generic_category())); // no-mutate: needs the program installed
     // The copy failed unless the program ended normally with status 0.
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     {

@@ -120,7 +120,7 @@ std::string HvStcFileConf::GetBlockTranscribingByKeys(const std::string& block, 
     std::string result;
     std::vector<std::string> fields;
     ForEachLine(GetBlockValue(block, key), lineSeparator, [&](const std::string& line) {
-      HvStcTools_Split(line, fieldSeparator, fields, 1);
+      HvStcTools_Split(line, fieldSeparator, fields, 1); // no-mutate: any value but 0 skips empty fields
       if (fields.size() != 4)
         k_unit.Fail(k_system, __LINE__, 110, line);
       if (fields[0] != key1 || fields[1] != key2 || fields[2] != key3)

@@ -27,7 +27,7 @@ HvStcLogFile::HvStcLogFile(const std::string& path) : bad(1), fileName(path), de
 
 HvStcLogFile::~HvStcLogFile()
 {
-  if (descriptor != -1)
+  if (descriptor != -1) // no-mutate: open only between a failed write and here; closing -1 does nothing
     close(descriptor);
 }
 

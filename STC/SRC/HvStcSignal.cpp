@@ -97,13 +97,13 @@ void ReleaseBlockedOutput()
   if (fstat(STDOUT_FILENO, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)))
     return;
   pollfd out = {STDOUT_FILENO, POLLOUT, 0};
-  if (poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0)
+  if (poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0) // no-mutate: a pipe with no reader fails a write, never blocks it
     return;
   const int nullDescriptor = open("/dev/null", O_WRONLY);
   if (nullDescriptor == -1)
     return;
   dup2(nullDescriptor, STDOUT_FILENO);
-  close(nullDescriptor);
+  close(nullDescriptor); // no-mutate: the process is on its way out
 }
 
 void RecordEndSignal(int signal)
@@ -256,7 +256,7 @@ void HvStcSignal::ArmerSignauxIgnores()
 
 void HvStcSignal::ArmerSignauxFinAppli(Handler handler)
 {
-  k_unit.Guard(k_system, __LINE__, 404, [&] {
+  k_unit.Guard(k_system, __LINE__, 404, [&] { // no-mutate: installing these handlers cannot fail
     g_endHandler = handler;
     if (handler != nullptr)
     {
@@ -275,7 +275,7 @@ void HvStcSignal::ArmerSignauxFinAppli(Handler handler)
 
 void HvStcSignal::ArmerSignauxException(Handler handler)
 {
-  k_unit.Guard(k_system, __LINE__, 405, [&] {
+  k_unit.Guard(k_system, __LINE__, 405, [&] { // no-mutate: installing these handlers cannot fail
     for (const int signal : k_faultSignals)
       if (!(handler != nullptr ? InstallWithInfo(signal, &OnFaultSignal, 0) : Install(signal, SIG_DFL, 0)))
         k_unit.Fail(k_system, __LINE__, 402);

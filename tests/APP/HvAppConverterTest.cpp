@@ -1250,6 +1250,31 @@ TEST_F(HvAppConverterSignalTest, TerminationSignalOnABlockingInputEndsTheRunThro
             (std::vector<std::string>{"00116919", "00116911", "00116909"}));
 }
 
+TEST_F(HvAppConverterSignalTest, TerminationSignalReleasesAReadFromATerminal)
+{
+  // The input is the other end of a pseudo-terminal, typed into up to the first data lines.
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  ASSERT_EQ(grantpt(terminal), 0);
+  ASSERT_EQ(unlockpt(terminal), 0);
+  child = Start({"odv-lion.par", ptsname(terminal), "odv", "out.nc"}, outFd, errFd);
+  const std::string text = HvTest::ReadFile(dir.File("odv-lion.txt"));
+  std::size_t typed = 0;
+  for (int i = 0; i < 6; ++i)
+    typed = text.find('\n', typed) + 1;
+  ASSERT_EQ(write(terminal, text.data(), typed), static_cast<ssize_t>(typed));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(Running());
+  const bool stopped = StopWith([&] { kill(child, SIGTERM); });
+  if (!stopped)
+    kill(child, SIGKILL);
+  EXPECT_TRUE(stopped);
+  const auto outcome = Wait(child, outFd, errFd);
+  close(terminal);
+  EXPECT_EQ(outcome.status, 255) << outcome.err;
+  EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16900) + "15", "status=ko"}));
+}
+
 TEST_F(HvAppConverterSignalTest, InterruptSignalIsIgnored)
 {
   // The ODV input is read once (a MEDATLAS input is opened twice: checked, then read).
@@ -1361,6 +1386,8 @@ TEST_F(HvAppOutputTest, PathThatIsNoRegularFileOrALinkToNothingIsRefusedAndKept)
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, c.message, c.path), Message(1, 16920),
                                                        Message(1, 16911), Message(1, 16909)}));
     EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, c.message) + c.path, "status=ko"}));
+    // A refused kind of file is no failed system call: no "Errno" line.
+    EXPECT_EQ(HvTest::ReadFile(dir.File("log/converter.log")).find("Errno"), std::string::npos);
     struct stat after = {};
     ASSERT_EQ(lstat(path.c_str(), &after), 0);
     EXPECT_EQ(after.st_mode, before.st_mode);

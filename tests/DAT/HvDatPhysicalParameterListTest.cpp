@@ -139,6 +139,11 @@ TEST_F(HvDatPhysicalParameterListTest, EqualityIgnoresOrderAndComparesTheFirstEn
   shorter.AddPhysicalParameter(Parameter("35", "TEMP", "T"));
   EXPECT_NE(ts, shorter);
   EXPECT_NE(shorter, ts);
+  // As many entries, one code the other list lacks.
+  HvDatPhysicalParameterList otherCode;
+  otherCode.AddPhysicalParameter(Parameter("35", "TEMP", "T"));
+  otherCode.AddPhysicalParameter(Parameter("34", "CNDC", "C"));
+  EXPECT_NE(ts, otherCode);
 
   // Where codes repeat, only the first entry of each code on the left is looked at.
   HvDatPhysicalParameterList left;

@@ -139,6 +139,12 @@ TEST_F(HvDatRecordTest, RemoveAndRound)
   EXPECT_EQ(Content(record), (Texts{"PSAL=38"}));
   record.RemoveAllMeasures();
   EXPECT_EQ(record.GetMeasureCount(), 0);
+
+  // A measure between two others leaves both in their order.
+  for (const char* type : {"TEMP", "PSAL", "CNDC"})
+    record.AddMeasure(HvDatMeasure(type, 1.0, '1'));
+  EXPECT_EQ(record.RemoveMeasure(1).GetType(), "PSAL");
+  EXPECT_EQ(Content(record), (Texts{"TEMP=1", "CNDC=1"}));
 }
 
 TEST_F(HvDatRecordTest, TranscribeMeasures)

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -117,6 +119,8 @@ TEST_F(HvDfaNetCdfFileTest, SingleValuesGoToTheirIndicesOnly)
   {
     HvDfaNetCdfFile file;
     Define(file);
+    file.AddVar("N", HvDfa_e_ncChar, "Y"); // one text
+    file.PutValue("N", std::string("name"), -1, -1, -1);
     file.PutValue("V", 1.5f, 3, 0, -1, -1);
     file.PutValue("V", 2.5f, 1, -1, -1, -1); // -1 ends the indices: (1, 0)
     file.PutValue("B", static_cast<unsigned char>(208), 2, -1, -1, -1);
@@ -147,6 +151,11 @@ TEST_F(HvDfaNetCdfFileTest, SingleValuesGoToTheirIndicesOnly)
   read.GetValues("C", texts, 2, 0, 1, -1);
   EXPECT_EQ(texts[0], "abc");
   EXPECT_EQ(texts[1], "x");
+  read.GetValues("N", texts, 1, 0, -1, -1);
+  EXPECT_EQ(texts[0], "name");
+  // A missing variable: reported as by the single read, the texts untouched.
+  EXPECT_EQ(HvTest::FailureMessages([&] { read.GetValues("W", texts, 2, 0, 0, -1); }), Numbers({103, 104}));
+  EXPECT_EQ(texts[0], "name");
 }
 
 // Variables the layer does not define itself: a scalar and one of four dimensions.
@@ -205,6 +214,8 @@ TEST_F(HvDfaNetCdfFileTest, OpenModesAndFailedOpen)
   EXPECT_EQ(texts, Texts({Text(108) + "Read " + missing + " : No such file or directory",
                           "NetCDF file error : Read " + missing}));
   EXPECT_EQ(lower.CheckVarNameExistence("V"), 0);
+  EXPECT_EQ((std::vector<int>{lower.GetNumberOfDims(), lower.GetNumberOfVars(), lower.GetNumberOfAtts()}),
+            (std::vector<int>{0, 0, 0}));
   lower.Close();
   lower.Close();
 
@@ -292,6 +303,9 @@ TEST_F(HvDfaNetCdfFileTest, ReadsAndTheirMessages)
   EXPECT_EQ(text, "t");
   file.GetVarAttValue("S", "units", text);
   EXPECT_EQ(text, "m");
+  // A number as text: the library's text of its first value.
+  file.GetVarAttValue("S", "valid_min", text);
+  EXPECT_EQ(text, "-90");
   float number = 0;
   file.GetVarAttValue("S", "valid_min", number);
   EXPECT_EQ(number, -90.0f);
@@ -335,20 +349,26 @@ TEST_F(HvDfaNetCdfFileTest, TypeTexts)
 // ends the process with status 3; an index outside a fixed dimension is such a failure.
 TEST_F(HvDfaNetCdfFileTest, DefaultModeEndsTheProcess)
 {
-  EXPECT_EXIT(
-      {
-        HvDfaNetCdfFile file;
-        Define(file);
-        file.AddVar("W", HvDfa_e_ncFloat, "NODIM");
-      },
-      testing::ExitedWithCode(3), "NetCDF: Invalid dimension ID or name");
-  EXPECT_EXIT(
-      {
-        HvDfaNetCdfFile file;
-        Define(file);
-        file.PutValue("S", 1.0f, 4, -1, -1, -1);
-      },
-      testing::ExitedWithCode(3), "NetCDF: Index exceeds dimension bound");
+  const struct
+  {
+    std::function<void(HvDfaNetCdfFile&)> call;
+    std::string text;
+  } cases[] = {
+      {[](HvDfaNetCdfFile& file) { file.AddVar("W", HvDfa_e_ncFloat, "NODIM"); }, "NetCDF: Invalid dimension ID or name"},
+      {[](HvDfaNetCdfFile& file) { file.PutValue("S", 1.0f, 4, -1, -1, -1); }, "NetCDF: Index exceeds dimension bound"},
+      {[](HvDfaNetCdfFile& file) { file.AddDim("X", 2); }, "NetCDF: String match to name in use"},
+      {[](HvDfaNetCdfFile& file) { file.AddVarAtt("S", "a/b", 1); }, "NetCDF: Name contains illegal characters"},
+  };
+  for (const auto& c : cases)
+  {
+    EXPECT_EXIT(
+        {
+          HvDfaNetCdfFile file;
+          Define(file);
+          c.call(file);
+        },
+        testing::ExitedWithCode(3), c.text);
+  }
 }
 
 // The end of the process after a library failure is the run's failure road in short: the message
@@ -535,11 +555,24 @@ TEST_F(HvDfaNetCdfFileTest, SilentLookupTakesTheExactNameOnly)
   HvDfaNetCdfFile file;
   file.Open(path, HvDfa_k_replace);
   file.AddDim("X", 4);
+  file.AddDim(composed, 1);
   file.AddVar(composed, HvDfa_e_ncFloat, "X");
+  file.AddAtt(composed, "g");
+  file.AddVarAtt(composed, composed, "v");
   const HvTest::Output output = HvTest::Capture([&] {
-    EXPECT_EQ(file.CheckVarNameExistence(composed), 1);
+    // Each existence test: the name as written is there, its other form is not.
+    const std::function<int(const std::string&)> lookups[] = {
+        [&](const std::string& name) { return file.CheckDimNameExistence(name); },
+        [&](const std::string& name) { return file.CheckVarNameExistence(name); },
+        [&](const std::string& name) { return file.CheckAttNameExistence(name); },
+        [&](const std::string& name) { return file.CheckVarAttNameExistence(composed, name); },
+    };
+    for (std::size_t k = 0; k < std::size(lookups); ++k)
+    {
+      EXPECT_EQ(lookups[k](composed), 1) << k;
+      EXPECT_EQ(lookups[k](decomposed), 0) << k;
+    }
     EXPECT_TRUE(file.FindVariable(composed).IsValid());
-    EXPECT_EQ(file.CheckVarNameExistence(decomposed), 0);
     EXPECT_FALSE(file.FindVariable(decomposed).IsValid());
     EXPECT_FALSE(file.FindVariable("NONE").IsValid());
     EXPECT_EQ(file.GetNumberOfVarDims(decomposed), 1);

@@ -370,9 +370,11 @@ TEST_F(HvDfaOdvFileTest, PositionsAndDateTimes)
                  Line("P", "1", "2", "2009-02-30T12:00:00", "8", "5;1;13;1") +
                  Line("P", "1", "2", "2009-13-01T12:00:00", "1", "5;1;13;1") +
                  // Hours, minutes and seconds are added as they stand; the fraction is ignored.
-                 Line("P", "1", "2", "2009-11-17T25:61:00.000", "1", "5;1;13;1"));
+                 Line("P", "1", "2", "2009-11-17T25:61:00.000", "1", "5;1;13;1") +
+                 // A part may have a sign, as atoi reads it.
+                 Line("P", "1", "2", "2009-11-16T+2:-5:00", "1", "5;1;13;1"));
   ASSERT_FALSE(read.failed) << read.messages;
-  ASSERT_EQ(read.profiles.size(), 4u);
+  ASSERT_EQ(read.profiles.size(), 5u);
   // An empty angle is undefined, not 0; the longitude is normalised.
   EXPECT_EQ(read.profiles[0]->GetPosition().GetLongitude().Get(), HvDat_k_undefinedDouble);
   EXPECT_EQ(read.profiles[0]->GetPosition().GetLatitude().Get(), 43.5);
@@ -382,6 +384,7 @@ TEST_F(HvDfaOdvFileTest, PositionsAndDateTimes)
   EXPECT_EQ(read.profiles[2]->GetDateTimeQuality(), '8');
   EXPECT_EQ(read.profiles[2]->GetRecordCount(), 2);
   EXPECT_EQ(read.profiles[3]->GetDateTime(), Time(18, 11, 2009, 2, 1, 0));
+  EXPECT_EQ(read.profiles[4]->GetDateTime(), Time(16, 11, 2009, 1, 55, 0));
 }
 
 TEST_F(HvDfaOdvFileTest, UnreadableDataLinesFailNamingTheLine)

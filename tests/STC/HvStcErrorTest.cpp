@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <regex>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "HvStcCatManager.h"
 #include "HvStcError.h"
@@ -132,6 +136,45 @@ TEST_F(HvStcErrorTest, AFailingLogFileLosesNoMessage)
             std::string::npos)
       << missing.err;
   EXPECT_NE(missing.err.find("00400302 "), std::string::npos);
+
+  // Once the file can be written again, the next message goes to it.
+  ASSERT_EQ(rmdir(dir.File("gone.log").c_str()), 0);
+  const auto later = HvTest::Capture([] { HvStc_g_error.Send(4, "here 1.0 8", 303, "kept"); });
+  EXPECT_EQ(later.err, "");
+  EXPECT_NE(HvTest::ReadFile(dir.File("gone.log")).find("here 1.0 8\n00400303 "), std::string::npos);
+}
+
+// A write refused at the size limit: the log file tells why, then the message itself follows on
+// the error stream; the file keeps what fitted. In a child process (the error stream goes to a
+// pipe, which the limit does not cut); exits 0 when all of that held.
+void SendAtSizeLimit(const std::string& path)
+{
+  std::signal(SIGXFSZ, SIG_IGN);
+  int stream[2];
+  if (pipe(stream) != 0 || dup2(stream[1], STDERR_FILENO) < 0)
+    std::_Exit(2);
+  HvStcLogFile log(path);
+  const rlimit limit{100, 100};
+  setrlimit(RLIMIT_FSIZE, &limit);
+  HvStc_g_error.SetLogFile(&log);
+  HvStc_g_error.Send(4, "here 1.0 9", 302, std::string(200, 'x'));
+  std::fflush(stderr);
+  close(STDERR_FILENO);
+  close(stream[1]);
+  std::string err;
+  char buffer[4096];
+  for (ssize_t n; (n = read(stream[0], buffer, sizeof buffer)) > 0;)
+    err.append(buffer, static_cast<std::size_t>(n));
+  const bool chain = HvTest::MessageNumbers(err) == std::vector<int>{307, 303, 302};
+  const bool why = err.find("\nErrno : " + std::to_string(EFBIG) + "\n") != std::string::npos;
+  const bool fixedLine = err.find("Method Send failed\n") != std::string::npos;
+  std::_Exit(chain && why && fixedLine && HvTest::ReadFile(path).size() == 100 ? 0 : 1);
+}
+
+TEST_F(HvStcErrorTest, ALogFileAtItsSizeLimitTellsWhyAndLosesNoMessage)
+{
+  HvTest::TempDir dir;
+  EXPECT_EXIT(SendAtSizeLimit(dir.File("run.log")), testing::ExitedWithCode(0), "");
 }
 
 TEST_F(HvStcErrorTest, CatalogueLookupFailuresPrintTheFixedTexts)

@@ -105,7 +105,7 @@ TEST_F(HvStcFileConfTest, IncludedFileIsAppendedAndTheMainFileWins)
 TEST_F(HvStcFileConfTest, BlockValuesAreFoundOneLevelDown)
 {
   Configure("OCEAN_TIMESERIES_CONVERTER {\n  SUB { LOG {deep} }\n  \"{\" LOG {/var/log/run.log}\n}\n"
-            "ONLY_DEEP { SUB { LOG {x} } }\n");
+            "ONLY_DEEP { SUB { LOG {x} } }\nA { x {1}\n {bad} }\nB { y {2} }\n");
   HvStcFileConf conf;
   ASSERT_EQ(conf.IsBad(), 0);
   EXPECT_EQ(conf.GetBlockValue("OCEAN_TIMESERIES_CONVERTER", "LOG"), "/var/log/run.log");
@@ -125,6 +125,13 @@ TEST_F(HvStcFileConfTest, BlockValuesAreFoundOneLevelDown)
        {102, 104, 106}, "NONE"},
       {"column 0", [&] { conf.GetBlockTranscribing("OCEAN_TIMESERIES_CONVERTER", "LOG", "A", 0, '\n', ';'); },
        {105, 106}, "0"},
+      // The line of a fault in a block's value, also when a later block was read first.
+      {"fault in a value read after a later one",
+       [&] {
+         conf.GetBlockValue("B", "y");
+         conf.GetBlockValue("A", "z");
+       },
+       {18, 14, 12, 5, 104}, "7"},
   };
   for (const Case& c : cases)
   {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -159,6 +162,31 @@ TEST_F(HvStcFileTest, StatusOfAFileIsReadOnceAtConstruction)
   const HvStcFile directory(dir.Path() + "/");
   EXPECT_EQ(directory.IsDir(), 1);
   EXPECT_EQ(directory.FileName(), "");
+
+  // Each kind of file answers 1 for itself only: regular, folder, link, socket.
+  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = dir.File("sock");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const struct
+  {
+    std::string path;
+    Numbers kinds;
+  } cases[] = {
+      {dir.File("f125"), {1, 0, 0, 0}},
+      {dir.File("link"), {1, 0, 0, 0}},
+      {dir.Path(), {0, 1, 0, 0}},
+      {socketPath, {0, 0, 0, 1}},
+  };
+  for (const auto& c : cases)
+  {
+    const HvStcFile kind(c.path);
+    EXPECT_EQ((Numbers{kind.IsReg(), kind.IsDir(), kind.IsLink(), kind.IsSock()}), c.kinds) << c.path;
+  }
+  close(listening);
 }
 
 TEST_F(HvStcFileTest, FileThatCannotBeStatedIsBad)

@@ -155,6 +155,8 @@ TEST_F(HvStcReportTest, ElementNamesThatAreNoXmlNamesTakeTheFixedName)
       {"a:b", false},          // a prefix without a namespace
       {"a<b", false},          {"a/", false},  {"x\xE9", false},          // not UTF-8
       {"a\xC2\xB7", true},     {"\xC2\xB7", false}, // a middle dot goes only after the first letter
+      // The first code point of a range: U+00F8, U+F900, then U+200C and U+0300 after a letter.
+      {"\xC3\xB8", true},       {"\xEF\xA4\x80", true}, {"a\xE2\x80\x8C", true}, {"a\xCC\x80", true},
   };
   HvTest::TempDir dir;
   for (const auto& c : cases)
