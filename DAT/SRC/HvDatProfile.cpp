@@ -153,7 +153,7 @@ int HvDatProfile::GetAttributeIndex(const std::string& name) const
 
 int HvDatProfile::HasAttribute(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4611, [&] { return Attributes().HasAttribute(name); });
+  return k_unit.Guard(k_system, __LINE__, 4611, [&] { return Attributes().HasAttribute(name); }); // no-mutate: the lookup cannot fail, so its context message is never sent
 }
 
 HvDatAttribute HvDatProfile::GetAttribute(int index) const

@@ -16,7 +16,7 @@ const char* const k_levelCodes[] = {HvDat_k_ppDepth,         HvDat_k_ppAdjustedD
                                     HvDat_k_ppPressure,      HvDat_k_ppAdjustedPressure, HvDat_k_ppAdjustedPressureError};
 
 // Up to this many measures the list of a record grows one place at a time.
-constexpr std::size_t k_smallMeasureCount = 4;
+constexpr std::size_t k_smallMeasureCount = 4; // no-mutate: a capacity, not a limit
 
 bool IsLevelCode(const std::string& type)
 {

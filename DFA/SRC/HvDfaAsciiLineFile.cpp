@@ -185,7 +185,7 @@ double HvDfaAsciiLineFile::ParseDouble(std::string_view text, std::size_t& used,
     return value;
   }
   // strtod reads a terminated text; numbers are short, so the copy stays on the stack.
-  char shortText[64];
+  char shortText[64]; // no-mutate: any size that holds a short number
   std::string longText;
   const char* terminated = shortText;
   if (text.size() < sizeof shortText)
@@ -376,7 +376,7 @@ double HvDfaAsciiLineFile::GetDoubleValue(unsigned int position, unsigned int le
 
 double HvDfaAsciiLineFile::GetDoubleValueNoCheck(unsigned int position, unsigned int length) const
 {
-  return k_unit.Guard(k_system, __LINE__, 3108,
+  return k_unit.Guard(k_system, __LINE__, 3108, // no-mutate: the unchecked read cannot fail, so its context message is never sent
                       [&] { return ExtractDoubleValue(currentLine, 0, position, length); });
 }
 

@@ -391,7 +391,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(const SerieColumns& columns,
 {
   auto record = std::make_unique<HvDatLeveledRecord>();
   record->SetLevel(columns.level);
-  record->ReserveMeasures(columns.measureCount);
+  record->ReserveMeasures(columns.measureCount); // no-mutate: a capacity only
   ReadLine();
   SplitViews(CurrentLine(), ' ', words, 1);
   // The values, then the flags word: a shorter line has no flags or misses values.

@@ -438,7 +438,7 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
       return;
     HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_depthAxisDroppedInfo));
     depths.clear();
-    qualities.clear();
+    qualities.clear(); // no-mutate: the qualities are not read once the depths are cleared
   });
 }
 
