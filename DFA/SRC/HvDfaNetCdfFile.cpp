@@ -230,6 +230,9 @@ void HvDfaNetCdfFile::Open(const std::string& name, const std::string& mode)
     // reason, which the library's codes are, and so is an opening whose file went in between.
     if (!ncFile->is_valid())
       k_unit.Fail(k_system, __LINE__, 108, mode + " " + name + " : " + nc_strerror(errno != 0 ? errno : NC_EIO));
+    // The library's first call looks for optional files of its own (.ncrc, .daprc, ...): what
+    // that leaves in the system error number is no error of the run.
+    errno = 0;
   });
 }
 

@@ -1308,14 +1308,15 @@ TEST_F(HvAppOutputTest, FailedRunLeavesThePathAsItWasAndNoTemporaryFile)
     rlim_t limit;
     int status;
     std::string first; // the first message, up to the temporary file's process id
+    bool errnoLine;    // a system call failed
   } cases[] = {
       {"a code that cannot name a variable", {"medatlas-lion.par", "slash.txt", "medatlas", "out.nc"},
-       RLIM_INFINITY, 255, Message(6, 6620, "T/MP")},
+       RLIM_INFINITY, 255, Message(6, 6620, "T/MP"), false},
       // The library stops the process while the file is defined: status 3, but the failure road.
       {"a file-size limit below the header", {"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, 2048, 3,
-       Message(6, 109, "File too large : ./.out.nc.")},
+       Message(6, 109, "File too large : ./.out.nc."), true},
       {"a file-size limit within the data", {"odv-lion.par", "many.txt", "odv", "out.nc"}, 1024000, 255,
-       Message(6, 102, "File too large")},
+       Message(6, 102, "File too large"), true},
   };
   for (const auto& c : cases)
     for (const bool existed : {true, false})
@@ -1342,6 +1343,9 @@ TEST_F(HvAppOutputTest, FailedRunLeavesThePathAsItWasAndNoTemporaryFile)
       EXPECT_EQ(messages[0].rfind(c.first, 0), 0u) << messages[0];
       // The report is complete: the first error, status "ko", closed.
       EXPECT_EQ(Report(outcome), (Elements{"error=" + messages[0].substr(9), "status=ko"}));
+      // An "Errno" line only where a system call failed: not for what the library looked for
+      // while it opened the output.
+      EXPECT_EQ(HvTest::ReadFile(dir.File("log/converter.log")).find("Errno") != std::string::npos, c.errnoLine);
     }
 }
 
