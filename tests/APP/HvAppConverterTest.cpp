@@ -584,17 +584,7 @@ TEST_F(HvAppConverterTest, EveryConfiguredAttributeIsWrittenUnderItsNameInTheLay
                     "35MF;LION;C;06/01/2006;4,6667;42,5;2350;00:00;0;2006-06-01T00:00:00;1;20;1;13,21;1\n");
   const auto outcome = Convert({"every.par", "every.txt", "odv", "every.nc"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
-  const std::string header =
-      std::regex_replace(Run("ncdump -h " + dir.File("every.nc")),
-                         std::regex(R"((date_update|history) = "\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"), "$1 = \"<now>");
-  const auto QualitySet = [](const std::string& var) {
-    return "\t\t" + var + ":long_name = \"quality flag\" ;\n" + "\t\t" + var +
-           ":conventions = \"OceanSites reference table 2\" ;\n" + "\t\t" + var + ":_FillValue = -128b ;\n" + "\t\t" +
-           var + ":valid_min = 0b ;\n" + "\t\t" + var + ":valid_max = 9b ;\n" + "\t\t" + var +
-           ":flag_values = \"0, 1, 2, 3, 4, 5, 7, 8, 9\" ;\n" + "\t\t" + var +
-           ":flag_meanings = \"no_qc_performed good_data probably_good_data bad_data_that_are_potentially_correctable "
-           "bad_data value_changed not_used nominal_value interpolated_value missing_value\" ;\n";
-  };
+  const std::string header = HvTest::WithoutWriteTimes(Run("ncdump -h " + dir.File("every.nc")));
   const std::string expected =
       std::string() +
       "netcdf every {\n"
@@ -604,65 +594,14 @@ TEST_F(HvAppConverterTest, EveryConfiguredAttributeIsWrittenUnderItsNameInTheLay
       "\tLATITUDE = 1 ;\n"
       "\tLONGITUDE = 1 ;\n"
       "\tPOSITION = 1 ;\n"
-      "variables:\n"
-      "\tdouble TIME(TIME) ;\n"
-      "\t\tTIME:long_name = \"time\" ;\n"
-      "\t\tTIME:standard_name = \"time\" ;\n"
-      "\t\tTIME:units = \"days since 1950-01-01T00:00:00Z\" ;\n"
-      "\t\tTIME:valid_min = 0. ;\n"
-      "\t\tTIME:valid_max = 90000. ;\n"
-      "\t\tTIME:QC_indicator = 1 ;\n"
-      "\t\tTIME:QC_procedure = 1 ;\n"
-      "\t\tTIME:uncertainty = \" \" ;\n"
-      "\t\tTIME:comment = \" \" ;\n"
-      "\t\tTIME:axis = \"T\" ;\n"
-      "\tbyte TIME_QC(TIME) ;\n" +
-      QualitySet("TIME_QC") +
-      "\tfloat DEPTH(DEPTH) ;\n"
-      "\t\tDEPTH:long_name = \"Depth of each measurement\" ;\n"
-      "\t\tDEPTH:standard_name = \"depth\" ;\n"
-      "\t\tDEPTH:units = \"meters\" ;\n"
-      "\t\tDEPTH:positive = \"down\" ;\n"
-      "\t\tDEPTH:valid_min = 0. ;\n"
-      "\t\tDEPTH:valid_max = 12000. ;\n"
-      "\t\tDEPTH:QC_indicator = 1 ;\n"
-      "\t\tDEPTH:QC_procedure = 1 ;\n"
-      "\t\tDEPTH:uncertainty = \" \" ;\n"
-      "\t\tDEPTH:comment = \" \" ;\n"
-      "\t\tDEPTH:axis = \"Z\" ;\n"
-      "\t\tDEPTH:reference = \"sea_level\" ;\n"
-      "\tbyte DEPTH_QC(DEPTH) ;\n" +
-      QualitySet("DEPTH_QC") +
-      "\tfloat LATITUDE(LATITUDE) ;\n"
-      "\t\tLATITUDE:long_name = \"Latitude of each location\" ;\n"
-      "\t\tLATITUDE:standard_name = \"latitude\" ;\n"
-      "\t\tLATITUDE:units = \"degrees_north\" ;\n"
-      "\t\tLATITUDE:valid_min = -90. ;\n"
-      "\t\tLATITUDE:valid_max = 90. ;\n"
-      "\t\tLATITUDE:QC_indicator = 1 ;\n"
-      "\t\tLATITUDE:QC_procedure = 1 ;\n"
-      "\t\tLATITUDE:uncertainty = \" \" ;\n"
-      "\t\tLATITUDE:comment = \" \" ;\n"
-      "\t\tLATITUDE:axis = \"Y\" ;\n"
-      "\tfloat LONGITUDE(LONGITUDE) ;\n"
-      "\t\tLONGITUDE:long_name = \"Longitude of each location\" ;\n"
-      "\t\tLONGITUDE:standard_name = \"longitude\" ;\n"
-      "\t\tLONGITUDE:units = \"degrees_east\" ;\n"
-      "\t\tLONGITUDE:valid_min = -180. ;\n"
-      "\t\tLONGITUDE:valid_max = 180. ;\n"
-      "\t\tLONGITUDE:QC_indicator = 1 ;\n"
-      "\t\tLONGITUDE:QC_procedure = 1 ;\n"
-      "\t\tLONGITUDE:uncertainty = \" \" ;\n"
-      "\t\tLONGITUDE:comment = \" \" ;\n"
-      "\t\tLONGITUDE:axis = \"X\" ;\n"
-      "\tbyte POSITION_QC(POSITION) ;\n" +
-      QualitySet("POSITION_QC") +
+      "variables:\n" +
+      HvTest::CoordinateVariables() +
       "\tfloat DEPH(TIME, DEPTH) ;\n"
       "\t\tDEPH:long_name = \"Depth\" ;\n"
       "\t\tDEPH:standard_name = \"depth\" ;\n"
       "\t\tDEPH:units = \"meters\" ;\n"
       "\tbyte DEPH_QC(TIME, DEPTH) ;\n" +
-      QualitySet("DEPH_QC") +
+      HvTest::QualityAttributes("DEPH_QC") +
       "\tchar DEPH_DM(TIME, DEPTH) ;\n"
       "\t\tDEPH_DM:long_name = \"method of data processing\" ;\n"
       "\t\tDEPH_DM:conventions = \"OceanSITES reference table 5\" ;\n"
@@ -689,7 +628,7 @@ TEST_F(HvAppConverterTest, EveryConfiguredAttributeIsWrittenUnderItsNameInTheLay
       "\t\tTEMP:cell_methods = \"TIME: point\" ;\n"
       "\t\tTEMP:DM_indicator = \"R\" ;\n"
       "\tbyte TEMP_QC(TIME, DEPTH) ;\n" +
-      QualitySet("TEMP_QC") +
+      HvTest::QualityAttributes("TEMP_QC") +
       "\tchar TEMP_DM(TIME, DEPTH) ;\n"
       "\t\tTEMP_DM:long_name = \"method of data processing\" ;\n"
       "\t\tTEMP_DM:conventions = \"OceanSITES reference table 5\" ;\n"

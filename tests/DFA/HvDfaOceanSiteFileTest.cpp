@@ -173,80 +173,17 @@ TEST_F(HvDfaOceanSiteFileTest, LayoutOfTheFile)
   EXPECT_EQ(Warnings(output.out), Texts({"No standard_name configured for the parameter : temp"}));
   EXPECT_EQ(codes, Texts({"TEMP"}));
 
-  std::string header = HvTest::NcDump("-h", path);
   // The update date is the time of writing.
-  header = std::regex_replace(header, std::regex("(date_update|history) = \"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\dZ"),
-                              "$1 = \"<now>");
-  const std::string quality = "\t\t%:long_name = \"quality flag\" ;\n"
-                              "\t\t%:conventions = \"OceanSites reference table 2\" ;\n"
-                              "\t\t%:_FillValue = -128b ;\n"
-                              "\t\t%:valid_min = 0b ;\n"
-                              "\t\t%:valid_max = 9b ;\n"
-                              "\t\t%:flag_values = \"0, 1, 2, 3, 4, 5, 7, 8, 9\" ;\n"
-                              "\t\t%:flag_meanings = \"no_qc_performed good_data probably_good_data "
-                              "bad_data_that_are_potentially_correctable bad_data value_changed not_used "
-                              "nominal_value interpolated_value missing_value\" ;\n";
-  const auto qualitySet = [&](const std::string& var) { return std::regex_replace(quality, std::regex("%"), var); };
-  const std::string expected = "netcdf OS_SITE_2009 {\n"
+  const std::string header = HvTest::WithoutWriteTimes(HvTest::NcDump("-h", path));
+  const std::string expected = std::string() + "netcdf OS_SITE_2009 {\n"
                                "dimensions:\n"
                                "\tTIME = UNLIMITED ; // (1 currently)\n"
                                "\tDEPTH = 2 ;\n"
                                "\tLATITUDE = 1 ;\n"
                                "\tLONGITUDE = 1 ;\n"
                                "\tPOSITION = 1 ;\n"
-                               "variables:\n"
-                               "\tdouble TIME(TIME) ;\n"
-                               "\t\tTIME:long_name = \"time\" ;\n"
-                               "\t\tTIME:standard_name = \"time\" ;\n"
-                               "\t\tTIME:units = \"days since 1950-01-01T00:00:00Z\" ;\n"
-                               "\t\tTIME:valid_min = 0. ;\n"
-                               "\t\tTIME:valid_max = 90000. ;\n"
-                               "\t\tTIME:QC_indicator = 1 ;\n"
-                               "\t\tTIME:QC_procedure = 1 ;\n"
-                               "\t\tTIME:uncertainty = \" \" ;\n"
-                               "\t\tTIME:comment = \" \" ;\n"
-                               "\t\tTIME:axis = \"T\" ;\n"
-                               "\tbyte TIME_QC(TIME) ;\n" +
-                               qualitySet("TIME_QC") +
-                               "\tfloat DEPTH(DEPTH) ;\n"
-                               "\t\tDEPTH:long_name = \"Depth of each measurement\" ;\n"
-                               "\t\tDEPTH:standard_name = \"depth\" ;\n"
-                               "\t\tDEPTH:units = \"meters\" ;\n"
-                               "\t\tDEPTH:positive = \"down\" ;\n"
-                               "\t\tDEPTH:valid_min = 0. ;\n"
-                               "\t\tDEPTH:valid_max = 12000. ;\n"
-                               "\t\tDEPTH:QC_indicator = 1 ;\n"
-                               "\t\tDEPTH:QC_procedure = 1 ;\n"
-                               "\t\tDEPTH:uncertainty = \" \" ;\n"
-                               "\t\tDEPTH:comment = \" \" ;\n"
-                               "\t\tDEPTH:axis = \"Z\" ;\n"
-                               "\t\tDEPTH:reference = \"sea_level\" ;\n"
-                               "\tbyte DEPTH_QC(DEPTH) ;\n" +
-                               qualitySet("DEPTH_QC") +
-                               "\tfloat LATITUDE(LATITUDE) ;\n"
-                               "\t\tLATITUDE:long_name = \"Latitude of each location\" ;\n"
-                               "\t\tLATITUDE:standard_name = \"latitude\" ;\n"
-                               "\t\tLATITUDE:units = \"degrees_north\" ;\n"
-                               "\t\tLATITUDE:valid_min = -90. ;\n"
-                               "\t\tLATITUDE:valid_max = 90. ;\n"
-                               "\t\tLATITUDE:QC_indicator = 1 ;\n"
-                               "\t\tLATITUDE:QC_procedure = 1 ;\n"
-                               "\t\tLATITUDE:uncertainty = \" \" ;\n"
-                               "\t\tLATITUDE:comment = \" \" ;\n"
-                               "\t\tLATITUDE:axis = \"Y\" ;\n"
-                               "\tfloat LONGITUDE(LONGITUDE) ;\n"
-                               "\t\tLONGITUDE:long_name = \"Longitude of each location\" ;\n"
-                               "\t\tLONGITUDE:standard_name = \"longitude\" ;\n"
-                               "\t\tLONGITUDE:units = \"degrees_east\" ;\n"
-                               "\t\tLONGITUDE:valid_min = -180. ;\n"
-                               "\t\tLONGITUDE:valid_max = 180. ;\n"
-                               "\t\tLONGITUDE:QC_indicator = 1 ;\n"
-                               "\t\tLONGITUDE:QC_procedure = 1 ;\n"
-                               "\t\tLONGITUDE:uncertainty = \" \" ;\n"
-                               "\t\tLONGITUDE:comment = \" \" ;\n"
-                               "\t\tLONGITUDE:axis = \"X\" ;\n"
-                               "\tbyte POSITION_QC(POSITION) ;\n" +
-                               qualitySet("POSITION_QC") +
+                               "variables:\n" +
+                               HvTest::CoordinateVariables() +
                                "\tfloat TEMP(TIME, DEPTH) ;\n"
                                "\t\tTEMP:long_name = \"sea temperature\" ;\n"
                                "\t\tTEMP:standard_name = \"\" ;\n"
@@ -256,7 +193,7 @@ TEST_F(HvDfaOceanSiteFileTest, LayoutOfTheFile)
                                "\t\tTEMP:valid_min = 0.f ;\n"
                                "\t\tTEMP:DM_indicator = \"R\" ;\n"
                                "\tbyte TEMP_QC(TIME, DEPTH) ;\n" +
-                               qualitySet("TEMP_QC") +
+                               HvTest::QualityAttributes("TEMP_QC") +
                                "\tchar TEMP_DM(TIME, DEPTH) ;\n"
                                "\t\tTEMP_DM:long_name = \"method of data processing\" ;\n"
                                "\t\tTEMP_DM:conventions = \"OceanSITES reference table 5\" ;\n"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "HvPltZone.h"
@@ -78,5 +79,78 @@ Output Capture(const std::function<void()>& body)
   output.err = testing::internal::GetCapturedStderr();
   output.out = testing::internal::GetCapturedStdout();
   return output;
+}
+
+std::string QualityAttributes(const std::string& var)
+{
+  return "\t\t" + var + ":long_name = \"quality flag\" ;\n" + "\t\t" + var +
+         ":conventions = \"OceanSites reference table 2\" ;\n" + "\t\t" + var + ":_FillValue = -128b ;\n" + "\t\t" +
+         var + ":valid_min = 0b ;\n" + "\t\t" + var + ":valid_max = 9b ;\n" + "\t\t" + var +
+         ":flag_values = \"0, 1, 2, 3, 4, 5, 7, 8, 9\" ;\n" + "\t\t" + var +
+         ":flag_meanings = \"no_qc_performed good_data probably_good_data bad_data_that_are_potentially_correctable "
+         "bad_data value_changed not_used nominal_value interpolated_value missing_value\" ;\n";
+}
+
+std::string CoordinateVariables()
+{
+  return std::string() +
+         "\tdouble TIME(TIME) ;\n"
+         "\t\tTIME:long_name = \"time\" ;\n"
+         "\t\tTIME:standard_name = \"time\" ;\n"
+         "\t\tTIME:units = \"days since 1950-01-01T00:00:00Z\" ;\n"
+         "\t\tTIME:valid_min = 0. ;\n"
+         "\t\tTIME:valid_max = 90000. ;\n"
+         "\t\tTIME:QC_indicator = 1 ;\n"
+         "\t\tTIME:QC_procedure = 1 ;\n"
+         "\t\tTIME:uncertainty = \" \" ;\n"
+         "\t\tTIME:comment = \" \" ;\n"
+         "\t\tTIME:axis = \"T\" ;\n"
+         "\tbyte TIME_QC(TIME) ;\n" +
+         QualityAttributes("TIME_QC") +
+         "\tfloat DEPTH(DEPTH) ;\n"
+         "\t\tDEPTH:long_name = \"Depth of each measurement\" ;\n"
+         "\t\tDEPTH:standard_name = \"depth\" ;\n"
+         "\t\tDEPTH:units = \"meters\" ;\n"
+         "\t\tDEPTH:positive = \"down\" ;\n"
+         "\t\tDEPTH:valid_min = 0. ;\n"
+         "\t\tDEPTH:valid_max = 12000. ;\n"
+         "\t\tDEPTH:QC_indicator = 1 ;\n"
+         "\t\tDEPTH:QC_procedure = 1 ;\n"
+         "\t\tDEPTH:uncertainty = \" \" ;\n"
+         "\t\tDEPTH:comment = \" \" ;\n"
+         "\t\tDEPTH:axis = \"Z\" ;\n"
+         "\t\tDEPTH:reference = \"sea_level\" ;\n"
+         "\tbyte DEPTH_QC(DEPTH) ;\n" +
+         QualityAttributes("DEPTH_QC") +
+         "\tfloat LATITUDE(LATITUDE) ;\n"
+         "\t\tLATITUDE:long_name = \"Latitude of each location\" ;\n"
+         "\t\tLATITUDE:standard_name = \"latitude\" ;\n"
+         "\t\tLATITUDE:units = \"degrees_north\" ;\n"
+         "\t\tLATITUDE:valid_min = -90. ;\n"
+         "\t\tLATITUDE:valid_max = 90. ;\n"
+         "\t\tLATITUDE:QC_indicator = 1 ;\n"
+         "\t\tLATITUDE:QC_procedure = 1 ;\n"
+         "\t\tLATITUDE:uncertainty = \" \" ;\n"
+         "\t\tLATITUDE:comment = \" \" ;\n"
+         "\t\tLATITUDE:axis = \"Y\" ;\n"
+         "\tfloat LONGITUDE(LONGITUDE) ;\n"
+         "\t\tLONGITUDE:long_name = \"Longitude of each location\" ;\n"
+         "\t\tLONGITUDE:standard_name = \"longitude\" ;\n"
+         "\t\tLONGITUDE:units = \"degrees_east\" ;\n"
+         "\t\tLONGITUDE:valid_min = -180. ;\n"
+         "\t\tLONGITUDE:valid_max = 180. ;\n"
+         "\t\tLONGITUDE:QC_indicator = 1 ;\n"
+         "\t\tLONGITUDE:QC_procedure = 1 ;\n"
+         "\t\tLONGITUDE:uncertainty = \" \" ;\n"
+         "\t\tLONGITUDE:comment = \" \" ;\n"
+         "\t\tLONGITUDE:axis = \"X\" ;\n"
+         "\tbyte POSITION_QC(POSITION) ;\n" +
+         QualityAttributes("POSITION_QC");
+}
+
+std::string WithoutWriteTimes(const std::string& dump)
+{
+  return std::regex_replace(dump, std::regex(R"((date_update|history) = "\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"),
+                            "$1 = \"<now>");
 }
 } // namespace HvTest

@@ -36,6 +36,14 @@ struct Output
 };
 // Runs body and returns what it wrote on standard output and the error stream.
 Output Capture(const std::function<void()>& body);
+
+// Pieces of the ncdump -h text of an OceanSITES file, the same in every file the writer makes:
+// the attributes of the quality variable var, and the coordinate variables from TIME to
+// POSITION_QC.
+std::string QualityAttributes(const std::string& var);
+std::string CoordinateVariables();
+// An ncdump text with the values of date_update and history, the time of writing, as "<now>".
+std::string WithoutWriteTimes(const std::string& dump);
 } // namespace HvTest
 
 #endif
