@@ -602,12 +602,8 @@ TEST_F(HvAppConverterTest, EveryConfiguredAttributeIsWrittenUnderItsNameInTheLay
       "\t\tDEPH:units = \"meters\" ;\n"
       "\tbyte DEPH_QC(TIME, DEPTH) ;\n" +
       HvTest::QualityAttributes("DEPH_QC") +
-      "\tchar DEPH_DM(TIME, DEPTH) ;\n"
-      "\t\tDEPH_DM:long_name = \"method of data processing\" ;\n"
-      "\t\tDEPH_DM:conventions = \"OceanSITES reference table 5\" ;\n"
-      "\t\tDEPH_DM:flag_values = \"R, P, D, M\" ;\n"
-      "\t\tDEPH_DM:flag_meanings = \"realtime post-recovery delayed-mode mixed\" ;\n"
-      "\t\tDEPH_DM:_FillValue = \" \" ;\n"
+      "\tchar DEPH_DM(TIME, DEPTH) ;\n" +
+      HvTest::ModeAttributes("DEPH_DM") +
       "\tfloat TEMP(TIME, DEPTH) ;\n"
       "\t\tTEMP:long_name = \"Temperature\" ;\n"
       "\t\tTEMP:standard_name = \"sea_water_temperature\" ;\n"
@@ -629,12 +625,8 @@ TEST_F(HvAppConverterTest, EveryConfiguredAttributeIsWrittenUnderItsNameInTheLay
       "\t\tTEMP:DM_indicator = \"R\" ;\n"
       "\tbyte TEMP_QC(TIME, DEPTH) ;\n" +
       HvTest::QualityAttributes("TEMP_QC") +
-      "\tchar TEMP_DM(TIME, DEPTH) ;\n"
-      "\t\tTEMP_DM:long_name = \"method of data processing\" ;\n"
-      "\t\tTEMP_DM:conventions = \"OceanSITES reference table 5\" ;\n"
-      "\t\tTEMP_DM:flag_values = \"R, P, D, M\" ;\n"
-      "\t\tTEMP_DM:flag_meanings = \"realtime post-recovery delayed-mode mixed\" ;\n"
-      "\t\tTEMP_DM:_FillValue = \" \" ;\n"
+      "\tchar TEMP_DM(TIME, DEPTH) ;\n" +
+      HvTest::ModeAttributes("TEMP_DM") +
       "\n"
       "// global attributes:\n"
       "\t\t:data_type = \"g01 data_type\" ;\n"

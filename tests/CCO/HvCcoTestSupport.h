@@ -33,18 +33,8 @@ inline std::vector<std::string> Messages(const std::string& err) { return HvTest
 template <class F>
 std::vector<std::string> FailureMessages(F&& body)
 {
-  bool thrown = false;
-  const HvTest::Output output = HvTest::Capture([&] {
-    try
-    {
-      body();
-    }
-    catch (HvStc_e_Error)
-    {
-      thrown = true;
-    }
-  });
-  if (!thrown)
+  HvTest::Output output;
+  if (!HvTest::ThrowsError(body, output))
     return {"no HvStc_e_Error thrown"};
   return Messages(output.err);
 }

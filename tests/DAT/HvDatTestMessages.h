@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HvStcError.h"
+#include "HvTestMessages.h"
 #include "HvTestSupport.h"
 
 // The failures of the data model, checked message by message: besides its number, each message
@@ -68,18 +69,8 @@ inline int CheckedNumber(const std::string& location, const std::string& line)
 // followed by the complement) go to *texts.
 inline std::vector<int> FailureMessages(const std::function<void()>& body, std::vector<std::string>* texts = nullptr)
 {
-  bool thrown = false;
-  const HvTest::Output output = HvTest::Capture([&] {
-    try
-    {
-      body();
-    }
-    catch (HvStc_e_Error)
-    {
-      thrown = true;
-    }
-  });
-  EXPECT_TRUE(thrown) << "no error exception";
+  HvTest::Output output;
+  EXPECT_TRUE(HvTest::ThrowsError(body, output)) << "no error exception";
   std::vector<int> numbers;
   std::istringstream in(output.err);
   std::string line;

@@ -194,12 +194,8 @@ TEST_F(HvDfaOceanSiteFileTest, LayoutOfTheFile)
                                "\t\tTEMP:DM_indicator = \"R\" ;\n"
                                "\tbyte TEMP_QC(TIME, DEPTH) ;\n" +
                                HvTest::QualityAttributes("TEMP_QC") +
-                               "\tchar TEMP_DM(TIME, DEPTH) ;\n"
-                               "\t\tTEMP_DM:long_name = \"method of data processing\" ;\n"
-                               "\t\tTEMP_DM:conventions = \"OceanSITES reference table 5\" ;\n"
-                               "\t\tTEMP_DM:flag_values = \"R, P, D, M\" ;\n"
-                               "\t\tTEMP_DM:flag_meanings = \"realtime post-recovery delayed-mode mixed\" ;\n"
-                               "\t\tTEMP_DM:_FillValue = \" \" ;\n"
+                               "\tchar TEMP_DM(TIME, DEPTH) ;\n" +
+                               HvTest::ModeAttributes("TEMP_DM") +
                                "\n"
                                "// global attributes:\n"
                                "\t\t:data_type = \"OceanSITES time-series data\" ;\n"

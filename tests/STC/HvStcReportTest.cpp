@@ -183,65 +183,42 @@ TEST_F(HvStcReportTest, ElementNamesThatAreNoXmlNamesTakeTheFixedName)
 TEST_F(HvStcReportTest, AFileThatFailsIsReportedOnceTakesNoErrorAndRefusesOk)
 {
   HvTest::TempDir dir;
-  int errPipe[2];
-  ASSERT_EQ(pipe(errPipe), 0);
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const pid_t child = fork();
-  if (child == 0)
-  {
-    close(errPipe[0]);
-    dup2(errPipe[1], STDERR_FILENO);
+  const HvTest::ChildResult child = HvTest::RunInChild([&] {
     const int discard = open("/dev/null", O_WRONLY);
     dup2(discard, STDOUT_FILENO);
     signal(SIGXFSZ, SIG_IGN);
     const rlimit limit = {512, 512};
     setrlimit(RLIMIT_FSIZE, &limit);
+    HvStc_g_report.Initialize(dir.Path(), "p");
+    HvStc_g_report.Begin("f", "c", HvPltTime());
     try
     {
-      HvStc_g_report.Initialize(dir.Path(), "p");
-      HvStc_g_report.Begin("f", "c", HvPltTime());
-      try
-      {
-        HvStc_g_report.AddValue("long", std::string(1000, 'x'));
-        _exit(1);
-      }
-      catch (HvStc_e_Error)
-      {
-      }
-      if (HvStc_g_report.IsBad() != 1)
-        _exit(2);
-      // The error service's first message: the report takes it no more, and nothing fails again.
-      HvStc_g_report.AddError("after the failure");
-      try
-      {
-        HvStc_g_report.AddStatus(1);
-        _exit(3);
-      }
-      catch (HvStc_e_Error)
-      {
-      }
-      // The failure road still ends, on standard output only.
-      HvStc_g_report.AddStatus(0);
-      HvStc_g_report.End();
+      HvStc_g_report.AddValue("long", std::string(1000, 'x'));
+      return 1;
     }
-    catch (...)
+    catch (HvStc_e_Error)
     {
-      _exit(4);
     }
-    _exit(0);
-  }
-  close(errPipe[1]);
-  std::string err;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
-    err.append(buffer, static_cast<std::size_t>(n));
-  close(errPipe[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    if (HvStc_g_report.IsBad() != 1)
+      return 2;
+    // The error service's first message: the report takes it no more, and nothing fails again.
+    HvStc_g_report.AddError("after the failure");
+    try
+    {
+      HvStc_g_report.AddStatus(1);
+      return 3;
+    }
+    catch (HvStc_e_Error)
+    {
+    }
+    // The failure road still ends, on standard output only.
+    HvStc_g_report.AddStatus(0);
+    HvStc_g_report.End();
+    return 0;
+  });
+  const std::string& err = child.err;
+  ASSERT_TRUE(WIFEXITED(child.status)) << child.status;
+  EXPECT_EQ(WEXITSTATUS(child.status), 0) << err;
   std::size_t count = 0;
   for (std::size_t at = err.find("00401117 "); at != std::string::npos; at = err.find("00401117 ", at + 1))
     ++count;

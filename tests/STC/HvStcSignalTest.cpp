@@ -24,62 +24,10 @@
 // number) and its error stream.
 namespace
 {
-struct ChildResult
-{
-  int status = 0;
-  std::string err;
-};
+using HvTest::ChildResult;
+using HvTest::RunInChild;
 
 bool ExitedWith(const ChildResult& r, int code) { return WIFEXITED(r.status) && WEXITSTATUS(r.status) == code; }
-
-// Runs body in a child process; meanwhile, whileRunning (if any) acts on the child from here.
-// A child still running after ten seconds is killed.
-ChildResult RunInChild(const std::function<int()>& body, const std::function<void(pid_t)>& whileRunning = {})
-{
-  int errPipe[2];
-  if (pipe(errPipe) != 0)
-    throw std::runtime_error("pipe");
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const pid_t child = fork();
-  if (child == 0)
-  {
-    close(errPipe[0]);
-    dup2(errPipe[1], STDERR_FILENO);
-    int code = 99;
-    try
-    {
-      code = body();
-    }
-    catch (...)
-    {
-    }
-    _exit(code);
-  }
-  close(errPipe[1]);
-  if (whileRunning)
-    whileRunning(child);
-  ChildResult result;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (waitpid(child, &result.status, WNOHANG) == 0)
-  {
-    if (std::chrono::steady_clock::now() > deadline)
-    {
-      kill(child, SIGKILL);
-      waitpid(child, &result.status, 0);
-      ADD_FAILURE() << "child process did not end";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  fcntl(errPipe[0], F_SETFL, O_NONBLOCK);
-  char buffer[512];
-  ssize_t n;
-  while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
-    result.err.append(buffer, static_cast<std::size_t>(n));
-  close(errPipe[0]);
-  return result;
-}
 
 volatile sig_atomic_t g_seen = 0;
 void Remember(int signal) { g_seen = signal; }

@@ -55,12 +55,11 @@ inline bool EndsWith(const std::string& text, const std::string& tail)
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// Runs body, which must fail with the error exception, and returns the numbers of the messages
-// it sent, innermost first; texts (catalogue text followed by the complement) go to *texts.
-inline std::vector<int> FailureMessages(const std::function<void()>& body, std::vector<std::string>* texts = nullptr)
+// Runs body and tells whether it failed with the error exception; output takes what it wrote.
+inline bool ThrowsError(const std::function<void()>& body, Output& output)
 {
   bool thrown = false;
-  const Output output = Capture([&] {
+  output = Capture([&] {
     try
     {
       body();
@@ -70,7 +69,15 @@ inline std::vector<int> FailureMessages(const std::function<void()>& body, std::
       thrown = true;
     }
   });
-  EXPECT_TRUE(thrown) << "no error exception";
+  return thrown;
+}
+
+// Runs body, which must fail with the error exception, and returns the numbers of the messages
+// it sent, innermost first; texts (catalogue text followed by the complement) go to *texts.
+inline std::vector<int> FailureMessages(const std::function<void()>& body, std::vector<std::string>* texts = nullptr)
+{
+  Output output;
+  EXPECT_TRUE(ThrowsError(body, output)) << "no error exception";
   return MessageNumbers(output.err, texts);
 }
 } // namespace HvTest

@@ -2,12 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 
 #include "HvPltZone.h"
 #include "HvStcCatManager.h"
@@ -81,6 +89,53 @@ Output Capture(const std::function<void()>& body)
   return output;
 }
 
+ChildResult RunInChild(const std::function<int()>& body, const std::function<void(pid_t)>& whileRunning)
+{
+  int errPipe[2];
+  if (pipe(errPipe) != 0)
+    throw std::runtime_error("pipe");
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = fork();
+  if (child == 0)
+  {
+    close(errPipe[0]);
+    dup2(errPipe[1], STDERR_FILENO);
+    int code = 99;
+    try
+    {
+      code = body();
+    }
+    catch (...)
+    {
+    }
+    _exit(code);
+  }
+  close(errPipe[1]);
+  if (whileRunning)
+    whileRunning(child);
+  ChildResult result;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waitpid(child, &result.status, WNOHANG) == 0)
+  {
+    if (std::chrono::steady_clock::now() > deadline)
+    {
+      kill(child, SIGKILL);
+      waitpid(child, &result.status, 0);
+      ADD_FAILURE() << "child process did not end";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  fcntl(errPipe[0], F_SETFL, O_NONBLOCK);
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(errPipe[0], buffer, sizeof buffer)) > 0)
+    result.err.append(buffer, static_cast<std::size_t>(n));
+  close(errPipe[0]);
+  return result;
+}
+
 std::string QualityAttributes(const std::string& var)
 {
   return "\t\t" + var + ":long_name = \"quality flag\" ;\n" + "\t\t" + var +
@@ -89,6 +144,14 @@ std::string QualityAttributes(const std::string& var)
          ":flag_values = \"0, 1, 2, 3, 4, 5, 7, 8, 9\" ;\n" + "\t\t" + var +
          ":flag_meanings = \"no_qc_performed good_data probably_good_data bad_data_that_are_potentially_correctable "
          "bad_data value_changed not_used nominal_value interpolated_value missing_value\" ;\n";
+}
+
+std::string ModeAttributes(const std::string& var)
+{
+  return "\t\t" + var + ":long_name = \"method of data processing\" ;\n" + "\t\t" + var +
+         ":conventions = \"OceanSITES reference table 5\" ;\n" + "\t\t" + var + ":flag_values = \"R, P, D, M\" ;\n" +
+         "\t\t" + var + ":flag_meanings = \"realtime post-recovery delayed-mode mixed\" ;\n" + "\t\t" + var +
+         ":_FillValue = \" \" ;\n";
 }
 
 std::string CoordinateVariables()

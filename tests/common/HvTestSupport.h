@@ -1,6 +1,8 @@
 #ifndef HvTestSupport_h
 #define HvTestSupport_h
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
 
@@ -37,10 +39,22 @@ struct Output
 // Runs body and returns what it wrote on standard output and the error stream.
 Output Capture(const std::function<void()>& body);
 
+// What a child process left: its wait status and what it wrote on the error stream.
+struct ChildResult
+{
+  int status = 0;
+  std::string err;
+};
+// Runs body in a child process, whose exit status is what body returns (99 when it throws);
+// meanwhile, whileRunning (if any) acts on the child from here. A child still running after ten
+// seconds is killed.
+ChildResult RunInChild(const std::function<int()>& body, const std::function<void(pid_t)>& whileRunning = {});
+
 // Pieces of the ncdump -h text of an OceanSITES file, the same in every file the writer makes:
-// the attributes of the quality variable var, and the coordinate variables from TIME to
-// POSITION_QC.
+// the attributes of the quality variable var and of the processing-mode variable var, and the
+// coordinate variables from TIME to POSITION_QC.
 std::string QualityAttributes(const std::string& var);
+std::string ModeAttributes(const std::string& var);
 std::string CoordinateVariables();
 // An ncdump text with the values of date_update and history, the time of writing, as "<now>".
 std::string WithoutWriteTimes(const std::string& dump);
