@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -45,6 +46,7 @@ const std::string k_examples = std::string(HV_TEST_SOURCE_DIR) + "/examples";
 struct Outcome
 {
   int status = -1; // exit status, or -1 when the process did not exit normally
+  int signal = 0;  // the signal that ended it, when one did
   std::string out;
   std::string err;
 };
@@ -152,6 +154,8 @@ protected:
           continue;
         char buffer[4096];
         const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+          continue;
         if (n > 0)
         {
           texts[i]->append(buffer, static_cast<std::size_t>(n));
@@ -165,8 +169,18 @@ protected:
       }
     }
     int status = 0;
-    waitpid(child, &status, 0);
+    pid_t waited;
+    do
+      waited = waitpid(child, &status, 0);
+    while (waited == -1 && errno == EINTR);
+    // A status that was never read must not pass for an exit with 0.
+    if (waited != child)
+    {
+      ADD_FAILURE() << "waitpid " << child << ": " << std::strerror(errno);
+      return outcome;
+    }
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     return outcome;
   }
 
@@ -1516,9 +1530,10 @@ TEST_F(HvAppConverterSignalTest, TerminationDuringTheWriteLeavesThePreviousOrThe
     else
     {
       // Too late for the signal: the whole new file.
-      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_EQ(outcome.status, 0) << "signal " << outcome.signal << ": " << outcome.err;
       EXPECT_NE(Run("ncdump -h " + dir.File("out.nc")).find("TIME = UNLIMITED ; // (50000 currently)"),
-                std::string::npos);
+                std::string::npos)
+          << "log:\n" << HvTest::ReadFile(dir.File("log/converter.log"));
     }
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
