@@ -134,20 +134,24 @@ void HvDfaAsciiLineFile::SplitViews(std::string_view line, char separator, std::
 {
   const char* const text = line.data();
   const std::size_t size = line.size();
-  // The pieces overwrite those of the line before, more are appended when they run out, and the
-  // vector is cut to the pieces at the end: a vector reused from line to line hardly grows.
-  const std::size_t places = pieces.size();
+  // The pieces overwrite those of the line before, the vector grows when they run out, and it is
+  // cut to the pieces at the end: a vector reused from line to line hardly grows.
+  std::size_t places = pieces.size();
+  std::string_view* out = pieces.data();
   std::size_t count = 0;
   std::size_t start = 0;
   const bool keepEmpty = skipEmpty == 0;
   const auto cut = [&](std::size_t end) {
     if (end > start || keepEmpty)
     {
-      const std::string_view piece(text + start, end - start);
-      if (count < places)
-        pieces[count] = piece;
-      else
-        pieces.push_back(piece);
+      if (count == places)
+      {
+        pieces.resize(places * 2 + 8);
+        places = pieces.size();
+        out = pieces.data();
+      }
+      // Built in place: a view made aside and copied in costs a stalled 16-byte load per piece.
+      out[count] = std::string_view(text + start, end - start);
       ++count;
     }
     start = end + 1;

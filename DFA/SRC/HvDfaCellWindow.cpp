@@ -10,7 +10,7 @@ namespace
 {
 // Cells per variable in a window: large enough for few library calls, small enough to stay in
 // the processor's caches.
-constexpr long k_windowCells = 8192;
+constexpr long k_windowBytes = 512 * 1024;
 } // namespace
 
 HvDfaCellWindow::HvDfaCellWindow(HvDfaNetCdfFile& file) : HvDfaCellWriter(file) {}
@@ -92,12 +92,12 @@ void HvDfaCellWindow::SetUp(int column, const Target& target)
 
 void HvDfaCellWindow::Measure()
 {
-  long widest = 1;
+  long recordBytes = 1;
   ForEachColumn([&](auto& column) {
     if (column.alongTime)
-      widest = std::max(widest, column.width);
+      recordBytes += column.width * static_cast<long>(sizeof column.fill);
   });
-  largestWindow = std::max(1L, k_windowCells / widest);
+  largestWindow = std::max(1L, k_windowBytes / recordBytes);
   // Before the first window its size is the largest; later a wider column only shrinks it.
   windowSize = lastIndex < 0 ? largestWindow : std::min(windowSize, largestWindow);
   if (!recordName.empty())

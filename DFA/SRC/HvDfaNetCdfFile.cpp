@@ -15,6 +15,7 @@
 namespace
 {
 const HvStcUnit k_unit("HvDfaNetCdfFile", "1.11");
+constexpr size_t k_ioBufferSize = 1 << 20;
 constexpr int k_system = HvStc_k_systemDataFile;
 
 // Information text of the warning for a missing scalar variable.
@@ -225,7 +226,8 @@ void HvDfaNetCdfFile::Open(const std::string& name, const std::string& mode)
     }
     path = name;
     errno = 0;
-    ncFile = std::make_unique<NcFile>(name.c_str(), fileMode);
+    size_t buffer = k_ioBufferSize;
+    ncFile = std::make_unique<NcFile>(name.c_str(), fileMode, &buffer);
     // The library opens silently and forgets why it failed; a creation fails on the system's
     // reason, which the library's codes are, and so is an opening whose file went in between.
     if (!ncFile->is_valid())
