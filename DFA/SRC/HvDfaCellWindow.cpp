@@ -8,8 +8,9 @@
 
 namespace
 {
-// Cells per variable in a window: large enough for few library calls, small enough to stay in
-// the processor's caches.
+// Bytes of one window's records, all held variables together: at most half of the library's I/O
+// buffer (HvDfaNetCdfFile), so that the variables written in turn meet the window's part of the
+// file in the buffer instead of reading and writing it again each.
 constexpr long k_windowBytes = 512 * 1024;
 } // namespace
 

@@ -15,6 +15,8 @@
 namespace
 {
 const HvStcUnit k_unit("HvDfaNetCdfFile", "1.11");
+// The library's I/O buffer: the record variables interleave in the file, so a smaller one is read
+// and written again for every variable written over the same records.
 constexpr size_t k_ioBufferSize = 1 << 20;
 constexpr int k_system = HvStc_k_systemDataFile;
 
