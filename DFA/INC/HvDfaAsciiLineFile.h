@@ -91,6 +91,11 @@ protected:
   static bool FitsFloat(double value) { return std::fabs(value) <= static_cast<double>(FLT_MAX); }
   // A message complement that names the current line: what, " (line : ", the line number, ")".
   std::string LineComplement(const std::string& what) const;
+  // A read that the system refused (a disk or network failure, a folder given as a file) leaves
+  // the stream bad, which the stream would otherwise show as the end of the file: then message
+  // 3121 with the file and the reason (the system error number error, an input/output error when
+  // it is 0). Nothing when the stream is not bad.
+  void FailOnReadError(int error) const;
 
 private:
   std::string fileName;

@@ -217,6 +217,13 @@ std::string HvDfaAsciiLineFile::LineComplement(const std::string& what) const
   return what + " (line : " + HvStcTools_ToString(lineCount, "%d") + ")";
 }
 
+void HvDfaAsciiLineFile::FailOnReadError(int error) const
+{
+  if (!bad())
+    return;
+  k_unit.Fail(k_system, __LINE__, 3121, LineComplement(fileName + " : " + std::strerror(error != 0 ? error : EIO)));
+}
+
 void HvDfaAsciiLineFile::Open(HvDfaAsciiLineFile_e_openMode mode)
 {
   k_unit.Guard(k_system, __LINE__, 3101, [&] {
@@ -265,6 +272,7 @@ void HvDfaAsciiLineFile::ReadLine()
   k_unit.Guard(k_system, __LINE__, 3119, [&] {
     // A stream in its fail state without the end of the file (never opened, or its open
     // failed) would read nothing forever: it has nothing left to read either.
+    FailOnReadError(errno);
     if (eof() || fail())
       k_unit.Fail(k_system, __LINE__, 3118);
     // Read into a buffer of the longest line and its terminating NUL, so that a file without
@@ -272,6 +280,8 @@ void HvDfaAsciiLineFile::ReadLine()
     if (lineBuffer == nullptr)
       lineBuffer = std::make_unique<char[]>(k_maxLineLength + 1);
     getline(lineBuffer.get(), static_cast<std::streamsize>(k_maxLineLength + 1));
+    // What was read before a refused read is no line.
+    FailOnReadError(errno);
     HvStcSignal::CheckPending(); // safe point: a recorded end-of-application signal ends the read here
     const std::size_t got = static_cast<std::size_t>(gcount());
     // The buffer is full and no line feed followed: the line is too long.
@@ -296,7 +306,10 @@ int HvDfaAsciiLineFile::CheckEof()
       return 1;
     // A read that gives nothing has met the end of the file (or a stream that cannot be read).
     if (get() == traits_type::eof())
+    {
+      FailOnReadError(errno);
       return 1;
+    }
     unget();
     return 0;
   });

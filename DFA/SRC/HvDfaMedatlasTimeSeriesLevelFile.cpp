@@ -173,6 +173,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::SkipToNextSerie()
     c = get();
   if (c != traits_type::eof())
     unget();
+  else
+    FailOnReadError(errno);
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::ReadCounts(int& parameterCount, int& recordLineCount)

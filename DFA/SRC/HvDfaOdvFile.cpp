@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ios>
 #include <memory>
 
 #include "HvDatDefs.h"
@@ -189,6 +191,7 @@ void HvDfaOdvFile::SkipComments()
     {
       char head[k_byteOrderMarkLength];
       read(head, sizeof head);
+      FailOnReadError(errno);
       if (gcount() != static_cast<std::streamsize>(sizeof head) ||
           std::memcmp(head, k_byteOrderMark, sizeof head) != 0)
       {
@@ -200,7 +203,10 @@ void HvDfaOdvFile::SkipComments()
     {
       const traits_type::int_type c = get();
       if (c == traits_type::eof())
+      {
+        FailOnReadError(errno);
         return;
+      }
       if (c != k_commentMark)
       {
         unget();
@@ -385,9 +391,20 @@ void HvDfaOdvFile::SkipBlanks()
 {
   // Through the stream's buffer: the next character is looked at without being taken.
   std::streambuf* const buffer = rdbuf();
-  traits_type::int_type c = buffer->sgetc();
-  while (c == ' ' || c == '\n')
-    c = buffer->snextc();
+  traits_type::int_type c = traits_type::eof();
+  try
+  {
+    c = buffer->sgetc();
+    while (c == ' ' || c == '\n')
+      c = buffer->snextc();
+  }
+  catch (const std::ios_base::failure& failure)
+  {
+    // The file's buffer throws when the system refuses a read; the stream's own reads turn that
+    // into the bad state.
+    setstate(std::ios::badbit);
+    FailOnReadError(failure.code().value());
+  }
   // The end of the file, as a read of one more character would have met it.
   if (c == traits_type::eof())
     setstate(std::ios::eofbit | std::ios::failbit);

@@ -1054,6 +1054,67 @@ TEST_F(HvAppConverterTest, ParameterCodeThatCannotNameAVariableFailsTheRun)
             (std::vector<std::string>{"00116920", "00116911", "00116909"}));
 }
 
+// A read that the system refuses (a failing disk, a network file system, a folder given as the
+// input) fails the run on a message that says so, whether it comes at the start, inside a line or
+// between two lines: never as the end of the file, the read data taken for the whole input.
+TEST_F(HvAppConverterTest, AReadThatTheSystemRefusesFailsTheRunAndSaysSo)
+{
+  WriteManyProfiles("many.txt", 2000);
+  const std::string many = HvTest::ReadFile(dir.File("many.txt"));
+  // Past the stream's first buffer, so that the fault comes with a refill.
+  const std::size_t lineStart = many.find('\n', 300000) + 1;
+  ASSERT_LT(lineStart + 10, many.size());
+  fs::create_directory(dir.File("folder.txt"));
+  const struct
+  {
+    std::vector<std::string> args;
+    long faultAt;           // -1: no fault put in
+    std::string reason;
+    std::string context;    // the run's step that failed
+  } cases[] = {
+      {{"odv-lion.par", "many.txt", "odv", "out.nc"}, 0, "Input/output error", "00116919"},
+      {{"odv-lion.par", "many.txt", "odv", "out.nc"}, static_cast<long>(lineStart), "Input/output error", "00116919"},
+      {{"odv-lion.par", "many.txt", "odv", "out.nc"}, static_cast<long>(lineStart + 10), "Input/output error",
+       "00116919"},
+      {{"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc"}, 0, "Input/output error", "00116915"},
+      {{"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc"}, 2000, "Input/output error", "00116915"},
+      {{"odv-lion.par", "folder.txt", "odv", "out.nc"}, -1, "Is a directory", "00116919"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.args[1] + " " + std::to_string(c.faultAt));
+    ClearRun();
+    const std::string file = c.args[1];
+    const long faultAt = c.faultAt;
+    const auto outcome = Convert(c.args, true, [&] {
+      if (faultAt < 0)
+        return;
+      setenv("LD_PRELOAD", HV_TEST_READ_FAULT_LIBRARY, 1);
+      setenv("HV_TEST_READ_FAULT_FILE", ("/" + file).c_str(), 1);
+      setenv("HV_TEST_READ_FAULT_AT", std::to_string(faultAt).c_str(), 1);
+      // A sanitized program wants its runtime first among the libraries; and the profiles read
+      // before the fault are left to the end of the process, as the readers leave them.
+      const char* const sanitizer = std::getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS",
+             ((sanitizer != nullptr ? std::string(sanitizer) + ":" : "") + "verify_asan_link_order=0:detect_leaks=0")
+                 .c_str(),
+             1);
+    });
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.err, "");
+    const std::string first = Message(6, 3121, file + " : " + c.reason + " (line : ");
+    const Elements report = Report(outcome);
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[0].rfind("error=" + first.substr(9), 0), 0u) << report[0];
+    EXPECT_EQ(report[1], "status=ko");
+    const auto messages = LogMessages();
+    ASSERT_GE(messages.size(), 4u);
+    EXPECT_EQ(messages[0].rfind(first, 0), 0u) << messages[0];
+    EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}), (std::vector<std::string>{c.context, "00116911", "00116909"}));
+    EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+  }
+}
+
 TEST_F(HvAppConverterTest, InputsWithoutEndOrTooLargeFailTheRunWithANumberedMessage)
 {
   const std::string longestLine = std::to_string(std::size_t(1) << 20) + " (line : 1)";
