@@ -272,7 +272,7 @@ void HvDfaAsciiLineFile::ReadLine()
   k_unit.Guard(k_system, __LINE__, 3119, [&] {
     // A stream in its fail state without the end of the file (never opened, or its open
     // failed) would read nothing forever: it has nothing left to read either.
-    FailOnReadError(errno);
+    FailOnReadError(errno); // no-mutate: every read before a line checks for itself
     if (eof() || fail())
       k_unit.Fail(k_system, __LINE__, 3118);
     // Read into a buffer of the longest line and its terminating NUL, so that a file without
@@ -307,7 +307,7 @@ int HvDfaAsciiLineFile::CheckEof()
     // A read that gives nothing has met the end of the file (or a stream that cannot be read).
     if (get() == traits_type::eof())
     {
-      FailOnReadError(errno);
+      FailOnReadError(errno); // no-mutate: the next line read makes the same check
       return 1;
     }
     unget();

@@ -174,7 +174,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::SkipToNextSerie()
   if (c != traits_type::eof())
     unget();
   else
-    FailOnReadError(errno);
+    FailOnReadError(errno); // no-mutate: the next series' first line read makes the same check
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::ReadCounts(int& parameterCount, int& recordLineCount)
