@@ -2,6 +2,7 @@
 #define HvAppOceanTimeSeriesConverter_h
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HvAppProcess.h"
@@ -55,8 +56,12 @@ public:
 private:
   // Reads and flattens one parameter file into the configuration (later keys win).
   void AddParameterFile(const std::string& path);
+  // The files that the output must not replace, each with the number of its refusal: the run's
+  // input, parameter file and the file that one includes, the log and the global configuration.
+  std::vector<std::pair<std::string, int>> FilesNotToReplace() const;
 
   std::string configurationFileName;
+  std::string includeFileName; // the file that the parameter file includes, empty when none
   std::string inputFileName;
   std::string outputFileName;
   int noCheck;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "HvAppOutputFile.h"
 #include "HvDatDefs.h"
@@ -16,7 +17,9 @@
 #include "HvStcAccessFilePara.h"
 #include "HvStcCatManager.h"
 #include "HvStcDirectory.h"
+#include "HvStcError.h"
 #include "HvStcFileConf.h"
+#include "HvStcLogFile.h"
 #include "HvStcReport.h"
 #include "HvStcSignal.h"
 #include "HvStcTools.h"
@@ -193,8 +196,11 @@ void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
     // One level of inclusion, relative to the parameter file's directory; an "include" inside
     // the included file only replaces the entry.
     if (configuration.HasTechData(HvApp_k_includeKey) == 1)
-      AddParameterFile(HvStcDirectory::GetPath(configurationFileName) + "/" +
-                       configuration.GetTechData(HvApp_k_includeKey).GetStringValue());
+    {
+      includeFileName = HvStcDirectory::GetPath(configurationFileName) + "/" +
+                        configuration.GetTechData(HvApp_k_includeKey).GetStringValue();
+      AddParameterFile(includeFileName);
+    }
   });
 }
 
@@ -293,7 +299,7 @@ void HvAppOceanTimeSeriesConverter::WriteNetcdfFile()
 
     // Declared first, so that on the way out of a failure the file is closed before it is removed.
     HvAppOutputFile target;
-    target.Create(outputFileName, {{inputFileName, 16923}, {configurationFileName, 16924}});
+    target.Create(outputFileName, FilesNotToReplace());
     HvDfaOceanSiteFile output;
     output.Open(target.GetTemporaryName(), HvDfa_k_replace);
     output.SetPublishedName(outputFileName);
@@ -313,6 +319,24 @@ void HvAppOceanTimeSeriesConverter::WriteNetcdfFile()
     HvStcSignal::CheckPending();
     target.Commit();
   });
+}
+
+std::vector<std::pair<std::string, int>> HvAppOceanTimeSeriesConverter::FilesNotToReplace() const
+{
+  std::vector<std::pair<std::string, int>> files = {{inputFileName, 16923}, {configurationFileName, 16924}};
+  if (!includeFileName.empty())
+    files.emplace_back(includeFileName, 16931);
+  // The installation's own files: the log that every run appends to and the global configuration
+  // (with the file it includes), which every later run reads.
+  if (const HvStcLogFile* log = HvStc_g_error.GetLogFile())
+    files.emplace_back(log->GetFileName(), 16932);
+  if (const char* global = std::getenv(HvStc_k_env))
+    files.emplace_back(global, 16933);
+  HvStcFileConf globalConfiguration;
+  std::string included;
+  if (globalConfiguration.IsBad() == 0 && globalConfiguration.FindBloc(HvStc_k_include, included) != 0)
+    files.emplace_back(included, 16933);
+  return files;
 }
 
 void HvAppOceanTimeSeriesConverter::Finish()

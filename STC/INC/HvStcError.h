@@ -38,6 +38,8 @@ public:
   // Reports one message; never throws.
   void Send(int system, const std::string& location, int number, const std::string& complement);
   void SetLogFile(HvStcLogFile* log) { logFile = log; }
+  // The log file set, null while there is none.
+  const HvStcLogFile* GetLogFile() const { return logFile; }
 
   static void Print(const std::string& text);
   static std::string GetDate();

@@ -1438,21 +1438,29 @@ TEST_F(HvAppOutputTest, SymbolicLinkIsWrittenThroughAndStays)
   EXPECT_EQ(fs::status(dir.File("new.nc")).permissions(), static_cast<fs::perms>(0666 & ~mask));
 }
 
-TEST_F(HvAppOutputTest, OutputThatIsTheInputOrTheParameterFileIsRefused)
+TEST_F(HvAppOutputTest, OutputThatIsAFileTheRunOrTheInstallationReadsIsRefused)
 {
   fs::create_directory(dir.File("sub"));
   fs::create_symlink("odv-lion.txt", dir.File("input-link.txt"));
   fs::create_hard_link(dir.File("odv-lion.txt"), dir.File("input-hard.txt"));
-  const std::string input = HvTest::ReadFile(dir.File("odv-lion.txt"));
-  const std::string parameters = HvTest::ReadFile(dir.File("odv-lion.par"));
+  // The global configuration includes a second file, as an installation may.
+  HvTest::WriteFile(dir.File("extra.conf"), "UNUSED {1}\n");
+  HvTest::WriteFile(dir.File("converter.conf"),
+                    HvTest::ReadFile(dir.File("converter.conf")) + "INCLUDE {" + dir.File("extra.conf") + "}\n");
+  const std::vector<std::string> kept = {"odv-lion.txt", "odv-lion.par", "oceansites-common.par", "converter.conf",
+                                         "extra.conf"};
+  std::vector<std::string> contents;
+  for (const auto& name : kept)
+    contents.push_back(HvTest::ReadFile(dir.File(name)));
   const struct
   {
     std::string path;
     int message;
   } cases[] = {
-      {"odv-lion.txt", 16923},       {"./odv-lion.txt", 16923},        {"sub/../odv-lion.txt", 16923},
-      {"input-link.txt", 16923},     {"input-hard.txt", 16923},        {"odv-lion.par", 16924},
-      {dir.File("odv-lion.par"), 16924},
+      {"odv-lion.txt", 16923},        {"./odv-lion.txt", 16923},        {"sub/../odv-lion.txt", 16923},
+      {"input-link.txt", 16923},      {"input-hard.txt", 16923},        {"odv-lion.par", 16924},
+      {dir.File("odv-lion.par"), 16924}, {"oceansites-common.par", 16931}, {"log/converter.log", 16932},
+      {"converter.conf", 16933},      {"extra.conf", 16933},
   };
   for (const auto& c : cases)
   {
@@ -1463,8 +1471,9 @@ TEST_F(HvAppOutputTest, OutputThatIsTheInputOrTheParameterFileIsRefused)
     EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, c.message, c.path), Message(1, 16920),
                                                        Message(1, 16911), Message(1, 16909)}));
     EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, c.message) + c.path, "status=ko"}));
-    EXPECT_EQ(HvTest::ReadFile(dir.File("odv-lion.txt")), input);
-    EXPECT_EQ(HvTest::ReadFile(dir.File("odv-lion.par")), parameters);
+    // Told by name: a replaced file would be dumped whole.
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      EXPECT_TRUE(HvTest::ReadFile(dir.File(kept[i])) == contents[i]) << kept[i] << " changed";
     EXPECT_TRUE(fs::is_symlink(dir.File("input-link.txt")));
     EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
   }
