@@ -270,9 +270,9 @@ void HvDfaAsciiLineFile::Close()
 void HvDfaAsciiLineFile::ReadLine()
 {
   k_unit.Guard(k_system, __LINE__, 3119, [&] {
+    FailOnReadError(errno); // no-mutate: every read before a line checks for itself
     // A stream in its fail state without the end of the file (never opened, or its open
     // failed) would read nothing forever: it has nothing left to read either.
-    FailOnReadError(errno); // no-mutate: every read before a line checks for itself
     if (eof() || fail())
       k_unit.Fail(k_system, __LINE__, 3118);
     // Read into a buffer of the longest line and its terminating NUL, so that a file without
