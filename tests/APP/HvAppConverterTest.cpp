@@ -9,10 +9,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1359,13 +1357,8 @@ TEST_F(HvAppOutputTest, PathThatIsNoRegularFileOrALinkToNothingIsRefusedAndKept)
 {
   ASSERT_EQ(mkfifo(dir.File("out.fifo").c_str(), 0600), 0);
   fs::create_directory(dir.File("out.dir"));
-  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address = {};
-  address.sun_family = AF_UNIX;
-  const std::string socketPath = dir.File("out.sock");
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::strcpy(address.sun_path, socketPath.c_str());
-  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int listening = HvTest::BoundSocket(dir.File("out.sock"));
+  ASSERT_GE(listening, 0);
   // A device node of its own where the system lets the user make one (as root: the case where a
   // device would be replaced), else a link to one in a folder that the user may not write.
   if (mknod(dir.File("out.dev").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -164,13 +162,9 @@ TEST_F(HvStcFileTest, StatusOfAFileIsReadOnceAtConstruction)
   EXPECT_EQ(directory.FileName(), "");
 
   // Each kind of file answers 1 for itself only: regular, folder, link, socket.
-  const int listening = socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address = {};
-  address.sun_family = AF_UNIX;
   const std::string socketPath = dir.File("sock");
-  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-  std::strcpy(address.sun_path, socketPath.c_str());
-  ASSERT_EQ(bind(listening, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const int listening = HvTest::BoundSocket(socketPath);
+  ASSERT_GE(listening, 0);
   const struct
   {
     std::string path;

@@ -4,12 +4,16 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -134,6 +138,27 @@ ChildResult RunInChild(const std::function<int()>& body, const std::function<voi
     result.err.append(buffer, static_cast<std::size_t>(n));
   close(errPipe[0]);
   return result;
+}
+
+int BoundSocket(const std::string& path)
+{
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path)
+  {
+    ADD_FAILURE() << "socket path too long: " << path;
+    return -1;
+  }
+  std::strcpy(address.sun_path, path.c_str());
+  const int bound = socket(AF_UNIX, SOCK_STREAM, 0);
+  if (bound < 0 || bind(bound, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+  {
+    ADD_FAILURE() << "cannot bind a socket at " << path << ": " << std::strerror(errno);
+    if (bound >= 0)
+      close(bound);
+    return -1;
+  }
+  return bound;
 }
 
 std::string QualityAttributes(const std::string& var)

@@ -50,6 +50,10 @@ struct ChildResult
 // seconds is killed.
 ChildResult RunInChild(const std::function<int()>& body, const std::function<void(pid_t)>& whileRunning = {});
 
+// A Unix socket bound at path, so that the path names a socket file; its descriptor, for the test
+// to close, or -1 (with a test failure) when the system refuses it.
+int BoundSocket(const std::string& path);
+
 // Pieces of the ncdump -h text of an OceanSITES file, the same in every file the writer makes:
 // the attributes of the quality variable var and of the processing-mode variable var, and the
 // coordinate variables from TIME to POSITION_QC.
