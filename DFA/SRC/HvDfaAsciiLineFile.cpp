@@ -270,7 +270,8 @@ void HvDfaAsciiLineFile::Close()
 void HvDfaAsciiLineFile::ReadLine()
 {
   k_unit.Guard(k_system, __LINE__, 3119, [&] {
-    FailOnReadError(errno); // no-mutate: every read before a line checks for itself
+    // A character read of a reader's own (comments, blanks between series) that the system refused.
+    FailOnReadError(errno);
     // A stream in its fail state without the end of the file (never opened, or its open
     // failed) would read nothing forever: it has nothing left to read either.
     if (eof() || fail())

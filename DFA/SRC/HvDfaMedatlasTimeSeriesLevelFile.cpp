@@ -173,8 +173,6 @@ void HvDfaMedatlasTimeSeriesLevelFile::SkipToNextSerie()
     c = get();
   if (c != traits_type::eof())
     unget();
-  else
-    FailOnReadError(errno); // no-mutate: the next series' first line read makes the same check
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::ReadCounts(int& parameterCount, int& recordLineCount)

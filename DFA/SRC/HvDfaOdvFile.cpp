@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -191,7 +190,6 @@ void HvDfaOdvFile::SkipComments()
     {
       char head[k_byteOrderMarkLength];
       read(head, sizeof head);
-      FailOnReadError(errno); // no-mutate: the title line read makes the same check
       if (gcount() != static_cast<std::streamsize>(sizeof head) ||
           std::memcmp(head, k_byteOrderMark, sizeof head) != 0)
       {
@@ -203,10 +201,7 @@ void HvDfaOdvFile::SkipComments()
     {
       const traits_type::int_type c = get();
       if (c == traits_type::eof())
-      {
-        FailOnReadError(errno); // no-mutate: the title line read makes the same check
         return;
-      }
       if (c != k_commentMark)
       {
         unget();
