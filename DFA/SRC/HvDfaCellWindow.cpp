@@ -93,12 +93,13 @@ void HvDfaCellWindow::SetUp(int column, const Target& target)
 
 void HvDfaCellWindow::Measure()
 {
-  long recordBytes = 1;
+  long recordBytes = 0;
   ForEachColumn([&](auto& column) {
     if (column.alongTime)
       recordBytes += column.width * static_cast<long>(sizeof column.fill);
   });
-  largestWindow = std::max(1L, k_windowBytes / recordBytes);
+  // Without record columns the fixed ones take the whole window.
+  largestWindow = std::max(1L, k_windowBytes / std::max(1L, recordBytes));
   // Before the first window its size is the largest; later a wider column only shrinks it.
   windowSize = lastIndex < 0 ? largestWindow : std::min(windowSize, largestWindow);
   if (!recordName.empty())
