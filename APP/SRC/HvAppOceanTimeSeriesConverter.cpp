@@ -95,8 +95,31 @@ void SortByDateTime(std::vector<HvDatProfile*>& profiles)
     std::stable_sort(profiles.begin(), profiles.end(), before);
 }
 
+// A time series has no place for a value without a time: the undated profiles (an impossible or
+// missing date), which the sort put last, are left out with a warning that counts them and their
+// records. An input whose profiles are all undated fails: there would be nothing to write.
+void LeaveOutUndated(std::vector<HvDatProfile*>& profiles)
+{
+  std::size_t undated = 0;
+  int records = 0;
+  while (undated < profiles.size() &&
+         profiles[profiles.size() - 1 - undated]->GetDateTime() == HvDat_k_undefinedDateTime)
+  {
+    records += profiles[profiles.size() - 1 - undated]->GetRecordCount();
+    ++undated;
+  }
+  if (undated == 0)
+    return;
+  const std::string counts = HvStcTools_ToString(static_cast<int>(undated), "%d") +
+                             " (records : " + HvStcTools_ToString(records, "%d") + ")";
+  if (undated == profiles.size())
+    k_unit.Fail(k_system, __LINE__, 16951, counts);
+  k_unit.Warn(k_system, __LINE__, 16950, counts);
+  profiles.resize(profiles.size() - undated);
+}
+
 // Takes what a reader read: the file's technical data and the profiles, of which there must be
-// at least one, in date-time order.
+// at least one with a date and time, in date-time order.
 template <class Reader>
 void TakeContent(Reader& reader, HvDatTechFileData& fileData, std::vector<HvDatProfile*>& profiles)
 {
@@ -106,6 +129,7 @@ void TakeContent(Reader& reader, HvDatTechFileData& fileData, std::vector<HvDatP
   HvStcSignal::CheckPending();
   if (profiles.empty())
     k_unit.Fail(k_system, __LINE__, 16916);
+  LeaveOutUndated(profiles);
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "HvDatTechFileData.h"
 #include "HvDfaAsciiLineFile.h"
 #include "HvDfaProfileIndex.h"
+#include "HvDfaQualityFlagCheck.h"
 #include "HvPltTime.h"
 
 // Fixed texts of the MEDATLAS time-series layout: the tags that stand at fixed columns, the
@@ -192,6 +193,8 @@ private:
   // The first profile of each date and time, so that a data line finds its profile without a walk
   // through the list.
   HvDfaProfileIndex profileIndex;
+  // Warns of the first flag outside the digits of each parameter code.
+  HvDfaQualityFlagCheck flagCheck;
 };
 
 #endif

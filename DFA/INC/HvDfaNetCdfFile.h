@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <netcdfcpp.h>
 
@@ -82,6 +83,8 @@ public:
   void AddVarAtt(const std::string& var, const std::string& name, float value);
   void AddVarAtt(const std::string& var, const std::string& name, double value);
   void AddVarAtt(const std::string& var, const std::string& name, const std::string& value);
+  // An attribute of several bytes (netCDF reads them as signed).
+  void AddVarAtt(const std::string& var, const std::string& name, const std::vector<unsigned char>& values);
 
   // Existence tests: 1 or 0.
   int CheckDimNameExistence(const std::string& name) const;

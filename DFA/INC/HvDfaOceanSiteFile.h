@@ -119,6 +119,8 @@ private:
     HvPltTime reference; // the TIME origin, in the process-wide zone
   };
 
+  // A warning for the earliest date before TIME's valid range and one for the latest after it.
+  void WarnDatesOutsideTimeRange(const std::vector<HvDatProfile*>& profiles) const;
   void DefineParameter(const std::string& code);
   void ForgetVariables();
   // The writer of SetProfile's cells, which holds them back for a window of TIME indices; made,

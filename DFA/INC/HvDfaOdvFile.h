@@ -1,8 +1,11 @@
 #ifndef HvDfaOdvFile_h
 #define HvDfaOdvFile_h
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "HvDatPhysicalParameterList.h"
@@ -12,6 +15,7 @@
 #include "HvDatCode.h"
 #include "HvDfaAsciiLineFile.h"
 #include "HvDfaProfileIndex.h"
+#include "HvDfaQualityFlagCheck.h"
 #include "HvPltTime.h"
 
 // Reader of an ODV spreadsheet file: "/" comment lines, a title line, then ";"-separated data
@@ -62,6 +66,13 @@ private:
   HvDatProfile* GetProfile(const HvPltTime& dateTime, char quality, const HvDatPosition& position,
                            int& levelCounter, int& newProfile);
 
+  // Notes the platform code of the profile just made from the current line.
+  void NoteSource(std::string_view platform);
+  // The current line joins the profile at place `found`, made by an earlier line: warns, once per
+  // file, when its platform code or position differs from those of the profile's first line
+  // (a blank field differs from nothing).
+  void CheckSameSource(std::size_t found, std::string_view platform, double longitude, double latitude,
+                       std::string_view dateTime);
   // Skips blanks and line feeds up to the next data line or the end of the file.
   void SkipBlanks();
   // Reads a number field (decimal comma allowed) into value; false, value untouched, when the
@@ -79,6 +90,16 @@ private:
   std::string levelColumn;
   // The profile of each date and time, so a line finds its profile without a scan of the list.
   HvDfaProfileIndex profileIndex;
+  // Warns of the first flag outside the digits of each parameter code.
+  HvDfaQualityFlagCheck flagCheck;
+  // The platform code of each profile's first line, by number: platforms holds each code met
+  // once, profilePlatforms the number of each profile by its place in profiles. While every
+  // profile has the code of the first, number 0, profilePlatforms stays empty.
+  std::vector<std::string> platforms;
+  std::unordered_map<std::string, std::uint32_t> platformNumbers;
+  std::vector<std::uint32_t> profilePlatforms;
+  // False once a line of another platform or position was reported: one warning per file.
+  bool watchSources = true;
 };
 
 #endif

@@ -17,8 +17,16 @@ class HvDfaProfileIndex
 {
 public:
   void Clear();
+  static constexpr std::size_t k_none = static_cast<std::size_t>(-1);
+
   // The profile of profiles with that date and time (by its second count); null when none.
-  HvDatProfile* Find(const std::vector<HvDatProfile*>& profiles, std::int64_t seconds);
+  HvDatProfile* Find(const std::vector<HvDatProfile*>& profiles, std::int64_t seconds)
+  {
+    const std::size_t found = FindIndex(profiles, seconds);
+    return found != k_none ? profiles[found] : nullptr;
+  }
+  // The same profile's place in profiles; k_none when none.
+  std::size_t FindIndex(const std::vector<HvDatProfile*>& profiles, std::int64_t seconds);
   // Takes in the profile just appended to profiles, whose date and time none of the others has.
   void Added(const std::vector<HvDatProfile*>& profiles);
 
@@ -26,7 +34,7 @@ private:
   bool ordered = true;
   std::size_t count = 0;                                     // while ordered: the profiles taken in
   std::size_t cursor = 0;                                    // while ordered: the place found last
-  std::unordered_map<std::int64_t, HvDatProfile*> byTime;    // once out of order
+  std::unordered_map<std::int64_t, std::size_t> byTime;      // once out of order: the places
 };
 
 #endif

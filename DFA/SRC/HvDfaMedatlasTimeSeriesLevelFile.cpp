@@ -208,6 +208,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
     // The profiles of an earlier call belong to whoever took them.
     profiles.clear();
     profileIndex.Clear();
+    flagCheck.Clear();
     ReadFileHeader();
     int level = 0;
     HvDatTechDataList seriesData;
@@ -421,6 +422,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(const SerieColumns& columns,
       k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(std::string(words[k])));
     if (!FitsFloat(value))
       k_unit.Fail(k_system, __LINE__, k_beyondFloat, LineComplement(std::string(words[k])));
+    flagCheck.Check(columns.measureCodes[k], flagOf(k), GetCurrentLineNumber());
     record->AddMeasure(HvDatMeasure(columns.measureCodes[k], value, flagOf(k)));
   }
   // A line without any value adds no record; its profile stays.

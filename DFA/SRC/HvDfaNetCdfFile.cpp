@@ -109,6 +109,12 @@ bool Attach(NcVar& var, const std::string& name, const std::string& value)
 {
   return var.add_att(name.c_str(), static_cast<int>(value.size()), value.data()) != 0;
 }
+// Bytes, as the library's signed bytes.
+bool Attach(NcVar& var, const std::string& name, const std::vector<unsigned char>& values)
+{
+  const std::vector<ncbyte> bytes(values.begin(), values.end());
+  return var.add_att(name.c_str(), static_cast<int>(bytes.size()), bytes.data()) != 0;
+}
 
 NcFile::FileMode ModeOf(const std::string& mode)
 {
@@ -494,6 +500,11 @@ void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name,
 void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, const std::string& value)
 {
   AddVarAttribute(var, name, value);
+}
+void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name,
+                                const std::vector<unsigned char>& values)
+{
+  AddVarAttribute(var, name, values);
 }
 
 // ---- Existence

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <unordered_set>
 
@@ -30,6 +31,8 @@ constexpr int k_system = HvStc_k_systemDataFile;
 // Information texts of the two report warnings.
 constexpr int k_depthAxisDroppedInfo = 10802;
 constexpr int k_noStandardNameInfo = 10803;
+// A written date that the valid range of TIME leaves out (a warning).
+constexpr int k_dateOutsideTimeRange = 6615;
 
 const std::string HvDfa_k_dateTimeFormat = "%Y-%m-%dT%H:%M:%SZ";
 
@@ -50,12 +53,14 @@ struct FixedAttribute
   {
     e_text,
     e_byte,
-    e_char
+    e_char,
+    e_bytes // `number` bytes from `bytes`
   };
   const char* name;
   Kind kind;
   const char* text;
   int number;
+  const unsigned char* bytes = nullptr;
 };
 using Att = FixedAttribute;
 
@@ -88,15 +93,18 @@ constexpr int k_qcIndicator = 1;
 constexpr int k_qcProcedure = 1;
 constexpr char k_blank[] = " ";
 
-// Every quality variable. The fill value is the byte 0x80 (-128 as netCDF reads it); the flag
-// values list nine values (no 6) against ten meanings, as the format has them.
+// The quality flags, one per meaning of flag_meanings, in the type of the quality variables: a
+// flag-aware reader pairs the n-th value with the n-th meaning.
+constexpr unsigned char k_qualityFlags[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+
+// Every quality variable. The fill value is the byte 0x80 (-128 as netCDF reads it).
 constexpr FixedAttribute k_qualityAttributes[] = {
     {"long_name", Att::e_text, "quality flag", 0},
     {"conventions", Att::e_text, "OceanSites reference table 2", 0},
     {"_FillValue", Att::e_byte, nullptr, 0x80},
     {"valid_min", Att::e_byte, nullptr, 0},
     {"valid_max", Att::e_byte, nullptr, 9},
-    {"flag_values", Att::e_text, "0, 1, 2, 3, 4, 5, 7, 8, 9", 0},
+    {"flag_values", Att::e_bytes, nullptr, static_cast<int>(std::size(k_qualityFlags)), k_qualityFlags},
     {"flag_meanings", Att::e_text,
      "no_qc_performed good_data probably_good_data bad_data_that_are_potentially_correctable bad_data "
      "value_changed not_used nominal_value interpolated_value missing_value",
@@ -259,6 +267,26 @@ bool IsVariableName(const std::string& name)
   return true;
 }
 
+// A coordinate variable is monotonic: the depths in increasing order, each with the quality of
+// its first occurrence. The undefined depth, the largest double, comes last.
+void SortDepthAxis(std::vector<double>& depths, std::vector<char>& qualities)
+{
+  std::vector<std::pair<double, char>> axis;
+  axis.reserve(depths.size());
+  for (size_t k = 0; k < depths.size(); ++k)
+    axis.emplace_back(depths[k], k < qualities.size() ? qualities[k] : HvDat_k_undefinedChar);
+  // A depth that is not a number (no reader gives one) goes last, so that the order stays one.
+  std::sort(axis.begin(), axis.end(), [](const std::pair<double, char>& a, const std::pair<double, char>& b) {
+    return a.first < b.first || (std::isnan(b.first) && !std::isnan(a.first));
+  });
+  qualities.resize(axis.size());
+  for (size_t k = 0; k < axis.size(); ++k)
+  {
+    depths[k] = axis[k].first;
+    qualities[k] = axis[k].second;
+  }
+}
+
 std::string DateText(const HvPltTime& time)
 {
   return time.IsValid() ? HvStcTools_ToString(time, HvDfa_k_dateTimeFormat) : k_noValue;
@@ -306,6 +334,7 @@ void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
     int levelCount = 0;
     ComputeDistinctDimensionsFromProfiles(profiles, first, last, lonMin, lonMax, latMin, latMax, verticalMin,
                                           verticalMax, levelCount);
+    WarnDatesOutsideTimeRange(profiles);
     std::vector<double> depths;
     std::vector<char> qualities;
     if (std::find(gf3Codes.begin(), gf3Codes.end(), HvDat_k_GF3Depth) != gf3Codes.end())
@@ -318,6 +347,45 @@ void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
     for (size_t k = 0; k < depths.size(); ++k)
       depthIndex.emplace(depths[k], static_cast<long>(k));
   });
+}
+
+void HvDfaOceanSiteFile::WarnDatesOutsideTimeRange(const std::vector<HvDatProfile*>& profiles) const
+{
+  // The earliest and the latest dated profile, with the number of profiles on each side of the range.
+  const HvPltTime reference(HvPltDate(1, 1, HvDfa_k_referenceYear));
+  HvPltTime earliest;
+  HvPltTime latest;
+  int before = 0;
+  int after = 0;
+  for (const HvDatProfile* profile : profiles)
+  {
+    const HvPltTime dateTime = profile->GetDateTime();
+    // An undated profile writes no TIME.
+    if (dateTime == HvDat_k_undefinedDateTime)
+      continue;
+    const double days = HvStcTools_ToJuld(dateTime, reference);
+    if (days < k_timeAxis.validMin)
+    {
+      ++before;
+      if (before == 1 || dateTime < earliest)
+        earliest = dateTime;
+    }
+    else if (days > k_timeAxis.validMax)
+    {
+      ++after;
+      if (after == 1 || dateTime > latest)
+        latest = dateTime;
+    }
+  }
+  // Readers that honour valid_min and valid_max mask such a TIME; the attributes stay as they are.
+  const auto warn = [](int line, const HvPltTime& date, int count) {
+    k_unit.Warn(k_system, line, k_dateOutsideTimeRange,
+                DateText(date) + " (profiles : " + HvStcTools_ToString(count, "%d") + ")");
+  };
+  if (before > 0)
+    warn(__LINE__, earliest, before);
+  if (after > 0)
+    warn(__LINE__, latest, after);
 }
 
 void HvDfaOceanSiteFile::ComputeDistinctDimensionsFromProfiles(const std::vector<HvDatProfile*>& profiles,
@@ -435,7 +503,10 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
         }
       }
     if (depths.size() == static_cast<size_t>(levelCount) && levels.size() == static_cast<size_t>(levelCount))
+    {
+      SortDepthAxis(depths, qualities);
       return;
+    }
     HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_depthAxisDroppedInfo));
     depths.clear();
     qualities.clear(); // no-mutate: the qualities are not read once the depths are cleared
@@ -472,6 +543,9 @@ void AddFixedAttributes(HvDfaNetCdfFile& file, const std::string& var, const Fix
       break;
     case Att::e_char:
       file.AddVarAtt(var, att->name, static_cast<char>(att->number));
+      break;
+    case Att::e_bytes:
+      file.AddVarAtt(var, att->name, std::vector<unsigned char>(att->bytes, att->bytes + att->number));
       break;
     }
   }

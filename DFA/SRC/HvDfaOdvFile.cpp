@@ -39,6 +39,8 @@ constexpr int k_noDateTimeQuality = 11507;
 constexpr int k_valueNotNumber = 11508;
 constexpr int k_positionNotNumber = 11509;
 constexpr int k_valueBeyondFloat = 11510;
+// A line of another platform or position merged into a profile (a warning).
+constexpr int k_otherSourceMerged = 11511;
 // Information texts of the run-report warnings.
 constexpr int k_unknownColumnWarning = 10901;
 constexpr int k_noLevelColumnWarning = 10902;
@@ -168,6 +170,11 @@ void HvDfaOdvFile::ReadContent(const std::vector<std::string>& longNames, const 
     techFileData = HvDatTechFileData();
     profiles.clear();
     profileIndex.Clear();
+    flagCheck.Clear();
+    platforms.clear();
+    platformNumbers.clear();
+    profilePlatforms.clear();
+    watchSources = true;
     std::vector<KeptColumn> keptColumns;
     int levelPosition = k_noLevel;
     ReadFileHeader(longNames, codes, keptColumns, levelPosition);
@@ -306,13 +313,20 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
         FailLine(__LINE__, k_noDateTimeQuality, std::string(dateTimeText));
 
       // The position of a line counts only for the profile that it creates.
-      HvDatProfile* profile = profileIndex.Find(profiles, dateTime.Seconds());
+      const std::size_t found = profileIndex.FindIndex(profiles, dateTime.Seconds());
+      HvDatProfile* profile = found != HvDfaProfileIndex::k_none ? profiles[found] : nullptr;
       if (profile == nullptr)
       {
         HvDatPosition position;
         position.SetLongitude(HvDatLongitude(longitude, 1));
         position.SetLatitude(HvDatLatitude(latitude, 1));
         profile = GetProfile(dateTime, dateTimeQuality[0], position, levelCounter, newProfile);
+        if (watchSources)
+          NoteSource(fields[k_platformField]);
+      }
+      else if (watchSources)
+      {
+        CheckSameSource(found, fields[k_platformField], longitude, latitude, dateTimeText);
       }
       if (newProfile == 1)
         lastLevel = 0.0f;
@@ -340,10 +354,12 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
         measure.SetType(column.type);
         measure.SetValue(value);
         measure.SetQuality(quality);
+        flagCheck.Check(column.type, quality, GetCurrentLineNumber());
         record->AddMeasure(measure);
         if (isLevel)
         {
           measure.SetType(depthType);
+          flagCheck.Check(depthType, quality, GetCurrentLineNumber());
           record->AddMeasure(measure);
         }
         newProfile = 0;
@@ -352,6 +368,7 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
       {
         measure.SetType(depthType);
         measure.SetValue(0.0);
+        flagCheck.Check(depthType, measure.GetQuality(), GetCurrentLineNumber());
         record->AddMeasure(measure);
       }
 
@@ -380,6 +397,67 @@ HvDatProfile* HvDfaOdvFile::GetProfile(const HvPltTime& dateTime, char quality, 
     newProfile = 1;
     return profile;
   });
+}
+
+namespace
+{
+// A field without the blanks at its ends.
+std::string_view Trimmed(std::string_view field)
+{
+  const std::size_t first = field.find_first_not_of(k_blanks);
+  if (first == std::string_view::npos)
+    return std::string_view();
+  return field.substr(first, field.find_last_not_of(k_blanks) - first + 1);
+}
+
+// An angle as a warning names it; nothing for an undefined one.
+std::string AngleText(double angle)
+{
+  return angle != HvDat_k_undefinedDouble ? HvStcTools_ToString(angle, "%.9g") : std::string();
+}
+
+// Two angles of one kind differ when both are given and they are not the same.
+bool Differ(double a, double b) { return a != HvDat_k_undefinedDouble && b != HvDat_k_undefinedDouble && a != b; }
+} // namespace
+
+void HvDfaOdvFile::NoteSource(std::string_view platform)
+{
+  const std::string_view code = Trimmed(platform);
+  // Mostly the code of the file's first line: number 0, found without a lookup.
+  std::uint32_t number = 0;
+  if (platforms.empty() || code != platforms.front())
+  {
+    const auto known = platformNumbers.emplace(std::string(code), static_cast<std::uint32_t>(platforms.size()));
+    if (known.second)
+      platforms.emplace_back(code);
+    number = known.first->second;
+  }
+  // Profiles of the first code need no number of their own until another code comes.
+  if (number != 0 && profilePlatforms.empty())
+    profilePlatforms.assign(profiles.size() - 1, 0);
+  if (!profilePlatforms.empty())
+    profilePlatforms.push_back(number);
+}
+
+void HvDfaOdvFile::CheckSameSource(std::size_t found, std::string_view platform, double longitude, double latitude,
+                                   std::string_view dateTime)
+{
+  const std::string& first = platforms[found < profilePlatforms.size() ? profilePlatforms[found] : 0];
+  const std::string_view code = Trimmed(platform);
+  const HvDatPosition position = profiles[found]->GetPosition();
+  const double firstLongitude = position.GetLongitude().Get();
+  const double firstLatitude = position.GetLatitude().Get();
+  // As the profile's own position was made from its first line.
+  const double lineLongitude = HvDatLongitude(longitude, 1).Get();
+  const double lineLatitude = HvDatLatitude(latitude, 1).Get();
+  const bool otherPlatform = !code.empty() && !first.empty() && code != first;
+  if (!otherPlatform && !Differ(lineLongitude, firstLongitude) && !Differ(lineLatitude, firstLatitude))
+    return;
+  watchSources = false;
+  k_unit.Warn(k_system, __LINE__, k_otherSourceMerged,
+              LineComplement(std::string(code) + ", " + AngleText(lineLongitude) + ", " + AngleText(lineLatitude)) +
+                  "; first line of " + std::string(dateTime) + " : " + first + ", " + AngleText(firstLongitude) +
+                  ", " + AngleText(firstLatitude));
 }
 
 void HvDfaOdvFile::SkipBlanks()

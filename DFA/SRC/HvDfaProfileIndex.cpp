@@ -15,36 +15,35 @@ void HvDfaProfileIndex::Clear()
   byTime.clear();
 }
 
-HvDatProfile* HvDfaProfileIndex::Find(const std::vector<HvDatProfile*>& profiles, std::int64_t seconds)
+std::size_t HvDfaProfileIndex::FindIndex(const std::vector<HvDatProfile*>& profiles, std::int64_t seconds)
 {
   if (!ordered)
   {
     const auto found = byTime.find(seconds);
-    return found != byTime.end() ? found->second : nullptr;
+    return found != byTime.end() ? found->second : k_none;
   }
   // Later than every profile: a new one.
   if (count == 0 || seconds > SecondsOf(profiles[count - 1]))
-    return nullptr;
+    return k_none;
   // Consecutive lines of a time series ask for the same date and time or for the next one.
   if (SecondsOf(profiles[cursor]) == seconds)
-    return profiles[cursor];
+    return cursor;
   if (cursor + 1 < count && SecondsOf(profiles[cursor + 1]) == seconds)
-    return profiles[++cursor];
+    return ++cursor;
   const auto end = profiles.begin() + static_cast<std::ptrdiff_t>(count);
   const auto place = std::lower_bound(profiles.begin(), end, seconds,
                                       [](const HvDatProfile* profile, std::int64_t wanted) {
                                         return SecondsOf(profile) < wanted;
                                       });
   if (place == end || SecondsOf(*place) != seconds)
-    return nullptr;
+    return k_none;
   cursor = static_cast<std::size_t>(place - profiles.begin());
-  return profiles[cursor];
+  return cursor;
 }
 
 void HvDfaProfileIndex::Added(const std::vector<HvDatProfile*>& profiles)
 {
-  HvDatProfile* const added = profiles.back();
-  const std::int64_t seconds = SecondsOf(added);
+  const std::int64_t seconds = SecondsOf(profiles.back());
   if (ordered)
   {
     if (count == 0 || seconds > SecondsOf(profiles[count - 1]))
@@ -57,10 +56,10 @@ void HvDfaProfileIndex::Added(const std::vector<HvDatProfile*>& profiles)
     ordered = false;
     byTime.reserve(profiles.size());
     for (std::size_t k = 0; k < count; ++k)
-      byTime.emplace(SecondsOf(profiles[k]), profiles[k]);
+      byTime.emplace(SecondsOf(profiles[k]), k);
     count = 0;
     cursor = 0;
   }
   // The first profile of a date and time stays the one found.
-  byTime.emplace(seconds, added);
+  byTime.emplace(seconds, profiles.size() - 1);
 }

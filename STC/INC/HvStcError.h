@@ -37,6 +37,10 @@ public:
 
   // Reports one message; never throws.
   void Send(int system, const std::string& location, int number, const std::string& complement);
+  // Reports one warning: the same block into the log file, and the text with its complement as a
+  // warning of the run report while the report can take one. It never takes the place of the
+  // run's first error, leaves the system error number as it was and never throws.
+  void Warn(int system, const std::string& location, int number, const std::string& complement);
   void SetLogFile(HvStcLogFile* log) { logFile = log; }
   // The log file set, null while there is none.
   const HvStcLogFile* GetLogFile() const { return logFile; }
@@ -56,6 +60,10 @@ public:
   HvStcError& operator=(const HvStcError&) = delete;
 
 private:
+  // Hands a block to the log file, or to the error stream while there is none or while a block
+  // is being handed to it already.
+  void Log(const std::string& block);
+
   HvStcLogFile* logFile;
   int errorReported;
   bool handingOver; // true while a block is being handed to the log file

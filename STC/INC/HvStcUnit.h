@@ -21,6 +21,9 @@ public:
 
   void Send(int system, int line, int number, const std::string& complement = std::string()) const;
 
+  // A warning: into the log file and the run report, the run goes on.
+  void Warn(int system, int line, int number, const std::string& complement = std::string()) const;
+
   [[noreturn]] void Fail(int system, int line, int number, const std::string& complement = std::string()) const;
 
   // Runs body; an HvStc_e_Error passing through sends (system, number) with the complement

@@ -70,28 +70,7 @@ void HvStcError::Send(int system, const std::string& location, int number, const
     return;
   }
 
-  // A message sent while a block is being handed to the log file (the log file reporting its
-  // own failure) goes to the error stream, so a broken log file never loops.
-  if (logFile != nullptr && !nested)
-  {
-    handingOver = true;
-    try
-    {
-      logFile->AddMessage(block);
-      handingOver = false;
-    }
-    catch (HvStc_e_Error)
-    {
-      handingOver = false;
-      Print(k_sendFailed);
-      // The message itself is not lost.
-      Print(block);
-    }
-  }
-  else
-  {
-    Print(block);
-  }
+  Log(block);
 
   // Only the first message of the process can reach the run report; the log file's messages
   // about itself never take that place.
@@ -109,6 +88,53 @@ void HvStcError::Send(int system, const std::string& location, int number, const
     }
   }
   errno = 0;
+}
+
+void HvStcError::Warn(int system, const std::string& location, int number, const std::string& complement)
+{
+  // A warning is no system error: no errno line, and the sender's errno stays as it was.
+  const int savedErrno = errno;
+  try
+  {
+    const std::string text = HvStc_g_catManager.GetError(system, number);
+    Log(FormatBlock(GetDate(), location, system, number, text, complement, 0));
+    // Into the report while it has an open element.
+    if (HvStc_g_report.HasOpenElement())
+      HvStc_g_report.AddWarning(text + complement);
+  }
+  catch (HvStc_e_Error)
+  {
+    // A report that cannot take it has sent its own failure, and refuses the status "ok" later.
+  }
+  catch (...)
+  {
+    Print(k_sendFailed);
+  }
+  errno = savedErrno;
+}
+
+void HvStcError::Log(const std::string& block)
+{
+  // A message sent while a block is being handed to the log file (the log file reporting its
+  // own failure) goes to the error stream, so a broken log file never loops.
+  if (logFile == nullptr || handingOver)
+  {
+    Print(block);
+    return;
+  }
+  handingOver = true;
+  try
+  {
+    logFile->AddMessage(block);
+    handingOver = false;
+  }
+  catch (HvStc_e_Error)
+  {
+    handingOver = false;
+    Print(k_sendFailed);
+    // The message itself is not lost.
+    Print(block);
+  }
 }
 
 void HvStcError::Print(const std::string& text)

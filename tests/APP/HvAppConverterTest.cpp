@@ -827,21 +827,217 @@ TEST_F(HvAppConverterTest, SeriesStartingEarlierAreWrittenInDateTimeOrderWithinT
   EXPECT_NE(header.find(":geospatial_lon_max = \"178.4535\" ;"), std::string::npos) << header;
 }
 
-// An undated profile (the readers gather every line of an impossible date into one) follows the dated
-// ones, whatever its place in the input.
-TEST_F(HvAppConverterTest, UndatedProfileIsWrittenAfterTheDatedOnes)
+// An ODV file of the examples' columns (Depth, Temperature, Salinity), one line per entry.
+struct OdvEntry
 {
-  const std::string line = "00ZZ;A;C;;4,5;42,5;2000;;0;";
+  std::string platform;
+  std::string longitude;
+  std::string latitude;
+  std::string dateTime;
+  std::string depth;
+  std::string temperature;
+  std::string flag = "1"; // the temperature's
+};
+
+std::string OdvFile(const std::vector<OdvEntry>& entries)
+{
+  std::string text = "//ODV Spreadsheet V4.0\n"
+                     "Cruise;Station;Type;mon/day/yr;Longitude [degrees_east];Latitude [degrees_north];Bot. Depth [m];"
+                     "hh:mm;QV:ODV;yyyy-mm-ddThh:mm:ss;QV:FLAG;Depth [m];QV:FLAG;Temperature [degC];QV:FLAG;"
+                     "Salinity [psu];QV:FLAG\n";
+  for (const OdvEntry& e : entries)
+    text += e.platform + ";LION;C;;" + e.longitude + ";" + e.latitude + ";2350;;0;" + e.dateTime + ";1;" + e.depth +
+            ";1;" + e.temperature + ";" + e.flag + ";38,480;1\n";
+  return text;
+}
+
+// A time series has no place for a value without a time: the profile of the impossible dates (the
+// readers gather them into one) is left out with a warning that counts it and its records, so
+// TIME holds no fill value and the time coverage and profile count are those of the file.
+TEST_F(HvAppConverterTest, UndatedProfilesAreLeftOutWithAWarning)
+{
+  const auto entry = [](const std::string& dateTime, const std::string& temperature) {
+    return OdvEntry{"00ZZ", "4,5", "42,5", dateTime, "20", temperature};
+  };
   HvTest::WriteFile(dir.File("undated.txt"),
-                    "Cruise;Station;Type;mon/day/yr;Longitude [degrees_east];Latitude [degrees_north];Bot. Depth [m];"
-                    "hh:mm;QV:ODV;yyyy-mm-ddThh:mm:ss;QV:FLAG;Depth [m];QV:FLAG;Temperature [degC];QV:FLAG\n" +
-                        line + "2006-02-30T00:00:00;1;20;1;9,9;1\n" + line + "2006-06-01T01:00:00;1;20;1;13,2;1\n" +
-                        line + "2006-02-31T05:00:00;1;20;1;9,8;1\n" + line + "2006-06-01T00:00:00;1;20;1;13,1;1\n");
+                    OdvFile({entry("2006-02-30T00:00:00", "9,9"), entry("2006-06-01T01:00:00", "13,2"),
+                             entry("2006-02-31T05:00:00", "9,8"), entry("2006-06-01T00:00:00", "13,1")}));
+  std::string medatlas = HvTest::ReadFile(dir.File("medatlas-lion.txt"));
+  medatlas = HvStcTools_ReplaceAll(medatlas, "2006 06 01 010000", "2006 02 30 010000");
+  HvTest::WriteFile(dir.File("undated.med"), medatlas);
+
+  const struct
+  {
+    std::vector<std::string> args;
+    const char* records;
+    std::vector<std::string> time;
+    const char* end;
+  } cases[] = {
+      {{"odv-lion.par", "undated.txt", "odv", "out.nc"}, "2", {"20605", "20605.0416666667"}, "2006-06-01T01:00:00Z"},
+      {{"medatlas-lion.par", "undated.med", "medatlas", "out.nc"},
+       "2",
+       {"20605", "20605.0833333333", "20605.125"},
+       "2006-06-01T03:00:00Z"},
+  };
+  for (const auto& c : cases)
+  {
+    ClearRun();
+    const auto outcome = Convert(c.args);
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    const std::string counts = std::string("1 (records : ") + c.records + ")";
+    const Elements report = Report(outcome);
+    ASSERT_GE(report.size(), 8u);
+    EXPECT_EQ(Elements(report.begin(), report.begin() + 2),
+              (Elements{"warning=" + Error(1, 16950) + counts, "status=ok"}));
+    EXPECT_EQ(Elements(report.begin() + 5, report.begin() + 8),
+              (Elements{"time_coverage_start=2006-06-01T00:00:00Z", std::string("time_coverage_end=") + c.end,
+                        "profile_count=" + std::to_string(c.time.size())}));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16950, counts)}));
+    EXPECT_EQ(Values(dir.File("out.nc"), "TIME"), c.time) << c.args[1];
+    const std::string header = Run("ncdump -h " + dir.File("out.nc"));
+    EXPECT_NE(header.find(":time_coverage_start = \"2006-06-01T00:00:00Z\" ;"), std::string::npos) << header;
+  }
+
+  // Only undated profiles: nothing to write, a numbered failure.
+  HvTest::WriteFile(dir.File("undated.txt"),
+                    OdvFile({entry("2006-02-30T00:00:00", "9,9"), entry("2006-02-31T05:00:00", "9,8")}));
+  ClearRun();
   const auto outcome = Convert({"odv-lion.par", "undated.txt", "odv", "out.nc"});
-  ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-  EXPECT_EQ(Values(dir.File("out.nc"), "TIME"), (std::vector<std::string>{"20605", "20605.0416666667", "_"}));
-  // Both lines of the undated profile, at their levels.
-  EXPECT_EQ(Values(dir.File("out.nc"), "TEMP"), (std::vector<std::string>{"13.1", "_", "13.2", "_", "9.9", "9.8"}));
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16951) + "1 (records : 2)", "status=ko"}));
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16951, "1 (records : 2)"), Message(1, 16919),
+                                                     Message(1, 16911), Message(1, 16909)}));
+  EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+}
+
+// Sensors listed out of depth order (100, 20, 500 m), the 20 m one starting an hour later: DEPTH
+// increases, as CF wants of a coordinate, and every value stands in the column of its own depth,
+// where DEPH gives that column's depth. The temperatures are made of both: depth / 10 + hour.
+TEST_F(HvAppConverterTest, SensorsListedOutOfDepthOrderGiveAnIncreasingDepthAxis)
+{
+  const int depths[] = {100, 20, 500};
+  const auto hours = [](int depth) { return depth == 20 ? std::vector<int>{1, 2} : std::vector<int>{0, 1, 2}; };
+  const auto temperature = [](int depth, int hour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.000", depth / 10 + hour);
+    return std::string(text);
+  };
+  std::vector<Series> series;
+  for (int depth : depths)
+  {
+    series.push_back({depth, 3000, 2700, {}});
+    for (int hour : hours(depth))
+      series.back().samples.push_back({"0" + std::to_string(hour) + "0000", temperature(depth, hour)});
+  }
+  HvTest::WriteFile(dir.File("sensors.med"), MedatlasFile(series));
+  std::vector<OdvEntry> entries;
+  for (int hour = 0; hour < 3; ++hour)
+    for (int depth : depths)
+      if (hour > 0 || depth != 20)
+        entries.push_back({"00ZZ", "4,5", "42,5", "2006-06-01T0" + std::to_string(hour) + ":00:00",
+                           std::to_string(depth), temperature(depth, hour)});
+  HvTest::WriteFile(dir.File("sensors.txt"), OdvFile(entries));
+
+  for (const auto& args : {std::vector<std::string>{"medatlas-lion.par", "sensors.med", "medatlas", "out.nc"},
+                           std::vector<std::string>{"odv-lion.par", "sensors.txt", "odv", "out.nc"}})
+  {
+    ClearRun();
+    const auto outcome = Convert(args);
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_EQ(LogMessages(), std::vector<std::string>()) << args[1];
+    const std::string out = dir.File("out.nc");
+    EXPECT_EQ(Values(out, "DEPTH"), (std::vector<std::string>{"20", "100", "500"})) << args[1];
+    const std::vector<std::string> time = Values(out, "TIME");
+    const std::vector<std::string> deph = Values(out, "DEPH");
+    const std::vector<std::string> temp = Values(out, "TEMP");
+    ASSERT_EQ(time.size(), 3u) << args[1];
+    ASSERT_EQ(temp.size(), 9u) << args[1];
+    ASSERT_EQ(deph.size(), 9u) << args[1];
+    const int axis[] = {20, 100, 500};
+    int written = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k)
+      {
+        const std::size_t cell = static_cast<std::size_t>(i * 3 + k);
+        if (temp[cell] == "_")
+          continue;
+        ++written;
+        EXPECT_EQ(deph[cell], std::to_string(axis[k])) << args[1] << " " << i << "," << k;
+        EXPECT_EQ(std::stod(temp[cell]), axis[k] / 10 + i) << args[1] << " " << i << "," << k;
+      }
+    EXPECT_EQ(written, 8) << args[1];
+  }
+}
+
+// What readers would mask or a profile would hide is named, and the run goes on: a second
+// mooring's lines merged into a profile at the first one's position, a letter flag stored beyond
+// the flags' valid range, dates outside TIME's valid range. The values stay as they are written.
+TEST_F(HvAppConverterTest, ValuesThatToolsWouldMaskOrMergeAreNamedAndTheRunGoesOn)
+{
+  const std::string t0 = "2006-06-01T00:00:00";
+  const std::string t1 = "2006-06-01T01:00:00";
+  const struct
+  {
+    const char* what;
+    std::vector<OdvEntry> entries;
+    std::vector<std::pair<int, std::string>> warnings; // system and number, complement
+    const char* variable;
+    std::vector<std::string> values;
+  } cases[] = {
+      {"two moorings at one time",
+       {{"00ZZ", "4,5", "42,5", t0, "20", "13,1"},
+        {"00ZY", "5,1", "42,5", t0, "100", "12,1"},
+        {"00ZZ", "4,5", "42,5", t1, "20", "13,2"},
+        {"00ZY", "5,1", "42,5", t1, "100", "12,2"}},
+       {{6 * 100000 + 11511, "00ZY, 5.1, 42.5 (line : 4); first line of " + t0 + " : 00ZZ, 4.5, 42.5"}},
+       "LONGITUDE",
+       {"4.5", "4.5"}},
+      {"a letter flag",
+       {{"00ZZ", "4,5", "42,5", t0, "20", "13,1"},
+        {"00ZZ", "4,5", "42,5", t1, "20", "13,2", "A"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T02:00:00", "20", "13,3", "Q"}},
+       {{6 * 100000 + 11600, "TEMP : A, stored as 17 (line : 4)"}},
+       "TEMP_QC",
+       {"1", "17", "33"}},
+      {"dates in 1949 and 2500",
+       {{"00ZZ", "4,5", "42,5", "2500-01-01T00:00:00", "20", "13,1"},
+        {"00ZZ", "4,5", "42,5", "1949-06-01T00:00:00", "20", "13,2"},
+        {"00ZZ", "4,5", "42,5", t0, "20", "13,3"}},
+       {{6 * 100000 + 6615, "1949-06-01T00:00:00Z (profiles : 1)"},
+        {6 * 100000 + 6615, "2500-01-01T00:00:00Z (profiles : 1)"}},
+       "TIME",
+       {"-214", "20605", "200884"}},
+  };
+  for (const auto& c : cases)
+  {
+    ClearRun();
+    HvTest::WriteFile(dir.File("in.txt"), OdvFile(c.entries));
+    const auto outcome = Convert({"odv-lion.par", "in.txt", "odv", "out.nc"});
+    ASSERT_EQ(outcome.status, 0) << c.what << outcome.out << outcome.err;
+    Elements warnings;
+    std::vector<std::string> messages;
+    for (const auto& w : c.warnings)
+    {
+      warnings.push_back("warning=" + Error(w.first / 100000, w.first % 100000) + w.second);
+      messages.push_back(Message(w.first / 100000, w.first % 100000, w.second));
+    }
+    Elements report = Report(outcome);
+    ASSERT_GT(report.size(), warnings.size()) << c.what;
+    EXPECT_EQ(Elements(report.begin(), report.begin() + static_cast<long>(warnings.size())), warnings) << c.what;
+    EXPECT_EQ(report[warnings.size()], "status=ok") << c.what;
+    EXPECT_EQ(LogMessages(), messages) << c.what;
+    EXPECT_EQ(Values(dir.File("out.nc"), c.variable), c.values) << c.what;
+  }
+
+  // Every quality variable pairs its ten flag values, bytes, with the ten flag meanings.
+  const std::string header = Run("ncdump -h " + dir.File("out.nc"));
+  const std::regex quality(R"(\tbyte (\w+_QC)\()");
+  int qualities = 0;
+  for (std::sregex_iterator it(header.begin(), header.end(), quality), end; it != end; ++it, ++qualities)
+    EXPECT_NE(header.find("\t\t" + (*it)[1].str() + ":flag_values = 0b, 1b, 2b, 3b, 4b, 5b, 6b, 7b, 8b, 9b ;\n"),
+              std::string::npos)
+        << (*it)[1] << "\n" << header;
+  EXPECT_EQ(qualities, 6) << header; // TIME, DEPTH, POSITION, DEPH, TEMP, PSAL
 }
 
 // Two sensors whose clocks differ by 6 s never share a date-time: the depth axis cannot be kept, so

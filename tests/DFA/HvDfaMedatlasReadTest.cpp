@@ -8,6 +8,7 @@
 #include "HvDatDefs.h"
 #include "HvDatLeveledRecord.h"
 #include "HvDfaMedatlasTestSupport.h"
+#include "HvStcCatManager.h"
 
 namespace
 {
@@ -183,6 +184,25 @@ TEST_F(HvDfaMedatlasReadTest, DateTimeAndQualitiesOfADataLine)
   Read(Join(lines), run);
   EXPECT_EQ(Describe(run), (Texts{"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1",
                                   "  L1 TEMP=13.6/1 PSAL=38.2/1 DEPH=10/1"}));
+}
+
+// A flag outside the digits (let through the layout check) is kept as it is; the first one of
+// each code is named with its line and the byte it is stored as, also the NUL of a short word.
+TEST_F(HvDfaMedatlasReadTest, QualityFlagsOutsideTheDigitsAreKeptAndNamedOncePerCode)
+{
+  Lines lines = Slice(HvDfaTest::TwoSeries(), 1, 35);
+  lines[33 - 1] = "01 06 1995 120000 13.50 38.10 1111A1";
+  lines[34 - 1] = "01 06 1995 130000 13.60 38.20 1111Q";
+  ReadRun run;
+  Read(Join(lines), run);
+  ASSERT_FALSE(run.failed) << testing::PrintToString(run.texts);
+  EXPECT_EQ(Describe(run), (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/A PSAL=38.1/1 DEPH=10/1",
+                                  "1995-06-01 13:00:00 1 (43.2500 7.8700 1)",
+                                  "  L1 TEMP=13.6/Q PSAL=38.2/NUL DEPH=10/1"}));
+  const std::string outside = HvStc_g_catManager.GetError(6, 11600);
+  EXPECT_EQ(run.messages, (Numbers{11600, 11600}));
+  EXPECT_EQ(run.texts, (Texts{outside + "TEMP : A, stored as 17 (line : 33)",
+                              outside + "PSAL : character code 0, stored as -48 (line : 34)"}));
 }
 
 TEST_F(HvDfaMedatlasReadTest, RepeatedDateAndTimeParametersAreNeverMeasures)

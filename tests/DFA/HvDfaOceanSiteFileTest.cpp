@@ -17,6 +17,7 @@
 #include "HvDfaTestNcDump.h"
 #include "HvPltDate.h"
 #include "HvPltTime.h"
+#include "HvStcCatManager.h"
 #include "HvStcReport.h"
 #include "HvTestSupport.h"
 
@@ -230,8 +231,11 @@ TEST_F(HvDfaOceanSiteFileTest, CellsWrittenPerProfile)
   // Nothing to write at all: TIME ends before it, the position dimensions do not.
   profiles.Add();
   const HvTest::Output output = Write(profiles);
-  EXPECT_EQ(Warnings(output.out), Texts({"No standard_name configured for the parameter : temp",
-                                         "No standard_name configured for the parameter : psal"}));
+  // A date before 1950 lies outside TIME's valid range: a warning, and TIME as it is.
+  EXPECT_EQ(Warnings(output.out),
+            Texts({HvStc_g_catManager.GetError(6, 6615) + "1949-12-31T00:00:00Z (profiles : 1)",
+                   "No standard_name configured for the parameter : temp",
+                   "No standard_name configured for the parameter : psal"}));
   EXPECT_EQ(codes, Texts({"TEMP", "PSAL"}));
 
   struct Case
@@ -310,6 +314,58 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisKept)
   ExpectGlobals({{"geospatial_vertical_min", "10"}, {"geospatial_vertical_max", "50"}});
 }
 
+// Sensors listed out of depth order, one of them starting later: DEPTH increases, each depth
+// with its own quality, and every record's cells stand in the column of its own depth.
+TEST_F(HvDfaOceanSiteFileTest, DepthAxisInIncreasingOrder)
+{
+  Profiles profiles;
+  HvDatProfile& late = profiles.Add(HvPltTime(HvPltDate(1, 2, 2009)));
+  profiles.AddRecord(late, 1, {{"DEPH", 100, '1'}, {"TEMP", 10, '1'}});
+  profiles.AddRecord(late, 3, {{"DEPH", 500, '3'}, {"TEMP", 50, '1'}});
+  HvDatProfile& all = profiles.Add(HvPltTime(HvPltDate(2, 2, 2009)));
+  profiles.AddRecord(all, 1, {{"DEPH", 100, '1'}, {"TEMP", 10, '1'}});
+  profiles.AddRecord(all, 2, {{"DEPH", 20, '2'}, {"TEMP", 2, '1'}});
+  profiles.AddRecord(all, 3, {{"DEPH", 500, '3'}, {"TEMP", 50, '1'}});
+  EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
+            Texts());
+  EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "20, 100, 500");
+  EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH_QC"), "2, 1, 3");
+  EXPECT_EQ(HvTest::NcDumpData(path, "DEPH"), "_, 100, 500, 20, 100, 500");
+  EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "_, 10, 50, 2, 10, 50");
+}
+
+// TIME's valid range, 0 to 90000 days from 1950-01-01: the earliest date before it and the latest
+// after it are named, with how many profiles lie on that side; TIME keeps every date as it is.
+TEST_F(HvDfaOceanSiteFileTest, DatesOutsideTheValidRangeOfTimeAreNamed)
+{
+  const std::string warning = HvStc_g_catManager.GetError(6, 6615);
+  struct Case
+  {
+    std::vector<HvPltTime> dates; // the undefined one writes no TIME and is no date
+    Texts warnings;
+  };
+  const Case cases[] = {
+      {{HvPltTime(HvPltDate(1, 1, 1950)), HvPltTime(HvPltDate(30, 5, 2196)), HvPltTime()}, {}},
+      {{HvPltTime(HvPltDate(1, 1, 2000)), HvPltTime(HvPltDate(31, 12, 1949), 23, 59, 59),
+        HvPltTime(HvPltDate(1, 1, 1930))},
+       {warning + "1930-01-01T00:00:00Z (profiles : 2)"}},
+      {{HvPltTime(HvPltDate(30, 5, 2196), 0, 0, 1), HvPltTime(HvPltDate(1, 6, 1949)), HvPltTime(HvPltDate(1, 1, 2500)),
+        HvPltTime(HvPltDate(1, 1, 2300))},
+       {warning + "1949-06-01T00:00:00Z (profiles : 1)", warning + "2500-01-01T00:00:00Z (profiles : 3)"}},
+  };
+  for (const Case& c : cases)
+  {
+    Profiles profiles;
+    for (const HvPltTime& date : c.dates)
+      profiles.Add(date);
+    const HvTest::Output output = Write(profiles);
+    EXPECT_EQ(Warnings(output.out), c.warnings);
+    // Also in the log (here the error stream), with its number.
+    EXPECT_EQ(HvTest::MessageNumbers(output.err), std::vector<int>(c.warnings.size(), 6615)) << output.err;
+  }
+  EXPECT_EQ(HvTest::NcDumpData(path, "TIME"), "90000.0000115741, -214, 200884, 127835");
+}
+
 // Records of one position in the profile that move between depths from profile to profile, and
 // back: each record's cells still go to the index of its own depth.
 TEST_F(HvDfaOceanSiteFileTest, DepthIndexFollowsEachRecordAcrossProfiles)
@@ -379,7 +435,8 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisDroppedOrUndefined)
     EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, 2, 3, 4, 5, 1, 2, 4, 5, 9");
   }
   {
-    // The counts still match: the undefined depth keeps its place in the axis.
+    // The counts still match: the undefined depth keeps a place in the axis, the last (it is the
+    // largest double), with the cells of the records without a depth.
     Profiles profiles;
     HvDatProfile& p = profiles.Add();
     profiles.AddRecord(p, 1, {{"DEPH", 10, '1'}});
@@ -390,9 +447,9 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisDroppedOrUndefined)
     profiles.AddRecord(q, 2, {{"TEMP", 6, '1'}});
     EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
               Texts());
-    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, _, 30");
-    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH_QC"), "1, _, 1");
-    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "_, 7, _, _, 6, 8");
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 30, _");
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH_QC"), "1, 1, _");
+    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "_, _, 7, _, 8, 6");
   }
   {
     // No depth measure anywhere: no axis, no warning. No records: DEPTH of size 1.

@@ -13,6 +13,7 @@
 #include "HvDfaOdvFile.h"
 #include "HvPltDate.h"
 #include "HvPltTime.h"
+#include "HvStcCatManager.h"
 #include "HvStcError.h"
 #include "HvStcReport.h"
 #include "HvTestSupport.h"
@@ -142,7 +143,10 @@ TEST_F(HvDfaOdvFileTest, CommentsTitleAndTwoLinesOfOneDateTimeMakeOneProfile)
                  Line("FHZI", "-4,25", "43,5", k_t1, "1", "10,5;1;12.5;2") +
                  Line("OTHER", "7", "8", k_t1, "3", "20.5;1;12.25;4"));
   ASSERT_FALSE(read.failed) << read.messages;
-  EXPECT_TRUE(read.Warnings().empty());
+  // The second line, of another platform and position, is named.
+  EXPECT_EQ(read.Warnings(), (std::vector<std::string>{HvStc_g_catManager.GetError(6, 11511) +
+                                                        "OTHER, 7, 8 (line : 6); first line of " + k_t1 +
+                                                        " : FHZI, -4.25, 43.5"}));
   EXPECT_EQ(read.techData.GetTechDataCount(), 1);
   EXPECT_EQ(read.techData.GetTechData("SHIP_CODE").GetStringValue(), "FHZI");
 
@@ -385,6 +389,73 @@ TEST_F(HvDfaOdvFileTest, PositionsAndDateTimes)
   EXPECT_EQ(read.profiles[2]->GetRecordCount(), 2);
   EXPECT_EQ(read.profiles[3]->GetDateTime(), Time(18, 11, 2009, 2, 1, 0));
   EXPECT_EQ(read.profiles[4]->GetDateTime(), Time(16, 11, 2009, 1, 55, 0));
+}
+
+// Lines of one date and time go into one profile at its first line's position. The first line
+// whose platform code or position differs from that line's is named, once per file; a blank field
+// or the same number written otherwise differs from nothing.
+TEST_F(HvDfaOdvFileTest, ALineOfAnotherPlatformOrPositionInAProfileIsNamed)
+{
+  const std::string k_t3 = "2009-11-17T08:30:00";
+  const std::string merged = HvStc_g_catManager.GetError(6, 11511);
+  struct Case
+  {
+    const char* what;
+    std::string lines;
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"the same written otherwise",
+       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1") + Line(" FHZI ", "-4.250", "43.5", k_t1, "1", "20;1") +
+           Line("FHZI", "355.75", "43.5", k_t1, "1", "30;1"),
+       {}},
+      {"blank fields", Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1") + Line("", "", " ", k_t1, "1", "20;1"), {}},
+      {"another platform",
+       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1") + Line("FHZJ", "-4,25", "43,5", k_t1, "1", "20;1"),
+       {merged + "FHZJ, -4.25, 43.5 (line : 3); first line of " + k_t1 + " : FHZI, -4.25, 43.5"}},
+      {"another latitude",
+       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1") + Line("FHZI", "-4,25", "44", k_t1, "1", "20;1"),
+       {merged + "FHZI, -4.25, 44 (line : 3); first line of " + k_t1 + " : FHZI, -4.25, 43.5"}},
+      // A later line of an earlier profile; only the first such line is named.
+      {"staggered",
+       Line("FHZI", "1", "2", k_t1, "1", "10;1") + Line("FHZI", "1", "2", k_t2, "1", "10;1") +
+           Line("MOOR2", "1.5", "2", k_t1, "1", "20;1") + Line("MOOR2", "1.5", "2", k_t2, "1", "20;1"),
+       {merged + "MOOR2, 1.5, 2 (line : 4); first line of " + k_t1 + " : FHZI, 1, 2"}},
+      // Profiles of two platforms, out of date order: each line is set against its own profile's
+      // first line.
+      {"two platforms",
+       Line("A", "1", "2", k_t3, "1", "10;1") + Line("B", "1", "2", k_t1, "1", "10;1") +
+           Line("A", "1", "2", k_t2, "1", "10;1") + Line("B", "1", "2", k_t1, "1", "20;1") +
+           Line("A", "1", "2", k_t3, "1", "20;1") + Line("B", "1", "2", k_t2, "1", "20;1"),
+       {merged + "B, 1, 2 (line : 7); first line of " + k_t2 + " : A, 1, 2"}},
+  };
+  for (const Case& c : cases)
+  {
+    OdvRead read;
+    Read(read, k_title + "\n" + c.lines);
+    ASSERT_FALSE(read.failed) << c.what << read.messages;
+    EXPECT_EQ(read.Warnings(), c.warnings) << c.what;
+    // Also in the log (here the error stream), with its number.
+    EXPECT_EQ(read.MessageNumbers(), std::vector<std::string>(c.warnings.size(), "00611511")) << c.what;
+  }
+}
+
+// A flag outside the digits (a letter, as some exports write) is kept as it is; the first one of
+// each code is named with its line and the byte it is stored as.
+TEST_F(HvDfaOdvFileTest, QualityFlagsOutsideTheDigitsAreKeptAndNamedOncePerCode)
+{
+  const std::string outside = HvStc_g_catManager.GetError(6, 11600);
+  OdvRead read;
+  Read(read, k_title + "\n" + Line(k_t1, "10;1;12.5;A") + Line(k_t1, "20;Q;12.5;Q") + Line(k_t2, "10;;12.5;") +
+                 Line(k_t2, "20;9;12.5;0"));
+  ASSERT_FALSE(read.failed) << read.messages;
+  ExpectMeasure(read.Record(0, 0), "TEMP", 12.5, 'A');
+  ExpectMeasure(read.Record(0, 1), "DEPH", 20, 'Q');
+  // The level column gives two variables, its own and DEPH.
+  EXPECT_EQ(read.Warnings(), (std::vector<std::string>{outside + "TEMP : A, stored as 17 (line : 2)",
+                                                       outside + "DEPTH : Q, stored as 33 (line : 3)",
+                                                       outside + "DEPH : Q, stored as 33 (line : 3)"}));
+  EXPECT_EQ(read.MessageNumbers(), std::vector<std::string>(3, "00611600"));
 }
 
 TEST_F(HvDfaOdvFileTest, UnreadableDataLinesFailNamingTheLine)

@@ -93,6 +93,41 @@ TEST_F(HvStcErrorTest, OnlyTheFirstErrorReachesTheReport)
   EXPECT_EQ(report.find("two"), std::string::npos);
 }
 
+// A warning: its block in the log (without an errno line), its text and complement as a report
+// warning; the run's first error still takes the error element, and errno stays as it was.
+TEST_F(HvStcErrorTest, AWarningGoesToTheLogAndTheReportAndLeavesTheErrorPlaceFree)
+{
+  HvTest::TempDir dir;
+  HvStcLogFile log(dir.File("run.log"));
+  ASSERT_EQ(log.IsBad(), 0);
+  HvStc_g_error.SetLogFile(&log);
+  const auto out = HvTest::Capture([&] {
+    HvStc_g_report.Initialize(dir.Path(), "prog");
+    // Before the report began: the log only.
+    HvStc_g_error.Warn(4, "W 1.0 1", 302, "early");
+    HvStc_g_report.Begin("f", "c", HvPltTime());
+    errno = ENOENT;
+    HvStcUnit("W", "1.0").Warn(4, 2, 303, "warned");
+    EXPECT_EQ(errno, ENOENT);
+    HvStc_g_error.Send(4, "E 1.0 3", 301, "failed");
+    HvStc_g_report.End();
+  });
+  EXPECT_EQ(out.err, "");
+  const std::string first = "W 1.0 1\n00400302 Failed to create the log fileearly\n\n";
+  const std::string second = "W 1.0 2\n00400303 " + HvStc_g_catManager.GetError(4, 303) + "warned\n\n";
+  const std::string text = HvTest::ReadFile(dir.File("run.log"));
+  ASSERT_GT(text.size(), 81 + first.size() + 81 + second.size()) << text;
+  ExpectBlock(text.substr(0, 81 + first.size()), first);
+  ExpectBlock(text.substr(81 + first.size(), 81 + second.size()), second);
+  EXPECT_NE(text.find("00400301 " + k_logText + "failed\nErrno : 2\n"), std::string::npos) << text;
+
+  const std::string report = HvTest::ReadFile(HvStc_g_report.GetFileName());
+  EXPECT_NE(report.find("<warning>" + HvStc_g_catManager.GetError(4, 303) + "warned</warning>"), std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("early"), std::string::npos) << report;
+  EXPECT_NE(report.find("<error>" + k_logText + "failed</error>"), std::string::npos) << report;
+}
+
 TEST_F(HvStcErrorTest, AMessageBeforeTheReportBeganUsesUpTheOneChance)
 {
   HvTest::TempDir dir;

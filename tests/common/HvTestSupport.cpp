@@ -166,7 +166,7 @@ std::string QualityAttributes(const std::string& var)
   return "\t\t" + var + ":long_name = \"quality flag\" ;\n" + "\t\t" + var +
          ":conventions = \"OceanSites reference table 2\" ;\n" + "\t\t" + var + ":_FillValue = -128b ;\n" + "\t\t" +
          var + ":valid_min = 0b ;\n" + "\t\t" + var + ":valid_max = 9b ;\n" + "\t\t" + var +
-         ":flag_values = \"0, 1, 2, 3, 4, 5, 7, 8, 9\" ;\n" + "\t\t" + var +
+         ":flag_values = 0b, 1b, 2b, 3b, 4b, 5b, 6b, 7b, 8b, 9b ;\n" + "\t\t" + var +
          ":flag_meanings = \"no_qc_performed good_data probably_good_data bad_data_that_are_potentially_correctable "
          "bad_data value_changed not_used nominal_value interpolated_value missing_value\" ;\n";
 }

@@ -1,0 +1,33 @@
+#ifndef HvDfaQualityFlagCheck_h
+#define HvDfaQualityFlagCheck_h
+
+#include <vector>
+
+#include "HvDatCode.h"
+#include "HvDatDefs.h"
+
+// Watches the quality flags that a reader gives its measures. The OceanSITES scale has the digits
+// 0 to 9 only: any other flag (a letter such as A or Q, or the NUL of a missing flag character)
+// is stored as its character code minus 48, outside the quality variable's valid range, so that
+// netCDF readers mask it. The flag is kept as it is; the first such flag of each parameter code
+// is reported as a warning that names the code, the flag and its line.
+class HvDfaQualityFlagCheck
+{
+public:
+  // A new file: every code may be reported again.
+  void Clear() { reported.clear(); }
+  void Check(const HvDatCode& code, char quality, int line)
+  {
+    // A flag never set writes no quality.
+    if ((quality >= '0' && quality <= '9') || quality == HvDat_k_undefinedChar)
+      return;
+    Report(code, quality, line);
+  }
+
+private:
+  void Report(const HvDatCode& code, char quality, int line);
+
+  std::vector<HvDatCode> reported; // the codes warned about, few
+};
+
+#endif
