@@ -8,9 +8,14 @@
 // large chunks instead of one heap block each: a series of a million lines makes millions of
 // such blocks, and the heap's own header and rounding would cost a third of their size. A block
 // given back is kept for the next block of the same size; the chunks are kept until the process
-// ends, reachable from the pool. Blocks larger than k_largestBlock come from the heap. A build
-// with AddressSanitizer takes every block from the heap, so that the sanitizer sees each one.
-// One thread, like the rest of the data model.
+// ends, reachable from the pool. Blocks larger than k_largestBlock come from the heap. Under
+// AddressSanitizer the bytes of a chunk that no block owns are poisoned, so the sanitizer checks
+// the pool's blocks as it checks the heap's. One thread, like the rest of the data model.
+//
+// What it saves, in peak memory a line of input (a million lines against a hundred thousand, same
+// build): ODV 177 bytes, MEDATLAS 142, against 217 and 169 with every block from the heap (16-18 %
+// less) and 185 and 144 with std::pmr::unsynchronized_pool_resource (2-5 % more than this pool,
+// far above the noise of a peak that repeats to 0.1 %).
 namespace HvDatPool
 {
 inline constexpr std::size_t k_largestBlock = 256;

@@ -1,16 +1,26 @@
 #include "HvDatPool.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#define HV_DAT_POOL_BYPASS 1
+#define HV_DAT_POOL_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define HV_DAT_POOL_BYPASS 1
+#define HV_DAT_POOL_ASAN 1
 #endif
+#endif
+
+#ifdef HV_DAT_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+// Under AddressSanitizer, the bytes of a chunk that no block owns are poisoned: a read or write
+// past a block's size, or into a block given back, is reported like one on the heap.
+#define HV_DAT_POOL_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define HV_DAT_POOL_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
+#else
+#define HV_DAT_POOL_POISON(address, size) ((void)(address), (void)(size))
+#define HV_DAT_POOL_UNPOISON(address, size) ((void)(address), (void)(size))
 #endif
 
 namespace
 {
-#ifndef HV_DAT_POOL_BYPASS
 constexpr std::size_t k_classCount = HvDatPool::k_largestBlock / HvDatPool::k_alignment;
 // Large enough that the chunks' own heap headers do not count, small enough that a short run
 // does not reserve much.
@@ -45,20 +55,19 @@ std::size_t ClassOf(std::size_t size)
 {
   return size == 0 ? 0 : (size - 1) / HvDatPool::k_alignment;
 }
-#endif
 } // namespace
 
 void* HvDatPool::Take(std::size_t size)
 {
-#ifdef HV_DAT_POOL_BYPASS
-  return ::operator new(size);
-#else
   if (size > k_largestBlock)
     return ::operator new(size);
   const std::size_t sizeClass = ClassOf(size);
   if (FreeBlock* reused = g_pool.freeBlocks[sizeClass])
   {
+    HV_DAT_POOL_UNPOISON(reused, sizeof(FreeBlock));
     g_pool.freeBlocks[sizeClass] = reused->next;
+    HV_DAT_POOL_POISON(reused, sizeof(FreeBlock));
+    HV_DAT_POOL_UNPOISON(reused, size);
     return reused;
   }
   const std::size_t rounded = (sizeClass + 1) * k_alignment;
@@ -70,22 +79,19 @@ void* HvDatPool::Take(std::size_t size)
     g_pool.lastChunk = chunk;
     g_pool.next = reinterpret_cast<char*>(chunk) + k_chunkHeader;
     g_pool.left = k_chunkSize - k_chunkHeader;
+    HV_DAT_POOL_POISON(g_pool.next, g_pool.left);
   }
   void* const block = g_pool.next;
   g_pool.next += rounded;
   g_pool.left -= rounded;
+  HV_DAT_POOL_UNPOISON(block, size);
   return block;
-#endif
 }
 
 void HvDatPool::Give(void* block, std::size_t size) noexcept
 {
   if (block == nullptr)
     return;
-#ifdef HV_DAT_POOL_BYPASS
-  (void)size;
-  ::operator delete(block);
-#else
   if (size > k_largestBlock)
   {
     ::operator delete(block);
@@ -93,7 +99,9 @@ void HvDatPool::Give(void* block, std::size_t size) noexcept
   }
   FreeBlock* const freed = static_cast<FreeBlock*>(block);
   const std::size_t sizeClass = ClassOf(size);
+  // The whole rounded block: a later use of any of its bytes is a use after it was given back.
+  HV_DAT_POOL_UNPOISON(freed, sizeof(FreeBlock));
   freed->next = g_pool.freeBlocks[sizeClass];
+  HV_DAT_POOL_POISON(block, (sizeClass + 1) * k_alignment);
   g_pool.freeBlocks[sizeClass] = freed;
-#endif
 }

@@ -117,3 +117,45 @@ TEST(HvDatPoolTest, RecordsAndProfilesKeepTheirContentsThroughReuse)
     EXPECT_EQ(profiles[k]->GetRecord(0), records[2 * k + 1].get());
   }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HV_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define HV_TEST_ASAN 1
+#endif
+#endif
+
+#ifdef HV_TEST_ASAN
+#include <sanitizer/asan_interface.h>
+
+// The sanitizer sees into the chunks: the bytes past a block's size, a block given back and the
+// bytes of a chunk not yet handed out are poisoned, and a block taken again is whole once more.
+TEST(HvDatPoolDeathTest, TheSanitizerSeesEveryByteOutsideTheBlocksHandedOut)
+{
+  unsigned char* const odd = static_cast<unsigned char*>(HvDatPool::Take(12));
+  EXPECT_FALSE(__asan_address_is_poisoned(odd + 11));
+  EXPECT_TRUE(__asan_address_is_poisoned(odd + 12));
+
+  unsigned char* const given = static_cast<unsigned char*>(HvDatPool::Take(40));
+  HvDatPool::Give(given, 40);
+  EXPECT_TRUE(__asan_address_is_poisoned(given));
+  EXPECT_TRUE(__asan_address_is_poisoned(given + 39));
+  unsigned char* const again = static_cast<unsigned char*>(HvDatPool::Take(40));
+  EXPECT_EQ(__asan_region_is_poisoned(again, 40), nullptr);
+  HvDatPool::Give(again, 40);
+
+  // More blocks of the largest size than any earlier test gave back: the last one is cut from a
+  // chunk, and what follows it there was never handed out.
+  std::vector<unsigned char*> blocks;
+  for (int k = 0; k < 1000; ++k)
+    blocks.push_back(static_cast<unsigned char*>(HvDatPool::Take(HvDatPool::k_largestBlock)));
+  EXPECT_TRUE(__asan_address_is_poisoned(blocks.back() + HvDatPool::k_largestBlock));
+  for (unsigned char* block : blocks)
+    HvDatPool::Give(block, HvDatPool::k_largestBlock);
+
+  // And the sanitizer stops the process at such a use, as it does on the heap.
+  EXPECT_DEATH(odd[12] = 1, "use-after-poison");
+  HvDatPool::Give(odd, 12);
+}
+#endif
