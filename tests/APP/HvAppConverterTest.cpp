@@ -383,6 +383,22 @@ protected:
     return kept;
   }
 
+  // In the child, just before the program: the fault library put before the C library, with its
+  // settings (variable, value).
+  static void PreloadFaults(const std::vector<std::pair<std::string, std::string>>& settings)
+  {
+    setenv("LD_PRELOAD", HV_TEST_READ_FAULT_LIBRARY, 1);
+    for (const auto& setting : settings)
+      setenv(setting.first.c_str(), setting.second.c_str(), 1);
+    // A sanitized program wants its runtime first among the libraries; and the profiles read
+    // before a fault are left to the end of the process, as the readers leave them.
+    const char* const sanitizer = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS",
+           ((sanitizer != nullptr ? std::string(sanitizer) + ":" : "") + "verify_asan_link_order=0:detect_leaks=0")
+               .c_str(),
+           1);
+  }
+
   // A file of size bytes, all of them NUL, made sparse so it costs no disk.
   std::string SparseFile(const std::string& name, std::uintmax_t size) const
   {
@@ -1087,16 +1103,7 @@ TEST_F(HvAppConverterTest, AReadThatTheSystemRefusesFailsTheRunAndSaysSo)
     const auto outcome = Convert(c.args, true, [&] {
       if (faultAt < 0)
         return;
-      setenv("LD_PRELOAD", HV_TEST_READ_FAULT_LIBRARY, 1);
-      setenv("HV_TEST_READ_FAULT_FILE", ("/" + file).c_str(), 1);
-      setenv("HV_TEST_READ_FAULT_AT", std::to_string(faultAt).c_str(), 1);
-      // A sanitized program wants its runtime first among the libraries; and the profiles read
-      // before the fault are left to the end of the process, as the readers leave them.
-      const char* const sanitizer = std::getenv("ASAN_OPTIONS");
-      setenv("ASAN_OPTIONS",
-             ((sanitizer != nullptr ? std::string(sanitizer) + ":" : "") + "verify_asan_link_order=0:detect_leaks=0")
-                 .c_str(),
-             1);
+      PreloadFaults({{"HV_TEST_READ_FAULT_FILE", "/" + file}, {"HV_TEST_READ_FAULT_AT", std::to_string(faultAt)}});
     });
     EXPECT_EQ(outcome.status, 255);
     EXPECT_EQ(outcome.err, "");
