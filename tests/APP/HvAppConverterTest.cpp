@@ -1021,6 +1021,54 @@ TEST_F(HvAppConverterTest, StartUpFailuresGoToTheErrorStreamOrTheLogWithoutARepo
   EXPECT_FALSE(fs::exists(dir.File("out.nc")));
 }
 
+// The log path another user replaced by a link to one of the account's files (in a folder that
+// user may write), before the run or at the very moment of its open: nothing is written through
+// it, the start-up fails on the error stream.
+TEST_F(HvAppConverterTest, ALogPathThatIsALinkOrSwappedForOneAtItsOpenFailsTheStartUp)
+{
+  const std::string log = dir.File("log/converter.log");
+  const std::string precious = dir.File("precious");
+  const std::string bait = dir.File("bait");
+  const std::string kept = "the account's own file\n";
+  const struct
+  {
+    const char* what;
+    std::function<void()> plant;
+    bool swapped; // the bait takes the log path at its open
+    int number;
+  } cases[] = {
+      {"a symbolic link to another file", [&] { fs::create_symlink(precious, log); }, false, 311},
+      {"a hard link of another file", [&] { fs::create_hard_link(precious, log); }, false, 313},
+      {"swapped for a symbolic link", [&] { HvTest::WriteFile(log, ""); fs::create_symlink(precious, bait); }, true,
+       311},
+      {"swapped for a hard link", [&] { HvTest::WriteFile(log, ""); fs::create_hard_link(precious, bait); }, true,
+       313},
+      // Opened without waiting: a fifo that nobody reads cannot be opened for writing.
+      {"swapped for a fifo", [&] { HvTest::WriteFile(log, ""); ASSERT_EQ(mkfifo(bait.c_str(), 0600), 0); }, true,
+       301},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ClearRun();
+    fs::remove(bait);
+    HvTest::WriteFile(precious, kept);
+    c.plant();
+    const bool swapped = c.swapped;
+    const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, true, [&] {
+      if (swapped)
+        PreloadFaults({{"HV_TEST_SWAP_FILE", "/log/converter.log"}, {"HV_TEST_SWAP_WITH", bait}});
+    });
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(Messages(outcome.err), (std::vector<std::string>{Message(4, c.number, log), Message(4, 302),
+                                                              Message(1, 16901), Message(1, 16903)}));
+    EXPECT_EQ(HvTest::ReadFile(precious), kept);
+    EXPECT_TRUE(ReportFiles().empty());
+    EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+  }
+}
+
 TEST_F(HvAppConverterTest, UnreadableParameterFileAndUnwritableOutputFailTheRun)
 {
   const auto noParameters = Convert({"missing.par", "medatlas-lion.txt", "medatlas", "out.nc"});
@@ -1614,11 +1662,16 @@ TEST_F(HvAppConverterSignalTest, TerminationDuringTheWriteLeavesThePreviousOrThe
 
 TEST_F(HvAppConverterTest, AReportFileThatCannotBeWrittenIsReportedOnceAndTheRunFails)
 {
-  // The log on the error stream, out of reach of the file-size limit that the report file meets
-  // when it takes the long error element.
-  WriteConfiguration(dir.File("reports"), "/dev/stderr");
-  const std::string option(3000, 'x');
-  const auto outcome = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc", option}, true, [] {
+  // Columns that no long name configures fill the report with warnings, which the log does not
+  // take: the report file meets the file-size limit, the log stays below it.
+  constexpr int k_columns = 40;
+  std::string odv = HvTest::ReadFile(dir.File("odv-lion.txt"));
+  std::string columns;
+  for (int i = 0; i < k_columns; ++i)
+    columns += ";Extra" + std::to_string(100 + i) + " [u];QV:FLAG";
+  odv.insert(odv.find('\n', odv.find("Cruise;")), columns);
+  HvTest::WriteFile(dir.File("columns.txt"), odv);
+  const auto outcome = Convert({"odv-lion.par", "columns.txt", "odv", "out.nc"}, true, [] {
     const rlimit limit = {2048, 2048};
     setrlimit(RLIMIT_FSIZE, &limit);
     signal(SIGXFSZ, SIG_IGN);
@@ -1631,19 +1684,22 @@ TEST_F(HvAppConverterTest, AReportFileThatCannotBeWrittenIsReportedOnceAndTheRun
   EXPECT_LE(file.size(), 2048u);
   EXPECT_EQ(outcome.out.compare(0, file.size(), file), 0);
   const Elements elements = Parse(outcome.out);
-  ASSERT_GE(elements.size(), 3u);
-  EXPECT_EQ(Elements(elements.begin() + 3, elements.end()),
-            (Elements{"error=" + Error(1, 16907) + option, "status=ko"}));
+  ASSERT_GE(elements.size(), 5u);
+  EXPECT_LT(elements.size(), 3u + k_columns + 1);
+  EXPECT_EQ(elements[3], "warning=" + Info(6, 10901) + "Extra100");
+  // The report failed at a warning: the failure, being no element of a bad report, is not one.
+  EXPECT_EQ(elements.back(), "status=ko");
+  EXPECT_EQ(elements[elements.size() - 2].rfind("warning=" + Info(6, 10901) + "Extra1", 0), 0u);
 
-  const auto messages = Messages(outcome.err);
+  const auto messages = LogMessages();
   ASSERT_GE(messages.size(), 3u);
-  EXPECT_EQ(messages[0], Message(1, 16907, option));
-  EXPECT_EQ(messages[1], Message(4, 1117, files[0]));
+  EXPECT_EQ(messages[0], Message(4, 1117, files[0]));
   const auto numbers = Numbers(messages);
-  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), "00401117"), 1) << outcome.err.substr(0, 4000);
+  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), "00401117"), 1);
   // The file-size limit signal is the run's too.
   EXPECT_NE(std::find(messages.begin(), messages.end(), Message(1, 16900, std::to_string(SIGXFSZ))), messages.end());
   EXPECT_EQ(messages.back(), Message(1, 16909));
+  EXPECT_EQ(outcome.err, "");
   EXPECT_FALSE(fs::exists(dir.File("out.nc")));
 }
 
