@@ -902,6 +902,99 @@ TEST_F(HvAppConverterTest, IncludeFileIsReadBesideTheParameterFileAndInputKeysWi
   EXPECT_EQ(header.find("FROM PARAMETERS"), std::string::npos);
 }
 
+// A parameter file may come from outside: what it includes is a regular file of its own folder,
+// never one that a path or a link leads to elsewhere, and never one that the run would wait on.
+TEST_F(HvAppConverterTest, IncludeNamesARegularFileOfTheParameterFilesOwnFolder)
+{
+  fs::create_directory(dir.File("params"));
+  fs::create_directory(dir.File("params/sub"));
+  HvTest::WriteFile(dir.File("secret.par"), "title {SECRET}\n");
+  HvTest::WriteFile(dir.File("params/sub/more.par"), "title {SECRET}\n");
+  fs::create_symlink("../secret.par", dir.File("params/link.par"));
+  ASSERT_EQ(mkfifo(dir.File("params/fifo.par").c_str(), 0600), 0);
+  const std::string parameters = HvTest::ReadFile(dir.File("odv-lion.par"));
+  const struct
+  {
+    std::string include;
+    int system;
+    int number;
+    std::string complement;
+    bool swapped; // a link to the secret file takes the include's place at its open
+  } cases[] = {
+      {"../secret.par", 1, 16950, "../secret.par", false},
+      {dir.File("secret.par"), 1, 16950, dir.File("secret.par"), false},
+      {"sub/more.par", 1, 16950, "sub/more.par", false},
+      {"link.par", 4, 216, "params/link.par", false},
+      {"fifo.par", 4, 216, "params/fifo.par", false},
+      {"sub", 4, 216, "params/sub", false},
+      {"", 4, 216, "params/", false},
+      {"swapped.par", 4, 216, "params/swapped.par", true},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.include);
+    ClearRun();
+    std::string run = parameters;
+    run.replace(run.find("include {oceansites-common.par}"), 31, "include {" + c.include + "}");
+    HvTest::WriteFile(dir.File("params/run.par"), run);
+    if (c.swapped)
+    {
+      HvTest::WriteFile(dir.File("params/swapped.par"), "title {included}\n");
+      fs::create_symlink("../secret.par", dir.File("bait"));
+    }
+    const auto outcome = Convert({"params/run.par", "odv-lion.txt", "odv", "out.nc"}, true, [&] {
+      if (c.swapped)
+        PreloadFaults({{"HV_TEST_SWAP_FILE", "/swapped.par"}, {"HV_TEST_SWAP_WITH", dir.File("bait")}});
+    });
+    EXPECT_EQ(outcome.status, 255);
+    std::vector<std::string> chain = {Message(c.system, c.number, c.complement)};
+    if (c.system == 4)
+      chain.push_back(Message(4, 206));
+    for (const int context : {16913, 16911, 16909})
+      chain.push_back(Message(1, context));
+    EXPECT_EQ(LogMessages(), chain);
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(c.system, c.number) + c.complement, "status=ko"}));
+    EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+  }
+}
+
+// An include value with line breaks (or any control character) cannot write lines of its choosing
+// into the log: one message is one block, whatever its complement holds.
+TEST_F(HvAppConverterTest, AValueFromAParameterFileCannotForgeLogLines)
+{
+  const std::string forged = "x\n\n--- 01/01/2000 00:00:00 ----\nforged 1.0 1\n00199999 forged line\n";
+  const std::string escaped = "x\\x0A\\x0A--- 01/01/2000 00:00:00 ----\\x0Aforged 1.0 1\\x0A00199999 forged line\\x0A";
+  // With a slash the value is refused as it stands; without one, the file it names is missing.
+  const struct
+  {
+    std::string include;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {forged, {Message(1, 16950, escaped), Message(1, 16913)}},
+      {HvStcTools_ReplaceAll(forged, "/", "."),
+       {Message(4, 205, "./" + HvStcTools_ReplaceAll(escaped, "/", ".")), Message(4, 206), Message(1, 16913)}},
+  };
+  for (const auto& c : cases)
+  {
+    ClearRun();
+    std::string run = HvTest::ReadFile(dir.File("odv-lion.par"));
+    run.replace(run.find("include {oceansites-common.par}"), 31, "include {" + c.include + "}");
+    HvTest::WriteFile(dir.File("run.par"), run);
+    EXPECT_EQ(Convert({"run.par", "odv-lion.txt", "odv", "out.nc"}).status, 255);
+    std::vector<std::string> expected = c.messages;
+    expected.push_back(Message(1, 16911));
+    expected.push_back(Message(1, 16909));
+    EXPECT_EQ(LogMessages(), expected);
+    // As many blocks as messages, and no line of the value's own.
+    std::vector<std::string> lines;
+    HvStcTools_Split(HvTest::ReadFile(dir.File("log/converter.log")), '\n', lines, 1);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("--- ", 0) == 0; }),
+              static_cast<long>(expected.size()));
+    for (const std::string& line : lines)
+      EXPECT_TRUE(line.rfind("forged", 0) != 0 && line.rfind("00199999", 0) != 0) << line;
+  }
+}
+
 TEST_F(HvAppConverterTest, InputWithoutProfilesFailsTheRun)
 {
   // Header lines only: the layout check passes and the reading finds no series.
