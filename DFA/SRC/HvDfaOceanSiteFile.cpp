@@ -16,6 +16,7 @@
 #include "HvDatGF3Codes.h"
 #include "HvDatLeveledRecord.h"
 #include "HvDatTechData.h"
+#include "HvDfaOceanSiteSize.h"
 #include "HvStcCatManager.h"
 #include "HvStcDirectory.h"
 #include "HvStcReport.h"
@@ -276,6 +277,7 @@ void HvDfaOceanSiteFile::Open(const std::string& name, const std::string& mode)
     ForgetVariables();
     HvDfaNetCdfFile::Open(name, mode);
     fileName = name;
+    openedName = name;
   });
 }
 
@@ -306,6 +308,11 @@ void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
     int levelCount = 0;
     ComputeDistinctDimensionsFromProfiles(profiles, first, last, lonMin, lonMax, latMin, latMax, verticalMin,
                                           verticalMax, levelCount);
+    // Nothing is defined yet: a file that a small input would blow up, or that the disk cannot
+    // hold, is refused before it takes any room.
+    const HvDfaOceanSiteSize size(profiles.size(), static_cast<std::uint64_t>(levelCount), gf3Codes.size());
+    size.CheckGrid(HvDfaOceanSiteSize::CountValues(profiles));
+    size.CheckFreeSpace(openedName, fileName);
     std::vector<double> depths;
     std::vector<char> qualities;
     if (std::find(gf3Codes.begin(), gf3Codes.end(), HvDat_k_GF3Depth) != gf3Codes.end())

@@ -1620,6 +1620,99 @@ TEST_F(HvAppOutputTest, OutputThatIsAFileTheRunOrTheInstallationReadsIsRefused)
   }
 }
 
+// One deep profile among many one-line profiles makes a TIME x DEPTH grid of profiles x levels
+// cells from a few values: more than 100 cells for each value read are refused before the output
+// is defined, the output path left as it was.
+TEST_F(HvAppOutputTest, AGridFarLargerThanItsValuesIsRefusedBeforeTheOutputIsDefined)
+{
+  // A profile of 200 depths, then one-line profiles, one a second: only depths, one value a line.
+  const auto write = [&](int oneLineProfiles) {
+    const std::string example = HvTest::ReadFile(dir.File("odv-lion.txt"));
+    std::string text = example.substr(0, example.find('\n', example.find("Cruise;")) + 1);
+    char line[160];
+    const auto add = [&](int second, int depth) {
+      std::snprintf(line, sizeof line, "35MF;LION;C;06/01/2006;4,6667;42,5;2350;00:00;0;2006-06-01T00:%02d:%02d;1;%d;1;;;;\n",
+                    second / 60, second % 60, depth);
+      text += line;
+    };
+    for (int depth = 1; depth <= 200; ++depth)
+      add(0, depth);
+    for (int second = 1; second <= oneLineProfiles; ++second)
+      add(second, 1);
+    HvTest::WriteFile(dir.File("grid.txt"), text);
+  };
+  const std::string previous = "a previous output\n";
+
+  // 199 profiles x 200 levels = 39800 cells for 398 values: 100 a value, the most there may be.
+  ClearRun();
+  write(198);
+  const auto most = Convert({"odv-lion.par", "grid.txt", "odv", "out.nc"});
+  EXPECT_EQ(most.status, 0) << most.err;
+  const std::string header = Run("ncdump -h " + dir.File("out.nc"));
+  EXPECT_NE(header.find("TIME = UNLIMITED ; // (199 currently)"), std::string::npos) << header;
+  EXPECT_NE(header.find("DEPTH = 200 ;"), std::string::npos) << header;
+
+  // One profile more: 40000 cells for 399 values.
+  ClearRun();
+  write(199);
+  HvTest::WriteFile(dir.File("out.nc"), previous);
+  const auto over = Convert({"odv-lion.par", "grid.txt", "odv", "out.nc"});
+  EXPECT_EQ(over.status, 255);
+  const std::string grid = "200 x 200 = 40000 cells, 399 values";
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(6, 6630, grid), Message(6, 6603), Message(1, 16920),
+                                                     Message(1, 16911), Message(1, 16909)}));
+  EXPECT_EQ(Report(over), (Elements{"error=" + Error(6, 6630) + grid, "status=ko"}));
+  EXPECT_EQ(HvTest::ReadFile(dir.File("out.nc")), previous);
+  EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
+}
+
+// An output larger than the free space where it is written is refused before it takes any room:
+// the free space of the folder that the file is written in, the final folder of a link's target.
+TEST_F(HvAppOutputTest, AnOutputLargerThanTheFreeSpaceOfItsFolderIsRefused)
+{
+  fs::create_directory(dir.File("runs"));
+  fs::create_symlink("runs/target.nc", dir.File("latest.nc"));
+  // The example's values: 3 profiles (TIME, TIME_QC, LATITUDE, LONGITUDE, POSITION_QC: 18 bytes
+  // each), 2 levels (DEPTH, DEPTH_QC: 5 bytes each), 3 parameters of 6 bytes a cell.
+  const std::string bytes = "172";
+  const struct
+  {
+    std::string output;
+    std::string free; // in the folder runs
+    bool refused;
+  } cases[] = {
+      {"runs/out.nc", "171", true},
+      {"runs/out.nc", "172", false},
+      {"latest.nc", "0", true},
+      {"out.nc", "0", false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.output + " " + c.free);
+    ClearRun();
+    const std::string previous = "a previous output\n";
+    for (const char* path : {"runs/out.nc", "runs/target.nc", "out.nc"})
+      HvTest::WriteFile(dir.File(path), previous);
+    const std::string free = c.free;
+    const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", c.output}, true, [&] {
+      PreloadFaults({{"HV_TEST_FREE_SPACE_FOLDER", "runs"}, {"HV_TEST_FREE_SPACE", free}});
+    });
+    if (!c.refused)
+    {
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_NE(HvTest::ReadFile(dir.File(c.output)), previous);
+      continue;
+    }
+    EXPECT_EQ(outcome.status, 255);
+    const std::string complement = c.output + " : " + bytes + " bytes, " + c.free + " free";
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(6, 6631, complement), Message(6, 6603),
+                                                       Message(1, 16920), Message(1, 16911), Message(1, 16909)}));
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(6, 6631) + complement, "status=ko"}));
+    EXPECT_EQ(HvTest::ReadFile(dir.File(c.output)), previous);
+    EXPECT_EQ(TemporaryFiles(dir.File("runs")), std::vector<std::string>());
+  }
+}
+
 TEST_F(HvAppOutputTest, ConcurrentRunsToOnePathLeaveOneCompleteOutput)
 {
   WriteManyProfiles("many.txt", 50000);
