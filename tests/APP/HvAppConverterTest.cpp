@@ -919,31 +919,34 @@ TEST_F(HvAppConverterTest, IncludeNamesARegularFileOfTheParameterFilesOwnFolder)
     int system;
     int number;
     std::string complement;
-    bool swapped; // a link to the secret file takes the include's place at its open
+    char swapped; // what takes the include's place at its open: l a link to the secret file, f a fifo
   } cases[] = {
-      {"../secret.par", 1, 16950, "../secret.par", false},
-      {dir.File("secret.par"), 1, 16950, dir.File("secret.par"), false},
-      {"sub/more.par", 1, 16950, "sub/more.par", false},
-      {"link.par", 4, 216, "params/link.par", false},
-      {"fifo.par", 4, 216, "params/fifo.par", false},
-      {"sub", 4, 216, "params/sub", false},
-      {"", 4, 216, "params/", false},
-      {"swapped.par", 4, 216, "params/swapped.par", true},
+      {"../secret.par", 1, 16950, "../secret.par", 0},
+      {dir.File("secret.par"), 1, 16950, dir.File("secret.par"), 0},
+      {"sub/more.par", 1, 16950, "sub/more.par", 0},
+      {"link.par", 4, 216, "params/link.par", 0},
+      {"fifo.par", 4, 216, "params/fifo.par", 0},
+      {"sub", 4, 216, "params/sub", 0},
+      {"", 4, 216, "params/", 0},
+      {"swapped.par", 4, 216, "params/swapped.par", 'l'},
+      {"swapped.par", 4, 216, "params/swapped.par", 'f'},
   };
   for (const auto& c : cases)
   {
-    SCOPED_TRACE(c.include);
+    SCOPED_TRACE(c.include + " " + c.swapped);
     ClearRun();
     std::string run = parameters;
     run.replace(run.find("include {oceansites-common.par}"), 31, "include {" + c.include + "}");
     HvTest::WriteFile(dir.File("params/run.par"), run);
-    if (c.swapped)
-    {
-      HvTest::WriteFile(dir.File("params/swapped.par"), "title {included}\n");
+    fs::remove(dir.File("bait"));
+    fs::remove(dir.File("params/swapped.par")); // what the case before swapped in
+    HvTest::WriteFile(dir.File("params/swapped.par"), "title {included}\n");
+    if (c.swapped == 'l')
       fs::create_symlink("../secret.par", dir.File("bait"));
-    }
+    if (c.swapped == 'f')
+      ASSERT_EQ(mkfifo(dir.File("bait").c_str(), 0600), 0);
     const auto outcome = Convert({"params/run.par", "odv-lion.txt", "odv", "out.nc"}, true, [&] {
-      if (c.swapped)
+      if (c.swapped != 0)
         PreloadFaults({{"HV_TEST_SWAP_FILE", "/swapped.par"}, {"HV_TEST_SWAP_WITH", dir.File("bait")}});
     });
     EXPECT_EQ(outcome.status, 255);
@@ -988,8 +991,8 @@ TEST_F(HvAppConverterTest, AValueFromAParameterFileCannotForgeLogLines)
     // As many blocks as messages, and no line of the value's own.
     std::vector<std::string> lines;
     HvStcTools_Split(HvTest::ReadFile(dir.File("log/converter.log")), '\n', lines, 1);
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.rfind("--- ", 0) == 0; }),
-              static_cast<long>(expected.size()));
+    const auto isHead = [](const std::string& line) { return line.rfind("--- ", 0) == 0; };
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), isHead), static_cast<long>(expected.size()));
     for (const std::string& line : lines)
       EXPECT_TRUE(line.rfind("forged", 0) != 0 && line.rfind("00199999", 0) != 0) << line;
   }
@@ -1631,7 +1634,8 @@ TEST_F(HvAppOutputTest, AGridFarLargerThanItsValuesIsRefusedBeforeTheOutputIsDef
     std::string text = example.substr(0, example.find('\n', example.find("Cruise;")) + 1);
     char line[160];
     const auto add = [&](int second, int depth) {
-      std::snprintf(line, sizeof line, "35MF;LION;C;06/01/2006;4,6667;42,5;2350;00:00;0;2006-06-01T00:%02d:%02d;1;%d;1;;;;\n",
+      std::snprintf(line, sizeof line,
+                    "35MF;LION;C;06/01/2006;4,6667;42,5;2350;00:00;0;2006-06-01T00:%02d:%02d;1;%d;1;;;;\n",
                     second / 60, second % 60, depth);
       text += line;
     };
