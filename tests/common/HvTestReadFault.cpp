@@ -19,6 +19,13 @@ namespace
 {
 using ReadFunction = ssize_t (*)(int, void*, size_t);
 
+// Whether the first size characters of text end with tail.
+bool EndsWith(const char* text, std::size_t size, const char* tail)
+{
+  const std::size_t tailSize = std::strlen(tail);
+  return size >= tailSize && std::memcmp(text + size - tailSize, tail, tailSize) == 0;
+}
+
 bool IsFaultyFile(int descriptor)
 {
   const char* const name = std::getenv("HV_TEST_READ_FAULT_FILE");
@@ -30,9 +37,7 @@ bool IsFaultyFile(int descriptor)
   const ssize_t length = readlink(link, path, sizeof path - 1);
   if (length <= 0)
     return false;
-  const std::size_t size = static_cast<std::size_t>(length);
-  const std::size_t nameSize = std::strlen(name);
-  return size >= nameSize && std::memcmp(path + size - nameSize, name, nameSize) == 0;
+  return EndsWith(path, static_cast<std::size_t>(length), name);
 }
 } // namespace
 
@@ -66,9 +71,7 @@ void SwapBeforeOpen(const char* path)
   const char* const with = std::getenv("HV_TEST_SWAP_WITH");
   if (name == nullptr || *name == '\0' || with == nullptr)
     return;
-  const std::size_t size = std::strlen(path);
-  const std::size_t nameSize = std::strlen(name);
-  if (size < nameSize || std::memcmp(path + size - nameSize, name, nameSize) != 0)
+  if (!EndsWith(path, std::strlen(path), name))
     return;
   const int saved = errno;
   // Once: afterwards the file that took the path is no longer there to move.
@@ -76,33 +79,22 @@ void SwapBeforeOpen(const char* path)
   errno = saved;
 }
 
-template <class Open>
-int OpenAfterSwap(const char* function, const char* path, int flags, va_list arguments)
-{
-  static const Open next = reinterpret_cast<Open>(dlsym(RTLD_NEXT, function));
-  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
-  SwapBeforeOpen(path);
-  return next(path, flags, mode);
-}
+using OpenFunction = int (*)(const char*, int, ...);
 } // namespace
 
 extern "C" int open(const char* path, int flags, ...)
 {
+  static const OpenFunction next = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "open"));
   va_list arguments;
   va_start(arguments, flags);
-  const int descriptor = OpenAfterSwap<int (*)(const char*, int, ...)>("open", path, flags, arguments);
+  const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
   va_end(arguments);
-  return descriptor;
+  SwapBeforeOpen(path);
+  return next(path, flags, mode);
 }
 
-extern "C" int open64(const char* path, int flags, ...)
-{
-  va_list arguments;
-  va_start(arguments, flags);
-  const int descriptor = OpenAfterSwap<int (*)(const char*, int, ...)>("open64", path, flags, arguments);
-  va_end(arguments);
-  return descriptor;
-}
+// The same function under its other name (the two are one in the C library of a 64-bit system).
+extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 // The file system of a path in a folder whose path ends with HV_TEST_FREE_SPACE_FOLDER has
 // HV_TEST_FREE_SPACE bytes free for users without privileges: a disk nearly full, without filling one.
@@ -116,9 +108,7 @@ extern "C" int statvfs(const char* path, struct statvfs* status)
   if (result != 0 || folder == nullptr || free == nullptr)
     return result;
   const char* const slash = std::strrchr(path, '/');
-  const std::size_t size = slash != nullptr ? static_cast<std::size_t>(slash - path) : 0;
-  const std::size_t folderSize = std::strlen(folder);
-  if (size < folderSize || std::memcmp(path + size - folderSize, folder, folderSize) != 0)
+  if (!EndsWith(path, slash != nullptr ? static_cast<std::size_t>(slash - path) : 0, folder))
     return result;
   status->f_frsize = 1;
   status->f_bavail = static_cast<fsblkcnt_t>(std::strtoull(free, nullptr, 10));
