@@ -201,7 +201,7 @@ void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
       const std::string name = configuration.GetTechData(HvApp_k_includeKey).GetStringValue();
       // A parameter file may come from outside: what it includes stays in its own folder.
       if (name.find('/') != std::string::npos)
-        k_unit.Fail(k_system, __LINE__, 16950, name);
+        k_unit.Fail(k_system, __LINE__, 16980, name);
       includeFileName = HvStcDirectory::GetPath(configurationFileName) + "/" + name;
       std::string text;
       HvStcFile::RegularFileToString(includeFileName, text);

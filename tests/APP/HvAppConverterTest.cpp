@@ -921,9 +921,9 @@ TEST_F(HvAppConverterTest, IncludeNamesARegularFileOfTheParameterFilesOwnFolder)
     std::string complement;
     char swapped; // what takes the include's place at its open: l a link to the secret file, f a fifo
   } cases[] = {
-      {"../secret.par", 1, 16950, "../secret.par", 0},
-      {dir.File("secret.par"), 1, 16950, dir.File("secret.par"), 0},
-      {"sub/more.par", 1, 16950, "sub/more.par", 0},
+      {"../secret.par", 1, 16980, "../secret.par", 0},
+      {dir.File("secret.par"), 1, 16980, dir.File("secret.par"), 0},
+      {"sub/more.par", 1, 16980, "sub/more.par", 0},
       {"link.par", 4, 216, "params/link.par", 0},
       {"fifo.par", 4, 216, "params/fifo.par", 0},
       {"sub", 4, 216, "params/sub", 0},
@@ -944,7 +944,9 @@ TEST_F(HvAppConverterTest, IncludeNamesARegularFileOfTheParameterFilesOwnFolder)
     if (c.swapped == 'l')
       fs::create_symlink("../secret.par", dir.File("bait"));
     if (c.swapped == 'f')
+    {
       ASSERT_EQ(mkfifo(dir.File("bait").c_str(), 0600), 0);
+    }
     const auto outcome = Convert({"params/run.par", "odv-lion.txt", "odv", "out.nc"}, true, [&] {
       if (c.swapped != 0)
         PreloadFaults({{"HV_TEST_SWAP_FILE", "/swapped.par"}, {"HV_TEST_SWAP_WITH", dir.File("bait")}});
@@ -973,7 +975,7 @@ TEST_F(HvAppConverterTest, AValueFromAParameterFileCannotForgeLogLines)
     std::string include;
     std::vector<std::string> messages;
   } cases[] = {
-      {forged, {Message(1, 16950, escaped), Message(1, 16913)}},
+      {forged, {Message(1, 16980, escaped), Message(1, 16913)}},
       {HvStcTools_ReplaceAll(forged, "/", "."),
        {Message(4, 205, "./" + HvStcTools_ReplaceAll(escaped, "/", ".")), Message(4, 206), Message(1, 16913)}},
   };
