@@ -22,9 +22,17 @@ namespace
 {
 constexpr char k_discard[] = "/dev/null";
 
+// The log is a regular file (a device is refused as a log): one in the scratch folder, emptied
+// before each input.
+const std::string& LogPath()
+{
+  static const std::string path = ScratchDir() + "/fuzz.log";
+  return path;
+}
+
 HvStcLogFile& Log()
 {
-  static HvStcLogFile log(k_discard);
+  static HvStcLogFile log(LogPath());
   return log;
 }
 
@@ -92,7 +100,13 @@ void Initialize()
 void ResetServices()
 {
   HvStc_g_error.Reset();
-  HvStc_g_error.SetLogFile(&Log());
+  HvStcLogFile& log = Log();
+  if (log.IsBad() != 0)
+    Broken("cannot open the log " + LogPath());
+  // Opened for appending: emptied in place, the next block goes to its start.
+  if (truncate(LogPath().c_str(), 0) != 0)
+    Broken("cannot empty the log " + LogPath());
+  HvStc_g_error.SetLogFile(&log);
   HvStc_g_report.Reset();
 }
 

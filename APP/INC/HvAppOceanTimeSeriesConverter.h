@@ -10,6 +10,8 @@
 #include "HvDatTechDataList.h"
 #include "HvDatTechFileData.h"
 
+class HvStcAccessFilePara;
+
 // Input types of the command line (compared exactly).
 inline constexpr char HvApp_k_medatlasFileType[] = "medatlas";
 inline constexpr char HvApp_k_odvFileType[] = "odv";
@@ -54,8 +56,8 @@ public:
   void WriteNetcdfFile();
 
 private:
-  // Reads and flattens one parameter file into the configuration (later keys win).
-  void AddParameterFile(const std::string& path);
+  // Flattens one parameter text into the configuration (later keys win).
+  void AddParameters(const HvStcAccessFilePara& parameters);
   // The files that the output must not replace, each with the number of its refusal: the run's
   // input, parameter file and the file that one includes, the log and the global configuration.
   std::vector<std::pair<std::string, int>> FilesNotToReplace() const;

@@ -18,6 +18,7 @@
 #include "HvStcCatManager.h"
 #include "HvStcDirectory.h"
 #include "HvStcError.h"
+#include "HvStcFile.h"
 #include "HvStcFileConf.h"
 #include "HvStcLogFile.h"
 #include "HvStcReport.h"
@@ -202,10 +203,8 @@ void HvAppOceanTimeSeriesConverter::Compute()
   });
 }
 
-void HvAppOceanTimeSeriesConverter::AddParameterFile(const std::string& path)
+void HvAppOceanTimeSeriesConverter::AddParameters(const HvStcAccessFilePara& parameters)
 {
-  HvStcAccessFilePara parameters;
-  parameters.SetByFile(path);
   std::vector<std::string> keys;
   std::vector<std::string> values;
   parameters.ReadAllIdentsValues(keys, values);
@@ -216,14 +215,23 @@ void HvAppOceanTimeSeriesConverter::AddParameterFile(const std::string& path)
 void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
 {
   k_unit.Guard(k_system, __LINE__, 16913, [&] {
-    AddParameterFile(configurationFileName);
+    HvStcAccessFilePara parameters;
+    parameters.SetByFile(configurationFileName);
+    AddParameters(parameters);
     // One level of inclusion, relative to the parameter file's directory; an "include" inside
     // the included file only replaces the entry.
     if (configuration.HasTechData(HvApp_k_includeKey) == 1)
     {
-      includeFileName = HvStcDirectory::GetPath(configurationFileName) + "/" +
-                        configuration.GetTechData(HvApp_k_includeKey).GetStringValue();
-      AddParameterFile(includeFileName);
+      const std::string name = configuration.GetTechData(HvApp_k_includeKey).GetStringValue();
+      // A parameter file may come from outside: what it includes stays in its own folder.
+      if (name.find('/') != std::string::npos)
+        k_unit.Fail(k_system, __LINE__, 16980, name);
+      includeFileName = HvStcDirectory::GetPath(configurationFileName) + "/" + name;
+      std::string text;
+      HvStcFile::RegularFileToString(includeFileName, text);
+      HvStcAccessFilePara included;
+      included.SetByString(text);
+      AddParameters(included);
     }
   });
 }

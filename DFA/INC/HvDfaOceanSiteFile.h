@@ -141,6 +141,7 @@ private:
   void SetMeasure(HvDfaCellWindow& writer, const HvDatMeasure& measure, long i, long level);
 
   std::string fileName;
+  std::string openedName; // the path given to Open: where the file is written
   HvDatTechDataList config;
   std::vector<std::string> gf3Codes;
 

@@ -17,6 +17,7 @@
 #include "HvDatGF3Codes.h"
 #include "HvDatLeveledRecord.h"
 #include "HvDatTechData.h"
+#include "HvDfaOceanSiteSize.h"
 #include "HvStcCatManager.h"
 #include "HvStcDirectory.h"
 #include "HvStcReport.h"
@@ -304,6 +305,7 @@ void HvDfaOceanSiteFile::Open(const std::string& name, const std::string& mode)
     ForgetVariables();
     HvDfaNetCdfFile::Open(name, mode);
     fileName = name;
+    openedName = name;
   });
 }
 
@@ -334,6 +336,11 @@ void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
     int levelCount = 0;
     ComputeDistinctDimensionsFromProfiles(profiles, first, last, lonMin, lonMax, latMin, latMax, verticalMin,
                                           verticalMax, levelCount);
+    // Nothing is defined yet: a file that a small input would blow up, or that the disk cannot
+    // hold, is refused before it takes any room.
+    const HvDfaOceanSiteSize size(profiles.size(), static_cast<std::uint64_t>(levelCount), gf3Codes.size());
+    size.CheckGrid(HvDfaOceanSiteSize::CountValues(profiles));
+    size.CheckFreeSpace(openedName, fileName);
     WarnDatesOutsideTimeRange(profiles);
     std::vector<double> depths;
     std::vector<char> qualities;

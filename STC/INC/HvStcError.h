@@ -49,7 +49,8 @@ public:
   static std::string GetDate();
   [[noreturn]] static void HandleNoCatch();
 
-  // The block that Send writes, for a given date, catalogue text and errno.
+  // The block that Send writes, for a given date, catalogue text and errno; the complement's
+  // control characters are escaped (HvStcTools_EscapeControls), so one message is one block.
   static std::string FormatBlock(const std::string& date, const std::string& location, int system, int number,
                                  const std::string& text, const std::string& complement, int savedErrno);
 

@@ -56,6 +56,9 @@ public:
   // Replaces text with the whole content of the file; on failure text is unchanged. A file of
   // more than HvStc_k_maxWholeFileSize bytes is an error.
   static void FileToString(const std::string& path, std::string& text);
+  // The same for a file that must be a regular file: never read through a symbolic link, and a
+  // folder, device, fifo or socket is refused (216) without waiting on it.
+  static void RegularFileToString(const std::string& path, std::string& text);
   // Creates or truncates the file and writes text; a failed write or close is an error.
   static void StringToFile(const std::string& path, const std::string& text);
   // Copies one file (into the directory when target is one), then makes the copy writable

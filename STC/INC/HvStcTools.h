@@ -29,6 +29,11 @@ std::string HvStcTools_TruncIfNeeded(const std::string& text, unsigned int lengt
 std::string HvStcTools_ToUpper(const std::string& text);
 std::string HvStcTools_ToLower(const std::string& text);
 void HvStcTools_Split(const std::string& text, char separator, std::vector<std::string>& pieces, int skipEmpty);
+// True for a control character: the C0 codes and DEL.
+bool HvStcTools_IsControl(char c);
+// The text with each control character but the tab written as "\xHH" (two upper-case hex
+// digits), so that a text from outside never starts a line of its own where it is written.
+std::string HvStcTools_EscapeControls(const std::string& text);
 
 double HvStcTools_Round(double value, double step);
 

@@ -9,6 +9,7 @@
 #include "HvStcCatManager.h"
 #include "HvStcLogFile.h"
 #include "HvStcReport.h"
+#include "HvStcTools.h"
 
 namespace
 {
@@ -40,7 +41,9 @@ std::string HvStcError::FormatBlock(const std::string& date, const std::string& 
   block += '\n';
   block += Printf(HvStc_k_errorMessage, system, number);
   block += text;
-  block += complement;
+  // The complement may come from outside (a file's line, a parameter value): written escaped, it
+  // cannot end the block early or start lines of its own.
+  block += HvStcTools_EscapeControls(complement);
   block += '\n';
   if (savedErrno != 0)
   {

@@ -1,5 +1,6 @@
 #include "HvStcFile.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -147,41 +148,75 @@ std::string HvStcFile::LastModified() const
 
 HvPltTime HvStcFile::LastAccessed() const { return HvPltTime::FromUnix(static_cast<std::int64_t>(status.st_atime)); }
 
+namespace
+{
+// Reads the open stream whole into text (unchanged on failure); path names it in the messages.
+void ReadWhole(std::FILE* file, const std::string& path, std::string& text)
+{
+  // A regular file says its size at once; a device or a pipe only by being read.
+  struct stat status;
+  bool tooLarge =
+      fstat(fileno(file), &status) == 0 && static_cast<std::uintmax_t>(status.st_size) > HvStc_k_maxWholeFileSize;
+  std::string content;
+  char buffer[65536];
+  std::size_t got;
+  while (!tooLarge && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+  {
+    tooLarge = got > HvStc_k_maxWholeFileSize - content.size();
+    if (!tooLarge)
+      content.append(buffer, got);
+  }
+  // A read that stops on an error (a directory, a device failure) is no content.
+  const bool failed = std::ferror(file) != 0;
+  if (tooLarge)
+    k_unit.Fail(k_system, __LINE__, 215, path);
+  if (failed)
+  {
+    HvStcSignal::CheckPending(); // a read that an end signal ended
+    k_unit.Fail(k_system, __LINE__, 205, path);
+  }
+  text.swap(content);
+}
+
+using Stream = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+} // namespace
+
 void HvStcFile::FileToString(const std::string& path, std::string& text)
 {
   k_unit.Guard(k_system, __LINE__, 206, [&] {
     // Closed on every way out, also when memory runs out while the content grows.
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> stream(std::fopen(path.c_str(), "r"), &std::fclose);
-    std::FILE* const file = stream.get();
-    if (file == nullptr)
+    const Stream stream(std::fopen(path.c_str(), "r"), &std::fclose);
+    if (stream == nullptr)
     {
       // An open that an end signal ended (a fifo that no writer opens) fails by that signal.
       HvStcSignal::CheckPending();
       k_unit.Fail(k_system, __LINE__, 205, path);
     }
-    // A regular file says its size at once; a device or a pipe only by being read.
-    struct stat status;
-    bool tooLarge = fstat(fileno(file), &status) == 0 &&
-                    static_cast<std::uintmax_t>(status.st_size) > HvStc_k_maxWholeFileSize;
-    std::string content;
-    char buffer[65536];
-    std::size_t got;
-    while (!tooLarge && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    ReadWhole(stream.get(), path, text);
+  });
+}
+
+void HvStcFile::RegularFileToString(const std::string& path, std::string& text)
+{
+  k_unit.Guard(k_system, __LINE__, 206, [&] {
+    // Looked at first, so that no device or fifo is ever opened; the open descriptor is looked at
+    // again, so that what is read is what was checked whatever replaced the path between.
+    struct stat status = {};
+    if (lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) // no-mutate: refused once open too
+      k_unit.Fail(k_system, __LINE__, 216, path);
+    errno = 0;
+    const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0)
+      k_unit.Fail(k_system, __LINE__, errno == ELOOP ? 216 : 205, path);
+    Stream stream(fdopen(descriptor, "r"), &std::fclose);
+    if (stream == nullptr)
     {
-      tooLarge = got > HvStc_k_maxWholeFileSize - content.size();
-      if (!tooLarge)
-        content.append(buffer, got);
-    }
-    // A read that stops on an error (a directory, a device failure) is no content.
-    const bool failed = std::ferror(file) != 0;
-    if (tooLarge)
-      k_unit.Fail(k_system, __LINE__, 215, path);
-    if (failed)
-    {
-      HvStcSignal::CheckPending(); // a read that an end signal ended
+      close(descriptor); // no-mutate: fdopen of a descriptor just opened fails only without memory
       k_unit.Fail(k_system, __LINE__, 205, path);
     }
-    text.swap(content);
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+      k_unit.Fail(k_system, __LINE__, 216, path);
+    ReadWhole(stream.get(), path, text);
   });
 }
 

@@ -1,10 +1,10 @@
 #include "HvStcLogFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "HvStcUnit.h"
 
@@ -12,23 +12,63 @@ namespace
 {
 const HvStcUnit k_unit("HvStcLogFile", "1.4");
 constexpr int k_system = HvStc_k_systemFoundation;
+
+// Messages of the refused kinds of log path.
+constexpr int k_symbolicLink = 311;
+constexpr int k_notRegular = 312;
+constexpr int k_moreThanOneLink = 313;
 } // namespace
 
 HvStcLogFile::HvStcLogFile(const std::string& path) : bad(1), fileName(path), descriptor(-1)
 {
   k_unit.Catch(k_system, __LINE__, 302, [&] {
-    std::FILE* probe = std::fopen(fileName.c_str(), "ab");
-    if (probe == nullptr)
-      k_unit.Fail(k_system, __LINE__, 301, fileName);
-    std::fclose(probe);
+    OpenChecked();
     bad = 0;
   });
 }
 
 HvStcLogFile::~HvStcLogFile()
 {
-  if (descriptor != -1) // no-mutate: open only between a failed write and here; closing -1 does nothing
+  if (descriptor != -1)
     close(descriptor);
+}
+
+void HvStcLogFile::OpenChecked()
+{
+  // Looked at before the open, so that no device or fifo is ever opened; the same checks on the
+  // open descriptor then hold for the file that is written, whatever replaced the path between.
+  struct stat status = {};
+  if (lstat(fileName.c_str(), &status) == 0)
+  {
+    if (S_ISLNK(status.st_mode))
+      k_unit.Fail(k_system, __LINE__, k_symbolicLink, fileName);
+    if (!S_ISREG(status.st_mode))
+      k_unit.Fail(k_system, __LINE__, k_notRegular, fileName);
+  }
+  errno = 0;
+  // Without waiting (a fifo put there meanwhile), never through a link as the last component.
+  const int opened =
+      open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (opened == -1)
+  {
+    if (errno == ELOOP)
+      k_unit.Fail(k_system, __LINE__, k_symbolicLink, fileName);
+    k_unit.Fail(k_system, __LINE__, 301, fileName);
+  }
+  int refusal = 0;
+  if (fstat(opened, &status) != 0)
+    refusal = 301; // no-mutate: fstat of a descriptor just opened does not fail
+  else if (!S_ISREG(status.st_mode))
+    refusal = k_notRegular;
+  // A hard link: the same file under another name, perhaps a file of the account's own.
+  else if (status.st_nlink != 1)
+    refusal = k_moreThanOneLink;
+  if (refusal != 0)
+  {
+    close(opened);
+    k_unit.Fail(k_system, __LINE__, refusal, fileName);
+  }
+  descriptor = opened;
 }
 
 void HvStcLogFile::Open()
@@ -36,11 +76,14 @@ void HvStcLogFile::Open()
   k_unit.Guard(k_system, __LINE__, 305, [&] {
     if (descriptor != -1)
       k_unit.Fail(k_system, __LINE__, 304);
-    descriptor = open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (descriptor == -1)
+    try
+    {
+      OpenChecked();
+    }
+    catch (HvStc_e_Error)
     {
       bad = 1;
-      k_unit.Fail(k_system, __LINE__, 301);
+      throw;
     }
   });
 }
@@ -56,7 +99,7 @@ void HvStcLogFile::Close()
     if (close(closing) != 0)
     {
       bad = 1;
-      k_unit.Fail(k_system, __LINE__, 307);
+      k_unit.Fail(k_system, __LINE__, 307); // no-mutate: close fails on a network file system only
     }
   });
 }
@@ -64,9 +107,11 @@ void HvStcLogFile::Close()
 void HvStcLogFile::AddMessage(const std::string& text)
 {
   k_unit.Guard(k_system, __LINE__, 303, [&] {
-    Open();
+    if (descriptor == -1)
+      Open();
     // The whole block in one write; only a write cut short (a full disk, a size limit) takes
-    // another, which then tells why.
+    // another, which then tells why. The file stays open after a failure: the next message tries
+    // again.
     for (std::size_t done = 0; done < text.size();)
     {
       const ssize_t written = write(descriptor, text.data() + done, text.size() - done);
@@ -79,6 +124,16 @@ void HvStcLogFile::AddMessage(const std::string& text)
       }
       done += static_cast<std::size_t>(written);
     }
-    Close();
+    // On the disk at each message, as closing the file after each one gave; a network file system
+    // tells a failed write only here.
+    int synced;
+    do
+      synced = fdatasync(descriptor);
+    while (synced != 0 && errno == EINTR);
+    if (synced != 0)
+    {
+      bad = 1;
+      k_unit.Fail(k_system, __LINE__, 307); // no-mutate: a deferred write error of a network file system
+    }
   });
 }

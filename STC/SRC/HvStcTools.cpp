@@ -120,6 +120,31 @@ void HvStcTools_Split(const std::string& text, char separator, std::vector<std::
     pieces.emplace_back(text, start);
 }
 
+bool HvStcTools_IsControl(char c)
+{
+  const unsigned char code = static_cast<unsigned char>(c);
+  return code < 0x20 || code == 0x7F;
+}
+
+std::string HvStcTools_EscapeControls(const std::string& text)
+{
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text)
+  {
+    // A tab keeps a line a line.
+    if (!HvStcTools_IsControl(c) || c == '\t')
+    {
+      out += c;
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
+    out += escaped;
+  }
+  return out;
+}
+
 double HvStcTools_Round(double value, double step)
 {
   if (step == 0.0)

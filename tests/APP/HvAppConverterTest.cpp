@@ -383,6 +383,22 @@ protected:
     return kept;
   }
 
+  // In the child, just before the program: the fault library put before the C library, with its
+  // settings (variable, value).
+  static void PreloadFaults(const std::vector<std::pair<std::string, std::string>>& settings)
+  {
+    setenv("LD_PRELOAD", HV_TEST_READ_FAULT_LIBRARY, 1);
+    for (const auto& setting : settings)
+      setenv(setting.first.c_str(), setting.second.c_str(), 1);
+    // A sanitized program wants its runtime first among the libraries; and the profiles read
+    // before a fault are left to the end of the process, as the readers leave them.
+    const char* const sanitizer = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS",
+           ((sanitizer != nullptr ? std::string(sanitizer) + ":" : "") + "verify_asan_link_order=0:detect_leaks=0")
+               .c_str(),
+           1);
+  }
+
   // A file of size bytes, all of them NUL, made sparse so it costs no disk.
   std::string SparseFile(const std::string& name, std::uintmax_t size) const
   {
@@ -1082,6 +1098,104 @@ TEST_F(HvAppConverterTest, IncludeFileIsReadBesideTheParameterFileAndInputKeysWi
   EXPECT_EQ(header.find("FROM PARAMETERS"), std::string::npos);
 }
 
+// A parameter file may come from outside: what it includes is a regular file of its own folder,
+// never one that a path or a link leads to elsewhere, and never one that the run would wait on.
+TEST_F(HvAppConverterTest, IncludeNamesARegularFileOfTheParameterFilesOwnFolder)
+{
+  fs::create_directory(dir.File("params"));
+  fs::create_directory(dir.File("params/sub"));
+  HvTest::WriteFile(dir.File("secret.par"), "title {SECRET}\n");
+  HvTest::WriteFile(dir.File("params/sub/more.par"), "title {SECRET}\n");
+  fs::create_symlink("../secret.par", dir.File("params/link.par"));
+  ASSERT_EQ(mkfifo(dir.File("params/fifo.par").c_str(), 0600), 0);
+  const std::string parameters = HvTest::ReadFile(dir.File("odv-lion.par"));
+  const struct
+  {
+    std::string include;
+    int system;
+    int number;
+    std::string complement;
+    char swapped; // what takes the include's place at its open: l a link to the secret file, f a fifo
+  } cases[] = {
+      {"../secret.par", 1, 16980, "../secret.par", 0},
+      {dir.File("secret.par"), 1, 16980, dir.File("secret.par"), 0},
+      {"sub/more.par", 1, 16980, "sub/more.par", 0},
+      {"link.par", 4, 216, "params/link.par", 0},
+      {"fifo.par", 4, 216, "params/fifo.par", 0},
+      {"sub", 4, 216, "params/sub", 0},
+      {"", 4, 216, "params/", 0},
+      {"swapped.par", 4, 216, "params/swapped.par", 'l'},
+      {"swapped.par", 4, 216, "params/swapped.par", 'f'},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.include + " " + c.swapped);
+    ClearRun();
+    std::string run = parameters;
+    run.replace(run.find("include {oceansites-common.par}"), 31, "include {" + c.include + "}");
+    HvTest::WriteFile(dir.File("params/run.par"), run);
+    fs::remove(dir.File("bait"));
+    fs::remove(dir.File("params/swapped.par")); // what the case before swapped in
+    HvTest::WriteFile(dir.File("params/swapped.par"), "title {included}\n");
+    if (c.swapped == 'l')
+      fs::create_symlink("../secret.par", dir.File("bait"));
+    if (c.swapped == 'f')
+    {
+      ASSERT_EQ(mkfifo(dir.File("bait").c_str(), 0600), 0);
+    }
+    const auto outcome = Convert({"params/run.par", "odv-lion.txt", "odv", "out.nc"}, true, [&] {
+      if (c.swapped != 0)
+        PreloadFaults({{"HV_TEST_SWAP_FILE", "/swapped.par"}, {"HV_TEST_SWAP_WITH", dir.File("bait")}});
+    });
+    EXPECT_EQ(outcome.status, 255);
+    std::vector<std::string> chain = {Message(c.system, c.number, c.complement)};
+    if (c.system == 4)
+      chain.push_back(Message(4, 206));
+    for (const int context : {16913, 16911, 16909})
+      chain.push_back(Message(1, context));
+    EXPECT_EQ(LogMessages(), chain);
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(c.system, c.number) + c.complement, "status=ko"}));
+    EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+  }
+}
+
+// An include value with line breaks (or any control character) cannot write lines of its choosing
+// into the log: one message is one block, whatever its complement holds.
+TEST_F(HvAppConverterTest, AValueFromAParameterFileCannotForgeLogLines)
+{
+  const std::string forged = "x\n\n--- 01/01/2000 00:00:00 ----\nforged 1.0 1\n00199999 forged line\n";
+  const std::string escaped = "x\\x0A\\x0A--- 01/01/2000 00:00:00 ----\\x0Aforged 1.0 1\\x0A00199999 forged line\\x0A";
+  // With a slash the value is refused as it stands; without one, the file it names is missing.
+  const struct
+  {
+    std::string include;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {forged, {Message(1, 16980, escaped), Message(1, 16913)}},
+      {HvStcTools_ReplaceAll(forged, "/", "."),
+       {Message(4, 205, "./" + HvStcTools_ReplaceAll(escaped, "/", ".")), Message(4, 206), Message(1, 16913)}},
+  };
+  for (const auto& c : cases)
+  {
+    ClearRun();
+    std::string run = HvTest::ReadFile(dir.File("odv-lion.par"));
+    run.replace(run.find("include {oceansites-common.par}"), 31, "include {" + c.include + "}");
+    HvTest::WriteFile(dir.File("run.par"), run);
+    EXPECT_EQ(Convert({"run.par", "odv-lion.txt", "odv", "out.nc"}).status, 255);
+    std::vector<std::string> expected = c.messages;
+    expected.push_back(Message(1, 16911));
+    expected.push_back(Message(1, 16909));
+    EXPECT_EQ(LogMessages(), expected);
+    // As many blocks as messages, and no line of the value's own.
+    std::vector<std::string> lines;
+    HvStcTools_Split(HvTest::ReadFile(dir.File("log/converter.log")), '\n', lines, 1);
+    const auto isHead = [](const std::string& line) { return line.rfind("--- ", 0) == 0; };
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), isHead), static_cast<long>(expected.size()));
+    for (const std::string& line : lines)
+      EXPECT_TRUE(line.rfind("forged", 0) != 0 && line.rfind("00199999", 0) != 0) << line;
+  }
+}
+
 TEST_F(HvAppConverterTest, InputWithoutProfilesFailsTheRun)
 {
   // Header lines only: the layout check passes and the reading finds no series.
@@ -1201,6 +1315,54 @@ TEST_F(HvAppConverterTest, StartUpFailuresGoToTheErrorStreamOrTheLogWithoutARepo
   EXPECT_FALSE(fs::exists(dir.File("out.nc")));
 }
 
+// The log path another user replaced by a link to one of the account's files (in a folder that
+// user may write), before the run or at the very moment of its open: nothing is written through
+// it, the start-up fails on the error stream.
+TEST_F(HvAppConverterTest, ALogPathThatIsALinkOrSwappedForOneAtItsOpenFailsTheStartUp)
+{
+  const std::string log = dir.File("log/converter.log");
+  const std::string precious = dir.File("precious");
+  const std::string bait = dir.File("bait");
+  const std::string kept = "the account's own file\n";
+  const struct
+  {
+    const char* what;
+    std::function<void()> plant;
+    bool swapped; // the bait takes the log path at its open
+    int number;
+  } cases[] = {
+      {"a symbolic link to another file", [&] { fs::create_symlink(precious, log); }, false, 311},
+      {"a hard link of another file", [&] { fs::create_hard_link(precious, log); }, false, 313},
+      {"swapped for a symbolic link", [&] { HvTest::WriteFile(log, ""); fs::create_symlink(precious, bait); }, true,
+       311},
+      {"swapped for a hard link", [&] { HvTest::WriteFile(log, ""); fs::create_hard_link(precious, bait); }, true,
+       313},
+      // Opened without waiting: a fifo that nobody reads cannot be opened for writing.
+      {"swapped for a fifo", [&] { HvTest::WriteFile(log, ""); ASSERT_EQ(mkfifo(bait.c_str(), 0600), 0); }, true,
+       301},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ClearRun();
+    fs::remove(bait);
+    HvTest::WriteFile(precious, kept);
+    c.plant();
+    const bool swapped = c.swapped;
+    const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, true, [&] {
+      if (swapped)
+        PreloadFaults({{"HV_TEST_SWAP_FILE", "/log/converter.log"}, {"HV_TEST_SWAP_WITH", bait}});
+    });
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(Messages(outcome.err), (std::vector<std::string>{Message(4, c.number, log), Message(4, 302),
+                                                              Message(1, 16901), Message(1, 16903)}));
+    EXPECT_EQ(HvTest::ReadFile(precious), kept);
+    EXPECT_TRUE(ReportFiles().empty());
+    EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+  }
+}
+
 TEST_F(HvAppConverterTest, UnreadableParameterFileAndUnwritableOutputFailTheRun)
 {
   const auto noParameters = Convert({"missing.par", "medatlas-lion.txt", "medatlas", "out.nc"});
@@ -1283,16 +1445,7 @@ TEST_F(HvAppConverterTest, AReadThatTheSystemRefusesFailsTheRunAndSaysSo)
     const auto outcome = Convert(c.args, true, [&] {
       if (faultAt < 0)
         return;
-      setenv("LD_PRELOAD", HV_TEST_READ_FAULT_LIBRARY, 1);
-      setenv("HV_TEST_READ_FAULT_FILE", ("/" + file).c_str(), 1);
-      setenv("HV_TEST_READ_FAULT_AT", std::to_string(faultAt).c_str(), 1);
-      // A sanitized program wants its runtime first among the libraries; and the profiles read
-      // before the fault are left to the end of the process, as the readers leave them.
-      const char* const sanitizer = std::getenv("ASAN_OPTIONS");
-      setenv("ASAN_OPTIONS",
-             ((sanitizer != nullptr ? std::string(sanitizer) + ":" : "") + "verify_asan_link_order=0:detect_leaks=0")
-                 .c_str(),
-             1);
+      PreloadFaults({{"HV_TEST_READ_FAULT_FILE", "/" + file}, {"HV_TEST_READ_FAULT_AT", std::to_string(faultAt)}});
     });
     EXPECT_EQ(outcome.status, 255);
     EXPECT_EQ(outcome.err, "");
@@ -1668,6 +1821,100 @@ TEST_F(HvAppOutputTest, OutputThatIsAFileTheRunOrTheInstallationReadsIsRefused)
   }
 }
 
+// One deep profile among many one-line profiles makes a TIME x DEPTH grid of profiles x levels
+// cells from a few values: more than 100 cells for each value read are refused before the output
+// is defined, the output path left as it was.
+TEST_F(HvAppOutputTest, AGridFarLargerThanItsValuesIsRefusedBeforeTheOutputIsDefined)
+{
+  // A profile of 200 depths, then one-line profiles, one a second: only depths, one value a line.
+  const auto write = [&](int oneLineProfiles) {
+    const std::string example = HvTest::ReadFile(dir.File("odv-lion.txt"));
+    std::string text = example.substr(0, example.find('\n', example.find("Cruise;")) + 1);
+    char line[160];
+    const auto add = [&](int second, int depth) {
+      std::snprintf(line, sizeof line,
+                    "35MF;LION;C;06/01/2006;4,6667;42,5;2350;00:00;0;2006-06-01T00:%02d:%02d;1;%d;1;;;;\n",
+                    second / 60, second % 60, depth);
+      text += line;
+    };
+    for (int depth = 1; depth <= 200; ++depth)
+      add(0, depth);
+    for (int second = 1; second <= oneLineProfiles; ++second)
+      add(second, 1);
+    HvTest::WriteFile(dir.File("grid.txt"), text);
+  };
+  const std::string previous = "a previous output\n";
+
+  // 199 profiles x 200 levels = 39800 cells for 398 values: 100 a value, the most there may be.
+  ClearRun();
+  write(198);
+  const auto most = Convert({"odv-lion.par", "grid.txt", "odv", "out.nc"});
+  EXPECT_EQ(most.status, 0) << most.err;
+  const std::string header = Run("ncdump -h " + dir.File("out.nc"));
+  EXPECT_NE(header.find("TIME = UNLIMITED ; // (199 currently)"), std::string::npos) << header;
+  EXPECT_NE(header.find("DEPTH = 200 ;"), std::string::npos) << header;
+
+  // One profile more: 40000 cells for 399 values.
+  ClearRun();
+  write(199);
+  HvTest::WriteFile(dir.File("out.nc"), previous);
+  const auto over = Convert({"odv-lion.par", "grid.txt", "odv", "out.nc"});
+  EXPECT_EQ(over.status, 255);
+  const std::string grid = "200 x 200 = 40000 cells, 399 values";
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(6, 6630, grid), Message(6, 6603), Message(1, 16920),
+                                                     Message(1, 16911), Message(1, 16909)}));
+  EXPECT_EQ(Report(over), (Elements{"error=" + Error(6, 6630) + grid, "status=ko"}));
+  EXPECT_EQ(HvTest::ReadFile(dir.File("out.nc")), previous);
+  EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
+}
+
+// An output larger than the free space where it is written is refused before it takes any room:
+// the free space of the folder that the file is written in, the final folder of a link's target.
+TEST_F(HvAppOutputTest, AnOutputLargerThanTheFreeSpaceOfItsFolderIsRefused)
+{
+  fs::create_directory(dir.File("runs"));
+  fs::create_symlink("runs/target.nc", dir.File("latest.nc"));
+  // The example's values: 3 profiles (TIME, TIME_QC, LATITUDE, LONGITUDE, POSITION_QC: 18 bytes
+  // each), 2 levels (DEPTH, DEPTH_QC: 5 bytes each), 3 parameters of 6 bytes a cell.
+  const std::string bytes = "172";
+  const struct
+  {
+    std::string output;
+    std::string free; // in the folder runs
+    bool refused;
+  } cases[] = {
+      {"runs/out.nc", "171", true},
+      {"runs/out.nc", "172", false},
+      {"latest.nc", "0", true},
+      {"out.nc", "0", false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.output + " " + c.free);
+    ClearRun();
+    const std::string previous = "a previous output\n";
+    for (const char* path : {"runs/out.nc", "runs/target.nc", "out.nc"})
+      HvTest::WriteFile(dir.File(path), previous);
+    const std::string free = c.free;
+    const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", c.output}, true, [&] {
+      PreloadFaults({{"HV_TEST_FREE_SPACE_FOLDER", "runs"}, {"HV_TEST_FREE_SPACE", free}});
+    });
+    if (!c.refused)
+    {
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_NE(HvTest::ReadFile(dir.File(c.output)), previous);
+      continue;
+    }
+    EXPECT_EQ(outcome.status, 255);
+    const std::string complement = c.output + " : " + bytes + " bytes, " + c.free + " free";
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(6, 6631, complement), Message(6, 6603),
+                                                       Message(1, 16920), Message(1, 16911), Message(1, 16909)}));
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(6, 6631) + complement, "status=ko"}));
+    EXPECT_EQ(HvTest::ReadFile(dir.File(c.output)), previous);
+    EXPECT_EQ(TemporaryFiles(dir.File("runs")), std::vector<std::string>());
+  }
+}
+
 TEST_F(HvAppOutputTest, ConcurrentRunsToOnePathLeaveOneCompleteOutput)
 {
   WriteManyProfiles("many.txt", 50000);
@@ -1803,11 +2050,16 @@ TEST_F(HvAppConverterSignalTest, TerminationDuringTheWriteLeavesThePreviousOrThe
 
 TEST_F(HvAppConverterTest, AReportFileThatCannotBeWrittenIsReportedOnceAndTheRunFails)
 {
-  // The log on the error stream, out of reach of the file-size limit that the report file meets
-  // when it takes the long error element.
-  WriteConfiguration(dir.File("reports"), "/dev/stderr");
-  const std::string option(3000, 'x');
-  const auto outcome = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc", option}, true, [] {
+  // Columns that no long name configures fill the report with warnings, which the log does not
+  // take: the report file meets the file-size limit, the log stays below it.
+  constexpr int k_columns = 40;
+  std::string odv = HvTest::ReadFile(dir.File("odv-lion.txt"));
+  std::string columns;
+  for (int i = 0; i < k_columns; ++i)
+    columns += ";Extra" + std::to_string(100 + i) + " [u];QV:FLAG";
+  odv.insert(odv.find('\n', odv.find("Cruise;")), columns);
+  HvTest::WriteFile(dir.File("columns.txt"), odv);
+  const auto outcome = Convert({"odv-lion.par", "columns.txt", "odv", "out.nc"}, true, [] {
     const rlimit limit = {2048, 2048};
     setrlimit(RLIMIT_FSIZE, &limit);
     signal(SIGXFSZ, SIG_IGN);
@@ -1820,19 +2072,22 @@ TEST_F(HvAppConverterTest, AReportFileThatCannotBeWrittenIsReportedOnceAndTheRun
   EXPECT_LE(file.size(), 2048u);
   EXPECT_EQ(outcome.out.compare(0, file.size(), file), 0);
   const Elements elements = Parse(outcome.out);
-  ASSERT_GE(elements.size(), 3u);
-  EXPECT_EQ(Elements(elements.begin() + 3, elements.end()),
-            (Elements{"error=" + Error(1, 16907) + option, "status=ko"}));
+  ASSERT_GE(elements.size(), 5u);
+  EXPECT_LT(elements.size(), 3u + k_columns + 1);
+  EXPECT_EQ(elements[3], "warning=" + Info(6, 10901) + "Extra100");
+  // The report failed at a warning: the failure, being no element of a bad report, is not one.
+  EXPECT_EQ(elements.back(), "status=ko");
+  EXPECT_EQ(elements[elements.size() - 2].rfind("warning=" + Info(6, 10901) + "Extra1", 0), 0u);
 
-  const auto messages = Messages(outcome.err);
+  const auto messages = LogMessages();
   ASSERT_GE(messages.size(), 3u);
-  EXPECT_EQ(messages[0], Message(1, 16907, option));
-  EXPECT_EQ(messages[1], Message(4, 1117, files[0]));
+  EXPECT_EQ(messages[0], Message(4, 1117, files[0]));
   const auto numbers = Numbers(messages);
-  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), "00401117"), 1) << outcome.err.substr(0, 4000);
+  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), "00401117"), 1);
   // The file-size limit signal is the run's too.
   EXPECT_NE(std::find(messages.begin(), messages.end(), Message(1, 16900, std::to_string(SIGXFSZ))), messages.end());
   EXPECT_EQ(messages.back(), Message(1, 16909));
+  EXPECT_EQ(outcome.err, "");
   EXPECT_FALSE(fs::exists(dir.File("out.nc")));
 }
 

@@ -275,8 +275,9 @@ TEST_F(HvDatPositionTest, ClassComparison)
     std::vector<std::string> texts;
     EXPECT_EQ(HvDatTest::FailureMessages([&] { HvDatPosition::CompareClass(bad, '1'); }, &texts), (Numbers{5601, 5602}));
     ASSERT_EQ(texts.size(), 2u);
-    // The complement is the one character, NUL included.
-    EXPECT_EQ(texts[0].substr(texts[0].size() - 3), std::string(": ") + bad) << int(bad);
+    // The complement is the one character; a control character, NUL included, written escaped.
+    const std::string shown = bad == '\0' ? "\\x00" : std::string(1, bad);
+    EXPECT_EQ(texts[0].substr(texts[0].size() - 2 - shown.size()), ": " + shown) << int(bad);
   }
   // The first argument is tested first.
   std::vector<std::string> texts;

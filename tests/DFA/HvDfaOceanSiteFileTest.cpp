@@ -581,7 +581,9 @@ TEST_F(HvDfaOceanSiteFileTest, CodesThatCannotNameAVariableFailBeforeTheLibraryS
     EXPECT_EQ(HvTest::FailureMessages([&] { file.Init(profiles.List()); }, &texts), Numbers({6620, 6609, 6603}))
         << code;
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts[0], "A parameter code that cannot name a netCDF variable : " + code);
+    // A control character in the code is written escaped.
+    const std::string shown = code == "T\x01MP" ? "T\\x01MP" : code;
+    EXPECT_EQ(texts[0], "A parameter code that cannot name a netCDF variable : " + shown);
     file.Close();
   }
   // The library's rule otherwise: a digit or an underscore first, blanks and signs inside.

@@ -473,7 +473,8 @@ TEST_F(HvDfaOdvFileTest, UnreadableDataLinesFailNamingTheLine)
       {Line("FHZI", "1", "2", k_t1, "", "5;1;13;1"), "00611507", k_t1 + " (line : 3)"},
       {Line(k_t1, "5;1;13,2.5;1"), "00611508", "Temperature : 13,2.5 (line : 3)"},
       {Line(k_t1, "5;1;abc;1"), "00611508", "Temperature : abc (line : 3)"},
-      {Line(k_t1, std::string("5;1;1\0x;1", 9)), "00611508", std::string("Temperature : 1\0x (line : 3)", 28)},
+      // A control character of the line is written escaped.
+      {Line(k_t1, std::string("5;1;1\0x;1", 9)), "00611508", "Temperature : 1\\x00x (line : 3)"},
       {Line(k_t1, "5 m;1;13;1"), "00611508", "Depth : 5 m (line : 3)"},
       {Line("FHZI", "4W", "2", k_t1, "1", "5;1;13;1"), "00611509", "longitude : 4W (line : 3)"},
       // Not a number and the infinities are read by the C library, but are no values.

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -143,18 +145,19 @@ TEST_F(HvStcErrorTest, AMessageBeforeTheReportBeganUsesUpTheOneChance)
 TEST_F(HvStcErrorTest, AFailingLogFileLosesNoMessage)
 {
   HvTest::TempDir dir;
-  HvStcLogFile broken(dir.File("gone.log"));
-  ASSERT_EQ(broken.IsBad(), 0);
-  HvStc_g_error.SetLogFile(&broken);
-  ASSERT_EQ(std::remove(dir.File("gone.log").c_str()), 0);
-  ASSERT_EQ(mkdir(dir.File("gone.log").c_str(), 0700), 0); // a folder cannot be opened for appending
+  ASSERT_EQ(mkdir(dir.File("gone.log").c_str(), 0700), 0); // a folder is no log file
+  std::unique_ptr<HvStcLogFile> broken;
+  HvTest::Capture([&] { broken = std::make_unique<HvStcLogFile>(dir.File("gone.log")); });
+  ASSERT_EQ(broken->IsBad(), 1);
+  HvStc_g_error.Reset(); // its messages do not use up the report's one chance
+  HvStc_g_error.SetLogFile(broken.get());
   HvTest::Capture([&] {
     HvStc_g_report.Initialize(dir.Path(), "prog");
     HvStc_g_report.Begin("f", "c", HvPltTime());
   });
   const auto out = HvTest::Capture([] { HvStc_g_error.Send(4, "here 1.0 7", 302, "lost?"); });
-  // The log file's own messages, the fixed line, then the message itself.
-  const std::size_t own = out.err.find("00400301 ");
+  // The log file's own messages (its path is still a folder), the fixed line, then the message itself.
+  const std::size_t own = out.err.find("00400312 ");
   const std::size_t failed = out.err.find("[HvStcError 1.7 332] Method Send failed\n");
   const std::size_t block = out.err.find("here 1.0 7\n00400302 Failed to create the log filelost?\n");
   EXPECT_NE(own, std::string::npos) << out.err;
@@ -177,6 +180,74 @@ TEST_F(HvStcErrorTest, AFailingLogFileLosesNoMessage)
   const auto later = HvTest::Capture([] { HvStc_g_error.Send(4, "here 1.0 8", 303, "kept"); });
   EXPECT_EQ(later.err, "");
   EXPECT_NE(HvTest::ReadFile(dir.File("gone.log")).find("here 1.0 8\n00400303 "), std::string::npos);
+}
+
+// Another user who can write the log's folder replaces the log by a link to one of the account's
+// files (or puts a fifo there): nothing is written through it, the log is refused at once.
+TEST_F(HvStcErrorTest, ALogPathThatIsALinkOrNoRegularFileIsRefused)
+{
+  HvTest::TempDir dir;
+  const std::string precious = dir.File("precious");
+  HvTest::WriteFile(precious, "kept as it is\n");
+  ASSERT_EQ(symlink(precious.c_str(), dir.File("link.log").c_str()), 0);
+  ASSERT_EQ(symlink(dir.File("created").c_str(), dir.File("dangling.log").c_str()), 0);
+  ASSERT_EQ(link(precious.c_str(), dir.File("hard.log").c_str()), 0);
+  ASSERT_EQ(mkdir(dir.File("folder.log").c_str(), 0700), 0);
+  ASSERT_EQ(mkfifo(dir.File("fifo.log").c_str(), 0600), 0);
+  const struct
+  {
+    std::string path;
+    int number;
+  } cases[] = {
+      {dir.File("link.log"), 311}, {dir.File("dangling.log"), 311}, {dir.File("hard.log"), 313},
+      {dir.File("folder.log"), 312}, {dir.File("fifo.log"), 312},  {"/dev/null", 312},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.path);
+    std::unique_ptr<HvStcLogFile> log;
+    const auto out = HvTest::Capture([&] { log = std::make_unique<HvStcLogFile>(c.path); });
+    EXPECT_EQ(log->IsBad(), 1);
+    std::vector<std::string> texts;
+    EXPECT_EQ(HvTest::MessageNumbers(out.err, &texts), (std::vector<int>{c.number, 302})) << out.err;
+    ASSERT_FALSE(texts.empty());
+    EXPECT_TRUE(HvTest::EndsWith(texts[0], " : " + c.path)) << texts[0];
+  }
+  EXPECT_EQ(HvTest::ReadFile(precious), "kept as it is\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("created")));
+}
+
+// Opened once: a log path replaced by a link while the run goes on changes nothing.
+TEST_F(HvStcErrorTest, TheLogIsOpenedOnceAndNeverAgainByName)
+{
+  HvTest::TempDir dir;
+  const std::string precious = dir.File("precious");
+  HvTest::WriteFile(precious, "kept as it is\n");
+  HvStcLogFile log(dir.File("run.log"));
+  ASSERT_EQ(log.IsBad(), 0);
+  HvStc_g_error.SetLogFile(&log);
+  HvStc_g_error.Send(4, "A 1.0 1", 303, "first");
+  ASSERT_EQ(rename(dir.File("run.log").c_str(), dir.File("moved.log").c_str()), 0);
+  ASSERT_EQ(symlink(precious.c_str(), dir.File("run.log").c_str()), 0);
+  const auto out = HvTest::Capture([] { HvStc_g_error.Send(4, "A 1.0 2", 303, "second"); });
+  EXPECT_EQ(out.err, "");
+  EXPECT_EQ(HvTest::ReadFile(precious), "kept as it is\n");
+  EXPECT_EQ(HvTest::MessageNumbers(HvTest::ReadFile(dir.File("moved.log"))), (std::vector<int>{303, 303}));
+}
+
+// A complement from outside (a file's line, a parameter value) cannot end its block early or start
+// lines of its own: its control characters are written escaped, other bytes as they are.
+TEST_F(HvStcErrorTest, ControlCharactersOfAComplementAreWrittenEscaped)
+{
+  HvTest::TempDir dir;
+  HvStcLogFile log(dir.File("run.log"));
+  ASSERT_EQ(log.IsBad(), 0);
+  HvStc_g_error.SetLogFile(&log);
+  using namespace std::string_literals;
+  const std::string complement = "a\n--- forged\r\x1b[2J\tb\x7f\x1f \xc3\xa9\xff\0z"s;
+  HvTest::Capture([&] { HvStc_g_error.Send(4, "A 1.0 1", 301, complement); });
+  ExpectBlock(HvTest::ReadFile(dir.File("run.log")),
+              "A 1.0 1\n00400301 " + k_logText + "a\\x0A--- forged\\x0D\\x1B[2J\tb\\x7F\\x1F \xc3\xa9\xff\\x00z\n\n");
 }
 
 // A write refused at the size limit: the log file tells why, then the message itself follows on

@@ -216,6 +216,37 @@ TEST_F(HvStcFileTest, WholeFileReadAndWrite)
   }
 }
 
+// A file named by a text from outside: read only when it is a regular file, never through a link,
+// and never waited on.
+TEST_F(HvStcFileTest, ARegularFileReadWholeIsReadOnlyWhenItIsOne)
+{
+  HvTest::WriteFile(dir.File("plain"), "content\n");
+  std::string text;
+  HvStcFile::RegularFileToString(dir.File("plain"), text);
+  EXPECT_EQ(text, "content\n");
+
+  fs::create_symlink(dir.File("plain"), dir.File("link"));
+  fs::create_symlink(dir.File("none"), dir.File("dangling"));
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  const struct
+  {
+    std::string path;
+    Numbers numbers;
+  } cases[] = {
+      {dir.File("link"), {216, 206}}, {dir.File("dangling"), {216, 206}}, {dir.File("fifo"), {216, 206}},
+      {dir.Path(), {216, 206}},       {"/dev/zero", {216, 206}},          {dir.File("none"), {205, 206}},
+  };
+  for (const auto& c : cases)
+  {
+    text = "kept";
+    std::vector<std::string> texts;
+    EXPECT_EQ(HvTest::FailureMessages([&] { HvStcFile::RegularFileToString(c.path, text); }, &texts), c.numbers)
+        << c.path;
+    EXPECT_TRUE(HvTest::EndsWith(texts.at(0), " : " + c.path)) << texts.at(0);
+    EXPECT_EQ(text, "kept");
+  }
+}
+
 TEST_F(HvStcFileTest, AFileReadWholeHoldsAtMostTheBound)
 {
   // Files of the bound's size and one byte more, made sparse so they cost no disk.
