@@ -7,6 +7,9 @@
 
 #include "HvDatAttribute.h"
 #include "HvDatAttributeList.h"
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
 #include "HvDatDefs.h"
 #include "HvDatList.h"
 #include "HvDatPool.h"
@@ -16,6 +19,13 @@
 
 // Quality flags from best to worst; a flag that is not in the text ranks after all of them.
 inline constexpr char HvApp_k_qualityOrder[] = "152340";
+// The place of a flag in the quality ranking; every flag outside it (the undefined marker, NUL,
+// any other) ranks after all of them, alike.
+inline std::size_t HvDatQualityRank(char quality)
+{
+  const std::string_view order(HvApp_k_qualityOrder);
+  return std::min(order.find(quality), order.size());
+}
 
 // The records of one date and time of observation, in order, with the profile's date and time,
 // the quality of that date and time, its position and its attributes. The profile holds record

@@ -19,17 +19,10 @@ constexpr int k_system = HvStc_k_systemDataModel;
 // The most intervals Average walks through: beyond it the step is far too small for the values.
 constexpr double k_maxIntervals = 1.0e7;
 
-// Place of a flag in the quality order; every flag outside it ranks after all of them, alike.
-std::size_t QualityRank(char quality)
-{
-  const std::string_view order(HvApp_k_qualityOrder);
-  return std::min(order.find(quality), order.size());
-}
-
 // A quality is only ever replaced by one of strictly worse rank.
 char WorseQuality(char kept, char candidate)
 {
-  return QualityRank(candidate) > QualityRank(kept) ? candidate : kept;
+  return HvDatQualityRank(candidate) > HvDatQualityRank(kept) ? candidate : kept;
 }
 
 // The mean of one code over the sources of one bin, with the worst of their qualities. Values

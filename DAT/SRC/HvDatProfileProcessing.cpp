@@ -26,13 +26,6 @@ constexpr char k_missingQuality = '9';
 
 void* UserData(const std::string& code) { return const_cast<void*>(static_cast<const void*>(&code)); }
 
-// Place of the first occurrence of code in codes; -1 when absent.
-int PlaceIn(const std::vector<std::string>& codes, const std::string& code)
-{
-  const auto found = std::find(codes.begin(), codes.end(), code);
-  return found == codes.end() ? -1 : static_cast<int>(found - codes.begin());
-}
-
 // Renames the reference and the per-parameter attributes of every pair oldCodes[i] ->
 // newCodes[i]. The attributes are all taken out under their names before the call, then added
 // back under their new names, so a chain A to B, B to C moves each one once, as the records'
@@ -45,14 +38,14 @@ void RenameParameterAttributes(HvDatAttributeList& attributes, const std::vector
   const int pairs = static_cast<int>(std::min(oldCodes.size(), newCodes.size()));
   if (attributes.HasAttribute(k_referenceAttribute))
   {
-    const int place = PlaceIn(oldCodes, attributes.GetAttribute(k_referenceAttribute).GetStringValue());
+    const int place = HvStcTools_PlaceIn(oldCodes, attributes.GetAttribute(k_referenceAttribute).GetStringValue());
     if (place >= 0 && place < pairs)
       attributes.AddAttribute(HvDatAttribute(k_referenceAttribute, newCodes[place]));
   }
   std::vector<HvDatAttribute> moved;
   for (int i = 0; i < pairs; ++i)
   {
-    if (PlaceIn(oldCodes, oldCodes[i]) != i)
+    if (HvStcTools_PlaceIn(oldCodes, oldCodes[i]) != i)
       continue;
     for (const char* suffix : k_parameterSuffixes)
     {

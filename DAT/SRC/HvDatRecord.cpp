@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "HvDatPhysicalParameterCodes.h"
+#include "HvStcTools.h"
 #include "HvStcUnit.h"
 
 namespace
@@ -24,12 +25,6 @@ bool IsLevelCode(const std::string& type)
                      [&](const char* code) { return type == code; });
 }
 
-// Place of the first occurrence of type in types; -1 when absent.
-int PlaceIn(const std::vector<std::string>& types, const std::string& type)
-{
-  const auto found = std::find(types.begin(), types.end(), type);
-  return found == types.end() ? -1 : static_cast<int>(found - types.begin());
-}
 } // namespace
 
 HvDatRecord::HvDatRecord() : flag(HvDat_k_undefinedChar) {}
@@ -157,7 +152,7 @@ std::vector<std::string> HvDatRecord::GetAllMeasureTypes() const
   types.reserve(measures.size());
   // Types are unique unless a transcription made two alike.
   for (const HvDatMeasure& measure : measures)
-    if (PlaceIn(types, measure.Type()) < 0)
+    if (HvStcTools_PlaceIn(types, measure.Type()) < 0)
       types.push_back(measure.Type());
   return types;
 }
@@ -170,7 +165,7 @@ void HvDatRecord::TranscribeMeasures(const std::vector<std::string>& oldTypes,
     auto measure = measures.begin();
     while (measure != measures.end())
     {
-      const int place = PlaceIn(oldTypes, measure->Type());
+      const int place = HvStcTools_PlaceIn(oldTypes, measure->Type());
       // A type whose place has no new type (lists of unequal length) cannot be transcribed.
       if (place >= 0 && place < static_cast<int>(newTypes.size()))
       {

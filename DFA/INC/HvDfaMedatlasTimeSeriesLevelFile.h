@@ -58,8 +58,8 @@ inline constexpr char HvDfa_k_surfaceSamplesTag[] = "SURFACE SAMPLES=";
 inline constexpr char HvDfa_k_eol[] = "\n";
 // The time field of a DATE or EDATE line when the time of day is missing.
 inline constexpr char HvDfa_k_missingTimeValue[] = "9999";
-// Quality flags from best to worst; a flag not in it is worse than all of them.
-inline constexpr char HvDfa_k_qualityOrder[] = "152340";
+// Quality flags from best to worst, the data model's ranking (HvDatQualityRank).
+inline constexpr const char* HvDfa_k_qualityOrder = HvApp_k_qualityOrder;
 inline constexpr char HvDfa_k_ppYearGf3Code[] = "YEAR";
 inline constexpr char HvDfa_k_ppYearLabel[] = "YEAR";
 inline constexpr char HvDfa_k_ppYearUnit[] = "yyyy";

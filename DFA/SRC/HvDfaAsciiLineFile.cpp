@@ -22,15 +22,6 @@ constexpr int k_system = HvStc_k_systemDataFile;
 // Size of the buffer of a file opened for reading.
 constexpr std::streamsize k_readBufferSize = 256 * 1024;
 
-std::string StripBlanks(const std::string& text)
-{
-  const std::size_t first = text.find_first_not_of(' ');
-  // Nothing but blanks.
-  if (first == std::string::npos)
-    return std::string();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The integer that atoi gives (leading white space, sign, digits; 0 without digits), kept
 // inside the range of int where atoi would be undefined.
 int ToInt(const std::string& text)
@@ -346,7 +337,7 @@ std::string HvDfaAsciiLineFile::ExtractStringValue(const std::string& line, int 
       k_unit.Fail(k_system, __LINE__, 3113, line);
     }
     std::string field = length == k_toEndOfLine ? line.substr(position) : line.substr(position, length);
-    return strip == 1 ? StripBlanks(field) : field;
+    return strip == 1 ? std::string(HvStcTools_StripBlanks(field)) : field;
   });
 }
 

@@ -70,16 +70,6 @@ constexpr int k_beyondFloat = 10637;
 constexpr unsigned int k_positionFlagColumns[] = {HvDfa_k_edateLineLayout.flagsColumn + 1,
                                                   HvDfa_k_edateLineLayout.flagsColumn + 2};
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The place of a flag in the quality ranking; a flag outside it (also NUL) ranks last.
-std::size_t QualityRank(char flag)
-{
-  const std::string_view order(HvDfa_k_qualityOrder);
-  const std::size_t place = order.find(flag);
-  return place == std::string_view::npos ? order.size() : place;
-}
-
 // The first character of a one-character text; a text left empty has no flag.
 char FirstCharacter(const std::string& text) { return text.empty() ? HvDat_k_undefinedChar : text[0]; }
 
@@ -107,7 +97,7 @@ bool ParseInteger(std::string_view word, int& value)
 bool BeginsWithSixDigits(std::string_view word)
 {
   for (std::size_t i = 0; i < 6; ++i)
-    if (i >= word.size() || !IsDigit(word[i]))
+    if (i >= word.size() || !HvStcTools_IsDigit(word[i]))
       return false;
   return true;
 }
@@ -314,7 +304,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     const char first = character(k_positionFlagColumns[0]);
     const char second = character(k_positionFlagColumns[1]);
     // The worse of the two; the second when they rank equal.
-    const char positionQuality = QualityRank(first) > QualityRank(second) ? first : second;
+    const char positionQuality = HvDatQualityRank(first) > HvDatQualityRank(second) ? first : second;
     seriesData.AddTechData(HvDatTechData(k_positionQcKey, std::string(1, positionQuality)));
 
     ReadLine(); // SENSOR DEPTH line
@@ -408,7 +398,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(const SerieColumns& columns,
   for (std::size_t j = 1; j < k_dateTimeCount; ++j)
   {
     const char flag = flagOf(columns.dateTime[j]);
-    if (QualityRank(flag) > QualityRank(quality))
+    if (HvDatQualityRank(flag) > HvDatQualityRank(quality))
       quality = flag;
   }
   HvDatProfile* profile = GetProfile(dateTime, quality, seriesData);

@@ -64,16 +64,6 @@ constexpr int k_fewDataWords = 10626;
 // Depth fields that stand for a missing depth.
 constexpr int k_missingDepths[] = {9999, 99999};
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The text without the blanks at both ends.
-std::string_view StripBlanks(std::string_view text)
-{
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos)
-    return std::string_view();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 } // namespace
 
 void HvDfaMedatlasTimeSeriesLevelFile::CheckContent(std::vector<std::string>& deviations)
@@ -176,7 +166,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckSerieHeader(std::vector<std::string>
     CheckStar(deviations);
     CheckTag(deviations, 1, HvDfa_k_globalProfileQualityFlagTag);
     const std::string profileFlag = GetStringValue(29, 1, 1);
-    if (profileFlag.empty() || !IsDigit(profileFlag[0]))
+    if (profileFlag.empty() || !HvStcTools_IsDigit(profileFlag[0]))
       AddDeviation(deviations, k_badProfileFlag, profileFlag);
     // The parameter flags are optional.
     if (!GetStringValueNoCheck(31, k_toEnd, 1).empty())
@@ -256,7 +246,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckSerieDatas(std::vector<std::string>&
       // Read with check: an empty data line ends the check.
       if (CurrentLine().empty())
         GetStringValue(0, k_toEnd, 1);
-      const std::string_view text = StripBlanks(CurrentLine());
+      const std::string_view text = HvStcTools_StripBlanks(CurrentLine());
       const std::string_view flags = text.size() > count ? text.substr(text.size() - count) : text;
       CheckRunOfFlags(deviations, flags, parameterCount, k_badDataFlag);
       // The values, then the flags word.
@@ -360,7 +350,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckFlags(std::vector<std::string>& devi
 {
   const std::string flags = GetStringValue(column, count, 1);
   for (unsigned int j = 0; j < count; ++j)
-    if (j >= flags.size() || !IsDigit(flags[j]))
+    if (j >= flags.size() || !HvStcTools_IsDigit(flags[j]))
       AddDeviation(deviations, k_badFirstFlag + static_cast<int>(j), GetStringValue(column + j, 1, 1));
 }
 
@@ -368,7 +358,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckRunOfFlags(std::vector<std::string>&
                                                        int count, int number)
 {
   for (std::size_t j = 0; j < static_cast<std::size_t>(count); ++j)
-    if (j >= flags.size() || !IsDigit(flags[j]))
+    if (j >= flags.size() || !HvStcTools_IsDigit(flags[j]))
       AddDeviation(deviations, number, std::string(flags));
 }
 

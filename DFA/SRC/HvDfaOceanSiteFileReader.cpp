@@ -86,15 +86,6 @@ std::string FirstOf(const char* const (&names)[N], Test test)
   return std::string();
 }
 
-std::string StripBlanks(const std::string& text)
-{
-  const size_t first = text.find_first_not_of(' ');
-  // Nothing but blanks.
-  if (first == std::string::npos)
-    return std::string();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The text of the first global attribute of the names that the file has, blanks stripped at both
 // ends; false when it has none of them.
 template <size_t N>
@@ -105,7 +96,7 @@ bool GlobalText(const HvDfaNetCdfFile& file, const char* const (&names)[N], std:
     return false;
   std::string value;
   file.GetAttValue(name, value);
-  text = StripBlanks(value);
+  text = HvStcTools_StripBlanks(value);
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -31,6 +32,12 @@ std::string HvStcTools_ToLower(const std::string& text);
 void HvStcTools_Split(const std::string& text, char separator, std::vector<std::string>& pieces, int skipEmpty);
 // True for a control character: the C0 codes and DEL.
 bool HvStcTools_IsControl(char c);
+// True for the ASCII digits 0 to 9 only, whatever the locale.
+inline bool HvStcTools_IsDigit(char c) { return c >= '0' && c <= '9'; }
+// The text without the blanks (spaces only) at both ends; empty when it holds nothing else.
+std::string_view HvStcTools_StripBlanks(std::string_view text);
+// The place of the first occurrence of text in list; -1 when it is not there.
+int HvStcTools_PlaceIn(const std::vector<std::string>& list, const std::string& text);
 // The text with each control character but the tab written as "\xHH" (two upper-case hex
 // digits), so that a text from outside never starts a line of its own where it is written.
 std::string HvStcTools_EscapeControls(const std::string& text);

@@ -120,6 +120,21 @@ void HvStcTools_Split(const std::string& text, char separator, std::vector<std::
     pieces.emplace_back(text, start);
 }
 
+std::string_view HvStcTools_StripBlanks(std::string_view text)
+{
+  const std::size_t first = text.find_first_not_of(' ');
+  // Nothing but blanks.
+  if (first == std::string_view::npos)
+    return std::string_view();
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+int HvStcTools_PlaceIn(const std::vector<std::string>& list, const std::string& text)
+{
+  const auto found = std::find(list.begin(), list.end(), text);
+  return found == list.end() ? -1 : static_cast<int>(found - list.begin());
+}
+
 bool HvStcTools_IsControl(char c)
 {
   const unsigned char code = static_cast<unsigned char>(c);

@@ -258,3 +258,14 @@ TEST_F(HvDatProfileTest, AttributesActOnTheListWithContextMessages)
   EXPECT_EQ(profile.GetAttributeCount(), 0);
 }
 } // namespace
+
+// Best to worst 1, 5, 2, 3, 4, 0; every other flag (the undefined marker, NUL, a letter, 9) after
+// all of them and alike.
+TEST(HvDatQualityRankTest, RanksTheFlagsInTheirOrderAndEveryOtherLast)
+{
+  const char order[] = {'1', '5', '2', '3', '4', '0'};
+  for (std::size_t k = 0; k + 1 < sizeof order; ++k)
+    EXPECT_LT(HvDatQualityRank(order[k]), HvDatQualityRank(order[k + 1])) << order[k];
+  for (char outside : {HvDat_k_undefinedChar, '\0', 'A', '9', '6'})
+    EXPECT_EQ(HvDatQualityRank(outside), sizeof order) << static_cast<int>(outside);
+}

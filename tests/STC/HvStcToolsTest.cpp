@@ -112,6 +112,24 @@ TEST_F(HvStcToolsTest, TextAndNumberTools)
   EXPECT_DOUBLE_EQ(HvStcTools_Round(3.5, 1), 4);
 }
 
+// Only spaces are blanks, only ASCII digits are digits, and the first of equal texts is found.
+TEST_F(HvStcToolsTest, StripBlanksDigitsAndPlaces)
+{
+  EXPECT_EQ(HvStcTools_StripBlanks("  a b  "), "a b");
+  EXPECT_EQ(HvStcTools_StripBlanks("   "), "");
+  EXPECT_EQ(HvStcTools_StripBlanks(""), "");
+  EXPECT_EQ(HvStcTools_StripBlanks("\ta\n"), "\ta\n");
+  EXPECT_TRUE(HvStcTools_IsDigit('0'));
+  EXPECT_TRUE(HvStcTools_IsDigit('9'));
+  for (char c : {'/', ':', 'A', ' ', '\0', static_cast<char>(0xB2)})
+    EXPECT_FALSE(HvStcTools_IsDigit(c)) << static_cast<int>(c);
+  const std::vector<std::string> list = {"TEMP", "PSAL", "TEMP"};
+  EXPECT_EQ(HvStcTools_PlaceIn(list, "TEMP"), 0);
+  EXPECT_EQ(HvStcTools_PlaceIn(list, "PSAL"), 1);
+  EXPECT_EQ(HvStcTools_PlaceIn(list, "DEPH"), -1);
+  EXPECT_EQ(HvStcTools_PlaceIn({}, ""), -1);
+}
+
 struct Item
 {
   int key;
