@@ -1,8 +1,17 @@
-// Put before the C library (LD_PRELOAD) in a program that a test starts: a read of the file whose
-// path ends with HV_TEST_READ_FAULT_FILE fails as on a failing disk (EIO) from the offset
-// HV_TEST_READ_FAULT_AT on, and a read that would cross that offset stops at it. Every other read
-// goes to the C library.
+// Put before the C library (LD_PRELOAD) in a program that a test starts, to make one system call
+// fail, or a signal come, at a chosen moment. Each fault is set by the environment; every call that
+// none names goes to the C library. A file is named by the end of its path.
+// - HV_TEST_READ_FAULT_FILE, HV_TEST_READ_FAULT_AT: a read of that file fails as on a failing disk
+//   (EIO) from the offset AT on, and a read that would cross that offset stops at it;
+// - HV_TEST_WRITE_FAULT_FILE, HV_TEST_WRITE_FAULT_AT: a flush of a stream on that file fails as on
+//   a full disk (ENOSPC) once the stream stands past the offset AT (what it wrote stays written);
+// - HV_TEST_SYNC_FAULT_FILE: syncing that file (or folder) fails as on a failing disk (EIO);
+// - HV_TEST_RENAME_FAULT: any rename fails as on a failing disk (EIO);
+// - HV_TEST_SIGNAL, HV_TEST_SIGNAL_AT: the process sends itself that signal at the call named:
+//   "sync" (before the first fsync), "rename" (just before the first rename) or "renamed" (just
+//   after it).
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,11 +21,15 @@
 
 namespace
 {
-using ReadFunction = ssize_t (*)(int, void*, size_t);
-
-bool IsFaultyFile(int descriptor)
+template <class Function>
+Function Next(const char* name)
 {
-  const char* const name = std::getenv("HV_TEST_READ_FAULT_FILE");
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+bool IsFile(int descriptor, const char* variable)
+{
+  const char* const name = std::getenv(variable);
   if (name == nullptr || *name == '\0')
     return false;
   char link[64];
@@ -29,15 +42,34 @@ bool IsFaultyFile(int descriptor)
   const std::size_t nameSize = std::strlen(name);
   return size >= nameSize && std::memcmp(path + size - nameSize, name, nameSize) == 0;
 }
+
+off_t Offset(const char* variable)
+{
+  const char* const at = std::getenv(variable);
+  return at != nullptr ? static_cast<off_t>(std::strtoll(at, nullptr, 10)) : 0;
+}
+
+// Sends the chosen signal once, when the call named is the chosen moment.
+void SignalAt(const char* moment)
+{
+  static bool sent = false;
+  const char* const at = std::getenv("HV_TEST_SIGNAL_AT");
+  const char* const signal = std::getenv("HV_TEST_SIGNAL");
+  if (sent || at == nullptr || signal == nullptr || std::strcmp(at, moment) != 0)
+    return;
+  sent = true;
+  const int saved = errno;
+  kill(getpid(), std::atoi(signal));
+  errno = saved;
+}
 } // namespace
 
 extern "C" ssize_t read(int descriptor, void* buffer, size_t count)
 {
-  static const ReadFunction next = reinterpret_cast<ReadFunction>(dlsym(RTLD_NEXT, "read"));
-  if (IsFaultyFile(descriptor))
+  static const auto next = Next<ssize_t (*)(int, void*, size_t)>("read");
+  if (IsFile(descriptor, "HV_TEST_READ_FAULT_FILE"))
   {
-    const char* const at = std::getenv("HV_TEST_READ_FAULT_AT");
-    const off_t fault = at != nullptr ? static_cast<off_t>(std::strtoll(at, nullptr, 10)) : 0;
+    const off_t fault = Offset("HV_TEST_READ_FAULT_AT");
     const off_t offset = lseek(descriptor, 0, SEEK_CUR);
     if (offset >= fault)
     {
@@ -48,4 +80,43 @@ extern "C" ssize_t read(int descriptor, void* buffer, size_t count)
       count = static_cast<size_t>(fault - offset);
   }
   return next(descriptor, buffer, count);
+}
+
+extern "C" int fflush(FILE* stream)
+{
+  static const auto next = Next<int (*)(FILE*)>("fflush");
+  const int result = next(stream);
+  if (result == 0 && stream != nullptr && IsFile(fileno(stream), "HV_TEST_WRITE_FAULT_FILE") &&
+      ftello(stream) > Offset("HV_TEST_WRITE_FAULT_AT"))
+  {
+    errno = ENOSPC;
+    return EOF;
+  }
+  return result;
+}
+
+extern "C" int fsync(int descriptor)
+{
+  static const auto next = Next<int (*)(int)>("fsync");
+  SignalAt("sync");
+  if (IsFile(descriptor, "HV_TEST_SYNC_FAULT_FILE"))
+  {
+    errno = EIO;
+    return -1;
+  }
+  return next(descriptor);
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+  static const auto next = Next<int (*)(const char*, const char*)>("rename");
+  SignalAt("rename");
+  if (std::getenv("HV_TEST_RENAME_FAULT") != nullptr)
+  {
+    errno = EIO;
+    return -1;
+  }
+  const int result = next(from, to);
+  SignalAt("renamed");
+  return result;
 }
