@@ -394,6 +394,21 @@ protected:
     return name;
   }
 
+  // A run that an end signal stopped through the failure road: exit 255, the signal (by its number)
+  // as the first error in the report and the log, then the context message of the step it stopped
+  // ("00116919") and those of the run.
+  void ExpectStoppedBySignal(const Outcome& outcome, int signal, const std::string& context) const
+  {
+    const std::string number = std::to_string(signal);
+    EXPECT_EQ(outcome.status, 255) << outcome.err;
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16900) + number, "status=ko"}));
+    const auto messages = LogMessages();
+    ASSERT_GE(messages.size(), 4u);
+    EXPECT_EQ(messages[0], Message(1, 16900, number));
+    EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}),
+              (std::vector<std::string>{context, "00116911", "00116909"}));
+  }
+
   // In the program's process, before it starts: the preloaded faults of the test library, each an
   // environment variable that it reads (see the library).
   static void InjectFaults(const std::vector<std::pair<std::string, std::string>>& faults)
@@ -1305,14 +1320,8 @@ TEST_F(HvAppConverterSignalTest, TerminationSignalOnABlockingInputEndsTheRunThro
   }
   const auto outcome = Wait(child, outFd, errFd);
   close(writer);
-  EXPECT_EQ(outcome.status, 255) << outcome.err;
   EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16900) + "15", "status=ko"}));
-  const auto messages = LogMessages();
-  ASSERT_GE(messages.size(), 4u);
-  EXPECT_EQ(messages[0], Message(1, 16900, "15"));
-  EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}),
-            (std::vector<std::string>{"00116919", "00116911", "00116909"}));
+  ExpectStoppedBySignal(outcome, SIGTERM, "00116919");
 }
 
 TEST_F(HvAppConverterSignalTest, TerminationSignalReleasesAReadFromATerminal)
@@ -1497,12 +1506,21 @@ TEST_F(HvAppOutputTest, OutputThatIsAFileTheRunOrTheInstallationReadsIsRefused)
   fs::create_directory(dir.File("sub"));
   fs::create_symlink("odv-lion.txt", dir.File("input-link.txt"));
   fs::create_hard_link(dir.File("odv-lion.txt"), dir.File("input-hard.txt"));
+  // Copies of the message catalogues and of the program, so that a fault here harms nothing of the
+  // build; one catalogue also under another name, in another folder.
+  fs::copy(HvTest::CatalogueDir(), dir.File("catalogues"));
+  fs::create_hard_link(dir.File("catalogues/HvSysIndex.cat"), dir.File("index.cat"));
+  WriteConfiguration(dir.File("reports"), dir.File("log/converter.log"), dir.File("catalogues"));
+  fs::create_directory(dir.File("bin"));
+  program = dir.File("bin/ocean-timeseries-converter");
+  fs::copy_file(k_program, program);
   // The global configuration includes a second file, as an installation may.
   HvTest::WriteFile(dir.File("extra.conf"), "UNUSED {1}\n");
   HvTest::WriteFile(dir.File("converter.conf"),
                     HvTest::ReadFile(dir.File("converter.conf")) + "INCLUDE {" + dir.File("extra.conf") + "}\n");
   const std::vector<std::string> kept = {"odv-lion.txt", "odv-lion.par", "oceansites-common.par", "converter.conf",
-                                         "extra.conf"};
+                                         "extra.conf", "catalogues/HvSysIndex.cat", "catalogues/HvAppError.en.cat",
+                                         "bin/ocean-timeseries-converter"};
   std::vector<std::string> contents;
   for (const auto& name : kept)
     contents.push_back(HvTest::ReadFile(dir.File(name)));
@@ -1515,6 +1533,9 @@ TEST_F(HvAppOutputTest, OutputThatIsAFileTheRunOrTheInstallationReadsIsRefused)
       {"input-link.txt", 16923},      {"input-hard.txt", 16923},        {"odv-lion.par", 16924},
       {dir.File("odv-lion.par"), 16924}, {"oceansites-common.par", 16931}, {"log/converter.log", 16932},
       {"converter.conf", 16933},      {"extra.conf", 16933},
+      // Every later run reads the catalogues: none of them, nor a new file in their folder.
+      {"catalogues/HvSysIndex.cat", 16950}, {"catalogues/HvAppError.en.cat", 16950}, {"catalogues/new.nc", 16950},
+      {"index.cat", 16950},           {"bin/ocean-timeseries-converter", 16951},
   };
   for (const auto& c : cases)
   {
@@ -1529,7 +1550,9 @@ TEST_F(HvAppOutputTest, OutputThatIsAFileTheRunOrTheInstallationReadsIsRefused)
     for (std::size_t i = 0; i < kept.size(); ++i)
       EXPECT_TRUE(HvTest::ReadFile(dir.File(kept[i])) == contents[i]) << kept[i] << " changed";
     EXPECT_TRUE(fs::is_symlink(dir.File("input-link.txt")));
-    EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
+    EXPECT_FALSE(fs::exists(dir.File("catalogues/new.nc")));
+    for (const char* folder : {"", "catalogues", "bin"})
+      EXPECT_EQ(TemporaryFiles(dir.File(folder)), std::vector<std::string>()) << folder;
   }
 }
 
@@ -1772,33 +1795,43 @@ TEST_F(HvAppConverterTest, MedatlasInputThatIsNoRegularFileIsRefusedAtOnce)
   }
 }
 
-TEST_F(HvAppConverterSignalTest, TerminationSignalEndsAnOpenThatWaitsForAWriter)
+// Wherever the run waits on a fifo (the parameter file, the input): in its open while no writer has
+// opened it, or in its first read once one has. The read that the signal ends meets the end of its
+// input: the signal, not that end, is the run's first error.
+TEST_F(HvAppConverterSignalTest, TerminationSignalEndsAnOpenOrAFirstReadThatWaits)
 {
-  ASSERT_EQ(mkfifo(dir.File("nobody.fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(dir.File("input.fifo").c_str(), 0600), 0);
   const struct
   {
     std::vector<std::string> args;
-    int context;
+    std::string context;
   } cases[] = {
-      {{"nobody.fifo", "odv-lion.txt", "odv", "out.nc"}, 16913},
-      {{"odv-lion.par", "nobody.fifo", "odv", "out.nc"}, 16919},
+      {{"input.fifo", "odv-lion.txt", "odv", "out.nc"}, "00116913"},
+      {{"odv-lion.par", "input.fifo", "odv", "out.nc"}, "00116919"},
   };
-  for (const auto& c : cases)
-  {
-    ClearRun();
-    child = Start(c.args, outFd, errFd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(StopWith([&] { kill(child, SIGTERM); })) << c.context;
-    const auto outcome = Wait(child, outFd, errFd);
-    EXPECT_EQ(outcome.status, 255) << c.context;
-    // The signal, not the file, is the run's first error.
-    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16900) + "15", "status=ko"}));
-    const auto messages = LogMessages();
-    ASSERT_GE(messages.size(), 4u);
-    EXPECT_EQ(messages[0], Message(1, 16900, "15"));
-    EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}),
-              (std::vector<std::string>{"001" + std::to_string(c.context), "00116911", "00116909"}));
-  }
+  for (const bool writerOpens : {false, true})
+    for (const auto& c : cases)
+    {
+      SCOPED_TRACE(c.context + (writerOpens ? " in its first read" : " in its open"));
+      ClearRun();
+      child = Start(c.args, outFd, errFd);
+      if (writerOpens)
+      {
+        // Open once the program has opened its end, which it reads next.
+        writer = open(dir.File("input.fifo").c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+        kill(child, SIGTERM);
+      }
+      else
+      {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(StopWith([&] { kill(child, SIGTERM); }));
+      }
+      const auto outcome = Wait(child, outFd, errFd);
+      if (writerOpens)
+        close(writer);
+      ExpectStoppedBySignal(outcome, SIGTERM, c.context);
+    }
 }
 
 TEST_F(HvAppConverterSignalTest, TerminationSignalEndsAWriteToAStandardOutputThatNobodyReads)
@@ -2001,40 +2034,6 @@ TEST_F(HvAppConverterTest, TheReportCopyIsWholeWhenItsFileCannotBeWritten)
   }
 }
 
-// A read that an end signal ends meets the end of its input: the signal, not that end, is the run's
-// first error, wherever the read waits (the parameter file, the input), even before its first line.
-TEST_F(HvAppConverterSignalTest, TerminationWhileTheFirstLinesAreAwaitedIsTheFirstError)
-{
-  ASSERT_EQ(mkfifo(dir.File("input.fifo").c_str(), 0600), 0);
-  const struct
-  {
-    std::vector<std::string> args;
-    std::string context;
-  } cases[] = {
-      {{"input.fifo", "odv-lion.txt", "odv", "out.nc"}, "00116913"},
-      {{"odv-lion.par", "input.fifo", "odv", "out.nc"}, "00116919"},
-  };
-  for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.context);
-    ClearRun();
-    child = Start(c.args, outFd, errFd);
-    // Open once the program has opened its end, which it reads next.
-    writer = open(dir.File("input.fifo").c_str(), O_WRONLY);
-    ASSERT_GE(writer, 0);
-    kill(child, SIGTERM);
-    const auto outcome = Wait(child, outFd, errFd);
-    close(writer);
-    EXPECT_EQ(outcome.status, 255) << outcome.err;
-    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16900) + "15", "status=ko"}));
-    const auto messages = LogMessages();
-    ASSERT_GE(messages.size(), 4u);
-    EXPECT_EQ(messages[0], Message(1, 16900, "15"));
-    EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}),
-              (std::vector<std::string>{c.context, "00116911", "00116909"}));
-  }
-}
-
 // A closed terminal or a dropped session (SIGHUP, here while the new file goes to the disk) stops
 // the run like a termination, its temporary file removed; a run started to outlive its terminal
 // (nohup, the signal ignored) goes on.
@@ -2065,51 +2064,6 @@ TEST_F(HvAppConverterSignalTest, HangUpEndsTheRunThroughTheFailureRoadUnlessIgno
       EXPECT_EQ(report, (Elements{"error=" + Error(1, 16900) + std::to_string(SIGHUP), "status=ko"}));
       EXPECT_FALSE(fs::exists(dir.File("out.nc")));
     }
-  }
-}
-
-// The message catalogues and the program itself are read by every later run: the output never
-// replaces them, nor lands in the catalogue folder. Copies of both, so that a fault here harms
-// nothing of the build.
-TEST_F(HvAppOutputTest, OutputThatIsACatalogueOrTheProgramIsRefused)
-{
-  fs::copy(HvTest::CatalogueDir(), dir.File("catalogues"));
-  WriteConfiguration(dir.File("reports"), dir.File("log/converter.log"), dir.File("catalogues"));
-  fs::create_directory(dir.File("bin"));
-  program = dir.File("bin/ocean-timeseries-converter");
-  fs::copy_file(k_program, program);
-  // The same file under another name, in another folder.
-  fs::create_hard_link(dir.File("catalogues/HvSysIndex.cat"), dir.File("index.cat"));
-  const std::vector<std::string> kept = {"catalogues/HvSysIndex.cat", "catalogues/HvAppError.en.cat",
-                                         "bin/ocean-timeseries-converter"};
-  std::vector<std::string> contents;
-  for (const auto& name : kept)
-    contents.push_back(HvTest::ReadFile(dir.File(name)));
-  const struct
-  {
-    std::string path;
-    int message;
-  } cases[] = {
-      {"catalogues/HvSysIndex.cat", 16950},
-      {"catalogues/HvAppError.en.cat", 16950},
-      {"catalogues/new.nc", 16950},
-      {"index.cat", 16950},
-      {"bin/ocean-timeseries-converter", 16951},
-  };
-  for (const auto& c : cases)
-  {
-    SCOPED_TRACE(c.path);
-    ClearRun();
-    const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", c.path});
-    EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, c.message, c.path), Message(1, 16920),
-                                                       Message(1, 16911), Message(1, 16909)}));
-    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, c.message) + c.path, "status=ko"}));
-    for (std::size_t i = 0; i < kept.size(); ++i)
-      EXPECT_TRUE(HvTest::ReadFile(dir.File(kept[i])) == contents[i]) << kept[i] << " changed";
-    EXPECT_FALSE(fs::exists(dir.File("catalogues/new.nc")));
-    EXPECT_EQ(TemporaryFiles(dir.File("catalogues")), std::vector<std::string>());
-    EXPECT_EQ(TemporaryFiles(dir.File("bin")), std::vector<std::string>());
   }
 }
 
