@@ -1287,6 +1287,17 @@ protected:
     siginfo_t info = {};
     return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
   }
+  // Until the program waits in the open of a fifo that no writer has opened, as the kernel shows it;
+  // false when it does not within ten seconds.
+  bool WaitsForAWriter()
+  {
+    const std::string waitsIn = "/proc/" + std::to_string(child) + "/wchan";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (; std::chrono::steady_clock::now() < deadline && Running(); poll(nullptr, 0, 2)) // 2 ms between looks
+      if (HvTest::ReadFile(waitsIn) == "wait_for_partner")
+        return true;
+    return false;
+  }
   // Sends the signal (by send) until the program ends, in case one came before it blocked;
   // false when it is still running after five seconds.
   bool StopWith(const std::function<void()>& send)
@@ -1820,13 +1831,12 @@ TEST_F(HvAppConverterSignalTest, TerminationSignalEndsAnOpenOrAFirstReadThatWait
         // Open once the program has opened its end, which it reads next.
         writer = open(dir.File("input.fifo").c_str(), O_WRONLY);
         ASSERT_GE(writer, 0);
-        kill(child, SIGTERM);
       }
       else
       {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        EXPECT_TRUE(StopWith([&] { kill(child, SIGTERM); }));
+        ASSERT_TRUE(WaitsForAWriter());
       }
+      kill(child, SIGTERM);
       const auto outcome = Wait(child, outFd, errFd);
       if (writerOpens)
         close(writer);
