@@ -374,14 +374,14 @@ std::vector<HvAppOutputFile::Kept> HvAppOceanTimeSeriesConverter::FilesNotToRepl
   if (globalConfiguration.IsBad() == 0 && globalConfiguration.FindBloc(HvStc_k_include, included) != 0)
     files.push_back({included, 16933});
   for (const std::string& catalogue : HvStc_g_catManager.GetFiles())
-    files.push_back({catalogue, 16950});
-  files.push_back({k_runningProgram, 16951});
+    files.push_back({catalogue, 16934});
+  files.push_back({k_runningProgram, 16935});
   return files;
 }
 
 std::vector<HvAppOutputFile::Kept> HvAppOceanTimeSeriesConverter::FoldersNotToReplace() const
 {
-  return {{HvStc_g_catManager.GetDirectory(), 16950}};
+  return {{HvStc_g_catManager.GetDirectory(), 16934}};
 }
 
 void HvAppOceanTimeSeriesConverter::Finish()

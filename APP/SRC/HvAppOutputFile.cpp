@@ -27,7 +27,7 @@ constexpr int k_cannotCreate = 16926;
 constexpr int k_cannotSync = 16927;
 constexpr int k_cannotRename = 16928;
 constexpr int k_failedRemoval = 16929;
-constexpr int k_cannotSyncFolder = 16952;
+constexpr int k_cannotSyncFolder = 16936;
 
 // The temporary name: "." + the output's name (at most this many characters of it, so that a long
 // name still leaves room for the rest within the system's limit of 255) + "." + process id + ".tmp".

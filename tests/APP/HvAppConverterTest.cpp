@@ -1545,8 +1545,8 @@ TEST_F(HvAppOutputTest, OutputThatIsAFileTheRunOrTheInstallationReadsIsRefused)
       {dir.File("odv-lion.par"), 16924}, {"oceansites-common.par", 16931}, {"log/converter.log", 16932},
       {"converter.conf", 16933},      {"extra.conf", 16933},
       // Every later run reads the catalogues: none of them, nor a new file in their folder.
-      {"catalogues/HvSysIndex.cat", 16950}, {"catalogues/HvAppError.en.cat", 16950}, {"catalogues/new.nc", 16950},
-      {"index.cat", 16950},           {"bin/ocean-timeseries-converter", 16951},
+      {"catalogues/HvSysIndex.cat", 16934}, {"catalogues/HvAppError.en.cat", 16934}, {"catalogues/new.nc", 16934},
+      {"index.cat", 16934},           {"bin/ocean-timeseries-converter", 16935},
   };
   for (const auto& c : cases)
   {
@@ -2108,7 +2108,7 @@ TEST_F(HvAppOutputTest, TheOutputFolderGoesToTheDiskAfterTheRename)
   const Elements report = Report(outcome);
   ASSERT_FALSE(report.empty());
   EXPECT_EQ(report[0], "status=ok");
-  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16952, "outdir : Input/output error")}));
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16936, "outdir : Input/output error")}));
   EXPECT_TRUE(fs::exists(dir.File("outdir/out.nc")));
   EXPECT_EQ(TemporaryFiles(dir.File("outdir")), std::vector<std::string>());
 }
