@@ -2,9 +2,9 @@
 #define HvAppOceanTimeSeriesConverter_h
 
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "HvAppOutputFile.h"
 #include "HvAppProcess.h"
 #include "HvDatProfile.h"
 #include "HvDatTechDataList.h"
@@ -41,8 +41,9 @@ public:
   HvAppOceanTimeSeriesConverter();
   ~HvAppOceanTimeSeriesConverter() override;
 
-  // Begins the report, checks the command line and runs the frame. After any failure the
-  // report carries status "ko" and is ended, and HvStc_e_Error leaves.
+  // Begins the report, checks the command line, runs the frame and puts the new file in place of
+  // the output. After any failure the report carries status "ko" and is ended, the output path is
+  // as it was, and HvStc_e_Error leaves.
   void Run(int argc, char** argv);
 
   void Initialize() override;
@@ -59,8 +60,13 @@ private:
   // Flattens one parameter text into the configuration (later keys win).
   void AddParameters(const HvStcAccessFilePara& parameters);
   // The files that the output must not replace, each with the number of its refusal: the run's
-  // input, parameter file and the file that one includes, the log and the global configuration.
-  std::vector<std::pair<std::string, int>> FilesNotToReplace() const;
+  // input, parameter file and the file that one includes, the log, the global configuration, the
+  // message catalogues and the program itself.
+  std::vector<HvAppOutputFile::Kept> FilesNotToReplace() const;
+  // The folders in which the output must not be written: the message catalogues'.
+  std::vector<HvAppOutputFile::Kept> FoldersNotToReplace() const;
+  // The one point where the run succeeds: the new file takes the output's place.
+  void Commit();
 
   std::string configurationFileName;
   std::string includeFileName; // the file that the parameter file includes, empty when none
@@ -73,6 +79,7 @@ private:
   std::vector<std::string> writtenCodes;
   std::vector<HvDatProfile*> profiles;
   HvDatTechFileData fileData;
+  HvAppOutputFile outputFile; // the output path and the temporary file written for it
 };
 
 #endif

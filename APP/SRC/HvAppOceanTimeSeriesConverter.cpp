@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "HvAppOutputFile.h"
 #include "HvDatDefs.h"
@@ -54,6 +55,9 @@ constexpr struct
 };
 // The value of a moved entry that the input file lacks or leaves empty.
 constexpr char k_missingValue[] = " ";
+
+// The file of the running program, as the system names it.
+constexpr char k_runningProgram[] = "/proc/self/exe";
 
 // Configuration entries reported after a successful run, in report order, with the
 // information text that names each element.
@@ -159,9 +163,14 @@ void HvAppOceanTimeSeriesConverter::Run(int argc, char** argv)
     if (fileType != HvApp_k_medatlasFileType && fileType != HvApp_k_odvFileType)
       k_unit.Fail(k_system, __LINE__, 16908, fileType);
     HvAppProcess::Run();
+    Commit();
   }
   catch (HvStc_e_Error)
   {
+    // The run fails after all: the report's lines held back for a success are taken back and the
+    // output path stays as it was.
+    HvStc_g_report.Withdraw();
+    outputFile.Discard();
     // A signal that arrived while the run was failing is still reported before the status.
     try
     {
@@ -182,6 +191,34 @@ void HvAppOceanTimeSeriesConverter::Run(int argc, char** argv)
     k_unit.Send(k_system, __LINE__, 16909);
     throw;
   }
+  catch (const std::bad_alloc&)
+  {
+    // The same for memory that ran out; its message is sent where it is caught.
+    HvStc_g_report.Withdraw();
+    outputFile.Discard();
+    throw;
+  }
+}
+
+void HvAppOceanTimeSeriesConverter::Commit()
+{
+  k_unit.Guard(k_system, __LINE__, 16920, [&] {
+    // Everything that can fail is done: the new file is complete and on the disk, the report's
+    // last lines are in its file (their copy held back). A signal that came meanwhile still stops
+    // the run; this is its last safe point, so one that comes at the rename or later finds the run
+    // done.
+    HvStcSignal::CheckPending();
+    outputFile.Commit();
+    // Nothing from here changes the outcome: the new file is the output.
+    HvStc_g_report.Release();
+    try
+    {
+      outputFile.SyncFolder();
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+  });
 }
 
 void HvAppOceanTimeSeriesConverter::Initialize() {}
@@ -329,11 +366,10 @@ void HvAppOceanTimeSeriesConverter::WriteNetcdfFile()
       configuration.AddTechData(HvDatTechData(moved.configurationKey, value, HvDat_k_undefinedInt));
     }
 
-    // Declared first, so that on the way out of a failure the file is closed before it is removed.
-    HvAppOutputFile target;
-    target.Create(outputFileName, FilesNotToReplace());
+    // A failure closes this file on its way out of here, before the run removes it.
+    outputFile.Create(outputFileName, FilesNotToReplace(), FoldersNotToReplace());
     HvDfaOceanSiteFile output;
-    output.Open(target.GetTemporaryName(), HvDfa_k_replace);
+    output.Open(outputFile.GetTemporaryName(), HvDfa_k_replace);
     output.SetPublishedName(outputFileName);
     output.SetConfig(configuration);
     output.Init(profiles);
@@ -347,34 +383,46 @@ void HvAppOceanTimeSeriesConverter::WriteNetcdfFile()
     output.GetConfig(configuration);
     // Closing checks that everything reached the file: a failed close fails the run.
     output.Close();
+    outputFile.Sync();
     // A signal that came while closing still leaves the output path as it was.
     HvStcSignal::CheckPending();
-    target.Commit();
   });
 }
 
-std::vector<std::pair<std::string, int>> HvAppOceanTimeSeriesConverter::FilesNotToReplace() const
+std::vector<HvAppOutputFile::Kept> HvAppOceanTimeSeriesConverter::FilesNotToReplace() const
 {
-  std::vector<std::pair<std::string, int>> files = {{inputFileName, 16923}, {configurationFileName, 16924}};
+  std::vector<HvAppOutputFile::Kept> files = {{inputFileName, 16923}, {configurationFileName, 16924}};
   if (!includeFileName.empty())
-    files.emplace_back(includeFileName, 16931);
-  // The installation's own files: the log that every run appends to and the global configuration
-  // (with the file it includes), which every later run reads.
+    files.push_back({includeFileName, 16931});
+  // The installation's own files: the log that every run appends to, the global configuration
+  // (with the file it includes) and the message catalogues, which every later run reads, and the
+  // program that runs.
   if (const HvStcLogFile* log = HvStc_g_error.GetLogFile())
-    files.emplace_back(log->GetFileName(), 16932);
+    files.push_back({log->GetFileName(), 16932});
   if (const char* global = std::getenv(HvStc_k_env))
-    files.emplace_back(global, 16933);
+    files.push_back({global, 16933});
   HvStcFileConf globalConfiguration;
   std::string included;
   if (globalConfiguration.IsBad() == 0 && globalConfiguration.FindBloc(HvStc_k_include, included) != 0)
-    files.emplace_back(included, 16933);
+    files.push_back({included, 16933});
+  for (const std::string& catalogue : HvStc_g_catManager.GetFiles())
+    files.push_back({catalogue, 16934});
+  files.push_back({k_runningProgram, 16935});
   return files;
+}
+
+std::vector<HvAppOutputFile::Kept> HvAppOceanTimeSeriesConverter::FoldersNotToReplace() const
+{
+  return {{HvStc_g_catManager.GetDirectory(), 16934}};
 }
 
 void HvAppOceanTimeSeriesConverter::Finish()
 {
   k_unit.Guard(k_system, __LINE__, 16912, [&] {
     HvStcSignal::CheckPending();
+    // The last lines go to the report file now, their copy on standard output once the new file
+    // is in place: a run that fails before that shows only its failure.
+    HvStc_g_report.Hold();
     HvStc_g_report.AddStatus(1);
     HvStc_g_report.AddValue(Info(k_infoFileType), fileType);
     for (const auto& entry : k_reportedEntries)
@@ -383,5 +431,7 @@ void HvAppOceanTimeSeriesConverter::Finish()
     for (const std::string& code : writtenCodes)
       HvStc_g_report.AddValue(Info(k_infoWrittenCode), code);
     HvStc_g_report.End();
+    // A file that lost any of them cannot tell of the success.
+    HvStc_g_report.CheckWritten();
   });
 }

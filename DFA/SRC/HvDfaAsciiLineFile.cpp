@@ -261,7 +261,10 @@ void HvDfaAsciiLineFile::Close()
 void HvDfaAsciiLineFile::ReadLine()
 {
   k_unit.Guard(k_system, __LINE__, 3119, [&] {
-    // A character read of a reader's own (comments, blanks between series) that the system refused.
+    // Safe point: a character read of a reader's own (comments, blanks between series) that an end
+    // signal ended met the end of its input; the signal, not that end, stops the read.
+    HvStcSignal::CheckPending();
+    // A character read of a reader's own that the system refused.
     FailOnReadError(errno);
     // A stream in its fail state without the end of the file (never opened, or its open
     // failed) would read nothing forever: it has nothing left to read either.
@@ -272,9 +275,9 @@ void HvDfaAsciiLineFile::ReadLine()
     if (lineBuffer == nullptr)
       lineBuffer = std::make_unique<char[]>(k_maxLineLength + 1);
     getline(lineBuffer.get(), static_cast<std::streamsize>(k_maxLineLength + 1));
+    HvStcSignal::CheckPending(); // safe point: a recorded end-of-application signal ends the read here
     // What was read before a refused read is no line.
     FailOnReadError(errno);
-    HvStcSignal::CheckPending(); // safe point: a recorded end-of-application signal ends the read here
     const std::size_t got = static_cast<std::size_t>(gcount());
     // The buffer is full and no line feed followed: the line is too long.
     if (fail() && !eof() && got == k_maxLineLength)

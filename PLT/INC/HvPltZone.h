@@ -18,6 +18,8 @@ public:
   // Seconds since 1970-01-01 UTC broken down in the process-wide zone; false when the
   // value cannot be broken down.
   static bool BreakDown(std::int64_t unixSeconds, std::tm& out);
+  // The same in UTC, whatever the environment's zone (TZ) says.
+  static bool BreakDownUtc(std::int64_t unixSeconds, std::tm& out);
   // The inverse: fields of a broken-down time in the process-wide zone to seconds since
   // 1970-01-01 UTC. Fields beyond their usual range carry over (seconds added as seconds).
   static std::int64_t Compose(int year, int month, int day, std::int64_t hour, std::int64_t minute,

@@ -1,5 +1,7 @@
 #include "HvPltZone.h"
 
+#include <climits>
+
 namespace
 {
 HvPltZone::Kind g_local = HvPltZone::e_system;
@@ -35,10 +37,45 @@ void HvPltZone::CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& m
 
 bool HvPltZone::BreakDown(std::int64_t unixSeconds, std::tm& out)
 {
-  const std::time_t t = static_cast<std::time_t>(unixSeconds);
   if (g_local == e_utc)
-    return gmtime_r(&t, &out) != nullptr;
+    return BreakDownUtc(unixSeconds, out);
+  const std::time_t t = static_cast<std::time_t>(unixSeconds);
   return localtime_r(&t, &out) != nullptr;
+}
+
+bool HvPltZone::BreakDownUtc(std::int64_t unixSeconds, std::tm& out)
+{
+  // By the calendar alone: the C library's gmtime counts the leap seconds of a zone that has
+  // them (TZ=right/UTC), which the clock's seconds do not hold.
+  constexpr std::int64_t k_day = 86400;
+  std::int64_t days = unixSeconds / k_day;
+  std::int64_t second = unixSeconds % k_day;
+  // Before 1970 the remainder is negative: the day before, counted from its midnight.
+  if (second < 0)
+  {
+    second += k_day;
+    --days;
+  }
+  std::int64_t year = 0;
+  unsigned month = 0;
+  unsigned day = 0;
+  CivilFromDays(days, year, month, day);
+  if (year - 1900 < INT_MIN || year - 1900 > INT_MAX)
+    return false;
+  out = std::tm{};
+  out.tm_year = static_cast<int>(year - 1900);
+  out.tm_mon = static_cast<int>(month) - 1;
+  out.tm_mday = static_cast<int>(day);
+  out.tm_hour = static_cast<int>(second / 3600);
+  out.tm_min = static_cast<int>(second / 60 % 60);
+  out.tm_sec = static_cast<int>(second % 60);
+  // 1970-01-01 was a Thursday.
+  out.tm_wday = static_cast<int>(((days % 7) + 11) % 7);
+  out.tm_yday = static_cast<int>(days - DaysFromCivil(year, 1, 1));
+  out.tm_isdst = 0;
+  out.tm_gmtoff = 0;
+  out.tm_zone = "UTC";
+  return true;
 }
 
 std::int64_t HvPltZone::Compose(int year, int month, int day, std::int64_t hour, std::int64_t minute,

@@ -26,12 +26,17 @@ public:
   std::string GetMessage(const std::string& catalogue, int set, int number);
 
   int IsBad() const { return bad; }
+  // The catalogue folder given to Initialize, and every catalogue file that the service reads
+  // (the index, then each system's error and information catalogues).
+  const std::string& GetDirectory() const { return folder; }
+  std::vector<std::string> GetFiles() const;
 
   HvStcCatManager(const HvStcCatManager&) = delete;
   HvStcCatManager& operator=(const HvStcCatManager&) = delete;
 
 private:
   int bad;
+  std::string folder; // the catalogue folder
   std::vector<std::string> errorFiles;
   std::vector<std::string> infoFiles;
   bool warning; // true while a catalogue failure is being added to the run report

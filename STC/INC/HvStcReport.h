@@ -24,9 +24,15 @@ inline constexpr char HvStc_k_reportDateFormat[] = "%d/%m/%Y %H:%M:%S";
 inline constexpr char HvStc_k_unnamedTag[] = "unnamed";
 
 // The XML run report: one file per run, every line also printed on standard output.
-// A line that cannot be written to the file makes the report bad: that failure is sent once, the
-// file is written no more (the copy on standard output goes on), the report takes no error element
-// and refuses the status "ok".
+// A line that cannot be written to the file makes the report bad: the file is written no more, the
+// copy on standard output goes on to the end, the failure is sent once (1117) as soon as the
+// operation that met it is complete, and the report refuses the status "ok" (1118).
+//
+// The last lines of a successful run can be held back (Hold): they go to the file at once, their
+// copy on standard output waits. Release prints the copy once the run's outcome can no longer
+// change; Withdraw takes them back from the file and drops the copy, as if they had never been
+// written, so that a run that fails after all never shows a status it did not earn. The first
+// error that arrives while lines are held back withdraws them.
 class HvStcReport
 {
 public:
@@ -51,6 +57,17 @@ public:
   void AddStatus(int ok);
   void Print(const std::string& text);
 
+  // Lines from here on are held back (see above); nothing when the report holds lines already.
+  void Hold();
+  // The held lines' copy on standard output, printed; holding ends.
+  void Release();
+  // The held lines taken back from the file, their copy dropped, the open elements as they were
+  // at Hold; nothing when no line is held back. Never throws.
+  void Withdraw();
+  // Fails (1118, naming the file) when the file has lost lines: it cannot tell of a success. The
+  // lines held back are withdrawn first.
+  void CheckWritten();
+
   // The report's file name for a directory, program path, time, milliseconds and process id.
   static std::string MakeFileName(const std::string& directory, const std::string& programPath,
                                   const HvPltTime& time, int milliseconds, long processId);
@@ -68,6 +85,15 @@ public:
   HvStcReport& operator=(const HvStcReport&) = delete;
 
 private:
+  // Runs one operation (its context message on the way out of a failure); a file failure met on
+  // the way is told when the outermost operation is complete, its lines whole.
+  template <class F>
+  void Operation(int line, int context, F&& body);
+  // Sends 1117 for a file failure not yet told, unless an operation is under way or lines are
+  // held back.
+  void TellFailure();
+  // The file failed (the system error number tells why): it is written no more.
+  void MarkFailed();
   void WriteValue(const std::string& name, const std::string& value);
   std::string Indent() const;
 
@@ -75,6 +101,13 @@ private:
   std::vector<std::string> openElements;
   std::FILE* file;
   std::string fileName;
+  int failure;         // the system error number of the file's failure
+  bool untold;         // the file failed and 1117 was not sent yet
+  int depth;           // operations under way (they call one another)
+  bool holding;        // lines are held back
+  std::string held;    // their copy for standard output
+  long heldOffset;     // the file's size when holding began, -1 when the file takes nothing
+  std::vector<std::string> heldElements; // the open elements when holding began
 };
 
 inline HvStcReport& HvStc_g_report = HvStcGlobal<HvStcReport>::storage.object;

@@ -9,7 +9,8 @@ using HvStcSigMask = sigset_t;
 // The process's reactions to signals, set up in one step, and static utilities around signals.
 //
 // What a handler may do is limited to what is safe inside a signal handler, so:
-// - the end-of-application signals (broken pipe, termination, file-size limit) are only
+// - the end-of-application signals (broken pipe, termination, file-size limit, hang-up; the
+//   hang-up stays ignored when the process started with it ignored, as under nohup) are only
 //   recorded; the end handler given at set-up is called with the signal number at the next safe
 //   point of the run, CheckPending, and may then report and throw like any other code. Calls
 //   that block when such a signal arrives are ended, so the run reaches its next safe point: an
@@ -70,6 +71,9 @@ public:
   static void CheckPending();
   // The recorded signal (0 when none), cleared; for a road that is failing already.
   static int TakePending();
+  // A recorded signal that is this one is forgotten: what raised it failed and was reported where
+  // it arose.
+  static void Forget(int signal);
 
   // The highest signal number that the mask and handler utilities accept.
   static int MaxSignal();

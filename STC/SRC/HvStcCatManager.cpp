@@ -27,7 +27,19 @@ void HvStcCatManager::Initialize(const std::string& directory, const std::string
     infos[n - 1] = directory + "/" + GetMessage(index, 2, n) + "." + language + HvStc_k_filesExtension;
   errorFiles.swap(errors);
   infoFiles.swap(infos);
+  folder = directory;
   bad = 0;
+}
+
+std::vector<std::string> HvStcCatManager::GetFiles() const
+{
+  std::vector<std::string> files;
+  if (errorFiles.empty())
+    return files;
+  files.push_back(folder + "/" + HvStc_k_indexFileName);
+  files.insert(files.end(), errorFiles.begin(), errorFiles.end());
+  files.insert(files.end(), infoFiles.begin(), infoFiles.end());
+  return files;
 }
 
 std::string HvStcCatManager::GetError(int system, int number)

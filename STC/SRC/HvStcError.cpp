@@ -79,13 +79,16 @@ void HvStcError::Send(int system, const std::string& location, int number, const
   // about itself never take that place.
   if (errorReported == 0 && !nested)
   {
+    // Taken before the report is asked: a message that the report sends about itself on the way
+    // (its file failing) cannot take the place.
+    errorReported = 1;
     try
     {
       HvStc_g_report.AddError(HvStc_g_catManager.GetError(system, number) + complement);
-      errorReported = 1;
     }
     catch (HvStc_e_Error)
     {
+      errorReported = 0;
       Print(k_sendFailed);
       return;
     }

@@ -166,15 +166,15 @@ void ReadWhole(std::FILE* file, const std::string& path, std::string& text)
     if (!tooLarge)
       content.append(buffer, got);
   }
+  // A read that an end signal ended (a pipe, a terminal) stops as at the end of the file: what
+  // it gave is no content, the signal is the failure.
+  HvStcSignal::CheckPending();
   // A read that stops on an error (a directory, a device failure) is no content.
   const bool failed = std::ferror(file) != 0;
   if (tooLarge)
     k_unit.Fail(k_system, __LINE__, 215, path);
   if (failed)
-  {
-    HvStcSignal::CheckPending(); // a read that an end signal ended
     k_unit.Fail(k_system, __LINE__, 205, path);
-  }
   text.swap(content);
 }
 

@@ -3,9 +3,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <stdio_ext.h>
+
 #include <cerrno>
 #include <cstdio>
 
+#include "HvStcSignal.h"
 #include "HvStcUnit.h"
 
 namespace
@@ -73,7 +76,8 @@ std::string HvStcReport::ElementName(const std::string& name)
   return name.empty() ? HvStc_k_unnamedTag : name;
 }
 
-HvStcReport::HvStcReport() : bad(1), file(nullptr)
+HvStcReport::HvStcReport()
+    : bad(1), file(nullptr), failure(0), untold(false), depth(0), holding(false), heldOffset(-1)
 {
   bad = 0;
 }
@@ -92,6 +96,13 @@ void HvStcReport::Reset()
   openElements.clear();
   fileName.clear();
   bad = 0;
+  failure = 0;
+  untold = false;
+  depth = 0;
+  holding = false;
+  held.clear();
+  heldOffset = -1;
+  heldElements.clear();
 }
 
 std::string HvStcReport::MakeFileName(const std::string& directory, const std::string& programPath,
@@ -115,6 +126,9 @@ void HvStcReport::Initialize(const std::string& directory, const std::string& pr
   k_unit.Guard(k_system, __LINE__, 1104, [&] {
     if (!openElements.empty())
       k_unit.Fail(k_system, __LINE__, 1102);
+    // An empty folder would put the report at the root of the file system.
+    if (directory.empty())
+      k_unit.Fail(k_system, __LINE__, 1119);
     // One clock reading for both the seconds and the milliseconds of the name.
     timeval now{};
     gettimeofday(&now, nullptr);
@@ -132,9 +146,47 @@ void HvStcReport::Initialize(const std::string& directory, const std::string& pr
 
 std::string HvStcReport::Indent() const { return std::string(4 * openElements.size(), ' '); }
 
+template <class F>
+void HvStcReport::Operation(int line, int context, F&& body)
+{
+  k_unit.Guard(k_system, line, context, [&] {
+    struct Depth
+    {
+      int& count;
+      explicit Depth(int& count) : count(count) { ++count; }
+      ~Depth() { --count; }
+    } under(depth);
+    body();
+  });
+  TellFailure();
+}
+
+void HvStcReport::TellFailure()
+{
+  if (!untold || depth != 0 || holding)
+    return;
+  untold = false;
+  errno = failure; // the error service adds the number
+  k_unit.Send(k_system, __LINE__, 1117, fileName);
+}
+
+void HvStcReport::MarkFailed()
+{
+  failure = errno;
+  bad = 1;
+  untold = true;
+  // The file-size limit that this file met is its failure, told as such: its signal does not stop
+  // the run too, so that the copy still shows all that the run has to say.
+  if (failure == EFBIG)
+    HvStcSignal::Forget(SIGXFSZ);
+  std::clearerr(file);
+  // What the stream still buffers would otherwise be written when it closes, past any truncation.
+  __fpurge(file);
+}
+
 void HvStcReport::Begin(const std::string& function, const std::string& comment, const HvPltTime& date)
 {
-  k_unit.Guard(k_system, __LINE__, 1105, [&] {
+  Operation(__LINE__, 1105, [&] {
     if (!openElements.empty())
       k_unit.Fail(k_system, __LINE__, 1102);
     Print(HvStc_k_xmlHeader);
@@ -148,7 +200,7 @@ void HvStcReport::Begin(const std::string& function, const std::string& comment,
 
 void HvStcReport::End()
 {
-  k_unit.Guard(k_system, __LINE__, 1107, [&] {
+  Operation(__LINE__, 1107, [&] {
     if (openElements.empty())
       k_unit.Fail(k_system, __LINE__, 1106);
     while (!openElements.empty())
@@ -158,7 +210,7 @@ void HvStcReport::End()
 
 void HvStcReport::IncrementLevel(const std::string& name)
 {
-  k_unit.Guard(k_system, __LINE__, 1108, [&] {
+  Operation(__LINE__, 1108, [&] {
     const std::string shown = ElementName(name);
     Print(Indent() + "<" + shown + ">\n");
     openElements.push_back(shown);
@@ -167,7 +219,7 @@ void HvStcReport::IncrementLevel(const std::string& name)
 
 void HvStcReport::DecrementLevel()
 {
-  k_unit.Guard(k_system, __LINE__, 1110, [&] {
+  Operation(__LINE__, 1110, [&] {
     if (openElements.empty())
       k_unit.Fail(k_system, __LINE__, 1109);
     const std::string name = openElements.back();
@@ -186,12 +238,12 @@ void HvStcReport::WriteValue(const std::string& name, const std::string& value)
 
 void HvStcReport::AddValue(const std::string& name, const std::string& value)
 {
-  k_unit.Guard(k_system, __LINE__, 1112, [&] { WriteValue(name, value); });
+  Operation(__LINE__, 1112, [&] { WriteValue(name, value); });
 }
 
 void HvStcReport::AddValue(const std::string& name, int value)
 {
-  k_unit.Guard(k_system, __LINE__, 1112, [&] {
+  Operation(__LINE__, 1112, [&] {
     char text[32];
     std::snprintf(text, sizeof text, "%d", value);
     WriteValue(name, text);
@@ -200,7 +252,7 @@ void HvStcReport::AddValue(const std::string& name, int value)
 
 void HvStcReport::AddValue(const std::string& name, double value)
 {
-  k_unit.Guard(k_system, __LINE__, 1112, [&] {
+  Operation(__LINE__, 1112, [&] {
     const int n = std::snprintf(nullptr, 0, "%lf", value);
     std::string text(static_cast<std::size_t>(n) + 1, '\0');
     std::snprintf(&text[0], text.size(), "%lf", value);
@@ -211,22 +263,24 @@ void HvStcReport::AddValue(const std::string& name, double value)
 
 void HvStcReport::AddWarning(const std::string& text)
 {
-  k_unit.Guard(k_system, __LINE__, 1113, [&] { AddValue(HvStc_k_warningTag, text); });
+  Operation(__LINE__, 1113, [&] { AddValue(HvStc_k_warningTag, text); });
 }
 
 void HvStcReport::AddError(const std::string& text)
 {
-  k_unit.Guard(k_system, __LINE__, 1114, [&] {
-    // Before Begin and after End there is nowhere to put it, and that is not a failure; nor into
-    // a file that failed: the message about that failure must not come back into it.
-    if (!openElements.empty() && bad == 0)
+  Operation(__LINE__, 1114, [&] {
+    // An error while the last lines are held back: the run fails after all, and they were never
+    // written.
+    Withdraw();
+    // Before Begin and after End there is nowhere to put it, and that is not a failure.
+    if (!openElements.empty())
       AddValue(HvStc_k_errorTag, text);
   });
 }
 
 void HvStcReport::AddStatus(int ok)
 {
-  k_unit.Guard(k_system, __LINE__, 1115, [&] {
+  Operation(__LINE__, 1115, [&] {
     // A report file that lost lines cannot tell of a success.
     if (ok == 1 && bad != 0)
       k_unit.Fail(k_system, __LINE__, 1118, fileName);
@@ -234,29 +288,78 @@ void HvStcReport::AddStatus(int ok)
   });
 }
 
+void HvStcReport::CheckWritten()
+{
+  k_unit.Guard(k_system, __LINE__, 1115, [&] {
+    if (bad == 0)
+      return;
+    // Its failure, not yet told if it came in the held lines, is the run's first error.
+    Withdraw();
+    k_unit.Fail(k_system, __LINE__, 1118, fileName);
+  });
+}
+
 void HvStcReport::Print(const std::string& text)
 {
   k_unit.Guard(k_system, __LINE__, 1116, [&] {
     // The stream library's own probing (is standard output a terminal?) is no error of the run:
-    // a successful print leaves the system error number as it found it.
+    // a print leaves the system error number as it found it.
     const int savedErrno = errno;
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    // A file that failed once is written no more: its failure is sent once.
+    if (holding)
+      held += text;
+    else
+      std::fwrite(text.data(), 1, text.size(), stdout);
+    // A file that failed once is written no more; the copy goes on.
     if (file != nullptr && bad == 0)
     {
       std::fwrite(text.data(), 1, text.size(), file);
-      // A report that cannot be written is a failure, not a run that looks complete.
       if (std::fflush(file) != 0 || std::ferror(file) != 0)
-      {
-        std::clearerr(file);
-        // Bad before the message goes out: the error service hands its first message to this
-        // report, which must not write (and fail) again.
-        bad = 1;
-        k_unit.Fail(k_system, __LINE__, 1117, fileName);
-      }
+        MarkFailed();
     }
     errno = savedErrno;
   });
+}
+
+void HvStcReport::Hold()
+{
+  if (holding)
+    return;
+  holding = true;
+  held.clear();
+  heldElements = openElements;
+  // Every line is flushed as it is written: the stream's position is the file's size.
+  heldOffset = file != nullptr && bad == 0 ? std::ftell(file) : -1;
+}
+
+void HvStcReport::Release()
+{
+  if (!holding)
+    return;
+  holding = false;
+  const int savedErrno = errno;
+  std::fwrite(held.data(), 1, held.size(), stdout);
+  held.clear();
+  errno = savedErrno;
+}
+
+void HvStcReport::Withdraw()
+{
+  if (!holding)
+    return;
+  holding = false;
+  held.clear();
+  openElements = heldElements;
+  // Also after a failure inside the held lines: the file must not keep a status never earned.
+  if (file != nullptr && heldOffset >= 0)
+  {
+    const int savedErrno = errno;
+    const bool back = ftruncate(fileno(file), heldOffset) == 0 &&
+                      (bad != 0 || std::fseek(file, heldOffset, SEEK_SET) == 0);
+    if (!back && bad == 0)
+      MarkFailed();
+    errno = savedErrno;
+  }
+  TellFailure();
 }
 
 std::string HvStcReport::Escape(const std::string& value)

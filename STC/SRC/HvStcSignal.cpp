@@ -38,8 +38,10 @@ constexpr int k_ignoredFixed[] = {
   SIGLWP,
 #endif
 };
-// Signals that end the application: recorded, turned into the failure road at a safe point.
-constexpr int k_endSignals[] = {SIGPIPE, SIGTERM, SIGXFSZ};
+// Signals that end the application: recorded, turned into the failure road at a safe point. The
+// hang-up (a closed terminal, a dropped remote session) is one of them: left at its default action
+// it would kill the run halfway, its temporary output left behind.
+constexpr int k_endSignals[] = {SIGPIPE, SIGTERM, SIGXFSZ, SIGHUP};
 // Signals of a fault of the process itself: a fixed line, then the end of the process; sent by
 // another process, they are recorded like the end signals.
 constexpr int k_faultSignals[] = {SIGILL, SIGABRT, SIGFPE, SIGBUS, SIGSEGV, SIGSYS};
@@ -193,6 +195,12 @@ bool Install(int signal, HvStcSignal::Handler handler, int flags, HvStcSignal::H
   return true;
 }
 
+bool IsIgnored(int signal)
+{
+  struct sigaction current = {};
+  return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
 void CheckRange(int signal)
 {
   if (signal < 1 || signal > HvStcSignal::MaxSignal() || signal >= NSIG)
@@ -268,8 +276,13 @@ void HvStcSignal::ArmerSignauxFinAppli(Handler handler)
     // opens) ends with EINTR, then its failure is the signal's. Reads and writes that the
     // libraries restart on EINTR are released by the handler itself.
     for (const int signal : k_endSignals)
+    {
+      // A run started to outlive its terminal (nohup) keeps the hang-up ignored.
+      if (signal == SIGHUP && IsIgnored(signal))
+        continue;
       if (!Install(signal, handler != nullptr ? &RecordEndSignal : SIG_DFL, 0))
         k_unit.Fail(k_system, __LINE__, 402);
+    }
   });
 }
 
@@ -429,3 +442,9 @@ void HvStcSignal::CheckPending()
 }
 
 int HvStcSignal::TakePending() { return g_pendingSignal.exchange(0); }
+
+void HvStcSignal::Forget(int signal)
+{
+  int recorded = signal;
+  g_pendingSignal.compare_exchange_strong(recorded, 0);
+}

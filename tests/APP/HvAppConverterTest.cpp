@@ -15,9 +15,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cerrno>
 #include <cstring>
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "HvStcCatManager.h"
+#include "HvStcReport.h"
 #include "HvStcTools.h"
 #include "HvTestSupport.h"
 
@@ -112,13 +115,13 @@ protected:
       else
         unsetenv("HALVENOR_CONF");
       std::vector<char*> argv;
-      argv.push_back(const_cast<char*>(k_program.c_str()));
+      argv.push_back(const_cast<char*>(program.c_str()));
       for (const auto& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
       argv.push_back(nullptr);
       if (inChild)
         inChild();
-      execv(k_program.c_str(), argv.data());
+      execv(program.c_str(), argv.data());
       _exit(121);
     }
     close(out[1]);
@@ -407,7 +410,23 @@ protected:
     return name;
   }
 
+  // A run that an end signal stopped through the failure road: exit 255, the signal (by its number)
+  // as the first error in the report and the log, then the context message of the step it stopped
+  // ("00116919") and those of the run.
+  void ExpectStoppedBySignal(const Outcome& outcome, int signal, const std::string& context) const
+  {
+    const std::string number = std::to_string(signal);
+    EXPECT_EQ(outcome.status, 255) << outcome.err;
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16900) + number, "status=ko"}));
+    const auto messages = LogMessages();
+    ASSERT_GE(messages.size(), 4u);
+    EXPECT_EQ(messages[0], Message(1, 16900, number));
+    EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}),
+              (std::vector<std::string>{context, "00116911", "00116909"}));
+  }
+
   HvTest::TempDir dir;
+  std::string program = k_program; // the program that a test starts
   // The program's data segment limit (heap and private mappings), unlimited unless a test sets it.
   rlim_t dataLimit = RLIM_INFINITY;
   rlim_t fileSizeLimit = RLIM_INFINITY; // of the program's files
@@ -448,37 +467,88 @@ TEST_F(HvAppConverterTest, MedatlasFileThatChecksCleanIsConverted)
   EXPECT_EQ(Values(dir.File("out.nc"), "TEMP_QC"), (std::vector<std::string>{"1", "1", "1", "1", "4", "1", "_", "2"}));
 }
 
+// A zone file of its own in the form of the system's (TZif, version 1): UTC that counts `leap`
+// leap seconds from 1972-07-01 on, all at once, as zones such as right/UTC count theirs.
+void WriteLeapSecondZone(const std::string& path, std::int32_t leap)
+{
+  std::string file = std::string("TZif") + std::string(16, '\0');
+  const auto put = [&file](std::int32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      file += static_cast<char>((static_cast<std::uint32_t>(value) >> shift) & 0xFF);
+  };
+  // Counts: UT/local and standard/wall indicators, leap seconds, transitions, local time types,
+  // characters of the abbreviations.
+  for (const std::int32_t count : {0, 0, 1, 0, 1, 4})
+    put(count);
+  put(0);                       // the one type: UTC offset 0,
+  file += std::string(2, '\0'); // no daylight saving, abbreviation at 0
+  file += std::string("UTC", 4);
+  put(78796800); // 1972-07-01T00:00:00Z
+  put(leap);
+  HvTest::WriteFile(path, file);
+}
+
+// The seconds since 1970 of a date matched by a regular expression: order gives the groups
+// (counted from 0 after the whole match) of the year, month, day, hour, minute and second; -1 when
+// there is no match.
+std::time_t SecondsOfDate(const std::smatch& date, const std::array<int, 6>& order)
+{
+  if (date.empty())
+    return -1;
+  int fields[6];
+  for (int i = 0; i < 6; ++i)
+    fields[i] = std::stoi(date[order[i] + 1]);
+  std::tm shown{};
+  shown.tm_year = fields[0] - 1900;
+  shown.tm_mon = fields[1] - 1;
+  shown.tm_mday = fields[2];
+  shown.tm_hour = fields[3];
+  shown.tm_min = fields[4];
+  shown.tm_sec = fields[5];
+  return timegm(&shown);
+}
+
 TEST_F(HvAppConverterTest, DatesAreUtcWhateverTheZoneOfTheMachine)
 {
-  // Nine hours east of UTC: a date taken or shown in the machine's zone would move by nine hours.
-  const std::time_t before = std::time(nullptr);
-  const auto outcome = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc"}, true,
-                               [] { setenv("TZ", "Asia/Tokyo", 1); });
-  const std::time_t after = std::time(nullptr);
-  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  // Nine hours east of UTC, and a zone that counts 1000 leap seconds: a date taken or shown in
+  // the machine's zone, or broken down by a library that counts them, would move.
+  WriteLeapSecondZone(dir.File("leap.tzif"), 1000);
+  for (const std::string& zone : {std::string("Asia/Tokyo"), ":" + dir.File("leap.tzif")})
+  {
+    SCOPED_TRACE(zone);
+    ClearRun();
+    const std::time_t before = std::time(nullptr);
+    const auto outcome = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc"}, true,
+                                 [&zone] { setenv("TZ", zone.c_str(), 1); });
+    const std::time_t after = std::time(nullptr);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
 
-  const std::smatch date = [&] {
-    std::smatch match;
-    std::regex_search(outcome.out, match, std::regex(R"(<date>(\d\d)/(\d\d)/(\d{4}) (\d\d):(\d\d):(\d\d)</date>)"));
-    return match;
-  }();
-  ASSERT_EQ(date.size(), 7u) << outcome.out;
-  std::tm shown{};
-  shown.tm_mday = std::stoi(date[1]);
-  shown.tm_mon = std::stoi(date[2]) - 1;
-  shown.tm_year = std::stoi(date[3]) - 1900;
-  shown.tm_hour = std::stoi(date[4]);
-  shown.tm_min = std::stoi(date[5]);
-  shown.tm_sec = std::stoi(date[6]);
-  const std::time_t started = timegm(&shown);
-  EXPECT_LE(before, started) << date[0];
-  EXPECT_LE(started, after) << date[0];
+    std::smatch date;
+    std::regex_search(outcome.out, date, std::regex(R"(<date>(\d\d)/(\d\d)/(\d{4}) (\d\d):(\d\d):(\d\d)</date>)"));
+    const std::time_t started = SecondsOfDate(date, {2, 1, 0, 3, 4, 5});
+    EXPECT_LE(before, started) << outcome.out.substr(0, 400);
+    EXPECT_LE(started, after) << outcome.out.substr(0, 400);
 
-  const Elements report = Report(outcome);
-  EXPECT_NE(std::find(report.begin(), report.end(), "time_coverage_start=2006-06-01T00:00:00Z"), report.end());
-  EXPECT_NE(std::find(report.begin(), report.end(), "time_coverage_end=2006-06-01T03:00:00Z"), report.end());
-  EXPECT_EQ(Values(dir.File("out.nc"), "TIME"), (std::vector<std::string>{"20605", "20605.0416666667",
-                                                                          "20605.0833333333", "20605.125"}));
+    const Elements report = Report(outcome);
+    EXPECT_NE(std::find(report.begin(), report.end(), "time_coverage_start=2006-06-01T00:00:00Z"), report.end());
+    EXPECT_NE(std::find(report.begin(), report.end(), "time_coverage_end=2006-06-01T03:00:00Z"), report.end());
+    EXPECT_EQ(Values(dir.File("out.nc"), "TIME"), (std::vector<std::string>{"20605", "20605.0416666667",
+                                                                            "20605.0833333333", "20605.125"}));
+    // The dates that the file states: its time coverage, and when it was written.
+    const std::string header = Run("ncdump -h " + dir.File("out.nc"));
+    for (const char* expected :
+         {":time_coverage_start = \"2006-06-01T00:00:00Z\" ;", ":time_coverage_end = \"2006-06-01T03:00:00Z\" ;"})
+      EXPECT_NE(header.find(expected), std::string::npos) << expected;
+    const std::regex written(R"(:(date_update|history) = "(\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)Z)");
+    int found = 0;
+    for (std::sregex_iterator at(header.begin(), header.end(), written), end; at != end; ++at, ++found)
+    {
+      const std::time_t stated = SecondsOfDate(*at, {1, 2, 3, 4, 5, 6});
+      EXPECT_LE(before, stated) << at->str();
+      EXPECT_LE(stated, after) << at->str();
+    }
+    EXPECT_EQ(found, 2) << header;
+  }
 }
 
 TEST_F(HvAppConverterTest, MedatlasLayoutDeviationsFailTheRunUnlessLetThrough)
@@ -1443,9 +1513,8 @@ TEST_F(HvAppConverterTest, AReadThatTheSystemRefusesFailsTheRunAndSaysSo)
     const std::string file = c.args[1];
     const long faultAt = c.faultAt;
     const auto outcome = Convert(c.args, true, [&] {
-      if (faultAt < 0)
-        return;
-      PreloadFaults({{"HV_TEST_READ_FAULT_FILE", "/" + file}, {"HV_TEST_READ_FAULT_AT", std::to_string(faultAt)}});
+      if (faultAt >= 0)
+        PreloadFaults({{"HV_TEST_READ_FAULT_FILE", "/" + file}, {"HV_TEST_READ_FAULT_AT", std::to_string(faultAt)}});
     });
     EXPECT_EQ(outcome.status, 255);
     EXPECT_EQ(outcome.err, "");
@@ -1560,6 +1629,17 @@ protected:
     siginfo_t info = {};
     return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
   }
+  // Until the program waits in the open of a fifo that no writer has opened, as the kernel shows it;
+  // false when it does not within ten seconds.
+  bool WaitsForAWriter()
+  {
+    const std::string waitsIn = "/proc/" + std::to_string(child) + "/wchan";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (; std::chrono::steady_clock::now() < deadline && Running(); poll(nullptr, 0, 2)) // 2 ms between looks
+      if (HvTest::ReadFile(waitsIn) == "wait_for_partner")
+        return true;
+    return false;
+  }
   // Sends the signal (by send) until the program ends, in case one came before it blocked;
   // false when it is still running after five seconds.
   bool StopWith(const std::function<void()>& send)
@@ -1593,14 +1673,8 @@ TEST_F(HvAppConverterSignalTest, TerminationSignalOnABlockingInputEndsTheRunThro
   }
   const auto outcome = Wait(child, outFd, errFd);
   close(writer);
-  EXPECT_EQ(outcome.status, 255) << outcome.err;
   EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16900) + "15", "status=ko"}));
-  const auto messages = LogMessages();
-  ASSERT_GE(messages.size(), 4u);
-  EXPECT_EQ(messages[0], Message(1, 16900, "15"));
-  EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}),
-            (std::vector<std::string>{"00116919", "00116911", "00116909"}));
+  ExpectStoppedBySignal(outcome, SIGTERM, "00116919");
 }
 
 TEST_F(HvAppConverterSignalTest, TerminationSignalReleasesAReadFromATerminal)
@@ -1785,12 +1859,21 @@ TEST_F(HvAppOutputTest, OutputThatIsAFileTheRunOrTheInstallationReadsIsRefused)
   fs::create_directory(dir.File("sub"));
   fs::create_symlink("odv-lion.txt", dir.File("input-link.txt"));
   fs::create_hard_link(dir.File("odv-lion.txt"), dir.File("input-hard.txt"));
+  // Copies of the message catalogues and of the program, so that a fault here harms nothing of the
+  // build; one catalogue also under another name, in another folder.
+  fs::copy(HvTest::CatalogueDir(), dir.File("catalogues"));
+  fs::create_hard_link(dir.File("catalogues/HvSysIndex.cat"), dir.File("index.cat"));
+  WriteConfiguration(dir.File("reports"), dir.File("log/converter.log"), dir.File("catalogues"));
+  fs::create_directory(dir.File("bin"));
+  program = dir.File("bin/ocean-timeseries-converter");
+  fs::copy_file(k_program, program);
   // The global configuration includes a second file, as an installation may.
   HvTest::WriteFile(dir.File("extra.conf"), "UNUSED {1}\n");
   HvTest::WriteFile(dir.File("converter.conf"),
                     HvTest::ReadFile(dir.File("converter.conf")) + "INCLUDE {" + dir.File("extra.conf") + "}\n");
   const std::vector<std::string> kept = {"odv-lion.txt", "odv-lion.par", "oceansites-common.par", "converter.conf",
-                                         "extra.conf"};
+                                         "extra.conf", "catalogues/HvSysIndex.cat", "catalogues/HvAppError.en.cat",
+                                         "bin/ocean-timeseries-converter"};
   std::vector<std::string> contents;
   for (const auto& name : kept)
     contents.push_back(HvTest::ReadFile(dir.File(name)));
@@ -1803,6 +1886,9 @@ TEST_F(HvAppOutputTest, OutputThatIsAFileTheRunOrTheInstallationReadsIsRefused)
       {"input-link.txt", 16923},      {"input-hard.txt", 16923},        {"odv-lion.par", 16924},
       {dir.File("odv-lion.par"), 16924}, {"oceansites-common.par", 16931}, {"log/converter.log", 16932},
       {"converter.conf", 16933},      {"extra.conf", 16933},
+      // Every later run reads the catalogues: none of them, nor a new file in their folder.
+      {"catalogues/HvSysIndex.cat", 16934}, {"catalogues/HvAppError.en.cat", 16934}, {"catalogues/new.nc", 16934},
+      {"index.cat", 16934},           {"bin/ocean-timeseries-converter", 16935},
   };
   for (const auto& c : cases)
   {
@@ -1817,7 +1903,9 @@ TEST_F(HvAppOutputTest, OutputThatIsAFileTheRunOrTheInstallationReadsIsRefused)
     for (std::size_t i = 0; i < kept.size(); ++i)
       EXPECT_TRUE(HvTest::ReadFile(dir.File(kept[i])) == contents[i]) << kept[i] << " changed";
     EXPECT_TRUE(fs::is_symlink(dir.File("input-link.txt")));
-    EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
+    EXPECT_FALSE(fs::exists(dir.File("catalogues/new.nc")));
+    for (const char* folder : {"", "catalogues", "bin"})
+      EXPECT_EQ(TemporaryFiles(dir.File(folder)), std::vector<std::string>()) << folder;
   }
 }
 
@@ -2059,7 +2147,10 @@ TEST_F(HvAppConverterTest, AReportFileThatCannotBeWrittenIsReportedOnceAndTheRun
     columns += ";Extra" + std::to_string(100 + i) + " [u];QV:FLAG";
   odv.insert(odv.find('\n', odv.find("Cruise;")), columns);
   HvTest::WriteFile(dir.File("columns.txt"), odv);
-  const auto outcome = Convert({"odv-lion.par", "columns.txt", "odv", "out.nc"}, true, [] {
+  // An output that is a folder fails the run once the input is read, before anything is written:
+  // the file-size limit then meets nothing but the report file.
+  fs::create_directory(dir.File("outdir"));
+  const auto outcome = Convert({"odv-lion.par", "columns.txt", "odv", "outdir"}, true, [] {
     const rlimit limit = {2048, 2048};
     setrlimit(RLIMIT_FSIZE, &limit);
     signal(SIGXFSZ, SIG_IGN);
@@ -2071,24 +2162,27 @@ TEST_F(HvAppConverterTest, AReportFileThatCannotBeWrittenIsReportedOnceAndTheRun
   const std::string file = HvTest::ReadFile(files[0]);
   EXPECT_LE(file.size(), 2048u);
   EXPECT_EQ(outcome.out.compare(0, file.size(), file), 0);
-  const Elements elements = Parse(outcome.out);
-  ASSERT_GE(elements.size(), 5u);
-  EXPECT_LT(elements.size(), 3u + k_columns + 1);
-  EXPECT_EQ(elements[3], "warning=" + Info(6, 10901) + "Extra100");
-  // The report failed at a warning: the failure, being no element of a bad report, is not one.
+  // Every warning in order, the report file's failure as the run's first error where it came,
+  // one status.
+  Elements elements = Parse(outcome.out);
+  ASSERT_EQ(elements.size(), 3u + k_columns + 2);
   EXPECT_EQ(elements.back(), "status=ko");
-  EXPECT_EQ(elements[elements.size() - 2].rfind("warning=" + Info(6, 10901) + "Extra1", 0), 0u);
+  const auto error = std::find(elements.begin(), elements.end(), "error=" + Error(4, 1117) + files[0]);
+  ASSERT_NE(error, elements.end());
+  elements.erase(error);
+  for (int i = 0; i < k_columns; ++i)
+    EXPECT_EQ(elements[3 + i], "warning=" + Info(6, 10901) + "Extra" + std::to_string(100 + i));
 
   const auto messages = LogMessages();
   ASSERT_GE(messages.size(), 3u);
   EXPECT_EQ(messages[0], Message(4, 1117, files[0]));
   const auto numbers = Numbers(messages);
-  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), "00401117"), 1);
-  // The file-size limit signal is the run's too.
-  EXPECT_NE(std::find(messages.begin(), messages.end(), Message(1, 16900, std::to_string(SIGXFSZ))), messages.end());
+  EXPECT_EQ(std::count(numbers.begin(), numbers.end(), "00401117"), 1) << outcome.err.substr(0, 4000);
+  // The file-size limit signal that the report file met is that file's failure, not a second one.
+  EXPECT_EQ(std::find(messages.begin(), messages.end(), Message(1, 16900, std::to_string(SIGXFSZ))), messages.end());
   EXPECT_EQ(messages.back(), Message(1, 16909));
   EXPECT_EQ(outcome.err, "");
-  EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+  EXPECT_TRUE(fs::is_directory(dir.File("outdir")));
 }
 
 TEST_F(HvAppConverterTest, ReportStaysWellFormedWhateverTheCataloguesGive)
@@ -2162,33 +2256,42 @@ TEST_F(HvAppConverterTest, MedatlasInputThatIsNoRegularFileIsRefusedAtOnce)
   }
 }
 
-TEST_F(HvAppConverterSignalTest, TerminationSignalEndsAnOpenThatWaitsForAWriter)
+// Wherever the run waits on a fifo (the parameter file, the input): in its open while no writer has
+// opened it, or in its first read once one has. The read that the signal ends meets the end of its
+// input: the signal, not that end, is the run's first error.
+TEST_F(HvAppConverterSignalTest, TerminationSignalEndsAnOpenOrAFirstReadThatWaits)
 {
-  ASSERT_EQ(mkfifo(dir.File("nobody.fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(dir.File("input.fifo").c_str(), 0600), 0);
   const struct
   {
     std::vector<std::string> args;
-    int context;
+    std::string context;
   } cases[] = {
-      {{"nobody.fifo", "odv-lion.txt", "odv", "out.nc"}, 16913},
-      {{"odv-lion.par", "nobody.fifo", "odv", "out.nc"}, 16919},
+      {{"input.fifo", "odv-lion.txt", "odv", "out.nc"}, "00116913"},
+      {{"odv-lion.par", "input.fifo", "odv", "out.nc"}, "00116919"},
   };
-  for (const auto& c : cases)
-  {
-    ClearRun();
-    child = Start(c.args, outFd, errFd);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_TRUE(StopWith([&] { kill(child, SIGTERM); })) << c.context;
-    const auto outcome = Wait(child, outFd, errFd);
-    EXPECT_EQ(outcome.status, 255) << c.context;
-    // The signal, not the file, is the run's first error.
-    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16900) + "15", "status=ko"}));
-    const auto messages = LogMessages();
-    ASSERT_GE(messages.size(), 4u);
-    EXPECT_EQ(messages[0], Message(1, 16900, "15"));
-    EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}),
-              (std::vector<std::string>{"001" + std::to_string(c.context), "00116911", "00116909"}));
-  }
+  for (const bool writerOpens : {false, true})
+    for (const auto& c : cases)
+    {
+      SCOPED_TRACE(c.context + (writerOpens ? " in its first read" : " in its open"));
+      ClearRun();
+      child = Start(c.args, outFd, errFd);
+      if (writerOpens)
+      {
+        // Open once the program has opened its end, which it reads next.
+        writer = open(dir.File("input.fifo").c_str(), O_WRONLY);
+        ASSERT_GE(writer, 0);
+      }
+      else
+      {
+        ASSERT_TRUE(WaitsForAWriter());
+      }
+      kill(child, SIGTERM);
+      const auto outcome = Wait(child, outFd, errFd);
+      if (writerOpens)
+        close(writer);
+      ExpectStoppedBySignal(outcome, SIGTERM, c.context);
+    }
 }
 
 TEST_F(HvAppConverterSignalTest, TerminationSignalEndsAWriteToAStandardOutputThatNobodyReads)
@@ -2275,5 +2378,210 @@ TEST_F(HvAppConverterTest, LogBlocksOfConcurrentRunsNeverInterleave)
     const std::string whole = Message(1, 16907, std::string(k_length, static_cast<char>('a' + i)));
     EXPECT_EQ(std::count(messages.begin(), messages.end(), whole), k_rounds) << static_cast<char>('a' + i);
   }
+}
+// The rename of the new file over the output is the one point where a run succeeds. A failure
+// before it leaves the path as it was, one status "ko" and exit 255; a signal that comes at the
+// rename or after it finds the run done: exit 0, one status "ok", the new file. A platform code of
+// 5000 characters makes a long last line of the report, where its file may fail.
+TEST_F(HvAppOutputTest, TheRenameIsTheOnePointWhereTheRunSucceeds)
+{
+  const std::string code(5000, 'P');
+  HvTest::WriteFile(dir.File("long-code.txt"),
+                    HvStcTools_ReplaceAll(HvTest::ReadFile(dir.File("odv-lion.txt")), "35MF;", code + ";"));
+  const std::string previous = "a previous output\n";
+  const struct
+  {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> faults;
+    std::string first;    // the run's first message ("00116928"), empty for a success
+    bool reportFileWhole; // the report file holds what standard output shows
+  } cases[] = {
+      {"a termination signal at the rename", {{"HV_TEST_SIGNAL", "15"}, {"HV_TEST_SIGNAL_AT", "rename"}}, "", true},
+      {"a termination signal just after the rename", {{"HV_TEST_SIGNAL", "15"}, {"HV_TEST_SIGNAL_AT", "renamed"}}, "",
+       true},
+      {"a rename that fails", {{"HV_TEST_RENAME_FAULT", "1"}}, "00116928", true},
+      {"a report folder that fills up at the platform code",
+       {{"HV_TEST_WRITE_FAULT_FILE", ".xml"}, {"HV_TEST_WRITE_FAULT_AT", "4000"}}, "00401117", false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ClearRun();
+    HvTest::WriteFile(dir.File("out.nc"), previous);
+    const auto outcome =
+        Convert({"odv-lion.par", "long-code.txt", "odv", "out.nc"}, true, [&] { PreloadFaults(c.faults); });
+    const Elements shown = Parse(outcome.out);
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const std::string& e) { return e.rfind("status=", 0) == 0; }),
+              1);
+    const auto files = ReportFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const std::string file = HvTest::ReadFile(files[0]);
+    EXPECT_EQ(c.reportFileWhole ? outcome.out : outcome.out.substr(0, file.size()), file);
+    EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
+    const auto messages = LogMessages();
+    if (c.first.empty())
+    {
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      ASSERT_GE(shown.size(), 6u);
+      EXPECT_EQ(shown[3], "status=ok");
+      EXPECT_EQ(shown[5], "wmo_platform_code=" + code);
+      EXPECT_EQ(messages, std::vector<std::string>());
+      EXPECT_NE(Run("ncdump -h " + dir.File("out.nc")).find(":wmo_platform_code = \"" + code + "\" ;"),
+                std::string::npos);
+    }
+    else
+    {
+      EXPECT_EQ(outcome.status, 255);
+      EXPECT_EQ(HvTest::ReadFile(dir.File("out.nc")), previous);
+      ASSERT_FALSE(messages.empty());
+      EXPECT_EQ(messages[0].substr(0, 8), c.first) << messages[0];
+      EXPECT_EQ(Elements(shown.begin() + std::min<std::size_t>(3, shown.size()), shown.end()),
+                (Elements{"error=" + HvStcReport::Escape(messages[0].substr(9)), "status=ko"}));
+      EXPECT_EQ(file.find("<status>ok"), std::string::npos);
+    }
+  }
+}
+
+// A report file that cannot be written stops nothing of what the run has to say: its copy on
+// standard output is the whole report, every deviation, the first error and one status "ko".
+TEST_F(HvAppConverterTest, TheReportCopyIsWholeWhenItsFileCannotBeWritten)
+{
+  std::vector<std::pair<std::string, std::string>> samples;
+  for (int minute = 0; minute < 45; ++minute)
+    samples.push_back({"00" + std::string(minute < 10 ? "0" : "") + std::to_string(minute) + "00", "13.100"});
+  HvTest::WriteFile(dir.File("deviant.txt"),
+                    HvStcTools_ReplaceAll(MedatlasFile({{20, 3000, 2700, samples}}), " 111111\n", " 11111X\n"));
+  const auto reference = Convert({"medatlas-lion.par", "deviant.txt", "medatlas", "out.nc"});
+  const Elements listed = Report(reference);
+  ASSERT_EQ(listed.size(), 47u) << reference.out.substr(0, 2000);
+
+  const struct
+  {
+    const char* what;
+    std::string input;
+    rlim_t limit;
+    std::vector<std::pair<std::string, std::string>> faults;
+    int status;
+    bool deviations; // else a clean input: the report file's failure is the first error
+  } cases[] = {
+      {"a file-size limit in the deviations", "deviant.txt", 1000, {}, 255, true},
+      {"a full report folder", "medatlas-lion.txt", RLIM_INFINITY,
+       {{"HV_TEST_WRITE_FAULT_FILE", ".xml"}, {"HV_TEST_WRITE_FAULT_AT", "0"}}, 255, false},
+      {"a file-size limit of 0", "medatlas-lion.txt", 0, {}, 255, false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ClearRun();
+    fileSizeLimit = c.limit;
+    const auto outcome = Convert({"medatlas-lion.par", c.input, "medatlas", "out.nc"}, true, [&] {
+      if (!c.faults.empty())
+        PreloadFaults(c.faults);
+    });
+    fileSizeLimit = RLIM_INFINITY;
+    EXPECT_EQ(outcome.status, c.status) << outcome.err.substr(0, 4000);
+    const auto files = ReportFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const Elements shown = Parse(outcome.out);
+    ASSERT_GE(shown.size(), 3u) << outcome.out;
+    EXPECT_EQ(Elements(shown.begin() + 3, shown.end()),
+              c.deviations ? listed : (Elements{"error=" + Error(4, 1117) + files[0], "status=ko"}));
+    // Told once: in the log, or on the error stream when the limit keeps the log from taking it.
+    auto numbers = Numbers(LogMessages());
+    const auto onErrorStream = Numbers(Messages(outcome.err));
+    numbers.insert(numbers.end(), onErrorStream.begin(), onErrorStream.end());
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), "00401117"), 1) << outcome.err.substr(0, 4000);
+    EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+  }
+}
+
+// A closed terminal or a dropped session (SIGHUP, here while the new file goes to the disk) stops
+// the run like a termination, its temporary file removed; a run started to outlive its terminal
+// (nohup, the signal ignored) goes on.
+TEST_F(HvAppConverterSignalTest, HangUpEndsTheRunThroughTheFailureRoadUnlessIgnoredAtStart)
+{
+  for (const bool ignoredAtStart : {false, true})
+  {
+    SCOPED_TRACE(ignoredAtStart);
+    ClearRun();
+    const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, true, [&] {
+      if (ignoredAtStart)
+        signal(SIGHUP, SIG_IGN);
+      PreloadFaults({{"HV_TEST_SIGNAL", std::to_string(SIGHUP)}, {"HV_TEST_SIGNAL_AT", "sync"}});
+    });
+    EXPECT_EQ(outcome.signal, 0);
+    EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
+    const Elements report = Report(outcome);
+    if (ignoredAtStart)
+    {
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      ASSERT_FALSE(report.empty());
+      EXPECT_EQ(report[0], "status=ok");
+      EXPECT_TRUE(fs::exists(dir.File("out.nc")));
+    }
+    else
+    {
+      EXPECT_EQ(outcome.status, 255) << outcome.err;
+      EXPECT_EQ(report, (Elements{"error=" + Error(1, 16900) + std::to_string(SIGHUP), "status=ko"}));
+      EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+    }
+  }
+}
+
+// A temporary file that an earlier process of the same id left behind takes nothing from the run:
+// another name is chosen, and the leftover is not touched.
+TEST_F(HvAppOutputTest, AStaleTemporaryFileOfTheSameProcessIdGivesWayToAnotherName)
+{
+  const std::string left = "left by an earlier run\n";
+  const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, true, [&] {
+    // The program keeps this process's id.
+    HvTest::WriteFile(dir.File(".out.nc." + std::to_string(getpid()) + ".tmp"), left);
+  });
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const Elements report = Report(outcome);
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report[0], "status=ok");
+  EXPECT_NE(Run("ncdump -h " + dir.File("out.nc")).find("TIME = UNLIMITED ; // (3 currently)"), std::string::npos);
+  const auto temporary = TemporaryFiles(dir.Path());
+  ASSERT_EQ(temporary.size(), 1u);
+  EXPECT_EQ(HvTest::ReadFile(dir.File(temporary[0])), left);
+}
+
+// Once the new file has its name, the folder that holds the name goes to the disk, so that the
+// replacement survives a power cut. When it cannot, the log says so and the run still succeeds:
+// the new file is in place.
+TEST_F(HvAppOutputTest, TheOutputFolderGoesToTheDiskAfterTheRename)
+{
+  fs::create_directory(dir.File("outdir"));
+  const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", "outdir/out.nc"}, true,
+                               [] { PreloadFaults({{"HV_TEST_SYNC_FAULT_FILE", "/outdir"}}); });
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const Elements report = Report(outcome);
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report[0], "status=ok");
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16936, "outdir : Input/output error")}));
+  EXPECT_TRUE(fs::exists(dir.File("outdir/out.nc")));
+  EXPECT_EQ(TemporaryFiles(dir.File("outdir")), std::vector<std::string>());
+}
+
+TEST_F(HvAppConverterTest, AnEmptyReportFolderIsRefusedAtStartUp)
+{
+  WriteConfiguration("", dir.File("log/converter.log"));
+  int outFd;
+  int errFd;
+  const pid_t child = Start({"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, outFd, errFd);
+  const auto outcome = Wait(child, outFd, errFd);
+  // Where the report would go: the root of the file system.
+  const std::regex stray(R"(ocean-timeseries-converter\.\d{17}\.)" + std::to_string(child) + R"(\.xml)");
+  for (const auto& entry : fs::directory_iterator("/"))
+    if (std::regex_match(entry.path().filename().string(), stray))
+    {
+      ADD_FAILURE() << "a report at " << entry.path();
+      fs::remove(entry.path());
+    }
+  EXPECT_EQ(outcome.status, 255);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(4, 1119), Message(4, 1104), Message(1, 16903)}));
+  EXPECT_FALSE(fs::exists(dir.File("out.nc")));
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <vector>
@@ -178,60 +180,168 @@ TEST_F(HvStcReportTest, ElementNamesThatAreNoXmlNamesTakeTheFixedName)
   }
 }
 
-// The file-size limit makes the report file fail; the process is a child of its own, which
-// tells through its exit status which check failed (0 when all held).
-TEST_F(HvStcReportTest, AFileThatFailsIsReportedOnceTakesNoErrorAndRefusesOk)
+// The file-size limit makes the report file fail, outside or inside the lines held back for a
+// success. The process is a child of its own, which tells through its exit status which check
+// failed (0 when all held); its copy on standard output comes back through a pipe.
+TEST_F(HvStcReportTest, AFileThatFailsIsWrittenNoMoreToldOnceAndRefusesOkWhileTheCopyGoesOn)
 {
-  HvTest::TempDir dir;
-  const HvTest::ChildResult child = HvTest::RunInChild([&] {
-    const int discard = open("/dev/null", O_WRONLY);
-    dup2(discard, STDOUT_FILENO);
-    signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit = {512, 512};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    HvStc_g_report.Initialize(dir.Path(), "p");
-    HvStc_g_report.Begin("f", "c", HvPltTime());
-    try
+  const std::string head = "<?xml version=\"1.0\"?>\n<halvenor_function_report>\n    <function>f</function>\n"
+                           "    <comment>c</comment>\n    <date>01/02/2003 04:05:06</date>\n";
+  const std::string longValue(1000, 'x');
+  const std::string tail = "    <status>ko</status>\n</halvenor_function_report>\n";
+  const struct
+  {
+    bool held; // the failure comes in the lines held back
+    std::string copyAfterHead; // before the error element
+  } cases[] = {
+      {false, "    <long>" + longValue + "</long>\n"},
+      {true, ""},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.held);
+    HvTest::ResetServices();
+    HvTest::TempDir dir;
+    int copy[2];
+    ASSERT_EQ(pipe(copy), 0);
+    const bool held = c.held;
+    const HvTest::ChildResult child = HvTest::RunInChild([&] {
+      dup2(copy[1], STDOUT_FILENO);
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit = {512, 512};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      HvStc_g_report.Initialize(dir.Path(), "p");
+      HvStc_g_report.Begin("f", "c", HvPltTime(HvPltDate(1, 2, 2003), 4, 5, 6));
+      if (held)
+      {
+        HvStc_g_report.Hold();
+        HvStc_g_report.AddStatus(1);
+      }
+      // No failure leaves it: the run goes on, and so does the copy.
+      HvStc_g_report.AddValue("long", longValue);
+      if (HvStc_g_report.IsBad() != 1)
+        return 1;
+      try
+      {
+        if (held)
+        {
+          HvStc_g_report.End();
+          HvStc_g_report.CheckWritten();
+        }
+        else
+        {
+          HvStc_g_report.AddStatus(1);
+        }
+        return 2;
+      }
+      catch (HvStc_e_Error)
+      {
+      }
+      // The failure road still ends, on standard output only.
+      HvStc_g_report.AddStatus(0);
+      HvStc_g_report.End();
+      std::fflush(stdout);
+      return 0;
+    });
+    close(copy[1]);
+    const std::string printed = [&] {
+      std::string text;
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(copy[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(n));
+      close(copy[0]);
+      return text;
+    }();
+    const std::string& err = child.err;
+    ASSERT_TRUE(WIFEXITED(child.status)) << child.status;
+    EXPECT_EQ(WEXITSTATUS(child.status), 0) << err;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+      files.push_back(entry.path().string());
+    ASSERT_EQ(files.size(), 1u);
+    // Told once, when the line that met it was whole: the run's first error, on the copy only.
+    std::vector<std::string> texts;
+    const std::vector<int> numbers = HvTest::MessageNumbers(err, &texts);
+    ASSERT_GE(numbers.size(), 2u) << err;
+    EXPECT_EQ(numbers[0], 1117);
+    EXPECT_EQ(std::count(numbers.begin(), numbers.end(), 1117), 1) << err;
+    EXPECT_NE(std::find(numbers.begin(), numbers.end(), 1118), numbers.end()) << err;
+    EXPECT_EQ(printed, head + c.copyAfterHead + "    <error>" + texts[0] + "</error>\n" + tail);
+    EXPECT_TRUE(HvTest::EndsWith(texts[0], files[0])) << texts[0];
+    // The file holds what it held when it failed, less the lines held back: never a status.
+    const std::string file = HvTest::ReadFile(files[0]);
+    EXPECT_LE(file.size(), 512u);
+    EXPECT_EQ(printed.compare(0, file.size(), file), 0) << file;
+    if (held)
     {
-      HvStc_g_report.AddValue("long", std::string(1000, 'x'));
-      return 1;
+      EXPECT_EQ(file, head);
     }
-    catch (HvStc_e_Error)
-    {
-    }
-    if (HvStc_g_report.IsBad() != 1)
-      return 2;
-    // The error service's first message: the report takes it no more, and nothing fails again.
-    HvStc_g_report.AddError("after the failure");
-    try
-    {
+    EXPECT_EQ(file.find("<error>"), std::string::npos) << file;
+    EXPECT_EQ(file.find("<status>"), std::string::npos) << file;
+  }
+}
+
+// The last lines of a run go to the file at once and wait for their copy; released, the copy
+// follows; withdrawn (by the run or by its first error), they never were.
+TEST_F(HvStcReportTest, HeldLinesAreReleasedOrWithdrawnWhole)
+{
+  const std::string head = "<?xml version=\"1.0\"?>\n<halvenor_function_report>\n    <function>f</function>\n"
+                           "    <comment>c</comment>\n    <date>01/02/2003 04:05:06</date>\n";
+  const std::string success = "    <status>ok</status>\n    <n>7</n>\n</halvenor_function_report>\n";
+  const std::string failure = "    <status>ko</status>\n</halvenor_function_report>\n";
+  enum class End { release, withdraw, error };
+  const struct
+  {
+    End end;
+    std::string report;
+  } cases[] = {
+      {End::release, head + success},
+      {End::withdraw, head + failure},
+      {End::error, head + "    <error>late</error>\n" + failure},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(static_cast<int>(c.end));
+    HvTest::ResetServices();
+    HvTest::TempDir dir;
+    const auto held = HvTest::Capture([&] {
+      HvStc_g_report.Initialize(dir.Path(), "p");
+      HvStc_g_report.Begin("f", "c", HvPltTime(HvPltDate(1, 2, 2003), 4, 5, 6));
+      HvStc_g_report.Hold();
       HvStc_g_report.AddStatus(1);
-      return 3;
-    }
-    catch (HvStc_e_Error)
-    {
-    }
-    // The failure road still ends, on standard output only.
-    HvStc_g_report.AddStatus(0);
-    HvStc_g_report.End();
-    return 0;
-  });
-  const std::string& err = child.err;
-  ASSERT_TRUE(WIFEXITED(child.status)) << child.status;
-  EXPECT_EQ(WEXITSTATUS(child.status), 0) << err;
-  std::size_t count = 0;
-  for (std::size_t at = err.find("00401117 "); at != std::string::npos; at = err.find("00401117 ", at + 1))
-    ++count;
-  EXPECT_EQ(count, 1u) << err;
-  EXPECT_NE(err.find("00401118 "), std::string::npos) << err;
-  // The file holds what it held when it failed, nothing later.
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-    files.push_back(entry.path().string());
-  ASSERT_EQ(files.size(), 1u);
-  const std::string file = HvTest::ReadFile(files[0]);
-  EXPECT_LE(file.size(), 512u);
-  EXPECT_EQ(file.find("<error>"), std::string::npos) << file;
-  EXPECT_EQ(file.find("<status>"), std::string::npos) << file;
+      HvStc_g_report.AddValue("n", 7);
+      HvStc_g_report.End();
+    });
+    EXPECT_EQ(held.out, head);
+    EXPECT_EQ(HvTest::ReadFile(HvStc_g_report.GetFileName()), head + success);
+    const auto ended = HvTest::Capture([&] {
+      if (c.end == End::release)
+      {
+        HvStc_g_report.Release();
+        return;
+      }
+      if (c.end == End::withdraw)
+        HvStc_g_report.Withdraw();
+      else
+        HvStc_g_report.AddError("late");
+      HvStc_g_report.AddStatus(0);
+      HvStc_g_report.End();
+    });
+    EXPECT_EQ(held.out + ended.out, c.report);
+    EXPECT_EQ(HvTest::ReadFile(HvStc_g_report.GetFileName()), c.report);
+    EXPECT_EQ(ended.err, "");
+  }
+}
+
+TEST_F(HvStcReportTest, AnEmptyFolderIsRefusedRatherThanTheRootOfTheFileSystem)
+{
+  const std::vector<int> numbers = HvTest::FailureMessages([] { HvStc_g_report.Initialize("", "prog"); });
+  EXPECT_EQ(numbers, (std::vector<int>{1119, 1104}));
+  // Nothing was created; were it, it is not left there.
+  const std::string created = HvStc_g_report.GetFileName();
+  EXPECT_EQ(created, "");
+  if (!created.empty())
+    std::remove(created.c_str());
 }
 } // namespace

@@ -49,7 +49,7 @@ TEST(HvStcSignalTest, ConverterSetUpIgnoresInterruptAndHandsTheEndSignalsOverAtA
       return 1;
     for (const int ignored : {SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGRTMIN, SIGRTMAX})
       raise(ignored);
-    if (CurrentHandler(SIGINT) != SIG_IGN || CurrentHandler(SIGCHLD) != SIG_DFL || CurrentHandler(SIGHUP) != SIG_DFL)
+    if (CurrentHandler(SIGINT) != SIG_IGN || CurrentHandler(SIGCHLD) != SIG_DFL)
       return 2;
     raise(SIGTERM);
     // Recorded only: the handler has not run inside the signal.
@@ -68,6 +68,11 @@ TEST(HvStcSignalTest, ConverterSetUpIgnoresInterruptAndHandsTheEndSignalsOverAtA
     HvStcSignal::CheckPending();
     if (g_seen != SIGPIPE || HvStcSignal::TakePending() != 0)
       return 6;
+    // A closed terminal or a dropped session ends the run like a termination.
+    raise(SIGHUP);
+    HvStcSignal::CheckPending();
+    if (g_seen != SIGHUP)
+      return 7;
     return 0;
   });
   EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
@@ -131,12 +136,25 @@ TEST(HvStcSignalTest, FaultSignalsWriteAFixedLineAndEndWith255)
 
 TEST(HvStcSignalTest, SignalsOutsideTheListsAndUnsetHandlersKeepTheDefaultAction)
 {
-  const auto hangUp = RunInChild([] {
+  const auto outside = RunInChild([] {
     HvStcSignal setUp(&Remember);
-    raise(SIGHUP);
+    raise(SIGRTMIN + 2);
     return 1;
   });
-  EXPECT_TRUE(WIFSIGNALED(hangUp.status) && WTERMSIG(hangUp.status) == SIGHUP) << hangUp.status;
+  EXPECT_TRUE(WIFSIGNALED(outside.status) && WTERMSIG(outside.status) == SIGRTMIN + 2) << outside.status;
+
+  // Started to outlive its terminal (nohup): the hang-up stays ignored, with or without a handler.
+  for (const HvStcSignal::Handler handler : {&Remember, static_cast<HvStcSignal::Handler>(nullptr)})
+  {
+    const auto noHangUp = RunInChild([handler] {
+      signal(SIGHUP, SIG_IGN);
+      HvStcSignal setUp(handler, handler, nullptr);
+      raise(SIGHUP);
+      HvStcSignal::CheckPending();
+      return setUp.IsBad() == 0 && g_seen == 0 && CurrentHandler(SIGHUP) == SIG_IGN ? 0 : 1;
+    });
+    EXPECT_TRUE(ExitedWith(noHangUp, 0)) << noHangUp.status;
+  }
 
   const auto noHandlers = RunInChild([] {
     HvStcSignal setUp(nullptr, nullptr, nullptr);

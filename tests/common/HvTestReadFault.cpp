@@ -1,11 +1,22 @@
 // Put before the C library (LD_PRELOAD) in a program that a test starts, to bring about at a chosen
-// system call what a failing disk or another user may do: a failing read, a file swapped at its
-// open, a nearly full disk (each below). Every other call goes to the C library.
-//
-// A read of the file whose path ends with HV_TEST_READ_FAULT_FILE fails as on a failing disk (EIO)
-// from the offset HV_TEST_READ_FAULT_AT on, and a read that would cross that offset stops at it.
+// system call what a failing disk, a signal or another user may do. Each fault is set by the
+// environment; every call that none names goes to the C library. A file is named by the end of its
+// path.
+// - HV_TEST_READ_FAULT_FILE, HV_TEST_READ_FAULT_AT: a read of that file fails as on a failing disk
+//   (EIO) from the offset AT on, and a read that would cross that offset stops at it;
+// - HV_TEST_WRITE_FAULT_FILE, HV_TEST_WRITE_FAULT_AT: a flush of a stream on that file fails as on
+//   a full disk (ENOSPC) once the stream stands past the offset AT (what it wrote stays written);
+// - HV_TEST_SYNC_FAULT_FILE: syncing that file (or folder) fails as on a failing disk (EIO);
+// - HV_TEST_RENAME_FAULT: any rename fails as on a failing disk (EIO);
+// - HV_TEST_SIGNAL, HV_TEST_SIGNAL_AT: the process sends itself that signal at the call named:
+//   "sync" (before the first fsync), "rename" (just before the first rename) or "renamed" (just
+//   after it);
+// - HV_TEST_SWAP_FILE, HV_TEST_SWAP_WITH: the open of that file first moves WITH over its path;
+// - HV_TEST_FREE_SPACE_FOLDER, HV_TEST_FREE_SPACE: a folder whose file system has that many bytes
+//   free.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -17,7 +28,11 @@
 
 namespace
 {
-using ReadFunction = ssize_t (*)(int, void*, size_t);
+template <class Function>
+Function Next(const char* name)
+{
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
 
 // Whether the first size characters of text end with tail.
 bool EndsWith(const char* text, std::size_t size, const char* tail)
@@ -26,9 +41,9 @@ bool EndsWith(const char* text, std::size_t size, const char* tail)
   return size >= tailSize && std::memcmp(text + size - tailSize, tail, tailSize) == 0;
 }
 
-bool IsFaultyFile(int descriptor)
+bool IsFile(int descriptor, const char* variable)
 {
-  const char* const name = std::getenv("HV_TEST_READ_FAULT_FILE");
+  const char* const name = std::getenv(variable);
   if (name == nullptr || *name == '\0')
     return false;
   char link[64];
@@ -39,15 +54,33 @@ bool IsFaultyFile(int descriptor)
     return false;
   return EndsWith(path, static_cast<std::size_t>(length), name);
 }
+off_t Offset(const char* variable)
+{
+  const char* const at = std::getenv(variable);
+  return at != nullptr ? static_cast<off_t>(std::strtoll(at, nullptr, 10)) : 0;
+}
+
+// Sends the chosen signal once, when the call named is the chosen moment.
+void SignalAt(const char* moment)
+{
+  static bool sent = false;
+  const char* const at = std::getenv("HV_TEST_SIGNAL_AT");
+  const char* const signal = std::getenv("HV_TEST_SIGNAL");
+  if (sent || at == nullptr || signal == nullptr || std::strcmp(at, moment) != 0)
+    return;
+  sent = true;
+  const int saved = errno;
+  kill(getpid(), std::atoi(signal));
+  errno = saved;
+}
 } // namespace
 
 extern "C" ssize_t read(int descriptor, void* buffer, size_t count)
 {
-  static const ReadFunction next = reinterpret_cast<ReadFunction>(dlsym(RTLD_NEXT, "read"));
-  if (IsFaultyFile(descriptor))
+  static const auto next = Next<ssize_t (*)(int, void*, size_t)>("read");
+  if (IsFile(descriptor, "HV_TEST_READ_FAULT_FILE"))
   {
-    const char* const at = std::getenv("HV_TEST_READ_FAULT_AT");
-    const off_t fault = at != nullptr ? static_cast<off_t>(std::strtoll(at, nullptr, 10)) : 0;
+    const off_t fault = Offset("HV_TEST_READ_FAULT_AT");
     const off_t offset = lseek(descriptor, 0, SEEK_CUR);
     if (offset >= fault)
     {
@@ -58,6 +91,45 @@ extern "C" ssize_t read(int descriptor, void* buffer, size_t count)
       count = static_cast<size_t>(fault - offset);
   }
   return next(descriptor, buffer, count);
+}
+
+extern "C" int fflush(FILE* stream)
+{
+  static const auto next = Next<int (*)(FILE*)>("fflush");
+  const int result = next(stream);
+  if (result == 0 && stream != nullptr && IsFile(fileno(stream), "HV_TEST_WRITE_FAULT_FILE") &&
+      ftello(stream) > Offset("HV_TEST_WRITE_FAULT_AT"))
+  {
+    errno = ENOSPC;
+    return EOF;
+  }
+  return result;
+}
+
+extern "C" int fsync(int descriptor)
+{
+  static const auto next = Next<int (*)(int)>("fsync");
+  SignalAt("sync");
+  if (IsFile(descriptor, "HV_TEST_SYNC_FAULT_FILE"))
+  {
+    errno = EIO;
+    return -1;
+  }
+  return next(descriptor);
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+  static const auto next = Next<int (*)(const char*, const char*)>("rename");
+  SignalAt("rename");
+  if (std::getenv("HV_TEST_RENAME_FAULT") != nullptr)
+  {
+    errno = EIO;
+    return -1;
+  }
+  const int result = next(from, to);
+  SignalAt("renamed");
+  return result;
 }
 
 // The open of the file whose path ends with HV_TEST_SWAP_FILE first renames HV_TEST_SWAP_WITH (a
@@ -75,7 +147,8 @@ void SwapBeforeOpen(const char* path)
     return;
   const int saved = errno;
   // Once: afterwards the file that took the path is no longer there to move.
-  std::rename(with, path);
+  static const auto rename = Next<int (*)(const char*, const char*)>("rename");
+  rename(with, path);
   errno = saved;
 }
 
@@ -84,7 +157,7 @@ using OpenFunction = int (*)(const char*, int, ...);
 
 extern "C" int open(const char* path, int flags, ...)
 {
-  static const OpenFunction next = reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, "open"));
+  static const auto next = Next<OpenFunction>("open");
   va_list arguments;
   va_start(arguments, flags);
   const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
@@ -100,8 +173,7 @@ extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("op
 // HV_TEST_FREE_SPACE bytes free for users without privileges: a disk nearly full, without filling one.
 extern "C" int statvfs(const char* path, struct statvfs* status)
 {
-  using StatvfsFunction = int (*)(const char*, struct statvfs*);
-  static const StatvfsFunction next = reinterpret_cast<StatvfsFunction>(dlsym(RTLD_NEXT, "statvfs"));
+  static const auto next = Next<int (*)(const char*, struct statvfs*)>("statvfs");
   const int result = next(path, status);
   const char* const folder = std::getenv("HV_TEST_FREE_SPACE_FOLDER");
   const char* const free = std::getenv("HV_TEST_FREE_SPACE");
