@@ -21,6 +21,7 @@
 #include "HvStcError.h"
 #include "HvStcFileConf.h"
 #include "HvStcReport.h"
+#include "HvTestReport.h"
 
 namespace
 {
@@ -75,78 +76,28 @@ std::string ReadFile(const std::string& path)
   return text.str();
 }
 
-// Reads the name of the tag that starts at report[at] ("<name>" or "</name>") and moves at past it.
-std::string ReadTag(const std::string& report, std::size_t& at, bool& closing)
+// The report is well-formed whatever the input carried into it, each value valid character data,
+// and it holds one status, the expected one.
+void CheckReport(const std::string& text, const std::string& status)
 {
-  const std::size_t end = report.find('>', at);
-  if (report[at] != '<' || end == std::string::npos)
-    HvFuzz::Broken("report text outside an element at " + std::to_string(at));
-  closing = report.compare(at, 2, "</") == 0;
-  std::string name = report.substr(at + (closing ? 2 : 1), end - at - (closing ? 2 : 1));
-  if (name.empty() || name.find_first_of("<&/ \t\n\r\"") != std::string::npos)
-    HvFuzz::Broken("report element with a bad name: " + name);
-  at = end + 1;
-  return name;
-}
-
-// The report is the XML declaration, then elements that hold either elements or character
-// data (well-formed whatever the input carried into it), nested properly; the status element
-// holds the expected status.
-void CheckReport(const std::string& report, const std::string& status)
-{
-  const std::string declaration = "<?xml version=\"1.0\"?>\n";
-  if (report.compare(0, declaration.size(), declaration) != 0)
-    HvFuzz::Broken("report without its XML declaration");
-  std::vector<std::string> open;
+  const HvTest::ReportText report = HvTest::ParseReport(text);
+  if (!report.problem.empty())
+    HvFuzz::Broken("report: " + report.problem);
   int statuses = 0;
-  std::size_t at = declaration.size();
-  const auto skipBlanks = [&] {
-    while (at < report.size() && (report[at] == ' ' || report[at] == '\n'))
-      ++at;
-  };
-  skipBlanks();
-  do
+  for (const std::string& element : report.elements)
   {
-    bool closing = false;
-    const std::string name = ReadTag(report, at, closing);
-    if (closing)
-    {
-      if (open.empty() || open.back() != name)
-        HvFuzz::Broken("report element closed out of order: " + name);
-      open.pop_back();
-    }
-    else
-    {
-      const std::size_t next = report.find('<', at);
-      if (next == std::string::npos)
-        HvFuzz::Broken("report element without its closing tag: " + name);
-      const std::string text = report.substr(at, next - at);
-      if (report.compare(next, name.size() + 3, "</" + name + ">") == 0)
-      {
-        // A value: character data right up to its own closing tag.
-        HvFuzz::CheckXmlCharacterData(text, "report element " + name);
-        at = next + name.size() + 3;
-        if (name == HvStc_k_statusTag)
-        {
-          ++statuses;
-          if (text != status)
-            HvFuzz::Broken("report status " + text + " where " + status + " was expected");
-        }
-      }
-      else if (text.find_first_not_of(" \n") == std::string::npos)
-      {
-        open.push_back(name);
-        at = next;
-      }
-      else
-      {
-        HvFuzz::Broken("report element with both text and elements: " + name);
-      }
-    }
-    skipBlanks();
-  } while (!open.empty() && at < report.size());
-  if (!open.empty() || at != report.size())
-    HvFuzz::Broken("report with unclosed elements or text after its root");
+    const std::size_t equals = element.find('=');
+    if (equals == std::string::npos)
+      continue;
+    const std::string name = element.substr(0, equals);
+    const std::string value = element.substr(equals + 1);
+    HvFuzz::CheckXmlCharacterData(value, "report element " + name);
+    if (name != HvStc_k_statusTag)
+      continue;
+    ++statuses;
+    if (value != status)
+      HvFuzz::Broken("report status " + value + " where " + status + " was expected");
+  }
   if (statuses != 1)
     HvFuzz::Broken("report without exactly one status");
 }

@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,13 +30,13 @@
 #include <functional>
 #include <regex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "HvStcCatManager.h"
 #include "HvStcReport.h"
 #include "HvStcTools.h"
+#include "HvTestReport.h"
 #include "HvTestSupport.h"
 
 namespace
@@ -237,41 +239,12 @@ protected:
     return elements;
   }
 
-  // The elements of a report text, each line checked: one declaration, one root, element names
-  // that are XML names. (By hand: the regular expressions of the library recurse once per
-  // character and values may be long.)
+  // The elements of a report text, which must be a well-formed report.
   static Elements Parse(const std::string& text)
   {
-    std::vector<std::string> lines;
-    HvStcTools_Split(text, '\n', lines, 1);
-    EXPECT_GE(lines.size(), 3u);
-    if (lines.size() < 3)
-      return {};
-    EXPECT_EQ(lines[0], "<?xml version=\"1.0\"?>");
-    EXPECT_EQ(lines[1], "<halvenor_function_report>");
-    EXPECT_EQ(lines.back(), "</halvenor_function_report>");
-    static const std::regex name(R"([A-Za-z_][A-Za-z0-9_.-]*)");
-    Elements elements;
-    for (std::size_t i = 2; i + 1 < lines.size(); ++i)
-    {
-      const std::string line = lines[i].substr(std::min(lines[i].find_first_not_of(' '), lines[i].size()));
-      const bool closing = line.compare(0, 2, "</") == 0;
-      const std::size_t start = closing ? 2 : 1;
-      const std::size_t end = line.find('>');
-      const std::string tag = end == std::string::npos ? std::string() : line.substr(start, end - start);
-      const std::string rest = end == std::string::npos ? std::string() : line.substr(end + 1);
-      const std::string close = "</" + tag + ">";
-      const bool value = !closing && rest.size() >= close.size() &&
-                         rest.compare(rest.size() - close.size(), close.size(), close) == 0;
-      if (line.empty() || line[0] != '<' || end == std::string::npos || !(rest.empty() || value) ||
-          !std::regex_match(tag, name))
-      {
-        ADD_FAILURE() << "not a report line: " << lines[i].substr(0, 200);
-        continue;
-      }
-      elements.push_back(value ? tag + "=" + rest.substr(0, rest.size() - close.size()) : tag);
-    }
-    return elements;
+    HvTest::ReportText report = HvTest::ParseReport(text);
+    EXPECT_EQ(report.problem, "") << text.substr(0, 2000);
+    return std::move(report.elements);
   }
 
   // The message lines ("00116906 text" followed by the complement) of a text of blocks.
@@ -1621,35 +1594,30 @@ protected:
       split = text.find('\n', split) + 1;
     ASSERT_EQ(write(writer, text.data(), split), static_cast<ssize_t>(split));
     rest = text.substr(split);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitsForInput(writer));
   }
   // Still running: not ended, or ended but not yet waited for.
-  bool Running()
+  bool Running() { return !HvTest::Ended(child); }
+  // Until the program has taken all that was written into the input (the descriptor of either of
+  // its ends) and waits in a read for more; false when it does not within ten seconds.
+  bool WaitsForInput(int input)
   {
-    siginfo_t info = {};
-    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == 0;
+    return HvTest::WaitFor([&] {
+      int unread = -1;
+      return ioctl(input, FIONREAD, &unread) == 0 && unread == 0 && HvTest::BlockedIn(child, SYS_read);
+    });
   }
-  // Until the program waits in the open of a fifo that no writer has opened, as the kernel shows it;
-  // false when it does not within ten seconds.
+  // Until the program waits in the open of a fifo that no writer has opened.
   bool WaitsForAWriter()
   {
-    const std::string waitsIn = "/proc/" + std::to_string(child) + "/wchan";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    for (; std::chrono::steady_clock::now() < deadline && Running(); poll(nullptr, 0, 2)) // 2 ms between looks
-      if (HvTest::ReadFile(waitsIn) == "wait_for_partner")
-        return true;
-    return false;
+    return HvTest::WaitFor([&] { return HvTest::BlockedIn(child, SYS_openat); });
   }
-  // Sends the signal (by send) until the program ends, in case one came before it blocked;
-  // false when it is still running after five seconds.
+  // Sends the signal (by send) once the program is blocked, then waits for its end; false when it is
+  // still running after ten seconds.
   bool StopWith(const std::function<void()>& send)
   {
-    for (int i = 0; i < 100 && Running(); ++i)
-    {
-      send();
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return !Running();
+    send();
+    return HvTest::WaitFor([&] { return !Running(); });
   }
 
   pid_t child = -1;
@@ -1665,12 +1633,7 @@ TEST_F(HvAppConverterSignalTest, TerminationSignalOnABlockingInputEndsTheRunThro
   // A MEDATLAS input must be a regular file: the ODV input is read through the pipe.
   StartOnPipe("odv-lion.par", "odv-lion.txt", "odv", 6);
   ASSERT_TRUE(Running());
-  // Sent again until the program ends, in case one came before the read began.
-  for (int i = 0; i < 100 && Running(); ++i)
-  {
-    kill(child, SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  kill(child, SIGTERM);
   const auto outcome = Wait(child, outFd, errFd);
   close(writer);
   EXPECT_EQ(outcome.err, "");
@@ -1690,7 +1653,11 @@ TEST_F(HvAppConverterSignalTest, TerminationSignalReleasesAReadFromATerminal)
   for (int i = 0; i < 6; ++i)
     typed = text.find('\n', typed) + 1;
   ASSERT_EQ(write(terminal, text.data(), typed), static_cast<ssize_t>(typed));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The terminal's side of the program, to see its input queue.
+  const int side = open(ptsname(terminal), O_RDONLY | O_NOCTTY);
+  ASSERT_GE(side, 0);
+  EXPECT_TRUE(WaitsForInput(side));
+  close(side);
   ASSERT_TRUE(Running());
   const bool stopped = StopWith([&] { kill(child, SIGTERM); });
   if (!stopped)
@@ -1706,10 +1673,9 @@ TEST_F(HvAppConverterSignalTest, InterruptSignalIsIgnored)
 {
   // The ODV input is read once (a MEDATLAS input is opened twice: checked, then read).
   StartOnPipe("odv-lion.par", "odv-lion.txt", "odv", 6);
+  // Sent while it waits for input: had they their default action, it would end by them.
   kill(child, SIGINT);
   kill(child, SIGQUIT);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(Running());
   ASSERT_EQ(write(writer, rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
   close(writer);
   const auto outcome = Wait(child, outFd, errFd);
@@ -2018,10 +1984,6 @@ TEST_F(HvAppOutputTest, ConcurrentRunsToOnePathLeaveOneCompleteOutput)
     int errFd;
     bool held;
   };
-  const auto ended = [](pid_t child) {
-    siginfo_t info = {};
-    return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid != 0;
-  };
   // Eight runs at once, each held in the middle of its write until all eight are: then each has a
   // file of its own, and they go on together. A run that ends before it is caught (a busy machine)
   // costs one more round.
@@ -2038,26 +2000,27 @@ TEST_F(HvAppOutputTest, ConcurrentRunsToOnePathLeaveOneCompleteOutput)
     }
     int held = 0;
     bool missed = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (held < 8 && !missed && std::chrono::steady_clock::now() < deadline)
-    {
-      for (auto& run : runs)
-      {
-        if (run.held)
-          continue;
-        if (fs::exists(dir.File(".out.nc." + std::to_string(run.child) + ".tmp")))
-        {
-          kill(run.child, SIGSTOP);
-          run.held = true;
-          ++held;
-        }
-        else if (ended(run.child))
-        {
-          missed = true;
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(100));
-    }
+    // Each run held as soon as its temporary file is seen.
+    HvTest::WaitFor(
+        [&] {
+          for (auto& run : runs)
+          {
+            if (run.held)
+              continue;
+            if (fs::exists(dir.File(".out.nc." + std::to_string(run.child) + ".tmp")))
+            {
+              kill(run.child, SIGSTOP);
+              run.held = true;
+              ++held;
+            }
+            else if (HvTest::Ended(run.child))
+            {
+              missed = true;
+            }
+          }
+          return held == 8 || missed;
+        },
+        std::chrono::seconds(60), std::chrono::microseconds(100));
     caught = held == 8;
     if (caught)
     {
@@ -2101,18 +2064,17 @@ TEST_F(HvAppConverterSignalTest, TerminationDuringTheWriteLeavesThePreviousOrThe
     HvTest::WriteFile(dir.File("out.nc"), previous);
     child = Start({"odv-lion.par", "many.txt", "odv", "out.nc"}, outFd, errFd);
     const std::string temporary = dir.File(".out.nc." + std::to_string(child) + ".tmp");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::error_code error;
-    while (Running() && std::chrono::steady_clock::now() < deadline)
-    {
-      const std::uintmax_t written = fs::file_size(temporary, error);
-      if (!error && written >= size)
-      {
-        kill(child, SIGTERM);
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    // The signal as soon as the temporary file is seen at that size, unless the run ended first.
+    HvTest::WaitFor(
+        [&] {
+          std::error_code error;
+          const std::uintmax_t written = fs::file_size(temporary, error);
+          if (error || written < size)
+            return !Running();
+          kill(child, SIGTERM);
+          return true;
+        },
+        std::chrono::seconds(60), std::chrono::microseconds(200));
     const auto outcome = Wait(child, outFd, errFd);
     const Elements report = Report(outcome);
     if (outcome.status == 255)
@@ -2299,13 +2261,9 @@ TEST_F(HvAppConverterSignalTest, TerminationSignalEndsAWriteToAStandardOutputTha
   // A report larger than the pipe: the program blocks writing it while nobody reads.
   const std::string option(100000, 'y');
   child = Start({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc", option}, outFd, errFd);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(Running());
+  ASSERT_TRUE(HvTest::WaitFor([&] { return HvTest::BlockedIn(child, SYS_write); }));
   // One signal ends the run before anything was read: every later write goes nowhere.
-  kill(child, SIGTERM);
-  for (int i = 0; i < 100 && Running(); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(Running());
+  EXPECT_TRUE(StopWith([&] { kill(child, SIGTERM); }));
   const auto outcome = Wait(child, outFd, errFd);
   EXPECT_EQ(outcome.status, 255);
   const auto files = ReportFiles();

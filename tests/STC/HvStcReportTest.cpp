@@ -16,6 +16,7 @@
 #include "HvStcError.h"
 #include "HvStcReport.h"
 #include "HvTestMessages.h"
+#include "HvTestReport.h"
 #include "HvTestSupport.h"
 
 namespace
@@ -73,6 +74,32 @@ TEST_F(HvStcReportTest, ReportTextIndentedAndEchoedOnStandardOutput)
                                "</halvenor_function_report>\n";
   EXPECT_EQ(HvTest::ReadFile(HvStc_g_report.GetFileName()), expected);
   EXPECT_EQ(out.out, expected);
+
+  // The reader that the other tests check reports with takes this one, and no report that breaks
+  // its layout.
+  const HvTest::ReportText read = HvTest::ParseReport(expected);
+  EXPECT_EQ(read.problem, "");
+  EXPECT_EQ(read.elements, (std::vector<std::string>{"function=func", "comment=comm", "date=01/02/2003 04:05:06",
+                                                     "warning=careful", "inner", "n=42", "x=1.500000",
+                                                     "t=a&lt;b &amp; c&gt;", "inner"}));
+  const std::pair<std::string, std::string> broken[] = {
+      {"<?xml version=\"1.0\"?>\n", ""},                   // no declaration
+      {"<halvenor_function_report>\n", "<report>\n"},        // another root
+      {"    <comment>", "   <comment>"},                     // indented by three
+      {"        <n>42</n>\n", "    <n>42</n>\n"},            // not indented as nested
+      {"</inner>\n", "</n>\n"},                              // closed out of order
+      {"<warning>careful</warning>", "<warning>careful"},   // not closed on its line
+      {"<x>1.500000</x>", "<x y>1.500000</x y>"},           // no XML name
+      {"<inner>\n", "<inner>text\n"},                       // text and elements
+      {"</halvenor_function_report>\n", ""},                // root not closed
+      {"</halvenor_function_report>\n", "</halvenor_function_report>\n<more/>\n"}, // after the root
+  };
+  for (const auto& [from, to] : broken)
+  {
+    std::string text = expected;
+    text.replace(text.find(from), from.size(), to);
+    EXPECT_NE(HvTest::ParseReport(text).problem, "") << to;
+  }
   const std::string name = HvStc_g_report.GetFileName();
   EXPECT_TRUE(std::regex_match(name, std::regex(".*/conv\\.\\d{17}\\." + std::to_string(getpid()) + "\\.xml")))
       << name;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 
 #include "HvStcAccessFilePara.h"
 #include "HvStcError.h"
@@ -191,20 +191,11 @@ TEST(HvStcSignalTest, AReadBlockedOnAPipeEndsWhenTheTerminationSignalArrives)
         close(ready[1]);
         char c;
         ASSERT_EQ(read(ready[0], &c, 1), 1);
-        // The interrupt signal is ignored: the child goes on waiting.
+        ASSERT_TRUE(HvTest::WaitFor([&] { return HvTest::BlockedIn(child, SYS_read); }));
+        // The interrupt signal comes first (the lower number): ignored, it leaves the read to
+        // the termination signal; with its default action, it would end the child.
         kill(child, SIGINT);
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        int status;
-        EXPECT_EQ(waitpid(child, &status, WNOHANG), 0);
-        // Sent again until the child ends, in case the first one came before the read began.
-        for (int i = 0; i < 100; ++i)
-        {
-          kill(child, SIGTERM);
-          std::this_thread::sleep_for(std::chrono::milliseconds(50));
-          siginfo_t info = {};
-          if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0)
-            break;
-        }
+        kill(child, SIGTERM);
       });
   close(ready[0]);
   EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;

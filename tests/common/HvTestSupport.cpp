@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -19,7 +20,6 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
 
 #include "HvPltZone.h"
 #include "HvStcCatManager.h"
@@ -93,6 +93,38 @@ Output Capture(const std::function<void()>& body)
   return output;
 }
 
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit,
+             std::chrono::microseconds every)
+{
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  const timespec pause = {static_cast<time_t>(every.count() / 1000000), static_cast<long>(every.count() % 1000000) * 1000};
+  for (;;)
+  {
+    if (condition())
+      return true;
+    if (std::chrono::steady_clock::now() > deadline)
+      return false;
+    ppoll(nullptr, 0, &pause, nullptr);
+  }
+}
+
+bool Ended(pid_t pid)
+{
+  siginfo_t info = {};
+  const int result = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+  // No such child any more: it was waited for already.
+  return result != 0 || info.si_pid != 0;
+}
+
+bool BlockedIn(pid_t pid, long number)
+{
+  // "running" while it runs; else the number of the call it sleeps in, then its arguments.
+  const std::string call = ReadFile("/proc/" + std::to_string(pid) + "/syscall");
+  char* end = nullptr;
+  const long shown = std::strtol(call.c_str(), &end, 10);
+  return end != call.c_str() && shown == number && !Ended(pid);
+}
+
 ChildResult RunInChild(const std::function<int()>& body, const std::function<void(pid_t)>& whileRunning)
 {
   int errPipe[2];
@@ -119,18 +151,12 @@ ChildResult RunInChild(const std::function<int()>& body, const std::function<voi
   if (whileRunning)
     whileRunning(child);
   ChildResult result;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (waitpid(child, &result.status, WNOHANG) == 0)
+  if (!WaitFor([&] { return Ended(child); }))
   {
-    if (std::chrono::steady_clock::now() > deadline)
-    {
-      kill(child, SIGKILL);
-      waitpid(child, &result.status, 0);
-      ADD_FAILURE() << "child process did not end";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    kill(child, SIGKILL);
+    ADD_FAILURE() << "child process did not end";
   }
+  waitpid(child, &result.status, 0);
   fcntl(errPipe[0], F_SETFL, O_NONBLOCK);
   char buffer[512];
   ssize_t n;

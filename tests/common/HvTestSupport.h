@@ -3,6 +3,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -49,6 +50,15 @@ struct ChildResult
 // meanwhile, whileRunning (if any) acts on the child from here. A child still running after ten
 // seconds is killed.
 ChildResult RunInChild(const std::function<int()>& body, const std::function<void(pid_t)>& whileRunning = {});
+
+// Waits until condition holds, looking again every `every`; false when it does not within limit.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(10),
+             std::chrono::microseconds every = std::chrono::milliseconds(2));
+// Whether the child process pid has ended (and is not yet waited for, or already was).
+bool Ended(pid_t pid);
+// Whether process pid sleeps in the system call of that number (SYS_read, ...), as the kernel
+// shows it; false while it runs, and once it has ended.
+bool BlockedIn(pid_t pid, long number);
 
 // A Unix socket bound at path, so that the path names a socket file; its descriptor, for the test
 // to close, or -1 (with a test failure) when the system refuses it.
