@@ -340,7 +340,7 @@ void HvAppOutputFile::Commit()
 
 void HvAppOutputFile::SyncFolder()
 {
-  const std::string folder = HvStcDirectory::GetPath(target);
+  const std::string folder = FolderOf(target);
   const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   // A file system that cannot sync a folder says EINVAL: it has nothing to sync.
   if (descriptor >= 0 && (fsync(descriptor) == 0 || errno == EINVAL))
