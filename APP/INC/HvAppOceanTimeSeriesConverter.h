@@ -59,6 +59,8 @@ public:
 private:
   // Flattens one parameter text into the configuration (later keys win).
   void AddParameters(const HvStcAccessFilePara& parameters);
+  // Checks the output path (HvAppOutputFile::Check) with the run's files and folders.
+  void CheckOutputFile();
   // The files that the output must not replace, each with the number of its refusal: the run's
   // input, parameter file and the file that one includes, the log, the global configuration, the
   // message catalogues and the program itself.

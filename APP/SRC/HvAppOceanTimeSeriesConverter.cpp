@@ -227,6 +227,7 @@ void HvAppOceanTimeSeriesConverter::Compute()
 {
   k_unit.Guard(k_system, __LINE__, 16911, [&] {
     ReadConfigurationFile();
+    CheckOutputFile();
     if (fileType == HvApp_k_medatlasFileType)
     {
       CheckMedatlasFile();
@@ -367,9 +368,8 @@ void HvAppOceanTimeSeriesConverter::WriteNetcdfFile()
     }
 
     // A failure closes this file on its way out of here, before the run removes it.
-    outputFile.Create(outputFileName, FilesNotToReplace(), FoldersNotToReplace());
     HvDfaOceanSiteFile output;
-    output.Open(outputFile.GetTemporaryName(), HvDfa_k_replace);
+    outputFile.Create([&](const std::string& name) { output.Open(name, HvDfa_k_new); });
     output.SetPublishedName(outputFileName);
     output.SetConfig(configuration);
     output.Init(profiles);
@@ -387,6 +387,14 @@ void HvAppOceanTimeSeriesConverter::WriteNetcdfFile()
     // A signal that came while closing still leaves the output path as it was.
     HvStcSignal::CheckPending();
   });
+}
+
+void HvAppOceanTimeSeriesConverter::CheckOutputFile()
+{
+  // Before the input is read: an output that cannot be written is told at once, not after the
+  // whole conversion.
+  k_unit.Guard(k_system, __LINE__, 16920,
+               [&] { outputFile.Check(outputFileName, FilesNotToReplace(), FoldersNotToReplace()); });
 }
 
 std::vector<HvAppOutputFile::Kept> HvAppOceanTimeSeriesConverter::FilesNotToReplace() const

@@ -15,6 +15,8 @@
 inline constexpr char HvDfa_k_replace[] = "Replace";
 inline constexpr char HvDfa_k_read[] = "Read";
 inline constexpr char HvDfa_k_write[] = "Write";
+// Creates the file only when nothing stands at its name (not even a link): never another file.
+inline constexpr char HvDfa_k_new[] = "New";
 
 // The type of a variable; the values are the netCDF type codes.
 enum HvDfa_e_ncType : int

@@ -122,6 +122,8 @@ NcFile::FileMode ModeOf(const std::string& mode)
     return NcFile::Replace;
   if (mode == HvDfa_k_write)
     return NcFile::Write;
+  if (mode == HvDfa_k_new)
+    return NcFile::New;
   return NcFile::ReadOnly;
 }
 
@@ -226,7 +228,7 @@ void HvDfaNetCdfFile::Open(const std::string& name, const std::string& mode)
     if (ncFile != nullptr)
       Close();
     const NcFile::FileMode fileMode = ModeOf(mode);
-    if (fileMode != NcFile::Replace)
+    if (fileMode != NcFile::Replace && fileMode != NcFile::New)
     {
       const int code = OpeningError(name, fileMode);
       if (code != NC_NOERR)

@@ -68,9 +68,10 @@ public:
   // lines held back are withdrawn first.
   void CheckWritten();
 
-  // The report's file name for a directory, program path, time, milliseconds and process id.
+  // The report's file name for a directory, program path, time, milliseconds and process id;
+  // with a number (not 0) before ".xml", the name taken when the report's own is taken already.
   static std::string MakeFileName(const std::string& directory, const std::string& programPath,
-                                  const HvPltTime& time, int milliseconds, long processId);
+                                  const HvPltTime& time, int milliseconds, long processId, unsigned number = 0);
   // A value as it stands in the report: markup characters escaped, bytes that are not
   // valid UTF-8 written as Latin-1 character references, control characters replaced.
   static std::string Escape(const std::string& value);

@@ -1,5 +1,6 @@
 #include "HvStcReport.h"
 
+#include <fcntl.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@ namespace
 {
 const HvStcUnit k_unit("HvStcReport", "1.11");
 constexpr int k_system = HvStc_k_systemFoundation;
+// The numbered names tried after the report's own name is taken: 1 to this one.
+constexpr unsigned k_maxNumber = 100;
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when the bytes there are not one; code
 // receives the character it encodes.
@@ -106,7 +109,7 @@ void HvStcReport::Reset()
 }
 
 std::string HvStcReport::MakeFileName(const std::string& directory, const std::string& programPath,
-                                      const HvPltTime& time, int milliseconds, long processId)
+                                      const HvPltTime& time, int milliseconds, long processId, unsigned number)
 {
   std::string base = programPath;
   const std::size_t slash = base.rfind('/');
@@ -118,7 +121,7 @@ std::string HvStcReport::MakeFileName(const std::string& directory, const std::s
   char millis[16];
   std::snprintf(millis, sizeof millis, "%03d", milliseconds);
   return directory + "/" + base + "." + time.Format("%Y%m%d%H%M%S") + millis + "." + std::to_string(processId) +
-         ".xml";
+         (number != 0 ? "." + std::to_string(number) : std::string()) + ".xml";
 }
 
 void HvStcReport::Initialize(const std::string& directory, const std::string& programPath)
@@ -132,14 +135,31 @@ void HvStcReport::Initialize(const std::string& directory, const std::string& pr
     // One clock reading for both the seconds and the milliseconds of the name.
     timeval now{};
     gettimeofday(&now, nullptr);
-    const std::string name = MakeFileName(directory, programPath, HvPltTime::FromUnix(now.tv_sec),
-                                          static_cast<int>(now.tv_usec / 1000), static_cast<long>(getpid()));
-    std::FILE* created = std::fopen(name.c_str(), "wb");
-    if (created == nullptr)
+    // Created exclusively, never through a link: the name is easy to foresee, so another user who
+    // may write the folder could have put a link to a file of the user's there. A name taken gives
+    // way to the same name with a number.
+    std::string name;
+    int created = -1;
+    for (unsigned number = 0; number <= k_maxNumber && created < 0; ++number)
+    {
+      name = MakeFileName(directory, programPath, HvPltTime::FromUnix(now.tv_sec), static_cast<int>(now.tv_usec / 1000),
+                          static_cast<long>(getpid()), number);
+      created = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0666);
+      if (created < 0 && errno != EEXIST)
+        break;
+    }
+    if (created < 0)
       k_unit.Fail(k_system, __LINE__, 1103, name);
+    std::FILE* const stream = fdopen(created, "wb");
+    // A stream of a descriptor just opened fails without memory only.
+    if (stream == nullptr)
+    {
+      close(created); // no-mutate: reached without memory only
+      k_unit.Fail(k_system, __LINE__, 1103, name); // no-mutate: reached without memory only
+    }
     if (file != nullptr)
       std::fclose(file);
-    file = created;
+    file = stream;
     fileName = name;
   });
 }

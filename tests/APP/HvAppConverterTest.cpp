@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -59,6 +61,15 @@ using Elements = std::vector<std::string>;
 
 std::string Error(int system, int number) { return HvStc_g_catManager.GetError(system, number); }
 std::string Info(int system, int number) { return HvStc_g_catManager.GetInfo(system, number); }
+
+// A user and group id, from `from` on, that no account and no group has.
+uid_t UnusedId(uid_t from = 60000)
+{
+  uid_t id = from;
+  while (getpwuid(id) != nullptr || getgrgid(static_cast<gid_t>(id)) != nullptr)
+    ++id;
+  return id;
+}
 
 class HvAppConverterTest : public testing::Test
 {
@@ -1422,18 +1433,11 @@ TEST_F(HvAppConverterTest, UnreadableParameterFileAndUnwritableOutputFailTheRun)
   const std::string output = dir.File("nofolder/out.nc");
   const auto noOutput = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", output});
   EXPECT_EQ(noOutput.status, 255);
-  const auto outputMessages = LogMessages();
-  ASSERT_GE(outputMessages.size(), 4u);
-  // The temporary file beside the output cannot be created: its name and the system's reason.
-  const std::regex created(Literal(Message(1, 16926, dir.File("nofolder/.out.nc."))) +
-                           R"(\d+\.tmp : No such file or directory)");
-  EXPECT_TRUE(std::regex_match(outputMessages[0], created)) << outputMessages[0];
-  EXPECT_EQ(Numbers({outputMessages.end() - 3, outputMessages.end()}),
-            (std::vector<std::string>{"00116920", "00116911", "00116909"}));
-  const Elements report = Report(noOutput);
-  ASSERT_EQ(report.size(), 2u);
-  EXPECT_EQ(report[0], "error=" + outputMessages[0].substr(9));
-  EXPECT_EQ(report[1], "status=ko");
+  // No folder to write the new file in: the path and the system's reason, before the input is read.
+  const std::string noFolder = output + " : No such file or directory";
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16962, noFolder), Message(1, 16920),
+                                                     Message(1, 16911), Message(1, 16909)}));
+  EXPECT_EQ(Report(noOutput), (Elements{"error=" + Error(1, 16962) + noFolder, "status=ko"}));
 }
 
 TEST_F(HvAppConverterTest, ParameterCodeThatCannotNameAVariableFailsTheRun)
@@ -2108,11 +2112,10 @@ TEST_F(HvAppConverterTest, AReportFileThatCannotBeWrittenIsReportedOnceAndTheRun
   for (int i = 0; i < k_columns; ++i)
     columns += ";Extra" + std::to_string(100 + i) + " [u];QV:FLAG";
   odv.insert(odv.find('\n', odv.find("Cruise;")), columns);
-  HvTest::WriteFile(dir.File("columns.txt"), odv);
-  // An output that is a folder fails the run once the input is read, before anything is written:
-  // the file-size limit then meets nothing but the report file.
-  fs::create_directory(dir.File("outdir"));
-  const auto outcome = Convert({"odv-lion.par", "columns.txt", "odv", "outdir"}, true, [] {
+  // Dates that do not exist fail the run once the input is read, before the output is created: the
+  // file-size limit then meets nothing but the report file.
+  HvTest::WriteFile(dir.File("columns.txt"), HvStcTools_ReplaceAll(odv, "2006-06-01T", "2006-02-30T"));
+  const auto outcome = Convert({"odv-lion.par", "columns.txt", "odv", "out.nc"}, true, [] {
     const rlimit limit = {2048, 2048};
     setrlimit(RLIMIT_FSIZE, &limit);
     signal(SIGXFSZ, SIG_IGN);
@@ -2144,7 +2147,8 @@ TEST_F(HvAppConverterTest, AReportFileThatCannotBeWrittenIsReportedOnceAndTheRun
   EXPECT_EQ(std::find(messages.begin(), messages.end(), Message(1, 16900, std::to_string(SIGXFSZ))), messages.end());
   EXPECT_EQ(messages.back(), Message(1, 16909));
   EXPECT_EQ(outcome.err, "");
-  EXPECT_TRUE(fs::is_directory(dir.File("outdir")));
+  EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+  EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
 }
 
 TEST_F(HvAppConverterTest, ReportStaysWellFormedWhateverTheCataloguesGive)
@@ -2503,6 +2507,344 @@ TEST_F(HvAppOutputTest, AStaleTemporaryFileOfTheSameProcessIdGivesWayToAnotherNa
   const auto temporary = TemporaryFiles(dir.Path());
   ASSERT_EQ(temporary.size(), 1u);
   EXPECT_EQ(HvTest::ReadFile(dir.File(temporary[0])), left);
+}
+
+// Another user who may write the output folder swaps the temporary file for a link to one of the
+// account's files, or for another file of the account's: at the writer's creation of it, just after
+// it, or before the rename. Nothing is written through the link, nothing but the file written takes
+// the output's place, what took the temporary name stays, and the output path stays as it was.
+TEST_F(HvAppOutputTest, ASwappedTemporaryFileNeverTakesTheOutputsPlace)
+{
+  const std::string precious = dir.File("precious.nc");
+  const std::string bait = dir.File("bait");
+  const std::string kept = "the account's own file\n";
+  const std::string previous = "a previous output\n";
+  // The messages after the first: while the file is written, and at the commit point.
+  const std::vector<std::string> writing = {"00116920", "00116911", "00116909"};
+  const std::vector<std::string> committing = {"00116920", "00116909"};
+  const struct
+  {
+    const char* at;     // the moment of the swap
+    bool link;          // else another file of the account's
+    std::string first;  // the run's first message, "%t" standing for the temporary name
+    std::vector<std::string> then;
+  } cases[] = {
+      // The writer creates the file itself, exclusively.
+      {"open", true, Message(6, 108, "New %t : File exists"),
+       {"00600102", "00606600", "00116920", "00116911", "00116909"}},
+      {"opened", true, Message(1, 16960, "%t : Too many levels of symbolic links"), writing},
+      {"opened", false, Message(1, 16960, "%t"), writing},
+      {"sync", true, Message(1, 16960, "%t"), committing},
+      {"sync", false, Message(1, 16960, "%t"), committing},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(std::string(c.at) + (c.link ? ", a link" : ", another file"));
+    ClearRun();
+    fs::remove(bait);
+    HvTest::WriteFile(precious, kept);
+    HvTest::WriteFile(dir.File("out.nc"), previous);
+    if (c.link)
+      fs::create_symlink(precious, bait);
+    else
+      HvTest::WriteFile(bait, kept);
+    const std::string at = c.at;
+    int outFd;
+    int errFd;
+    const pid_t child = Start({"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, outFd, errFd, true, [&] {
+      PreloadFaults({{"HV_TEST_SWAP_FILE", "/.out.nc." + std::to_string(getpid()) + ".tmp"},
+                     {"HV_TEST_SWAP_WITH", bait},
+                     {"HV_TEST_SWAP_AT", at}});
+    });
+    const auto outcome = Wait(child, outFd, errFd);
+    const std::string temporary = "./.out.nc." + std::to_string(child) + ".tmp";
+
+    EXPECT_EQ(outcome.status, 255) << outcome.err;
+    EXPECT_EQ(HvTest::ReadFile(precious), kept);
+    EXPECT_FALSE(fs::is_symlink(dir.File("out.nc")));
+    EXPECT_EQ(HvTest::ReadFile(dir.File("out.nc")), previous);
+    // What took the temporary name is not the run's to remove.
+    EXPECT_EQ(fs::is_symlink(dir.File(temporary)), c.link);
+    EXPECT_EQ(HvTest::ReadFile(dir.File(temporary)), kept);
+    const auto messages = LogMessages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0], HvStcTools_ReplaceAll(c.first, "%t", temporary));
+    EXPECT_EQ(Numbers({messages.begin() + 1, messages.end()}), c.then);
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + messages[0].substr(9), "status=ko"}));
+  }
+}
+
+// Replacing an output never opens it wider: the new file takes the permission bits of the file it
+// replaces, also through a link, and its group where the user may give it (here as root); while it
+// is written it is the user's alone. A new path takes the user's default permissions (umask).
+TEST_F(HvAppOutputTest, TheNewFileTakesThePermissionsOfTheFileItReplaces)
+{
+  fs::create_directory(dir.File("runs"));
+  fs::create_symlink("runs/target.nc", dir.File("latest.nc"));
+  const bool root = geteuid() == 0;
+  const gid_t otherGroup = UnusedId();
+  const mode_t mask = umask(0);
+  umask(mask);
+  const struct
+  {
+    std::string output;
+    std::string replaced; // the file that gets replaced, empty for a new path
+    mode_t mode;
+  } cases[] = {
+      {"out.nc", "out.nc", 0600},   {"out.nc", "out.nc", 0640},          {"out.nc", "out.nc", 0604},
+      {"out.nc", "out.nc", 0666},   {"latest.nc", "runs/target.nc", 0640}, {"new.nc", "", 0666 & ~mask},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.output + " " + std::to_string(c.mode));
+    ClearRun();
+    const std::string file = dir.File(c.replaced.empty() ? c.output : c.replaced);
+    fs::remove(file);
+    if (!c.replaced.empty())
+    {
+      HvTest::WriteFile(file, "a previous output\n");
+      ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
+      if (root)
+      {
+        ASSERT_EQ(chown(file.c_str(), static_cast<uid_t>(-1), otherGroup), 0);
+      }
+    }
+    struct stat before = {};
+    stat(file.c_str(), &before);
+    // Held at the moment the writer has created the temporary file.
+    const std::string name = fs::path(file).filename().string();
+    int outFd;
+    int errFd;
+    const pid_t child = Start({"odv-lion.par", "odv-lion.txt", "odv", c.output}, outFd, errFd, true, [&] {
+      PreloadFaults({{"HV_TEST_SIGNAL", std::to_string(SIGSTOP)},
+                     {"HV_TEST_SIGNAL_AT", "opened"},
+                     {"HV_TEST_SIGNAL_FILE", "/." + name + "." + std::to_string(getpid()) + ".tmp"}});
+    });
+    siginfo_t info = {};
+    ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(info.si_code, CLD_STOPPED);
+    struct stat created = {};
+    const std::string temporary =
+        fs::path(file).parent_path().string() + "/." + name + "." + std::to_string(child) + ".tmp";
+    EXPECT_EQ(lstat(temporary.c_str(), &created), 0);
+    EXPECT_EQ(created.st_mode & 077, 0u) << std::oct << created.st_mode;
+    kill(child, SIGCONT);
+    const auto outcome = Wait(child, outFd, errFd);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+
+    struct stat after = {};
+    ASSERT_EQ(stat(file.c_str(), &after), 0);
+    EXPECT_NE(HvTest::ReadFile(file), "a previous output\n");
+    EXPECT_EQ(after.st_mode & 07777, c.mode) << std::oct << after.st_mode;
+    if (!c.replaced.empty())
+    {
+      EXPECT_EQ(after.st_gid, before.st_gid);
+    }
+  }
+}
+
+// The report's name is easy to foresee (program, date, process id): another user who may write the
+// report folder can put a link to one of the account's files, or a file, at that name at the
+// moment of its creation. The report is never written through it, nor over it: it takes the same
+// name with a number.
+TEST_F(HvAppConverterTest, AReportNameTakenAtItsCreationGivesWayToANumberedOne)
+{
+  const std::string precious = dir.File("precious");
+  const std::string bait = dir.File("bait");
+  const std::string kept = "the account's own file\n";
+  for (const bool link : {true, false})
+  {
+    SCOPED_TRACE(link ? "a link" : "a file");
+    ClearRun();
+    fs::remove(bait);
+    HvTest::WriteFile(precious, kept);
+    if (link)
+      fs::create_symlink(precious, bait);
+    else
+      HvTest::WriteFile(bait, kept);
+    int outFd;
+    int errFd;
+    const pid_t child = Start({"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, outFd, errFd, true, [&] {
+      PreloadFaults({{"HV_TEST_SWAP_FILE", "." + std::to_string(getpid()) + ".xml"}, {"HV_TEST_SWAP_WITH", bait}});
+    });
+    const auto outcome = Wait(child, outFd, errFd);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(HvTest::ReadFile(precious), kept);
+    std::vector<std::string> names;
+    for (const auto& file : ReportFiles())
+      names.push_back(fs::path(file).filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    // The name taken, as it was, and the report under the numbered name beside it.
+    const std::string taken = names[1];
+    EXPECT_TRUE(std::regex_match(
+        taken, std::regex(R"(ocean-timeseries-converter\.\d{17}\.)" + std::to_string(child) + R"(\.xml)")))
+        << taken;
+    EXPECT_EQ(fs::is_symlink(dir.File("reports/" + taken)), link);
+    EXPECT_EQ(HvTest::ReadFile(dir.File("reports/" + taken)), kept);
+    EXPECT_EQ(names[0], taken.substr(0, taken.size() - 4) + ".1.xml");
+    EXPECT_EQ(HvTest::ReadFile(dir.File("reports/" + names[0])), outcome.out);
+    const Elements shown = Parse(outcome.out);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "status=ok"), shown.end());
+  }
+}
+
+// The program run as another user, known by its id alone (no account to create on the machine or
+// to remove after): as root only. The folder of the run, copies of the catalogues and of the program
+// are open to it; the log and report folders are its own.
+class HvAppOtherUserTest : public HvAppConverterTest
+{
+protected:
+  void SetUp() override
+  {
+    if (geteuid() != 0)
+      GTEST_SKIP() << "acting as another user needs root";
+    HvAppConverterTest::SetUp();
+    other = UnusedId();
+    third = UnusedId(other + 1);
+    fs::copy(HvTest::CatalogueDir(), dir.File("catalogues"));
+    WriteConfiguration(dir.File("reports"), dir.File("log/converter.log"), dir.File("catalogues"));
+    fs::create_directory(dir.File("bin"));
+    program = dir.File("bin/ocean-timeseries-converter");
+    fs::copy_file(k_program, program);
+    fs::permissions(dir.Path(), fs::perms(0755));
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+      fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
+    fs::permissions(program, fs::perms(0755));
+    for (const char* own : {"log", "reports"})
+      ASSERT_EQ(chown(dir.File(own).c_str(), other, other), 0);
+  }
+
+  // A conversion run as that user (0: root).
+  Outcome ConvertAs(uid_t user, const std::vector<std::string>& args)
+  {
+    return Convert(args, true, [user] {
+      if (user != 0 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0))
+        _exit(123);
+    });
+  }
+
+  // A folder of the run's folder with that mode, owned by root.
+  void Folder(const std::string& name, mode_t mode) const
+  {
+    fs::create_directory(dir.File(name));
+    ASSERT_EQ(chmod(dir.File(name).c_str(), mode), 0);
+  }
+
+  uid_t other = 0;
+  uid_t third = 0;
+};
+
+// A link at the output path is written through only when the user or root owns it, as the kernel
+// does for links in shared folders: another user who may write the folder cannot point the output
+// at one of the user's files. Refused before the input is read (here an input that cannot be read).
+TEST_F(HvAppOtherUserTest, AnOutputLinkOfAnotherUserIsRefused)
+{
+  Folder("shared", 0777);
+  const std::string previous = "the user's own file\n";
+  const struct
+  {
+    const char* what;
+    uid_t runner;
+    std::vector<std::pair<std::string, uid_t>> links; // each leads to the next, the last to data.nc
+    std::string refused;                               // the link refused, empty when written through
+  } cases[] = {
+      {"root, another user's link", 0, {{"daily.nc", other}}, "shared/daily.nc"},
+      {"root, through another user's link", 0, {{"chain.nc", 0}, {"daily.nc", other}}, "shared/daily.nc"},
+      {"root, its own link", 0, {{"daily.nc", 0}}, ""},
+      {"a user, root's link", other, {{"daily.nc", 0}}, ""},
+      {"a user, its own link", other, {{"daily.nc", other}}, ""},
+      {"a user, a third user's link", other, {{"daily.nc", third}}, "shared/daily.nc"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ClearRun();
+    for (const char* name : {"data.nc", "daily.nc", "chain.nc"})
+      fs::remove(dir.File(std::string("shared/") + name));
+    const std::string data = dir.File("shared/data.nc");
+    HvTest::WriteFile(data, previous);
+    ASSERT_EQ(chown(data.c_str(), c.runner, c.runner), 0);
+    for (std::size_t i = 0; i < c.links.size(); ++i)
+    {
+      const std::string link = dir.File("shared/" + c.links[i].first);
+      fs::create_symlink(i + 1 < c.links.size() ? c.links[i + 1].first : "data.nc", link);
+      ASSERT_EQ(lchown(link.c_str(), c.links[i].second, c.links[i].second), 0);
+    }
+    const std::string output = "shared/" + c.links[0].first;
+
+    const auto outcome = ConvertAs(c.runner, {"odv-lion.par", c.refused.empty() ? "odv-lion.txt" : "missing.txt",
+                                              "odv", output});
+    for (const auto& link : c.links)
+      EXPECT_TRUE(fs::is_symlink(dir.File("shared/" + link.first)));
+    EXPECT_EQ(TemporaryFiles(dir.File("shared")), std::vector<std::string>());
+    if (c.refused.empty())
+    {
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_NE(Run("ncdump -h " + data).find("TIME = UNLIMITED ; // (3 currently)"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16961, c.refused), Message(1, 16920),
+                                                       Message(1, 16911), Message(1, 16909)}));
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16961) + c.refused, "status=ko"}));
+    EXPECT_EQ(HvTest::ReadFile(data), previous);
+  }
+}
+
+// An output that the user could not replace is told before the conversion starts (here with an input
+// that cannot even be read), not at the rename after it: another user's file in a sticky folder
+// (such as /tmp) or any file in a folder the user may not write in. The user's own file there, or
+// another user's file in a folder that is not sticky, is replaced; the new file then takes no group
+// permissions for a group the user is not in.
+TEST_F(HvAppOtherUserTest, AnOutputThatCannotBeReplacedIsRefusedBeforeTheConversion)
+{
+  Folder("sticky", 01777);
+  Folder("shared", 0777);
+  Folder("closed", 0755);
+  const std::string previous = "a previous output\n";
+  const struct
+  {
+    std::string folder;
+    uid_t owner; // of the file that the run would replace
+    mode_t mode;
+    std::string refused; // the system's reason, empty when replaced
+    mode_t newMode;
+  } cases[] = {
+      {"sticky", 0, 0666, "Operation not permitted", 0},
+      {"closed", 0, 0666, "Permission denied", 0},
+      {"sticky", other, 0644, "", 0644},
+      {"shared", 0, 0666, "", 0606},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.folder + " " + std::to_string(c.owner));
+    ClearRun();
+    const std::string output = c.folder + "/out.nc";
+    HvTest::WriteFile(dir.File(output), previous);
+    ASSERT_EQ(chown(dir.File(output).c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chmod(dir.File(output).c_str(), c.mode), 0);
+
+    const auto outcome =
+        ConvertAs(other, {"odv-lion.par", c.refused.empty() ? "odv-lion.txt" : "missing.txt", "odv", output});
+    EXPECT_EQ(TemporaryFiles(dir.File(c.folder)), std::vector<std::string>());
+    struct stat after = {};
+    ASSERT_EQ(stat(dir.File(output).c_str(), &after), 0);
+    if (c.refused.empty())
+    {
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_EQ(after.st_uid, other);
+      EXPECT_EQ(after.st_mode & 07777, c.newMode) << std::oct << after.st_mode;
+      continue;
+    }
+    EXPECT_EQ(outcome.status, 255);
+    const std::string complement = output + " : " + c.refused;
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16962, complement), Message(1, 16920),
+                                                       Message(1, 16911), Message(1, 16909)}));
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16962) + complement, "status=ko"}));
+    EXPECT_EQ(HvTest::ReadFile(dir.File(output)), previous);
+    EXPECT_EQ(after.st_uid, c.owner);
+  }
 }
 
 // Once the new file has its name, the folder that holds the name goes to the disk, so that the

@@ -229,6 +229,8 @@ TEST_F(HvDfaNetCdfFileTest, FailedOpenTellsTheReason)
 {
   HvTest::WriteFile(dir.File("text.nc"), "not a NetCDF file\n");
   std::filesystem::create_directory(dir.File("folder.nc"));
+  std::filesystem::create_symlink("text.nc", dir.File("link.nc"));
+  std::filesystem::create_symlink("created.nc", dir.File("dangling.nc"));
   const struct
   {
     std::string name;
@@ -239,6 +241,10 @@ TEST_F(HvDfaNetCdfFileTest, FailedOpenTellsTheReason)
       {dir.File("folder.nc"), HvDfa_k_replace, "Is a directory"},
       {dir.File("text.nc"), HvDfa_k_read, nc_strerror(NC_ENOTNC)},
       {dir.File("text.nc"), HvDfa_k_write, nc_strerror(NC_ENOTNC)},
+      // "New" creates nothing where any name stands, a link included, whether it leads somewhere or not.
+      {dir.File("text.nc"), HvDfa_k_new, "File exists"},
+      {dir.File("link.nc"), HvDfa_k_new, "File exists"},
+      {dir.File("dangling.nc"), HvDfa_k_new, "File exists"},
   };
   for (const auto& c : cases)
   {
@@ -250,6 +256,7 @@ TEST_F(HvDfaNetCdfFileTest, FailedOpenTellsTheReason)
   }
   EXPECT_EQ(HvTest::ReadFile(dir.File("text.nc")), "not a NetCDF file\n");
   EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.nc")));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("created.nc")));
 }
 
 TEST_F(HvDfaNetCdfFileTest, FileBeyondTheLibraryLimitsIsNotValid)

@@ -35,15 +35,18 @@ TEST_F(HvStcReportTest, FileNameFromProgramBaseStampAndProcess)
   {
     const char* program;
     int millis;
+    unsigned number; // of the name taken when the report's own is taken already
     const char* expected;
   } cases[] = {
-      {"/opt/conv/bin/tsconv.exe", 123, "/var/rep/tsconv.20100215140741123.4242.xml"},
-      {"/x/y/conv", 7, "/var/rep/conv.20100215140741007.4242.xml"},
-      {"conv.exe.old", 0, "/var/rep/conv.20100215140741000.4242.xml"},
-      {"/x/.hidden", 999, "/var/rep/.20100215140741999.4242.xml"},
+      {"/opt/conv/bin/tsconv.exe", 123, 0, "/var/rep/tsconv.20100215140741123.4242.xml"},
+      {"/x/y/conv", 7, 0, "/var/rep/conv.20100215140741007.4242.xml"},
+      {"conv.exe.old", 0, 0, "/var/rep/conv.20100215140741000.4242.xml"},
+      {"/x/.hidden", 999, 0, "/var/rep/.20100215140741999.4242.xml"},
+      {"/x/y/conv", 7, 12, "/var/rep/conv.20100215140741007.4242.12.xml"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(HvStcReport::MakeFileName("/var/rep", c.program, t, c.millis, 4242), c.expected) << c.program;
+    EXPECT_EQ(HvStcReport::MakeFileName("/var/rep", c.program, t, c.millis, 4242, c.number), c.expected)
+        << c.program;
 }
 
 TEST_F(HvStcReportTest, ReportTextIndentedAndEchoedOnStandardOutput)

@@ -9,9 +9,11 @@
 // - HV_TEST_SYNC_FAULT_FILE: syncing that file (or folder) fails as on a failing disk (EIO);
 // - HV_TEST_RENAME_FAULT: any rename fails as on a failing disk (EIO);
 // - HV_TEST_SIGNAL, HV_TEST_SIGNAL_AT: the process sends itself that signal at the call named:
-//   "sync" (before the first fsync), "rename" (just before the first rename) or "renamed" (just
-//   after it);
-// - HV_TEST_SWAP_FILE, HV_TEST_SWAP_WITH: the open of that file first moves WITH over its path;
+//   "sync" (before the first fsync), "rename" (just before the first rename), "renamed" (just
+//   after it) or "opened" (just after the first open of the file HV_TEST_SIGNAL_FILE);
+// - HV_TEST_SWAP_FILE, HV_TEST_SWAP_WITH, HV_TEST_SWAP_AT: WITH is moved over the path of that
+//   file, once, at the moment named: "open" (the default: just before its first open), "opened"
+//   (just after it) or "sync" (just before its first fsync);
 // - HV_TEST_FREE_SPACE_FOLDER, HV_TEST_FREE_SPACE: a folder whose file system has that many bytes
 //   free.
 #include <dlfcn.h>
@@ -41,32 +43,47 @@ bool EndsWith(const char* text, std::size_t size, const char* tail)
   return size >= tailSize && std::memcmp(text + size - tailSize, tail, tailSize) == 0;
 }
 
-bool IsFile(int descriptor, const char* variable)
+// Whether path ends with the file named by the variable.
+bool IsPath(const char* path, const char* variable)
 {
   const char* const name = std::getenv(variable);
-  if (name == nullptr || *name == '\0')
-    return false;
+  return name != nullptr && *name != '\0' && EndsWith(path, std::strlen(path), name);
+}
+
+// The path of an open descriptor as the system names it; false when there is none.
+bool PathOf(int descriptor, char* path, std::size_t size)
+{
   char link[64];
   std::snprintf(link, sizeof link, "/proc/self/fd/%d", descriptor);
-  char path[4096];
-  const ssize_t length = readlink(link, path, sizeof path - 1);
+  const ssize_t length = readlink(link, path, size - 1);
   if (length <= 0)
     return false;
-  return EndsWith(path, static_cast<std::size_t>(length), name);
+  path[length] = '\0';
+  return true;
 }
+
+bool IsFile(int descriptor, const char* variable)
+{
+  char path[4096];
+  return PathOf(descriptor, path, sizeof path) && IsPath(path, variable);
+}
+
 off_t Offset(const char* variable)
 {
   const char* const at = std::getenv(variable);
   return at != nullptr ? static_cast<off_t>(std::strtoll(at, nullptr, 10)) : 0;
 }
 
-// Sends the chosen signal once, when the call named is the chosen moment.
-void SignalAt(const char* moment)
+// Sends the chosen signal once, when the call named is the chosen moment (and, for "opened", the
+// file opened the one named).
+void SignalAt(const char* moment, const char* path = nullptr)
 {
   static bool sent = false;
   const char* const at = std::getenv("HV_TEST_SIGNAL_AT");
   const char* const signal = std::getenv("HV_TEST_SIGNAL");
   if (sent || at == nullptr || signal == nullptr || std::strcmp(at, moment) != 0)
+    return;
+  if (path != nullptr && !IsPath(path, "HV_TEST_SIGNAL_FILE"))
     return;
   sent = true;
   const int saved = errno;
@@ -106,10 +123,20 @@ extern "C" int fflush(FILE* stream)
   return result;
 }
 
+namespace
+{
+// At the moment named, for the file HV_TEST_SWAP_FILE: another user swapping the file between the
+// program's checks and its use, at exactly that moment.
+void SwapAt(const char* moment, const char* path);
+} // namespace
+
 extern "C" int fsync(int descriptor)
 {
   static const auto next = Next<int (*)(int)>("fsync");
   SignalAt("sync");
+  char path[4096];
+  if (PathOf(descriptor, path, sizeof path))
+    SwapAt("sync", path);
   if (IsFile(descriptor, "HV_TEST_SYNC_FAULT_FILE"))
   {
     errno = EIO;
@@ -132,21 +159,20 @@ extern "C" int rename(const char* from, const char* to)
   return result;
 }
 
-// The open of the file whose path ends with HV_TEST_SWAP_FILE first renames HV_TEST_SWAP_WITH (a
-// link, a fifo, another file that the test made) over that path, once: another user swapping the
-// file between the program's checks and its open, at exactly that moment.
 namespace
 {
-void SwapBeforeOpen(const char* path)
+// WITH (a link, a fifo, another file that the test made) takes the path of HV_TEST_SWAP_FILE at the
+// moment HV_TEST_SWAP_AT, once: afterwards the file that took the path is no longer there to move.
+void SwapAt(const char* moment, const char* path)
 {
-  const char* const name = std::getenv("HV_TEST_SWAP_FILE");
   const char* const with = std::getenv("HV_TEST_SWAP_WITH");
-  if (name == nullptr || *name == '\0' || with == nullptr)
+  const char* const at = std::getenv("HV_TEST_SWAP_AT");
+  static bool swapped = false;
+  if (swapped || with == nullptr || std::strcmp(at != nullptr ? at : "open", moment) != 0 ||
+      !IsPath(path, "HV_TEST_SWAP_FILE"))
     return;
-  if (!EndsWith(path, std::strlen(path), name))
-    return;
+  swapped = true;
   const int saved = errno;
-  // Once: afterwards the file that took the path is no longer there to move.
   static const auto rename = Next<int (*)(const char*, const char*)>("rename");
   rename(with, path);
   errno = saved;
@@ -162,8 +188,13 @@ extern "C" int open(const char* path, int flags, ...)
   va_start(arguments, flags);
   const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
   va_end(arguments);
-  SwapBeforeOpen(path);
-  return next(path, flags, mode);
+  SwapAt("open", path);
+  const int descriptor = next(path, flags, mode);
+  const int saved = errno;
+  SwapAt("opened", path);
+  SignalAt("opened", path);
+  errno = saved;
+  return descriptor;
 }
 
 // The same function under its other name (the two are one in the C library of a 64-bit system).
