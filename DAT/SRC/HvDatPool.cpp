@@ -64,10 +64,10 @@ void* HvDatPool::Take(std::size_t size)
   const std::size_t sizeClass = ClassOf(size);
   if (FreeBlock* reused = g_pool.freeBlocks[sizeClass])
   {
-    HV_DAT_POOL_UNPOISON(reused, sizeof(FreeBlock));
+    HV_DAT_POOL_UNPOISON(reused, sizeof(FreeBlock)); // no-mutate: nothing outside the sanitizer build, whose pool test sees it
     g_pool.freeBlocks[sizeClass] = reused->next;
-    HV_DAT_POOL_POISON(reused, sizeof(FreeBlock));
-    HV_DAT_POOL_UNPOISON(reused, size);
+    HV_DAT_POOL_POISON(reused, sizeof(FreeBlock)); // no-mutate: nothing outside the sanitizer build, whose pool test sees it
+    HV_DAT_POOL_UNPOISON(reused, size); // no-mutate: nothing outside the sanitizer build, whose pool test sees it
     return reused;
   }
   const std::size_t rounded = (sizeClass + 1) * k_alignment;
@@ -79,12 +79,12 @@ void* HvDatPool::Take(std::size_t size)
     g_pool.lastChunk = chunk;
     g_pool.next = reinterpret_cast<char*>(chunk) + k_chunkHeader;
     g_pool.left = k_chunkSize - k_chunkHeader;
-    HV_DAT_POOL_POISON(g_pool.next, g_pool.left);
+    HV_DAT_POOL_POISON(g_pool.next, g_pool.left); // no-mutate: nothing outside the sanitizer build, whose pool test sees it
   }
   void* const block = g_pool.next;
   g_pool.next += rounded;
   g_pool.left -= rounded;
-  HV_DAT_POOL_UNPOISON(block, size);
+  HV_DAT_POOL_UNPOISON(block, size); // no-mutate: nothing outside the sanitizer build, whose pool test sees it
   return block;
 }
 
@@ -100,8 +100,8 @@ void HvDatPool::Give(void* block, std::size_t size) noexcept
   FreeBlock* const freed = static_cast<FreeBlock*>(block);
   const std::size_t sizeClass = ClassOf(size);
   // The whole rounded block: a later use of any of its bytes is a use after it was given back.
-  HV_DAT_POOL_UNPOISON(freed, sizeof(FreeBlock));
+  HV_DAT_POOL_UNPOISON(freed, sizeof(FreeBlock)); // no-mutate: nothing outside the sanitizer build, whose pool test sees it
   freed->next = g_pool.freeBlocks[sizeClass];
-  HV_DAT_POOL_POISON(block, (sizeClass + 1) * k_alignment);
+  HV_DAT_POOL_POISON(block, (sizeClass + 1) * k_alignment); // no-mutate: nothing outside the sanitizer build, whose pool test sees it
   g_pool.freeBlocks[sizeClass] = freed;
 }
