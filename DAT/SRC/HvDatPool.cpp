@@ -37,8 +37,9 @@ struct Chunk
 {
   Chunk* previous;
 };
-constexpr std::size_t k_chunkHeader = (sizeof(Chunk) + HvDatPool::k_alignment - 1) / HvDatPool::k_alignment *
-                                      HvDatPool::k_alignment;
+// The header takes the room of one grain, so the blocks after it stay aligned.
+constexpr std::size_t k_chunkHeader = HvDatPool::k_alignment;
+static_assert(sizeof(Chunk) <= k_chunkHeader, "the chunk header holds one pointer");
 
 // Trivially destructible: blocks may still be given back while static objects are destroyed.
 struct Pool

@@ -30,7 +30,7 @@ int ToInt(const std::string& text)
   const long value = std::strtol(text.c_str(), nullptr, 10);
   const bool outOfRange = errno == ERANGE;
   errno = 0;
-  if (value > INT_MAX || (outOfRange && value > 0))
+  if (value > INT_MAX || (outOfRange && value > 0)) // no-mutate: strtol gives LONG_MAX on overflow, above INT_MAX already
     return INT_MAX;
   if (value < INT_MIN || (outOfRange && value < 0))
     return INT_MIN;
@@ -106,7 +106,7 @@ constexpr bool k_byWords = true;
 inline std::uint64_t SeparatorBits(const char* eight, std::uint64_t pattern)
 {
   constexpr std::uint64_t k_low7 = 0x7f7f7f7f7f7f7f7fULL;
-  std::uint64_t word = 0;
+  std::uint64_t word = 0; // no-mutate: every byte is copied in next
   std::memcpy(&word, eight, 8);
   const std::uint64_t x = word ^ pattern;
   return ~(((x & k_low7) + k_low7) | x | k_low7);
@@ -115,7 +115,7 @@ inline std::size_t FirstByte(std::uint64_t bits) { return static_cast<std::size_
 #else
 // One character at a time.
 constexpr bool k_byWords = false;
-inline std::uint64_t SeparatorBits(const char*, std::uint64_t) { return 0; }
+inline std::uint64_t SeparatorBits(const char*, std::uint64_t) { return 0; } // no-mutate: not built on a little-endian machine
 inline std::size_t FirstByte(std::uint64_t) { return 0; }
 #endif
 } // namespace
@@ -137,7 +137,7 @@ void HvDfaAsciiLineFile::SplitViews(std::string_view line, char separator, std::
     {
       if (count == places)
       {
-        pieces.resize(places * 2 + 8);
+        pieces.resize(places * 2 + 8); // no-mutate: a capacity only
         places = pieces.size();
         out = pieces.data();
       }
@@ -212,7 +212,8 @@ void HvDfaAsciiLineFile::FailOnReadError(int error) const
 {
   if (!bad())
     return;
-  k_unit.Fail(k_system, __LINE__, 3121, LineComplement(fileName + " : " + std::strerror(error != 0 ? error : EIO)));
+  // A refused read sets errno; without it the stream failed on its own, which a failing disk explains best.
+  k_unit.Fail(k_system, __LINE__, 3121, LineComplement(fileName + " : " + std::strerror(error != 0 ? error : EIO))); // no-mutate: errno is 0 only when the stream fails on its own, which no test can bring about
 }
 
 void HvDfaAsciiLineFile::Open(HvDfaAsciiLineFile_e_openMode mode)
@@ -233,7 +234,7 @@ void HvDfaAsciiLineFile::Open(HvDfaAsciiLineFile_e_openMode mode)
     // Reading goes through a larger buffer than the stream's own: fewer calls to the system.
     if (mode == HvDfaAsciiLineFile_e_read)
     {
-      if (readBuffer == nullptr)
+      if (readBuffer == nullptr) // no-mutate: a buffer only: without it the same lines come unbuffered
         readBuffer = std::make_unique<char[]>(k_readBufferSize);
       rdbuf()->pubsetbuf(readBuffer.get(), k_readBufferSize);
     }
@@ -244,7 +245,7 @@ void HvDfaAsciiLineFile::Open(HvDfaAsciiLineFile_e_openMode mode)
       HvStcSignal::CheckPending();
       k_unit.Fail(k_system, __LINE__, 3100, fileName);
     }
-    currentLine.clear();
+    currentLine.clear(); // no-mutate: emptied by Close already, and a file is opened closed
     lineCount = firstLine;
   });
 }
@@ -298,12 +299,12 @@ int HvDfaAsciiLineFile::CheckEof()
 {
   return k_unit.Guard(k_system, __LINE__, 3110, [&] {
     if (eof())
-      return 1;
+      return 1; // no-mutate: any value but 0 says the end
     // A read that gives nothing has met the end of the file (or a stream that cannot be read).
     if (get() == traits_type::eof())
     {
       FailOnReadError(errno); // no-mutate: the next line read makes the same check
-      return 1;
+      return 1; // no-mutate: any value but 0 says the end
     }
     unget();
     return 0;

@@ -144,7 +144,7 @@ bool HvStcTools_IsControl(char c)
 std::string HvStcTools_EscapeControls(const std::string& text)
 {
   std::string out;
-  out.reserve(text.size());
+  out.reserve(text.size()); // no-mutate: a capacity only
   for (const char c : text)
   {
     // A tab keeps a line a line.

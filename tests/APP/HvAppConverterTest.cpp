@@ -1634,14 +1634,27 @@ protected:
 
 TEST_F(HvAppConverterSignalTest, TerminationSignalOnABlockingInputEndsTheRunThroughTheFailureRoad)
 {
-  // A MEDATLAS input must be a regular file: the ODV input is read through the pipe.
-  StartOnPipe("odv-lion.par", "odv-lion.txt", "odv", 6);
-  ASSERT_TRUE(Running());
-  kill(child, SIGTERM);
-  const auto outcome = Wait(child, outFd, errFd);
-  close(writer);
-  EXPECT_EQ(outcome.err, "");
-  ExpectStoppedBySignal(outcome, SIGTERM, "00116919");
+  // Waiting after whole lines, or inside a line: the half line it holds is no line to read.
+  for (const bool insideALine : {false, true})
+  {
+    SCOPED_TRACE(insideALine);
+    ClearRun();
+    fs::remove(dir.File("input.fifo"));
+    // A MEDATLAS input must be a regular file: the ODV input is read through the pipe.
+    StartOnPipe("odv-lion.par", "odv-lion.txt", "odv", 6);
+    if (insideALine)
+    {
+      const std::size_t half = rest.find(';', rest.find(';') + 1);
+      ASSERT_EQ(write(writer, rest.data(), half), static_cast<ssize_t>(half));
+      ASSERT_TRUE(WaitsForInput(writer));
+    }
+    ASSERT_TRUE(Running());
+    kill(child, SIGTERM);
+    const auto outcome = Wait(child, outFd, errFd);
+    close(writer);
+    EXPECT_EQ(outcome.err, "");
+    ExpectStoppedBySignal(outcome, SIGTERM, "00116919");
+  }
 }
 
 TEST_F(HvAppConverterSignalTest, TerminationSignalReleasesAReadFromATerminal)

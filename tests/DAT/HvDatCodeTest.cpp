@@ -66,5 +66,6 @@ TEST(HvDatCodeTest, RecordFindsMeasuresByCodeAndByText)
   EXPECT_EQ(record.GetMeasure("TEMP").GetValue(), 13.0);
   EXPECT_EQ(record.Measures()[1].Code(), HvDatCode("TEMP"));
   EXPECT_EQ(record.HasMeasure(HvDatCode("DEPH")), 0);
+  EXPECT_EQ(record.GetMeasureIndex(HvDatCode("DEPH")), -1);
 }
 } // namespace

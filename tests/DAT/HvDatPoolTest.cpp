@@ -74,6 +74,24 @@ TEST(HvDatPoolTest, BlocksOfAnySizeAreAlignedAndDisjointAcrossReuse)
   HvDatPool::Give(nullptr, 8);
 }
 
+// New blocks of one size are cut side by side from a chunk: no header or padding between them,
+// which is what the pool saves against the heap.
+TEST(HvDatPoolTest, NewBlocksOfOneSizeSitSideBySide)
+{
+  constexpr std::size_t k_size = 24;
+  std::vector<unsigned char*> blocks;
+  // More than any earlier test gave back of this size: the last ones are new.
+  for (int k = 0; k < 4000; ++k)
+    blocks.push_back(static_cast<unsigned char*>(HvDatPool::Take(k_size)));
+  int adjacent = 0;
+  for (std::size_t k = 1; k < blocks.size(); ++k)
+    adjacent += blocks[k] == blocks[k - 1] + k_size;
+  // A chunk holds some 2700 of them: all but the steps from one chunk to the next.
+  EXPECT_GT(adjacent, 2000);
+  for (unsigned char* block : blocks)
+    HvDatPool::Give(block, k_size);
+}
+
 // Records of different classes and sizes destroyed through the base class, profiles and lists that
 // grow and shrink: the blocks that come back are the right size for whoever takes them next.
 TEST(HvDatPoolTest, RecordsAndProfilesKeepTheirContentsThroughReuse)

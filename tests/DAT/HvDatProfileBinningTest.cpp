@@ -155,6 +155,14 @@ TEST_F(HvDatProfileBinningTest, AverageRefusesWhatWouldNeverEnd)
   EXPECT_EQ(destroyed, 0);
 }
 
+// One value alone is enough to make too many intervals.
+TEST_F(HvDatProfileBinningTest, AverageRefusesTooManyIntervalsUpToASingleValue)
+{
+  Add({{"DEPH", 1.5e7, '1'}, {"TEMP", 14.0, '1'}});
+  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.Average(1.0, "DEPH"); }), (Numbers{4625, 4620}));
+  EXPECT_EQ(destroyed, 0);
+}
+
 TEST_F(HvDatProfileBinningTest, AverageWithoutTheCodeKeepsTheRecords)
 {
   Add({{"TEMP", 14.0, '1'}});

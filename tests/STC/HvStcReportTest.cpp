@@ -94,6 +94,7 @@ TEST_F(HvStcReportTest, ReportTextIndentedAndEchoedOnStandardOutput)
       {"<warning>careful</warning>", "<warning>careful"},   // not closed on its line
       {"<x>1.500000</x>", "<x y>1.500000</x y>"},           // no XML name
       {"<inner>\n", "<inner>text\n"},                       // text and elements
+      {"<inner>\n", "<inner>X"},                            // text and elements on one line
       {"</halvenor_function_report>\n", ""},                // root not closed
       {"</halvenor_function_report>\n", "</halvenor_function_report>\n<more/>\n"}, // after the root
   };
