@@ -210,7 +210,7 @@ double HvDatProfile::GetChecksum() const
 
 double HvDatProfile::GetChecksumByMeasureType(const std::string& code) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4608, [&] {
+  return k_unit.Guard(k_system, __LINE__, 4608, [&] { // no-mutate: nothing in the sum fails, so its context message is never sent
     double sum = 0.0;
     for (const HvDatRecord* record : records)
       for (const HvDatMeasure& measure : record->measures)

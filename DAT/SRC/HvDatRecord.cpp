@@ -117,7 +117,7 @@ void HvDatRecord::AddMeasure(const HvDatMeasure& measure)
       measures.erase(measures.begin() + index);
     // Records hold a few measures each and live until the end of the run: the list grows one
     // place at a time up to four, so that it holds no unused places.
-    if (measures.size() == measures.capacity() && measures.size() < k_smallMeasureCount)
+    if (measures.size() == measures.capacity() && measures.size() < k_smallMeasureCount) // no-mutate: a capacity only
       measures.reserve(measures.empty() ? 2 : measures.size() + 1);
     measures.push_back(measure);
   });

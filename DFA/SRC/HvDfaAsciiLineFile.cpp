@@ -20,7 +20,7 @@ const HvStcUnit k_unit("HvDfaAsciiLineFile", "1.9");
 constexpr int k_system = HvStc_k_systemDataFile;
 
 // Size of the buffer of a file opened for reading.
-constexpr std::streamsize k_readBufferSize = 256 * 1024;
+constexpr std::streamsize k_readBufferSize = 256 * 1024; // no-mutate: a capacity only
 
 // The integer that atoi gives (leading white space, sign, digits; 0 without digits), kept
 // inside the range of int where atoi would be undefined.
@@ -32,7 +32,7 @@ int ToInt(const std::string& text)
   errno = 0;
   if (value > INT_MAX || (outOfRange && value > 0)) // no-mutate: strtol gives LONG_MAX on overflow, above INT_MAX already
     return INT_MAX;
-  if (value < INT_MIN || (outOfRange && value < 0))
+  if (value < INT_MIN || (outOfRange && value < 0)) // no-mutate: strtol gives LONG_MIN on overflow, below INT_MIN already
     return INT_MIN;
   return static_cast<int>(value);
 }
