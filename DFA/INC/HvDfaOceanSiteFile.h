@@ -13,6 +13,7 @@
 #include "HvDatTechDataList.h"
 #include "HvDfaCellWindow.h"
 #include "HvDfaNetCdfFile.h"
+#include "HvDfaOceanSiteScan.h"
 #include "HvPltTime.h"
 
 // Names and values that the writing and the reading of the file share.
@@ -76,7 +77,7 @@ public:
   // Writes the profile's data at TIME index `index`.
   void SetProfile(const HvDatProfile& profile, int index);
 
-  // The scan: date range, position and vertical bounds, largest record count, and the new codes
+  // The scan's parts (HvDfaOceanSiteScan), as Init takes them: date range, position and vertical bounds, largest record count, and the new codes
   // appended to gf3Codes (PRES and DEPH in front).
   void ComputeDistinctDimensionsFromProfiles(const std::vector<HvDatProfile*>& profiles, HvPltTime& first,
                                              HvPltTime& last, double& lonMin, double& lonMax, double& latMin,
@@ -100,6 +101,10 @@ protected:
   void WriteHeldValues() override;
 
 private:
+  // The whole scan: Extent, its codes appended to gf3Codes, then the depth axis when they hold DEPH.
+  HvDfaOceanSiteScan::Result Scan(const std::vector<HvDatProfile*>& profiles);
+  // The depth axis does not fit the level count: a report warning, the file goes on without it.
+  static void WarnDepthAxisDropped();
   // The cell writer's columns of one parameter code's variables; P_QC and P_DM may be missing (-1).
   struct Columns
   {
@@ -147,13 +152,7 @@ private:
 
   Coordinates coordinates;
   std::vector<Columns> columns; // by code number
-  // Depths hashed by their bits, 0 and -0 alike (they compare equal); cheaper than the standard
-  // hash, which goes through the bytes one by one.
-  struct DepthHash
-  {
-    std::size_t operator()(double depth) const;
-  };
-  std::unordered_map<double, long, DepthHash> depthIndex; // empty when the depth axis was not written
+  std::unordered_map<double, long, HvDfaOceanSiteScan::DepthHash> depthIndex; // empty when the depth axis was not written
   // By position in the profile: the depth last looked up there and its DEPTH index (a depth that
   // is not equal to itself, as the empty slots hold, is always looked up).
   std::vector<std::pair<double, long>> lastDepthIndex;

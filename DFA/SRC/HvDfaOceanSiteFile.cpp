@@ -9,7 +9,6 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <unordered_set>
 
 #include <netcdf.h>
 
@@ -17,6 +16,7 @@
 #include "HvDatGF3Codes.h"
 #include "HvDatLeveledRecord.h"
 #include "HvDatTechData.h"
+#include "HvDfaOceanSiteScan.h"
 #include "HvDfaOceanSiteSize.h"
 #include "HvStcCatManager.h"
 #include "HvStcDirectory.h"
@@ -188,36 +188,6 @@ constexpr const char* k_globalAttributes[] = {
 // A quality character as a netCDF byte: its code minus 48, kept to 8 bits ("0" to "9" give 0 to 9).
 unsigned char QualityByte(char quality) { return static_cast<unsigned char>(quality - '0'); }
 
-// Bound rule: an undefined value changes nothing; an undefined bound takes any defined value.
-void UpdateBounds(double value, double& minimum, double& maximum)
-{
-  if (value == HvDat_k_undefinedDouble)
-    return;
-  if (minimum == HvDat_k_undefinedDouble || minimum > value)
-    minimum = value;
-  if (maximum == HvDat_k_undefinedDouble || maximum < value)
-    maximum = value;
-}
-
-// The record's measure of that code, null when it has none.
-const HvDatMeasure* FindMeasure(const HvDatRecord& record, const HvDatCode& code)
-{
-  const int k = record.GetMeasureIndex(code);
-  return k < 0 ? nullptr : &record.Measures()[static_cast<size_t>(k)];
-}
-
-// The codes the writer looks for in every record.
-const HvDatCode& DepthCode()
-{
-  static const HvDatCode code(HvDat_k_GF3Depth);
-  return code;
-}
-const HvDatCode& PressureCode()
-{
-  static const HvDatCode code(HvDat_k_GF3Pressure);
-  return code;
-}
-
 // A bound as text: the shortest text that reads back to the bound as the file stores it, a float
 // (coordinates, DEPH and PRES are float variables), so that the bounds hold every stored value;
 // six significant digits could leave out a longitude of 178.4535 with a maximum of 178.453. A
@@ -268,26 +238,6 @@ bool IsVariableName(const std::string& name)
   return true;
 }
 
-// A coordinate variable is monotonic: the depths in increasing order, each with the quality of
-// its first occurrence. The undefined depth, the largest double, comes last.
-void SortDepthAxis(std::vector<double>& depths, std::vector<char>& qualities)
-{
-  std::vector<std::pair<double, char>> axis;
-  axis.reserve(depths.size());
-  for (size_t k = 0; k < depths.size(); ++k)
-    axis.emplace_back(depths[k], k < qualities.size() ? qualities[k] : HvDat_k_undefinedChar);
-  // A depth that is not a number (no reader gives one) goes last, so that the order stays one.
-  std::sort(axis.begin(), axis.end(), [](const std::pair<double, char>& a, const std::pair<double, char>& b) {
-    return a.first < b.first || (std::isnan(b.first) && !std::isnan(a.first));
-  });
-  qualities.resize(axis.size());
-  for (size_t k = 0; k < axis.size(); ++k)
-  {
-    depths[k] = axis[k].first;
-    qualities[k] = axis[k].second;
-  }
-}
-
 std::string DateText(const HvPltTime& time)
 {
   return time.IsValid() ? HvStcTools_ToString(time, HvDfa_k_dateTimeFormat) : k_noValue;
@@ -325,34 +275,21 @@ void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
 {
   k_unit.Guard(k_system, __LINE__, 6603, [&] {
     ForgetVariables();
-    HvPltTime first;
-    HvPltTime last;
-    double lonMin = HvDat_k_undefinedDouble;
-    double lonMax = HvDat_k_undefinedDouble;
-    double latMin = HvDat_k_undefinedDouble;
-    double latMax = HvDat_k_undefinedDouble;
-    double verticalMin = HvDat_k_undefinedDouble;
-    double verticalMax = HvDat_k_undefinedDouble;
-    int levelCount = 0;
-    ComputeDistinctDimensionsFromProfiles(profiles, first, last, lonMin, lonMax, latMin, latMax, verticalMin,
-                                          verticalMax, levelCount);
+    HvDfaOceanSiteScan::Result scan = Scan(profiles);
     // Nothing is defined yet: a file that a small input would blow up, or that the disk cannot
     // hold, is refused before it takes any room.
-    const HvDfaOceanSiteSize size(profiles.size(), static_cast<std::uint64_t>(levelCount), gf3Codes.size());
+    const HvDfaOceanSiteSize size(profiles.size(), static_cast<std::uint64_t>(scan.levelCount), gf3Codes.size());
     size.CheckGrid(HvDfaOceanSiteSize::CountValues(profiles));
     size.CheckFreeSpace(openedName, fileName);
     WarnDatesOutsideTimeRange(profiles);
-    std::vector<double> depths;
-    std::vector<char> qualities;
-    if (std::find(gf3Codes.begin(), gf3Codes.end(), HvDat_k_GF3Depth) != gf3Codes.end())
-      ComputeDistinctDepthFromProfiles(profiles, levelCount, depths, qualities);
-    InitDimensions(static_cast<int>(profiles.size()), levelCount);
-    InitVariables(depths, qualities);
-    ComputeDynamicAttributes(first, last, lonMin, lonMax, latMin, latMax, verticalMin, verticalMax);
+    InitDimensions(static_cast<int>(profiles.size()), scan.levelCount);
+    InitVariables(scan.depths, scan.qualities);
+    ComputeDynamicAttributes(scan.first, scan.last, scan.longitude.min, scan.longitude.max, scan.latitude.min,
+                             scan.latitude.max, scan.vertical.min, scan.vertical.max);
     InitAttributes();
     // With a depth axis, each record's cells go to the index of its own depth.
-    for (size_t k = 0; k < depths.size(); ++k)
-      depthIndex.emplace(depths[k], static_cast<long>(k));
+    for (size_t k = 0; k < scan.depths.size(); ++k)
+      depthIndex.emplace(scan.depths[k], static_cast<long>(k));
   });
 }
 
@@ -395,6 +332,20 @@ void HvDfaOceanSiteFile::WarnDatesOutsideTimeRange(const std::vector<HvDatProfil
     warn(__LINE__, latest, after);
 }
 
+HvDfaOceanSiteScan::Result HvDfaOceanSiteFile::Scan(const std::vector<HvDatProfile*>& profiles)
+{
+  const HvDfaOceanSiteScan::Result scan =
+      k_unit.Guard(k_system, __LINE__, 6604, [&] { return HvDfaOceanSiteScan::Scan(profiles, gf3Codes); });
+  if (scan.depthAxisDropped)
+    WarnDepthAxisDropped();
+  return scan;
+}
+
+void HvDfaOceanSiteFile::WarnDepthAxisDropped()
+{
+  HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_depthAxisDroppedInfo));
+}
+
 void HvDfaOceanSiteFile::ComputeDistinctDimensionsFromProfiles(const std::vector<HvDatProfile*>& profiles,
                                                                HvPltTime& first, HvPltTime& last, double& lonMin,
                                                                double& lonMax, double& latMin, double& latMax,
@@ -402,78 +353,16 @@ void HvDfaOceanSiteFile::ComputeDistinctDimensionsFromProfiles(const std::vector
                                                                int& levelCount)
 {
   k_unit.Guard(k_system, __LINE__, 6604, [&] {
-    first = HvDat_k_undefinedDateTime;
-    last = HvDat_k_undefinedDateTime;
-    lonMin = lonMax = latMin = latMax = HvDat_k_undefinedDouble;
-    verticalMin = verticalMax = HvDat_k_undefinedDouble;
-    levelCount = 0;
-    // An empty list has nothing to scan: every result stays undefined.
-    if (profiles.empty())
-      return;
-    const HvDatPosition start = profiles.front()->GetPosition();
-    first = last = profiles.front()->GetDateTime();
-    lonMin = lonMax = start.GetLongitude().Get();
-    latMin = latMax = start.GetLatitude().Get();
-
-    const HvDatCode& pressure = PressureCode();
-    const HvDatCode& depth = DepthCode();
-    // The codes known so far, by code number; their codes held, so that no number changes hands.
-    std::vector<HvDatCode> held;
-    std::vector<bool> known;
-    const auto isKnown = [&](const HvDatCode& code) {
-      const size_t number = static_cast<size_t>(code.Number());
-      return number < known.size() && known[number];
-    };
-    const auto markKnown = [&](const HvDatCode& code) {
-      const size_t number = static_cast<size_t>(code.Number());
-      if (number >= known.size())
-        known.resize(number + 1, false);
-      known[number] = true;
-      held.push_back(code);
-    };
-    for (const std::string& code : gf3Codes)
-      markKnown(HvDatCode(code));
-    for (const HvDatProfile* profile : profiles)
-    {
-      const HvPltTime dateTime = profile->GetDateTime();
-      if (dateTime < first)
-        first = dateTime;
-      if (dateTime > last)
-        last = dateTime;
-      const HvDatPosition position = profile->GetPosition();
-      UpdateBounds(position.GetLongitude().Get(), lonMin, lonMax);
-      UpdateBounds(position.GetLatitude().Get(), latMin, latMax);
-      const int count = profile->GetRecordCount();
-      levelCount = std::max(levelCount, count);
-      for (int j = 0; j < count; ++j)
-      {
-        const HvDatRecord& record = *profile->GetRecord(j);
-        // The record's DEPH and PRES measures (the first of each, as a lookup by code finds them),
-        // found on the same walk.
-        const HvDatMeasure* depthMeasure = nullptr;
-        const HvDatMeasure* pressureMeasure = nullptr;
-        for (const HvDatMeasure& measure : record.Measures())
-        {
-          const HvDatCode& code = measure.Code();
-          if (code == depth && depthMeasure == nullptr)
-            depthMeasure = &measure;
-          else if (code == pressure && pressureMeasure == nullptr)
-            pressureMeasure = &measure;
-          // New codes in their order of first appearance over the profiles, their records and
-          // measures; the vertical codes stand first, the one found later before the other.
-          if (isKnown(code))
-            continue;
-          markKnown(code);
-          if (code == pressure || code == depth)
-            gf3Codes.insert(gf3Codes.begin(), measure.Type());
-          else
-            gf3Codes.push_back(measure.Type());
-        }
-        // The DEPH measure when there is one, even with an undefined value, else PRES.
-        const HvDatMeasure* vertical = depthMeasure != nullptr ? depthMeasure : pressureMeasure;
-        UpdateBounds(vertical != nullptr ? vertical->GetValue() : HvDat_k_undefinedDouble, verticalMin, verticalMax);
-      }
-    }
+    const HvDfaOceanSiteScan::Result scan = HvDfaOceanSiteScan::Extent(profiles, gf3Codes);
+    first = scan.first;
+    last = scan.last;
+    lonMin = scan.longitude.min;
+    lonMax = scan.longitude.max;
+    latMin = scan.latitude.min;
+    latMax = scan.latitude.max;
+    verticalMin = scan.vertical.min;
+    verticalMax = scan.vertical.max;
+    levelCount = scan.levelCount;
   });
 }
 
@@ -481,42 +370,8 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
                                                           std::vector<double>& depths, std::vector<char>& qualities)
 {
   k_unit.Guard(k_system, __LINE__, 6605, [&] {
-    std::unordered_set<int> levels;
-    // Exact comparison; the undefined depth counts as one depth.
-    std::unordered_set<double, DepthHash> seen(depths.begin(), depths.end());
-    // The level and depth of the record at each position of the profile before: a record that
-    // repeats them has nothing new (most profiles repeat the one before), and the sets are not
-    // searched. A depth that is not equal to itself, as the empty places hold, never repeats.
-    std::vector<std::pair<int, double>> previous;
-    for (const HvDatProfile* profile : profiles)
-      for (int j = 0; j < profile->GetRecordCount(); ++j)
-      {
-        const HvDatRecord* record = profile->GetRecord(j);
-        const auto* leveled = dynamic_cast<const HvDatLeveledRecord*>(record);
-        const int level = leveled != nullptr ? leveled->GetLevel() : HvDat_k_undefinedInt;
-        const HvDatMeasure* measure = FindMeasure(*record, DepthCode());
-        const double depth = measure != nullptr ? measure->GetValue() : HvDat_k_undefinedDouble;
-        const size_t position = static_cast<size_t>(j);
-        if (position >= previous.size())
-          previous.resize(position + 1, {0, std::numeric_limits<double>::quiet_NaN()});
-        if (previous[position].first == level && previous[position].second == depth)
-          continue;
-        previous[position] = {level, depth};
-        levels.insert(level);
-        if (seen.insert(depth).second)
-        {
-          depths.push_back(depth);
-          qualities.push_back(measure != nullptr ? measure->GetQuality() : HvDat_k_undefinedChar);
-        }
-      }
-    if (depths.size() == static_cast<size_t>(levelCount) && levels.size() == static_cast<size_t>(levelCount))
-    {
-      SortDepthAxis(depths, qualities);
-      return;
-    }
-    HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_depthAxisDroppedInfo));
-    depths.clear();
-    qualities.clear(); // no-mutate: the qualities are not read once the depths are cleared
+    if (!HvDfaOceanSiteScan::DepthAxis(profiles, levelCount, depths, qualities))
+      WarnDepthAxisDropped();
   });
 }
 
@@ -736,24 +591,11 @@ const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::NameColumns(const HvDatCo
   return columns[number];
 }
 
-std::size_t HvDfaOceanSiteFile::DepthHash::operator()(double depth) const
-{
-  if (depth == 0.0)
-    return 0;
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &depth, sizeof bits);
-  // A 64-bit finaliser: every bit of the value reaches the low bits the table uses.
-  bits ^= bits >> 33;
-  bits *= 0xff51afd7ed558ccdULL;
-  bits ^= bits >> 33;
-  return static_cast<std::size_t>(bits);
-}
-
 long HvDfaOceanSiteFile::DepthIndex(const HvDatRecord& record, long position)
 {
   if (depthIndex.empty())
     return position;
-  const HvDatMeasure* measure = FindMeasure(record, DepthCode());
+  const HvDatMeasure* measure = HvDfaOceanSiteScan::DepthMeasure(record);
   const double depth = measure != nullptr ? measure->GetValue() : HvDat_k_undefinedDouble;
   // The record at the same position of the profile before mostly has the same depth.
   const size_t slot = static_cast<size_t>(position);
