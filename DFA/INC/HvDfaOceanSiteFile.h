@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "HvDatCode.h"
+#include "HvDatDefs.h"
 #include "HvDatPlatform.h"
 #include "HvDatProfile.h"
 #include "HvDatTechDataList.h"
@@ -49,16 +50,33 @@ public:
   virtual void GetPlatform(HvDatPlatform& platform);
   virtual void GetInstitution(std::string& institution);
   virtual int GetNumberOfProfiles();
-  // Appends, in file order, each variable whose standard name the table holds (the first of each
-  // standard name) with its _FillValue, valid_min and valid_max (undefined when absent), and the
-  // standard names that the table lacks (with a report warning), coordinates aside.
+  // A parameter variable of the file as the read side takes it.
+  struct VariableDescription
+  {
+    std::string name;
+    std::string standardName;
+    std::string code; // the measure code of its standard name; empty: none, the variable is not read
+    double fillValue = HvDat_k_undefinedDouble; // its _FillValue read as float; undefined without one
+    double validMin = HvDat_k_undefinedDouble;
+    double validMax = HvDat_k_undefinedDouble;
+  };
+  // Appends, in file order, each variable whose standard name the table (standard names, with the
+  // code at the same position) holds, the first of each standard name, and the standard names
+  // that the table lacks (with a report warning), coordinates aside.
+  void GetVariables(const std::vector<std::string>& standardNames, const std::vector<std::string>& codes,
+                    std::vector<VariableDescription>& variables, std::vector<std::string>& unlistedNames);
+  // Sets and adds on profile what TIME index `index` holds: date and time, position, direction,
+  // and one leveled record per level that has a value of one of the variables. Range warnings are
+  // appended to warnings, each text once. A variable that the file lacks is reported (103).
+  void GetProfile(int index, const std::vector<VariableDescription>& variables, std::vector<std::string>& warnings,
+                  HvDatProfile& profile);
+  // The same as parallel lists: the names, fill values and ranges of the variables, the table's
+  // standard names and codes.
   void GetVariables(std::vector<std::string>& standardNames, std::vector<std::string>& codes,
                     std::vector<std::string>& names, std::vector<std::string>& unlistedNames,
                     std::vector<double>& fillValues, std::vector<double>& validMins,
                     std::vector<double>& validMaxs);
-  // Sets and adds on profile what TIME index `index` holds: date and time, position, direction,
-  // and one leveled record per level that has a value of a selected variable. Range warnings are
-  // appended to warnings, each text once.
+  // Each name's code is the one of its standard name, as the file gives it, in the table.
   void GetProfile(int index, std::vector<std::string>& names, std::vector<std::string>& codes,
                   std::vector<std::string>& standardNames, std::vector<double>& fillValues,
                   std::vector<double>& validMins, std::vector<double>& validMaxs,
@@ -101,6 +119,15 @@ protected:
   void WriteHeldValues() override;
 
 private:
+  // The descriptions of the named variables, as the table's standard names and codes give them.
+  std::vector<VariableDescription> Describe(const std::vector<std::string>& names,
+                                            const std::vector<std::string>& codes,
+                                            const std::vector<std::string>& standardNames,
+                                            const std::vector<double>& fillValues,
+                                            const std::vector<double>& validMins,
+                                            const std::vector<double>& validMaxs) const;
+  void ReadProfile(long index, const std::vector<VariableDescription>& variables, std::vector<std::string>& warnings,
+                   HvDatProfile& profile);
   // The whole scan: Extent, its codes appended to gf3Codes, then the depth axis when they hold DEPH.
   HvDfaOceanSiteScan::Result Scan(const std::vector<HvDatProfile*>& profiles);
   // The depth axis does not fit the level count: a report warning, the file goes on without it.

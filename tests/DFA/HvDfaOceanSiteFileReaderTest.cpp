@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <regex>
@@ -186,6 +187,49 @@ void Read(Reading& result, const std::string& path, Texts standardNames = k_stan
   });
   result.report = output.out;
   result.errors = output.err;
+
+  // The same file through the list of variable descriptions: the same variables with the codes of
+  // their standard names, the same profiles and range warnings.
+  HvTest::Capture([&] {
+    HvStc_g_report.Begin("function", "comment", HvPltTime());
+    HvDfaOceanSiteFile file;
+    try
+    {
+      file.Open(path, HvDfa_k_read);
+      std::vector<HvDfaOceanSiteFile::VariableDescription> variables;
+      Texts unlisted;
+      file.GetVariables(standardNames, codes, variables, unlisted);
+      EXPECT_EQ(unlisted, result.unlisted);
+      ASSERT_EQ(variables.size(), result.names.size());
+      for (size_t k = 0; k < variables.size(); ++k)
+      {
+        const HvDfaOceanSiteFile::VariableDescription& variable = variables[k];
+        EXPECT_EQ(variable.name, result.names[k]);
+        EXPECT_EQ(variable.fillValue, result.fills[k]);
+        EXPECT_EQ(variable.validMin, result.mins[k]);
+        EXPECT_EQ(variable.validMax, result.maxs[k]);
+        const auto n = std::find(standardNames.begin(), standardNames.end(), variable.standardName);
+        ASSERT_NE(n, standardNames.end()) << variable.standardName;
+        const size_t position = static_cast<size_t>(n - standardNames.begin());
+        EXPECT_EQ(variable.code, position < codes.size() ? codes[position] : "") << variable.name;
+      }
+      for (int i = 0; i < result.count; ++i)
+      {
+        HvDatProfile profile;
+        Texts warnings;
+        file.GetProfile(i, variables, warnings, profile);
+        ExpectProfile(*result.profiles.list[static_cast<size_t>(i)], profile, "described " + std::to_string(i));
+        EXPECT_EQ(warnings, result.warnings[static_cast<size_t>(i)]);
+        profile.DeleteAllRecords();
+      }
+      file.Close();
+    }
+    catch (HvStc_e_Error)
+    {
+      ADD_FAILURE() << "reading through the descriptions failed";
+    }
+    HvStc_g_report.Reset();
+  });
 }
 
 // A platform as the reader builds it; oceanSitesCode null: without the attribute.
