@@ -41,8 +41,7 @@ int HvDfaCellWindow::Column(const std::string& name)
   const Target& target = columns.back();
   if (!target.var.IsValid())
     return column;
-  const NcVar* var = file.GetVar(name);
-  switch (var != nullptr ? static_cast<int>(var->type()) : HvDfa_e_ncNoType)
+  switch (target.var.Type())
   {
   case HvDfa_e_ncByte:
     SetUp<unsigned char>(column, target);

@@ -146,20 +146,19 @@ double FillValue(const HvDfaNetCdfFile& file, const std::string& var)
   const double own = FloatAttribute(file, var, k_fillValue);
   if (own != HvDat_k_undefinedDouble)
     return own;
-  const NcVar* found = file.GetVar(var);
-  switch (found != nullptr ? found->type() : ncNoType)
+  switch (file.FindVariable(var).Type())
   {
-  case ncByte:
+  case NC_BYTE:
     return NC_FILL_BYTE;
-  case ncChar:
+  case NC_CHAR:
     return NC_FILL_CHAR;
-  case ncShort:
+  case NC_SHORT:
     return NC_FILL_SHORT;
-  case ncInt:
+  case NC_INT:
     return NC_FILL_INT;
-  case ncFloat:
+  case NC_FLOAT:
     return NC_FILL_FLOAT;
-  case ncDouble:
+  case NC_DOUBLE:
     return NC_FILL_DOUBLE;
   default:
     return HvDat_k_undefinedDouble;

@@ -1,0 +1,598 @@
+#include "HvDfaNetCdfCore.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+#include <netcdf.h>
+
+
+namespace
+{
+// The open-mode texts that the layer knows (any other opens read-only).
+constexpr char k_replace[] = "Replace";
+constexpr char k_write[] = "Write";
+
+// The library's calls that move a block of values of one type, held in memory as Cell.
+template <class Cell>
+struct BlockCalls
+{
+  int (*put)(int, int, const size_t*, const size_t*, const Cell*);
+  int (*get)(int, int, const size_t*, const size_t*, Cell*);
+};
+
+// How a value type is held for the library: as itself, but a netCDF byte, which travels as the
+// library's signed char, bit for bit.
+template <class T>
+struct CellOf
+{
+  using type = T;
+};
+template <>
+struct CellOf<unsigned char>
+{
+  using type = signed char;
+};
+template <class T>
+using Cell = typename CellOf<T>::type;
+
+template <class T>
+struct Type
+{
+};
+constexpr BlockCalls<signed char> CallsFor(Type<unsigned char>) { return {nc_put_vara_schar, nc_get_vara_schar}; }
+constexpr BlockCalls<char> CallsFor(Type<char>) { return {nc_put_vara_text, nc_get_vara_text}; }
+constexpr BlockCalls<short> CallsFor(Type<short>) { return {nc_put_vara_short, nc_get_vara_short}; }
+constexpr BlockCalls<int> CallsFor(Type<int>) { return {nc_put_vara_int, nc_get_vara_int}; }
+constexpr BlockCalls<float> CallsFor(Type<float>) { return {nc_put_vara_float, nc_get_vara_float}; }
+constexpr BlockCalls<double> CallsFor(Type<double>) { return {nc_put_vara_double, nc_get_vara_double}; }
+
+template <class T>
+int Move(int file, int var, const size_t* start, const size_t* count, const T* values)
+{
+  return CallsFor(Type<T>()).put(file, var, start, count, reinterpret_cast<const Cell<T>*>(values));
+}
+template <class T>
+int Move(int file, int var, const size_t* start, const size_t* count, T* values)
+{
+  return CallsFor(Type<T>()).get(file, var, start, count, reinterpret_cast<Cell<T>*>(values));
+}
+
+// Why an existing file cannot be opened with the flags: the library's error code, 0 when it can.
+// The library's object interface, which hands out its objects of the file, keeps the dimensions
+// and variables of a file in arrays of fixed size and reads their names into buffers of
+// NC_MAX_NAME characters; an existing file beyond those limits is refused as not valid instead of
+// overrunning them.
+int OpeningError(const std::string& path, int flags)
+{
+  int id = -1;
+  if (const int code = nc_open(path.c_str(), flags, &id))
+    return code;
+  int dims = 0;
+  int vars = 0; // no-mutate: read only after the library set it
+  int code = nc_inq_ndims(id, &dims);
+  if (code == NC_NOERR)
+    code = nc_inq_nvars(id, &vars);
+  if (code == NC_NOERR && dims > NC_MAX_DIMS)
+    code = NC_EMAXDIMS;
+  if (code == NC_NOERR && vars > NC_MAX_VARS)
+    code = NC_EMAXVARS;
+  char name[NC_MAX_NAME + 1];
+  for (int d = 0; code == NC_NOERR && d < dims; ++d)
+  {
+    code = nc_inq_dimname(id, d, name);
+    if (code == NC_NOERR && std::strlen(name) >= NC_MAX_NAME)
+      code = NC_EMAXNAME;
+  }
+  for (int v = 0; code == NC_NOERR && v < vars; ++v)
+  {
+    int varDims = 0;
+    code = nc_inq_varname(id, v, name);
+    if (code == NC_NOERR && std::strlen(name) >= NC_MAX_NAME)
+      code = NC_EMAXNAME;
+    if (code == NC_NOERR) // no-mutate: the library writes no variable beyond its limit to test with
+      code = nc_inq_varndims(id, v, &varDims);
+    if (code == NC_NOERR && varDims > NC_MAX_VAR_DIMS)
+      code = NC_EMAXDIMS;
+  }
+  nc_close(id);
+  return code;
+}
+
+// The library's number of a variable or of the file's globals.
+int VarOrGlobal(int var) { return var == HvDfaNetCdfCore::k_global ? NC_GLOBAL : var; }
+} // namespace
+
+// ---- Life cycle
+
+int HvDfaNetCdfCore::Open(const std::string& name, const std::string& mode, size_t bufferSize)
+{
+  const bool replace = mode == k_replace;
+  const int flags = replace ? NC_CLOBBER : mode == k_write ? NC_WRITE : NC_NOWRITE;
+  if (!replace)
+    if (const int code = OpeningError(name, flags))
+      return code;
+  path = name;
+  size_t buffer = bufferSize;
+  const int code =
+      replace ? nc__create(name.c_str(), flags, 0, &buffer, &id) : nc__open(name.c_str(), flags, &buffer, &id);
+  // The library's first call looks for optional files of its own (.ncrc, .daprc, ...): what
+  // that leaves in the system error number is no error of the run.
+  errno = 0;
+  if (code != NC_NOERR)
+    id = -1;
+  defining = replace;
+  changed = true;
+  return code;
+}
+
+int HvDfaNetCdfCore::Release()
+{
+  if (id >= 0)
+  {
+    const int closing = id;
+    id = -1;
+    if (const int code = nc_close(closing))
+      Failed(code);
+  }
+  defining = false;
+  // A failed close, else a write failure still pending.
+  const int failure = errors.TakePending();
+  path.clear();
+  return failure;
+}
+
+void HvDfaNetCdfCore::Sync()
+{
+  if (!Usable() || !EnterDataMode())
+    return;
+  if (const int code = nc_sync(id))
+    Failed(code);
+}
+
+bool HvDfaNetCdfCore::TakeChanged()
+{
+  const bool was = changed;
+  changed = false;
+  return was;
+}
+
+// ---- Failures and modes
+
+void HvDfaNetCdfCore::Failed(int code) const { errors.Failed(code, path); }
+
+bool HvDfaNetCdfCore::Usable() const
+{
+  if (id >= 0)
+    return true;
+  Failed(NC_EBADID);
+  return false;
+}
+
+bool HvDfaNetCdfCore::Owns(const Variable& var) const
+{
+  if (id >= 0 && var.fileId == id)
+    return true;
+  Failed(NC_EBADID);
+  return false;
+}
+
+bool HvDfaNetCdfCore::EnterDataMode() const
+{
+  if (!defining)
+    return true;
+  if (const int code = nc_enddef(id))
+  {
+    Failed(code);
+    return false;
+  }
+  defining = false;
+  return true;
+}
+
+bool HvDfaNetCdfCore::EnterDefineMode() const
+{
+  if (defining)
+    return true;
+  if (const int code = nc_redef(id))
+  {
+    Failed(code);
+    return false;
+  }
+  defining = true;
+  return true;
+}
+
+// ---- Definition
+
+void HvDfaNetCdfCore::DefineDim(const std::string& name, long size)
+{
+  if (!Usable() || !EnterDefineMode())
+    return;
+  changed = true;
+  int dim = -1;
+  // A negative size is no size: the library would take it as a huge one.
+  if (size < 0)
+    return Failed(NC_EDIMSIZE);
+  if (const int code = nc_def_dim(id, name.c_str(), size == 0 ? NC_UNLIMITED : static_cast<size_t>(size), &dim))
+    Failed(code);
+}
+
+void HvDfaNetCdfCore::DefineVar(const std::string& name, int type, const std::vector<std::string>& dims)
+{
+  int dimIds[k_maxDims] = {};
+  for (size_t d = 0; d < dims.size(); ++d)
+  {
+    dimIds[d] = DimId(dims[d]);
+    // A missing dimension must not define a variable without it.
+    if (dimIds[d] < 0)
+      return;
+  }
+  if (!EnterDefineMode())
+    return;
+  changed = true;
+  int var = -1;
+  if (const int code = nc_def_var(id, name.c_str(), type, static_cast<int>(dims.size()), dimIds, &var))
+    Failed(code);
+}
+
+void HvDfaNetCdfCore::DefineAtt(int var, const std::string& name, int type, size_t count, const void* values)
+{
+  if (!Usable() || !EnterDefineMode())
+    return;
+  changed = true;
+  if (const int code = nc_put_att(id, VarOrGlobal(var), name.c_str(), type, count, values))
+    Failed(code);
+}
+
+// ---- Lookups
+
+bool HvDfaNetCdfCore::HasDim(const std::string& name) const
+{
+  int dim = -1;
+  char found[NC_MAX_NAME + 1];
+  // The library's lookup normalises the name first; an existence test answers for the exact text.
+  return id >= 0 && nc_inq_dimid(id, name.c_str(), &dim) == NC_NOERR &&
+         nc_inq_dimname(id, dim, found) == NC_NOERR && name == found;
+}
+
+int HvDfaNetCdfCore::DimId(const std::string& name) const
+{
+  if (!Usable())
+    return -1;
+  int dim = -1;
+  if (const int code = nc_inq_dimid(id, name.c_str(), &dim))
+  {
+    Failed(code);
+    return -1;
+  }
+  return dim;
+}
+
+HvDfaNetCdfCore::Variable HvDfaNetCdfCore::FindVariable(const std::string& name, Missing missing) const
+{
+  const bool reported = missing == Missing::reported;
+  if (id < 0)
+  {
+    if (reported)
+      Failed(NC_EBADID);
+    return Variable();
+  }
+  int var = -1;
+  int code = nc_inq_varid(id, name.c_str(), &var);
+  // The library's lookup normalises the name first; the silent one, an existence test, answers
+  // for the exact text only.
+  char found[NC_MAX_NAME + 1]; // no-mutate: the longest name and its NUL, an overrun seen by the sanitizer only
+  if (code == NC_NOERR && !reported && (nc_inq_varname(id, var, found) != NC_NOERR || name != found))
+    code = NC_ENOTVAR;
+  if (code == NC_NOERR)
+    return Describe(var);
+  if (reported)
+    Failed(code);
+  return Variable();
+}
+
+HvDfaNetCdfCore::Variable HvDfaNetCdfCore::VariableAt(int position) const
+{
+  if (!Usable())
+    return Variable();
+  if (position < 0 || position >= VarCount())
+  {
+    Failed(NC_ENOTVAR);
+    return Variable();
+  }
+  return Describe(position);
+}
+
+HvDfaNetCdfCore::Variable HvDfaNetCdfCore::Describe(int varId) const
+{
+  Variable described;
+  int dimIds[NC_MAX_VAR_DIMS] = {};
+  nc_type type = NC_NAT;
+  int code = nc_inq_varndims(id, varId, &described.dimCount);
+  if (code == NC_NOERR)
+    code = nc_inq_vartype(id, varId, &type);
+  // The dimensions beyond the first four are never indexed.
+  if (code == NC_NOERR && described.dimCount <= NC_MAX_VAR_DIMS)
+    code = nc_inq_vardimid(id, varId, dimIds);
+  if (code != NC_NOERR)
+  {
+    Failed(code);
+    return Variable();
+  }
+  int unlimited = -1;
+  nc_inq_unlimdim(id, &unlimited);
+  for (int d = 0; d < described.dimCount && d < k_maxDims; ++d)
+  {
+    size_t length = 0;
+    nc_inq_dimlen(id, dimIds[d], &length);
+    described.sizes[d] = dimIds[d] == unlimited ? -1 : static_cast<long>(length);
+  }
+  described.fileId = id;
+  described.id = varId;
+  described.type = type;
+  return described;
+}
+
+bool HvDfaNetCdfCore::HasAtt(int var, const std::string& name) const
+{
+  int att = -1; // no-mutate: read only after the lookup set it
+  char found[NC_MAX_NAME + 1];
+  return id >= 0 && nc_inq_attid(id, VarOrGlobal(var), name.c_str(), &att) == NC_NOERR &&
+         nc_inq_attname(id, VarOrGlobal(var), att, found) == NC_NOERR && name == found;
+}
+
+// ---- Information
+
+int HvDfaNetCdfCore::DimCount() const
+{
+  int count = 0;
+  if (id >= 0)
+    nc_inq_ndims(id, &count);
+  return count;
+}
+
+int HvDfaNetCdfCore::VarCount() const
+{
+  int count = 0;
+  if (id >= 0)
+    nc_inq_nvars(id, &count);
+  return count;
+}
+
+int HvDfaNetCdfCore::AttCount(int var) const
+{
+  int count = 0;
+  if (id >= 0)
+    nc_inq_varnatts(id, VarOrGlobal(var), &count);
+  return count;
+}
+
+std::string HvDfaNetCdfCore::DimName(int position) const
+{
+  char name[NC_MAX_NAME + 1];
+  if (!Usable())
+    return std::string();
+  if (const int code = nc_inq_dimname(id, position, name))
+  {
+    Failed(code);
+    return std::string();
+  }
+  return name;
+}
+
+std::string HvDfaNetCdfCore::VarName(int position) const
+{
+  char name[NC_MAX_NAME + 1];
+  if (!Usable())
+    return std::string();
+  if (const int code = nc_inq_varname(id, position, name))
+  {
+    Failed(code);
+    return std::string();
+  }
+  return name;
+}
+
+std::string HvDfaNetCdfCore::AttName(int var, int position) const
+{
+  char name[NC_MAX_NAME + 1];
+  if (!Usable())
+    return std::string();
+  if (const int code = nc_inq_attname(id, VarOrGlobal(var), position, name))
+  {
+    Failed(code);
+    return std::string();
+  }
+  return name;
+}
+
+long HvDfaNetCdfCore::DimLength(int dim) const
+{
+  size_t length = 0;
+  if (!Usable())
+    return 0;
+  if (const int code = nc_inq_dimlen(id, dim, &length))
+    Failed(code);
+  return static_cast<long>(length);
+}
+
+int HvDfaNetCdfCore::VarDimId(const Variable& var, int position) const
+{
+  int dimIds[NC_MAX_VAR_DIMS] = {};
+  if (!Owns(var))
+    return -1;
+  if (position < 0 || position >= var.dimCount)
+  {
+    Failed(NC_EBADDIM);
+    return -1;
+  }
+  if (const int code = nc_inq_vardimid(id, var.id, dimIds))
+  {
+    Failed(code);
+    return -1;
+  }
+  return dimIds[position];
+}
+
+std::string HvDfaNetCdfCore::AttText(int var, const std::string& name) const
+{
+  if (!Usable())
+    return std::string();
+  nc_type type = NC_NAT;
+  size_t length = 0;
+  const int at = VarOrGlobal(var);
+  if (const int code = nc_inq_att(id, at, name.c_str(), &type, &length))
+  {
+    Failed(code);
+    return std::string();
+  }
+  if (length < 1)
+    return std::string();
+  if (type == NC_CHAR || type == NC_BYTE || type == NC_UBYTE)
+  {
+    // Text and bytes alike: the characters up to the first zero one.
+    std::string text(length, '\0');
+    if (nc_get_att(id, at, name.c_str(), &text[0]) != NC_NOERR)
+      return std::string();
+    return text.substr(0, text.find('\0'));
+  }
+  std::unique_ptr<double[]> values(new double[length]);
+  if (const int code = nc_get_att_double(id, at, name.c_str(), values.get()))
+    if (code != NC_ERANGE)
+      return std::string();
+  char text[32];
+  const bool integral = type == NC_SHORT || type == NC_INT || type == NC_USHORT || type == NC_UINT;
+  std::snprintf(text, sizeof text, integral ? "%.0f" : "%g", values[0]);
+  return text;
+}
+
+float HvDfaNetCdfCore::AttFloat(int var, const std::string& name) const
+{
+  if (!Usable())
+    return 0.0f;
+  nc_type type = NC_NAT;
+  size_t length = 0;
+  const int at = VarOrGlobal(var);
+  if (const int code = nc_inq_att(id, at, name.c_str(), &type, &length))
+  {
+    Failed(code);
+    return 0.0f;
+  }
+  // An attribute without values has no first value to give.
+  if (length < 1)
+    return 0.0f;
+  if (type == NC_CHAR)
+  {
+    std::string text(length, '\0');
+    nc_get_att_text(id, at, name.c_str(), &text[0]);
+    return static_cast<float>(static_cast<signed char>(text[0]));
+  }
+  std::unique_ptr<double[]> values(new double[length]);
+  nc_get_att_double(id, at, name.c_str(), values.get());
+  return static_cast<float>(values[0]);
+}
+
+// ---- Values
+
+bool HvDfaNetCdfCore::Corner(const Variable& var, int count, const long* indices, size_t* start) const
+{
+  bool ended = false;
+  for (int d = 0; d < count; ++d)
+  {
+    // The first -1 ends the indices: the remaining dimensions start at 0.
+    ended = ended || indices[d] == -1;
+    if (ended)
+    {
+      start[d] = 0;
+      continue;
+    }
+    // Checked here: the library would take a corner past a fixed dimension in some calls.
+    if (indices[d] < 0 || (var.sizes[d] >= 0 && indices[d] >= var.sizes[d]))
+    {
+      Failed(NC_EINVALCOORDS);
+      return false;
+    }
+    start[d] = static_cast<size_t>(indices[d]);
+  }
+  return true;
+}
+
+template <class T>
+bool HvDfaNetCdfCore::Transfer(const Variable& var, const size_t* start, const size_t* count, T* values)
+{
+  if (!Owns(var) || !EnterDataMode())
+    return false;
+  if (std::is_const<T>::value)
+    changed = true;
+  if (const int code = Move(id, var.id, start, count, values))
+  {
+    Failed(code);
+    return false;
+  }
+  return true;
+}
+
+template <class T>
+void HvDfaNetCdfCore::Block(const Variable& var, T* values, const size_t* start, const size_t* count)
+{
+  if (!var.IsValid() || !Owns(var))
+    return;
+  if (var.dimCount < 1 || var.dimCount > k_maxDims)
+    return;
+  for (int d = 0; d < var.dimCount; ++d)
+    if (var.sizes[d] >= 0 && (start[d] > static_cast<size_t>(var.sizes[d]) ||
+                              count[d] > static_cast<size_t>(var.sizes[d]) - start[d]))
+      return Failed(NC_EEDGE);
+  Transfer(var, start, count, values);
+}
+
+size_t HvDfaNetCdfCore::LastLength(const Variable& var) const
+{
+  const int dim = VarDimId(var, var.dimCount - 1);
+  return dim < 0 ? 0 : static_cast<size_t>(DimLength(dim));
+}
+
+template <class T>
+T HvDfaNetCdfCore::FillValue(const Variable& var)
+{
+  T value{};
+  if (!var.IsValid() || id < 0 || var.fileId != id)
+    return value;
+  size_t size = 0;
+  // A type of another size would not fit the value.
+  if (nc_inq_type(id, var.type, nullptr, &size) != NC_NOERR || size != sizeof(T))
+    return value;
+  int noFill = 0;
+  if (const int code = nc_inq_var_fill(id, var.id, &noFill, &value))
+    Failed(code);
+  return value;
+}
+
+void HvDfaNetCdfCore::SetPrefill(bool on)
+{
+  if (!Usable())
+    return;
+  // The variables defined so far get their fill values when the definition ends: end it first.
+  if (!on && !EnterDataMode())
+    return;
+  int previous = 0; // no-mutate: the library sets it, nobody reads it
+  if (const int code = nc_set_fill(id, on ? NC_FILL : NC_NOFILL, &previous))
+    Failed(code);
+}
+
+#define HV_DFA_CORE_TYPE(T)                                                                                           \
+  template bool HvDfaNetCdfCore::Transfer(const Variable&, const size_t*, const size_t*, T*);                         \
+  template bool HvDfaNetCdfCore::Transfer(const Variable&, const size_t*, const size_t*, const T*);                   \
+  template void HvDfaNetCdfCore::Block(const Variable&, T*, const size_t*, const size_t*);                            \
+  template void HvDfaNetCdfCore::Block(const Variable&, const T*, const size_t*, const size_t*);                      \
+  template T HvDfaNetCdfCore::FillValue(const Variable&);
+HV_DFA_CORE_TYPE(unsigned char)
+HV_DFA_CORE_TYPE(char)
+HV_DFA_CORE_TYPE(short)
+HV_DFA_CORE_TYPE(int)
+HV_DFA_CORE_TYPE(float)
+HV_DFA_CORE_TYPE(double)
+#undef HV_DFA_CORE_TYPE
