@@ -135,6 +135,12 @@ private:
   bool EnterDataMode() const;
   bool EnterDefineMode() const;
   Variable Describe(int varId) const;
+  // A count that the library gives by the call; 0 without a file.
+  template <class F>
+  int Count(F&& inquire) const;
+  // A name that the library writes by the call; empty after reporting a failure.
+  template <class F>
+  std::string Named(F&& inquire) const;
 
   int id = -1;
   std::string path; // the open file's name, for the messages

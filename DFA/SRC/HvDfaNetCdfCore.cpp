@@ -346,67 +346,54 @@ bool HvDfaNetCdfCore::HasAtt(int var, const std::string& name) const
 
 // ---- Information
 
+template <class F>
+int HvDfaNetCdfCore::Count(F&& inquire) const
+{
+  int count = 0;
+  // No file has nothing to count.
+  if (id >= 0)
+    inquire(&count);
+  return count;
+}
+
 int HvDfaNetCdfCore::DimCount() const
 {
-  int count = 0;
-  if (id >= 0)
-    nc_inq_ndims(id, &count);
-  return count;
+  return Count([&](int* count) { return nc_inq_ndims(id, count); });
 }
-
 int HvDfaNetCdfCore::VarCount() const
 {
-  int count = 0;
-  if (id >= 0)
-    nc_inq_nvars(id, &count);
-  return count;
+  return Count([&](int* count) { return nc_inq_nvars(id, count); });
 }
-
 int HvDfaNetCdfCore::AttCount(int var) const
 {
-  int count = 0;
-  if (id >= 0)
-    nc_inq_varnatts(id, VarOrGlobal(var), &count);
-  return count;
+  return Count([&](int* count) { return nc_inq_varnatts(id, VarOrGlobal(var), count); });
+}
+
+template <class F>
+std::string HvDfaNetCdfCore::Named(F&& inquire) const
+{
+  char name[NC_MAX_NAME + 1];
+  if (!Usable())
+    return std::string();
+  if (const int code = inquire(name))
+  {
+    Failed(code);
+    return std::string();
+  }
+  return name;
 }
 
 std::string HvDfaNetCdfCore::DimName(int position) const
 {
-  char name[NC_MAX_NAME + 1];
-  if (!Usable())
-    return std::string();
-  if (const int code = nc_inq_dimname(id, position, name))
-  {
-    Failed(code);
-    return std::string();
-  }
-  return name;
+  return Named([&](char* name) { return nc_inq_dimname(id, position, name); });
 }
-
 std::string HvDfaNetCdfCore::VarName(int position) const
 {
-  char name[NC_MAX_NAME + 1];
-  if (!Usable())
-    return std::string();
-  if (const int code = nc_inq_varname(id, position, name))
-  {
-    Failed(code);
-    return std::string();
-  }
-  return name;
+  return Named([&](char* name) { return nc_inq_varname(id, position, name); });
 }
-
 std::string HvDfaNetCdfCore::AttName(int var, int position) const
 {
-  char name[NC_MAX_NAME + 1];
-  if (!Usable())
-    return std::string();
-  if (const int code = nc_inq_attname(id, VarOrGlobal(var), position, name))
-  {
-    Failed(code);
-    return std::string();
-  }
-  return name;
+  return Named([&](char* name) { return nc_inq_attname(id, VarOrGlobal(var), position, name); });
 }
 
 long HvDfaNetCdfCore::DimLength(int dim) const
