@@ -132,8 +132,8 @@ public:
 private:
   // The file open for the call; else a failure reported.
   bool Usable() const;
-  bool EnterDataMode() const;
-  bool EnterDefineMode() const;
+  // Definition mode (define true) or data mode, as a call needs it; false after a failure.
+  bool EnterMode(bool define) const;
   Variable Describe(int varId) const;
   // A count that the library gives by the call; 0 without a file.
   template <class F>

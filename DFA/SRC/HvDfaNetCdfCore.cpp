@@ -146,7 +146,7 @@ int HvDfaNetCdfCore::Release()
 
 void HvDfaNetCdfCore::Sync()
 {
-  if (!Usable() || !EnterDataMode())
+  if (!Usable() || !EnterMode(false))
     return;
   if (const int code = nc_sync(id))
     Failed(code);
@@ -179,29 +179,16 @@ bool HvDfaNetCdfCore::Owns(const Variable& var) const
   return false;
 }
 
-bool HvDfaNetCdfCore::EnterDataMode() const
+bool HvDfaNetCdfCore::EnterMode(bool define) const
 {
-  if (!defining)
+  if (defining == define)
     return true;
-  if (const int code = nc_enddef(id))
+  if (const int code = define ? nc_redef(id) : nc_enddef(id))
   {
     Failed(code);
     return false;
   }
-  defining = false;
-  return true;
-}
-
-bool HvDfaNetCdfCore::EnterDefineMode() const
-{
-  if (defining)
-    return true;
-  if (const int code = nc_redef(id))
-  {
-    Failed(code);
-    return false;
-  }
-  defining = true;
+  defining = define;
   return true;
 }
 
@@ -209,7 +196,7 @@ bool HvDfaNetCdfCore::EnterDefineMode() const
 
 void HvDfaNetCdfCore::DefineDim(const std::string& name, long size)
 {
-  if (!Usable() || !EnterDefineMode())
+  if (!Usable() || !EnterMode(true))
     return;
   changed = true;
   int dim = -1;
@@ -230,7 +217,7 @@ void HvDfaNetCdfCore::DefineVar(const std::string& name, int type, const std::ve
     if (dimIds[d] < 0)
       return;
   }
-  if (!EnterDefineMode())
+  if (!EnterMode(true))
     return;
   changed = true;
   int var = -1;
@@ -240,7 +227,7 @@ void HvDfaNetCdfCore::DefineVar(const std::string& name, int type, const std::ve
 
 void HvDfaNetCdfCore::DefineAtt(int var, const std::string& name, int type, size_t count, const void* values)
 {
-  if (!Usable() || !EnterDefineMode())
+  if (!Usable() || !EnterMode(true))
     return;
   changed = true;
   if (const int code = nc_put_att(id, VarOrGlobal(var), name.c_str(), type, count, values))
@@ -510,7 +497,7 @@ bool HvDfaNetCdfCore::Corner(const Variable& var, int count, const long* indices
 template <class T>
 bool HvDfaNetCdfCore::Transfer(const Variable& var, const size_t* start, const size_t* count, T* values)
 {
-  if (!Owns(var) || !EnterDataMode())
+  if (!Owns(var) || !EnterMode(false))
     return false;
   if (std::is_const<T>::value)
     changed = true;
@@ -563,7 +550,7 @@ void HvDfaNetCdfCore::SetPrefill(bool on)
   if (!Usable())
     return;
   // The variables defined so far get their fill values when the definition ends: end it first.
-  if (!on && !EnterDataMode())
+  if (!on && !EnterMode(false))
     return;
   int previous = 0; // no-mutate: the library sets it, nobody reads it
   if (const int code = nc_set_fill(id, on ? NC_FILL : NC_NOFILL, &previous))

@@ -4,14 +4,11 @@
 #include <vector>
 
 #include "HvDatDefs.h"
-#include "HvDatLatitude.h"
-#include "HvDatLeveledRecord.h"
-#include "HvDatLongitude.h"
-#include "HvDatPosition.h"
 #include "HvDatProfile.h"
 #include "HvDfaOceanSiteScan.h"
 #include "HvPltDate.h"
 #include "HvPltTime.h"
+#include "HvDfaTestProfiles.h"
 
 namespace
 {
@@ -20,51 +17,8 @@ using Values = std::vector<double>;
 constexpr double k_undefined = HvDat_k_undefinedDouble;
 constexpr char k_none = HvDat_k_undefinedChar;
 
-// One measure of a record: code, value, quality.
-struct Measure
-{
-  const char* code;
-  double value;
-  char quality;
-};
-
-// Profiles owned by a test, with their records.
-class Profiles
-{
-public:
-  Profiles() = default;
-  Profiles(const Profiles&) = delete;
-  ~Profiles()
-  {
-    for (HvDatProfile* profile : list)
-    {
-      profile->DeleteAllRecords();
-      delete profile;
-    }
-  }
-  HvDatProfile& Add(const HvPltTime& time, double latitude, double longitude)
-  {
-    list.push_back(new HvDatProfile());
-    HvDatProfile& profile = *list.back();
-    profile.SetDateTime(time);
-    HvDatPosition position;
-    if (latitude != k_undefined)
-      position.SetLatitude(HvDatLatitude(latitude));
-    if (longitude != k_undefined)
-      position.SetLongitude(HvDatLongitude(longitude));
-    profile.SetPosition(position);
-    return profile;
-  }
-  static void Record(HvDatProfile& profile, int level, const std::vector<Measure>& measures)
-  {
-    auto* record = new HvDatLeveledRecord();
-    record->SetLevel(level);
-    for (const Measure& m : measures)
-      record->AddMeasure(HvDatMeasure(std::string(m.code), m.value, m.quality));
-    profile.AddRecord(record);
-  }
-  std::vector<HvDatProfile*> list;
-};
+using HvDfaTest::Measure;
+using HvDfaTest::Profiles;
 
 HvPltTime Day(int day) { return HvPltTime(HvPltDate(day, 1, 2009), 0, 0, 0); }
 
@@ -88,14 +42,14 @@ TEST(HvDfaOceanSiteScanTest, CodesInTheirOrderWithTheVerticalOnesInFront)
     Profiles profiles;
     for (const auto& codes : c.profiles)
     {
-      HvDatProfile& profile = profiles.Add(Day(1), 10, 20);
+      HvDatProfile& profile = profiles.Add(Day(1), k_none, 10, 20);
       std::vector<Measure> measures;
       for (const char* code : codes)
         measures.push_back({code, 1.0, '1'});
-      Profiles::Record(profile, 1, measures);
+      profiles.AddRecord(profile, 1, measures);
     }
     Texts codes = c.known;
-    HvDfaOceanSiteScan::Extent(profiles.list, codes);
+    HvDfaOceanSiteScan::Extent(profiles.List(), codes);
     EXPECT_EQ(codes, c.codes);
   }
 }
@@ -104,17 +58,17 @@ TEST(HvDfaOceanSiteScanTest, CodesInTheirOrderWithTheVerticalOnesInFront)
 TEST(HvDfaOceanSiteScanTest, ExtentOfTheProfiles)
 {
   Profiles profiles;
-  HvDatProfile& first = profiles.Add(Day(5), 43.25, k_undefined);
-  Profiles::Record(first, 1, {{"DEPH", 12.5, '1'}, {"PRES", 99, '1'}});
-  Profiles::Record(first, 2, {{"PRES", 30, '1'}});
-  HvDatProfile& second = profiles.Add(Day(2), -7.5, 7.5);
-  Profiles::Record(second, 1, {{"TEMP", 14, '1'}});
-  Profiles::Record(second, 2, {{"DEPH", k_undefined, '1'}, {"PRES", 2, '1'}});
-  Profiles::Record(second, 3, {{"PRES", 1000, '1'}});
-  HvDatProfile& third = profiles.Add(Day(9), 44, 8.75);
-  Profiles::Record(third, 1, {{"PRES", 10, '1'}});
+  HvDatProfile& first = profiles.Add(Day(5), k_none, 43.25, k_undefined);
+  profiles.AddRecord(first, 1, {{"DEPH", 12.5, '1'}, {"PRES", 99, '1'}});
+  profiles.AddRecord(first, 2, {{"PRES", 30, '1'}});
+  HvDatProfile& second = profiles.Add(Day(2), k_none, -7.5, 7.5);
+  profiles.AddRecord(second, 1, {{"TEMP", 14, '1'}});
+  profiles.AddRecord(second, 2, {{"DEPH", k_undefined, '1'}, {"PRES", 2, '1'}});
+  profiles.AddRecord(second, 3, {{"PRES", 1000, '1'}});
+  HvDatProfile& third = profiles.Add(Day(9), k_none, 44, 8.75);
+  profiles.AddRecord(third, 1, {{"PRES", 10, '1'}});
   Texts codes;
-  const HvDfaOceanSiteScan::Result scan = HvDfaOceanSiteScan::Extent(profiles.list, codes);
+  const HvDfaOceanSiteScan::Result scan = HvDfaOceanSiteScan::Extent(profiles.List(), codes);
   EXPECT_EQ(scan.first, Day(2));
   EXPECT_EQ(scan.last, Day(9));
   EXPECT_EQ(Values({scan.latitude.min, scan.latitude.max}), Values({-7.5, 44}));
@@ -126,8 +80,8 @@ TEST(HvDfaOceanSiteScanTest, ExtentOfTheProfiles)
   EXPECT_TRUE(scan.depths.empty());
 
   // An undated profile takes part as the earliest date; nothing at all leaves everything undefined.
-  profiles.Add(HvDat_k_undefinedDateTime, 0, 0);
-  EXPECT_EQ(HvDfaOceanSiteScan::Extent(profiles.list, codes).first, HvDat_k_undefinedDateTime);
+  profiles.Add(HvDat_k_undefinedDateTime, k_none, 0, 0);
+  EXPECT_EQ(HvDfaOceanSiteScan::Extent(profiles.List(), codes).first, HvDat_k_undefinedDateTime);
   const HvDfaOceanSiteScan::Result none = HvDfaOceanSiteScan::Extent({}, codes);
   EXPECT_EQ(none.first, HvDat_k_undefinedDateTime);
   EXPECT_EQ(none.last, HvDat_k_undefinedDateTime);
@@ -160,7 +114,7 @@ TEST(HvDfaOceanSiteScanTest, DepthAxisKeptOnlyWhenItFitsTheLevels)
     Profiles profiles;
     for (int p = 0; p < 2; ++p)
     {
-      HvDatProfile& profile = profiles.Add(Day(1 + p), 1, 1);
+      HvDatProfile& profile = profiles.Add(Day(1 + p), k_none, 1, 1);
       const int firstLevel = p == 0 ? 1 : c.secondFirstLevel;
       for (size_t j = 0; j < c.records.size(); ++j)
       {
@@ -168,18 +122,18 @@ TEST(HvDfaOceanSiteScanTest, DepthAxisKeptOnlyWhenItFitsTheLevels)
         // The second profile's qualities differ: the first occurrence's stay.
         for (Measure& m : measures)
           m.quality = p == 0 ? m.quality : '9';
-        Profiles::Record(profile, firstLevel + static_cast<int>(j), measures);
+        profiles.AddRecord(profile, firstLevel + static_cast<int>(j), measures);
       }
     }
     Values depths;
     std::vector<char> qualities;
-    EXPECT_EQ(HvDfaOceanSiteScan::DepthAxis(profiles.list, 3, depths, qualities), c.kept);
+    EXPECT_EQ(HvDfaOceanSiteScan::DepthAxis(profiles.List(), 3, depths, qualities), c.kept);
     EXPECT_EQ(depths, c.depths);
     EXPECT_EQ(std::string(qualities.begin(), qualities.end()), c.qualities);
 
     // The whole scan takes the same axis when the codes hold DEPH.
     Texts codes;
-    const HvDfaOceanSiteScan::Result scan = HvDfaOceanSiteScan::Scan(profiles.list, codes);
+    const HvDfaOceanSiteScan::Result scan = HvDfaOceanSiteScan::Scan(profiles.List(), codes);
     EXPECT_EQ(scan.depths, c.depths);
     EXPECT_EQ(scan.depthAxisDropped, !c.kept);
   }
