@@ -60,7 +60,7 @@ public:
   // Closes the file: the code of a failed close or of a write failure still pending, 0 when
   // everything reached the file (and when no file was open).
   int Release();
-  bool IsOpen() const { return id >= 0; }
+  bool IsOpen() const { return id != k_noFile; }
   const std::string& Path() const { return path; }
   // Puts what is pending on the disk.
   void Sync();
@@ -142,7 +142,9 @@ private:
   template <class F>
   std::string Named(F&& inquire) const;
 
-  int id = -1;
+  // The library's number of the open file; one it never gives a file while none is open.
+  static constexpr int k_noFile = -1; // no-mutate: any number that the library gives no file
+  int id = k_noFile;
   std::string path; // the open file's name, for the messages
   mutable bool defining = false;
   bool changed = false;

@@ -193,8 +193,9 @@ public:
   void GetVarAttValue(const std::string& var, const std::string& name, float& value) const;
   void GetVarAttValue(const std::string& var, const std::string& name, std::string& value) const;
 
-  // The library's objects. Dimensions and variables belong to the file; the attribute objects
-  // are new ones that the caller deletes.
+  // The library's objects, of the read-only view: they read the file as it was when they were
+  // given out (the view is opened again after each change) and stay valid until Close. Dimensions
+  // and variables belong to the view; the attribute objects are new ones that the caller deletes.
   NcDim* GetDim(const std::string& name) const;
   NcDim* GetDim(int position) const;
   NcVar* GetVar(const std::string& name) const;

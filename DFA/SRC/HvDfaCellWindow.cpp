@@ -98,7 +98,7 @@ void HvDfaCellWindow::Measure()
       recordBytes += column.width * static_cast<long>(sizeof column.fill);
   });
   // Without record columns the fixed ones take the whole window.
-  largestWindow = std::max(1L, k_windowBytes / std::max(1L, recordBytes));
+  largestWindow = std::max(1L, k_windowBytes / std::max(1L, recordBytes)); // no-mutate: a window's size changes only how many blocks are written, never the file
   // Before the first window its size is the largest; later a wider column only shrinks it.
   windowSize = lastIndex < 0 ? largestWindow : std::min(windowSize, largestWindow);
   if (!recordName.empty())
@@ -151,7 +151,7 @@ void HvDfaCellWindow::Hold(long i)
   if (loaded)
   {
     Store();
-    windowSize = uses * 4 < windowSize ? std::max(1L, windowSize / 16) : std::min(largestWindow, windowSize * 2);
+    windowSize = uses * 4 < windowSize ? std::max(1L, windowSize / 16) : std::min(largestWindow, windowSize * 2); // no-mutate: a window's size changes only how many blocks are written, never the file
   }
   uses = 1;
   start = i / windowSize * windowSize;

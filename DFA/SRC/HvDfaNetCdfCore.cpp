@@ -1,5 +1,6 @@
 #include "HvDfaNetCdfCore.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -94,7 +95,7 @@ int OpeningError(const std::string& path, int flags)
       code = NC_EMAXNAME;
     if (code == NC_NOERR) // no-mutate: the library writes no variable beyond its limit to test with
       code = nc_inq_varndims(id, v, &varDims);
-    if (code == NC_NOERR && varDims > NC_MAX_VAR_DIMS)
+    if (code == NC_NOERR && varDims > NC_MAX_VAR_DIMS) // no-mutate: the library writes no variable beyond its limit to test with
       code = NC_EMAXDIMS;
   }
   nc_close(id);
@@ -122,18 +123,17 @@ int HvDfaNetCdfCore::Open(const std::string& name, const std::string& mode, size
   // that leaves in the system error number is no error of the run.
   errno = 0;
   if (code != NC_NOERR)
-    id = -1;
+    id = k_noFile;
   defining = replace;
-  changed = true;
   return code;
 }
 
 int HvDfaNetCdfCore::Release()
 {
-  if (id >= 0)
+  if (id != k_noFile)
   {
     const int closing = id;
-    id = -1;
+    id = k_noFile;
     if (const int code = nc_close(closing))
       Failed(code);
   }
@@ -165,7 +165,7 @@ void HvDfaNetCdfCore::Failed(int code) const { errors.Failed(code, path); }
 
 bool HvDfaNetCdfCore::Usable() const
 {
-  if (id >= 0)
+  if (id != k_noFile)
     return true;
   Failed(NC_EBADID);
   return false;
@@ -173,7 +173,7 @@ bool HvDfaNetCdfCore::Usable() const
 
 bool HvDfaNetCdfCore::Owns(const Variable& var) const
 {
-  if (id >= 0 && var.fileId == id)
+  if (id != k_noFile && var.fileId == id)
     return true;
   Failed(NC_EBADID);
   return false;
@@ -199,7 +199,7 @@ void HvDfaNetCdfCore::DefineDim(const std::string& name, long size)
   if (!Usable() || !EnterMode(true))
     return;
   changed = true;
-  int dim = -1;
+  int dim = -1; // no-mutate: set by the library, never read
   // A negative size is no size: the library would take it as a huge one.
   if (size < 0)
     return Failed(NC_EDIMSIZE);
@@ -220,7 +220,7 @@ void HvDfaNetCdfCore::DefineVar(const std::string& name, int type, const std::ve
   if (!EnterMode(true))
     return;
   changed = true;
-  int var = -1;
+  int var = -1; // no-mutate: set by the library, never read
   if (const int code = nc_def_var(id, name.c_str(), type, static_cast<int>(dims.size()), dimIds, &var))
     Failed(code);
 }
@@ -238,10 +238,10 @@ void HvDfaNetCdfCore::DefineAtt(int var, const std::string& name, int type, size
 
 bool HvDfaNetCdfCore::HasDim(const std::string& name) const
 {
-  int dim = -1;
+  int dim = -1; // no-mutate: read only after the library set it
   char found[NC_MAX_NAME + 1];
   // The library's lookup normalises the name first; an existence test answers for the exact text.
-  return id >= 0 && nc_inq_dimid(id, name.c_str(), &dim) == NC_NOERR &&
+  return id != k_noFile && nc_inq_dimid(id, name.c_str(), &dim) == NC_NOERR &&
          nc_inq_dimname(id, dim, found) == NC_NOERR && name == found;
 }
 
@@ -249,7 +249,7 @@ int HvDfaNetCdfCore::DimId(const std::string& name) const
 {
   if (!Usable())
     return -1;
-  int dim = -1;
+  int dim = -1; // no-mutate: read only after the library set it
   if (const int code = nc_inq_dimid(id, name.c_str(), &dim))
   {
     Failed(code);
@@ -261,13 +261,13 @@ int HvDfaNetCdfCore::DimId(const std::string& name) const
 HvDfaNetCdfCore::Variable HvDfaNetCdfCore::FindVariable(const std::string& name, Missing missing) const
 {
   const bool reported = missing == Missing::reported;
-  if (id < 0)
+  if (!IsOpen())
   {
     if (reported)
       Failed(NC_EBADID);
     return Variable();
   }
-  int var = -1;
+  int var = -1; // no-mutate: read only after the library set it
   int code = nc_inq_varid(id, name.c_str(), &var);
   // The library's lookup normalises the name first; the silent one, an existence test, answers
   // for the exact text only.
@@ -309,9 +309,10 @@ HvDfaNetCdfCore::Variable HvDfaNetCdfCore::Describe(int varId) const
     Failed(code);
     return Variable();
   }
-  int unlimited = -1;
+  int unlimited = -1; // no-mutate: the library sets it, -1 when the file has no unlimited dimension
   nc_inq_unlimdim(id, &unlimited);
-  for (int d = 0; d < described.dimCount && d < k_maxDims; ++d)
+  const int indexed = std::min(described.dimCount, k_maxDims);
+  for (int d = 0; d < indexed; ++d)
   {
     size_t length = 0;
     nc_inq_dimlen(id, dimIds[d], &length);
@@ -327,7 +328,7 @@ bool HvDfaNetCdfCore::HasAtt(int var, const std::string& name) const
 {
   int att = -1; // no-mutate: read only after the lookup set it
   char found[NC_MAX_NAME + 1];
-  return id >= 0 && nc_inq_attid(id, VarOrGlobal(var), name.c_str(), &att) == NC_NOERR &&
+  return id != k_noFile && nc_inq_attid(id, VarOrGlobal(var), name.c_str(), &att) == NC_NOERR &&
          nc_inq_attname(id, VarOrGlobal(var), att, found) == NC_NOERR && name == found;
 }
 
@@ -338,7 +339,7 @@ int HvDfaNetCdfCore::Count(F&& inquire) const
 {
   int count = 0;
   // No file has nothing to count.
-  if (id >= 0)
+  if (id != k_noFile)
     inquire(&count);
   return count;
 }
@@ -533,7 +534,7 @@ template <class T>
 T HvDfaNetCdfCore::FillValue(const Variable& var)
 {
   T value{};
-  if (!var.IsValid() || id < 0 || var.fileId != id)
+  if (!var.IsValid() || id == k_noFile || var.fileId != id)
     return value;
   size_t size = 0;
   // A type of another size would not fit the value.

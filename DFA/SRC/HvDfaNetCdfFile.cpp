@@ -40,10 +40,12 @@ const std::string& TestCatch()
   return *text;
 }
 
-// The indices of a scalar: none.
-constexpr std::array<long, 4> k_noIndices = {-1, -1, -1, -1};
+// The indices of a scalar: none (the first -1 ends them).
+constexpr std::array<long, 4> k_noIndices = {-1};
 // The edges of a single value: one cell along each dimension.
 constexpr size_t k_oneCell[] = {1, 1, 1, 1};
+// The number of indices of the short, int and double single-value forms.
+constexpr int k_threeIndices = 3;
 } // namespace
 
 // ---- Life cycle
@@ -219,23 +221,23 @@ void HvDfaNetCdfFile::PutOne(const Variable& var, const T& value, const Indices&
 
 void HvDfaNetCdfFile::PutValue(const std::string& var, unsigned char value, long i0, long i1, long i2, long i3)
 {
-  PutOne(Resolve(var), value, {i0, i1, i2, i3}, 4);
+  PutOne(Resolve(var), value, {i0, i1, i2, i3}, HvDfaNetCdfCore::k_maxDims);
 }
 void HvDfaNetCdfFile::PutValue(const std::string& var, char value, long i0, long i1, long i2, long i3)
 {
-  PutOne(Resolve(var), value, {i0, i1, i2, i3}, 4);
+  PutOne(Resolve(var), value, {i0, i1, i2, i3}, HvDfaNetCdfCore::k_maxDims);
 }
 void HvDfaNetCdfFile::PutValue(const std::string& var, short value, long i0, long i1, long i2)
 {
-  PutOne(Resolve(var), value, {i0, i1, i2, -1}, 3);
+  PutOne(Resolve(var), value, {i0, i1, i2}, k_threeIndices);
 }
 void HvDfaNetCdfFile::PutValue(const std::string& var, int value, long i0, long i1, long i2)
 {
-  PutOne(Resolve(var), value, {i0, i1, i2, -1}, 3);
+  PutOne(Resolve(var), value, {i0, i1, i2}, k_threeIndices);
 }
 void HvDfaNetCdfFile::PutValue(const std::string& var, float value, long i0, long i1, long i2, long i3)
 {
-  PutOne(Resolve(var), value, {i0, i1, i2, i3}, 4);
+  PutOne(Resolve(var), value, {i0, i1, i2, i3}, HvDfaNetCdfCore::k_maxDims);
 }
 void HvDfaNetCdfFile::PutValue(const std::string& var, double value, long i0, long i1, long i2)
 {
@@ -246,20 +248,20 @@ void HvDfaNetCdfFile::PutValue(const std::string& var, double value, long i0, lo
 
 void HvDfaNetCdfFile::PutValue(const Variable& var, unsigned char value, long i0, long i1, long i2, long i3)
 {
-  PutOne(var, value, {i0, i1, i2, i3}, 4);
+  PutOne(var, value, {i0, i1, i2, i3}, HvDfaNetCdfCore::k_maxDims);
 }
 void HvDfaNetCdfFile::PutValue(const Variable& var, char value, long i0, long i1, long i2, long i3)
 {
-  PutOne(var, value, {i0, i1, i2, i3}, 4);
+  PutOne(var, value, {i0, i1, i2, i3}, HvDfaNetCdfCore::k_maxDims);
 }
 void HvDfaNetCdfFile::PutValue(const Variable& var, float value, long i0, long i1, long i2, long i3)
 {
-  PutOne(var, value, {i0, i1, i2, i3}, 4);
+  PutOne(var, value, {i0, i1, i2, i3}, HvDfaNetCdfCore::k_maxDims);
 }
 void HvDfaNetCdfFile::PutValue(const Variable& var, double value, long i0, long i1, long i2)
 {
   EndDefaultErrorMode();
-  PutOne(var, value, {i0, i1, i2, -1}, 3);
+  PutOne(var, value, {i0, i1, i2}, k_threeIndices);
   ReportLastLibraryError();
 }
 
@@ -349,16 +351,14 @@ void HvDfaNetCdfFile::PutValues(const std::string& var, const std::string* texts
     return;
   const long first = firstStart == -1 ? 0 : firstStart;
   const long second = secondStart == -1 ? 0 : secondStart;
+  // A variable of one dimension takes no index.
   if (found.DimCount() == 1)
-  {
-    const long indices[] = {-1, -1, -1};
-    PutText(found, texts[0], indices);
-  }
+    PutText(found, texts[0], nullptr);
   else if (found.DimCount() == 2)
   {
     for (long k = 0; k < firstCount; ++k)
     {
-      const long indices[] = {first + k, -1, -1};
+      const long indices[] = {first + k};
       PutText(found, texts[k], indices);
     }
   }
@@ -367,7 +367,7 @@ void HvDfaNetCdfFile::PutValues(const std::string& var, const std::string* texts
     for (long k = 0; k < firstCount; ++k)
       for (long m = 0; m < secondCount; ++m)
       {
-        const long indices[] = {first + k, second + m, -1};
+        const long indices[] = {first + k, second + m};
         PutText(found, texts[k * secondCount + m], indices);
       }
   }
@@ -555,21 +555,21 @@ void HvDfaNetCdfFile::GetValues(const std::string& var, std::string* texts, long
   if (CheckVarNameExistence(var) == 0)
   {
     std::string ignored;
-    GetValue(var, ignored, -1, -1, -1);
+    GetChecked(var, ignored, k_noIndices);
     return;
   }
   const int n = GetNumberOfVarDims(var);
   const long first = firstStart == -1 ? 0 : firstStart;
   const long second = secondStart == -1 ? 0 : secondStart;
   if (n == 1)
-    GetValue(var, texts[0], -1, -1, -1);
+    GetChecked(var, texts[0], k_noIndices);
   else if (n == 2)
     for (long k = 0; k < firstCount; ++k)
-      GetValue(var, texts[k], first + k, -1, -1);
+      GetChecked(var, texts[k], {first + k});
   else if (n == 3)
     for (long k = 0; k < firstCount; ++k)
       for (long m = 0; m < secondCount; ++m)
-        GetValue(var, texts[k * secondCount + m], first + k, second + m, -1);
+        GetChecked(var, texts[k * secondCount + m], {first + k, second + m});
 }
 
 template <class T>
@@ -768,7 +768,8 @@ void HvDfaNetCdfFile::SetCur(const std::string& var, long i0, long i1, long i2, 
     return;
   std::vector<long> corner(static_cast<size_t>(std::max(described.DimCount(), HvDfaNetCdfCore::k_maxDims)), 0L);
   std::copy(start, start + HvDfaNetCdfCore::k_maxDims, corner.begin());
-  if (const int code = HvDfaNetCdfErrorMode::Call([&] { return found->set_cur(corner.data()) != 0; }, NC_EINVALCOORDS))
+  const int code = HvDfaNetCdfErrorMode::Call([&] { return found->set_cur(corner.data()) != 0; }, NC_EINVALCOORDS);
+  if (code != NC_NOERR) // no-mutate: the corner is checked first; the library finds no other fault in it
     core.Failed(code);
 }
 

@@ -60,7 +60,7 @@ struct FixedAttribute
   const char* name;
   Kind kind;
   const char* text;
-  int number;
+  int number = 0;
   const unsigned char* bytes = nullptr;
 };
 using Att = FixedAttribute;
@@ -100,24 +100,23 @@ constexpr unsigned char k_qualityFlags[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 // Every quality variable. The fill value is the byte 0x80 (-128 as netCDF reads it).
 constexpr FixedAttribute k_qualityAttributes[] = {
-    {"long_name", Att::e_text, "quality flag", 0},
-    {"conventions", Att::e_text, "OceanSites reference table 2", 0},
+    {"long_name", Att::e_text, "quality flag"},
+    {"conventions", Att::e_text, "OceanSites reference table 2"},
     {"_FillValue", Att::e_byte, nullptr, 0x80},
     {"valid_min", Att::e_byte, nullptr, 0},
     {"valid_max", Att::e_byte, nullptr, 9},
     {"flag_values", Att::e_bytes, nullptr, static_cast<int>(std::size(k_qualityFlags)), k_qualityFlags},
     {"flag_meanings", Att::e_text,
      "no_qc_performed good_data probably_good_data bad_data_that_are_potentially_correctable bad_data "
-     "value_changed not_used nominal_value interpolated_value missing_value",
-     0},
+     "value_changed not_used nominal_value interpolated_value missing_value"},
 };
 
 // Every processing-mode variable.
 constexpr FixedAttribute k_modeAttributes[] = {
-    {"long_name", Att::e_text, "method of data processing", 0},
-    {"conventions", Att::e_text, "OceanSITES reference table 5", 0},
-    {"flag_values", Att::e_text, "R, P, D, M", 0},
-    {"flag_meanings", Att::e_text, "realtime post-recovery delayed-mode mixed", 0},
+    {"long_name", Att::e_text, "method of data processing"},
+    {"conventions", Att::e_text, "OceanSITES reference table 5"},
+    {"flag_values", Att::e_text, "R, P, D, M"},
+    {"flag_meanings", Att::e_text, "realtime post-recovery delayed-mode mixed"},
     {"_FillValue", Att::e_char, nullptr, ' '},
 };
 
@@ -605,7 +604,7 @@ long HvDfaOceanSiteFile::DepthIndex(const HvDatRecord& record, long position)
   // A depth outside the axis (a profile that was not scanned) keeps its position.
   const long index = found != depthIndex.end() ? found->second : position;
   if (slot >= lastDepthIndex.size())
-    lastDepthIndex.resize(slot + 1, {std::numeric_limits<double>::quiet_NaN(), 0});
+    lastDepthIndex.resize(slot + 1, {std::numeric_limits<double>::quiet_NaN(), 0}); // no-mutate: an empty slot's index is never read, its NaN equals no depth
   lastDepthIndex[slot] = {depth, index};
   return index;
 }

@@ -271,7 +271,7 @@ struct DepthAxis
   std::string name; // empty when the file has neither DEPTH nor DEPH
   std::string quality;
   double fill = HvDat_k_undefinedDouble;
-  bool perProfile = false;
+  bool perProfile = false; // no-mutate: set again before any read
 
   long First(long i, long j) const { return perProfile ? i : j; }
   long Second(long j) const { return perProfile ? j : -1; }

@@ -90,8 +90,8 @@ void HvDfaOceanSiteScan::Range::Take(double value)
 std::size_t HvDfaOceanSiteScan::DepthHash::operator()(double depth) const
 {
   if (depth == 0.0)
-    return 0;
-  std::uint64_t bits = 0;
+    return 0; // no-mutate: any one value serves both zeros
+  std::uint64_t bits = 0; // no-mutate: every bit set again by the copy
   std::memcpy(&bits, &depth, sizeof bits);
   // A 64-bit finaliser: every bit of the value reaches the low bits the table uses.
   bits ^= bits >> 33;
