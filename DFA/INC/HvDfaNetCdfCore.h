@@ -78,8 +78,6 @@ public:
   // The dimension's number; -1 after reporting that the file has none of the name.
   int DimId(const std::string& name) const;
   Variable FindVariable(const std::string& name, Missing missing) const;
-  // The variable of that number; invalid after reporting a number the file does not have.
-  Variable VariableAt(int position) const;
   bool HasAtt(int var, const std::string& name) const;
 
   // Information.
@@ -104,9 +102,9 @@ public:
   // the variable.
   bool Corner(const Variable& var, int count, const long* indices, size_t* start) const;
   // A block between memory and the file: constant values are written, the others read. For
-  // unsigned char (netCDF byte), char, short, int, float and double. False after a failure.
+  // unsigned char (netCDF byte), char, short, int, float and double.
   template <class T>
-  bool Transfer(const Variable& var, const size_t* start, const size_t* count, T* values);
+  void Transfer(const Variable& var, const size_t* start, const size_t* count, T* values);
   // A block checked against the variable's fixed dimensions (1 to 4) first.
   template <class T>
   void Block(const Variable& var, T* values, const size_t* start, const size_t* count);
@@ -130,8 +128,6 @@ public:
   HvDfaNetCdfCore& operator=(const HvDfaNetCdfCore&) = delete;
 
 private:
-  // The file open for the call; else a failure reported.
-  bool Usable() const;
   // Definition mode (define true) or data mode, as a call needs it; false after a failure.
   bool EnterMode(bool define) const;
   Variable Describe(int varId) const;

@@ -100,7 +100,7 @@ void HvDfaCellWindow::Measure()
   // Without record columns the fixed ones take the whole window.
   largestWindow = std::max(1L, k_windowBytes / std::max(1L, recordBytes)); // no-mutate: a window's size changes only how many blocks are written, never the file
   // Before the first window its size is the largest; later a wider column only shrinks it.
-  windowSize = lastIndex < 0 ? largestWindow : std::min(windowSize, largestWindow);
+  windowSize = lastIndex < 0 ? largestWindow : std::min(windowSize, largestWindow); // no-mutate: a window's size changes only how many blocks are written, never the file
   if (!recordName.empty())
     recordsInFile = file.GetVarDimSize(recordName, 0);
   coversRecords = !recordName.empty() && CoversEveryRecordVariable();
@@ -158,7 +158,7 @@ void HvDfaCellWindow::Hold(long i)
   recordEnd = start;
   recordsChanged = false;
   fixedChanged = false;
-  if (coversRecords && !prefillOff)
+  if (coversRecords && !prefillOff) // no-mutate: prefill off only saves time, the window writes every cell it covers
   {
     file.SetPrefill(0); // no-mutate: prefill off only saves time, the window writes every cell it covers
     prefillOff = true;

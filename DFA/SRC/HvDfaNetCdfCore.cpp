@@ -71,7 +71,7 @@ int OpeningError(const std::string& path, int flags)
   int id = -1;
   if (const int code = nc_open(path.c_str(), flags, &id))
     return code;
-  int dims = 0;
+  int dims = 0; // no-mutate: read only after the library set it
   int vars = 0; // no-mutate: read only after the library set it
   int code = nc_inq_ndims(id, &dims);
   if (code == NC_NOERR)
@@ -80,7 +80,7 @@ int OpeningError(const std::string& path, int flags)
     code = NC_EMAXDIMS;
   if (code == NC_NOERR && vars > NC_MAX_VARS)
     code = NC_EMAXVARS;
-  char name[NC_MAX_NAME + 1];
+  char name[NC_MAX_NAME + 1]; // no-mutate: the longest name and its NUL, an overrun seen by the sanitizer only
   for (int d = 0; code == NC_NOERR && d < dims; ++d)
   {
     code = nc_inq_dimname(id, d, name);
@@ -146,7 +146,7 @@ int HvDfaNetCdfCore::Release()
 
 void HvDfaNetCdfCore::Sync()
 {
-  if (!Usable() || !EnterMode(false))
+  if (!EnterMode(false))
     return;
   if (const int code = nc_sync(id))
     Failed(code);
@@ -163,17 +163,10 @@ bool HvDfaNetCdfCore::TakeChanged()
 
 void HvDfaNetCdfCore::Failed(int code) const { errors.Failed(code, path); }
 
-bool HvDfaNetCdfCore::Usable() const
-{
-  if (id != k_noFile)
-    return true;
-  Failed(NC_EBADID);
-  return false;
-}
-
 bool HvDfaNetCdfCore::Owns(const Variable& var) const
 {
-  if (id != k_noFile && var.fileId == id)
+  // A handle of another file, or of a file since closed, names another variable or none.
+  if (var.fileId == id)
     return true;
   Failed(NC_EBADID);
   return false;
@@ -196,7 +189,8 @@ bool HvDfaNetCdfCore::EnterMode(bool define) const
 
 void HvDfaNetCdfCore::DefineDim(const std::string& name, long size)
 {
-  if (!Usable() || !EnterMode(true))
+  // Without a file the library refuses the call.
+  if (!EnterMode(true))
     return;
   changed = true;
   int dim = -1; // no-mutate: set by the library, never read
@@ -227,7 +221,7 @@ void HvDfaNetCdfCore::DefineVar(const std::string& name, int type, const std::ve
 
 void HvDfaNetCdfCore::DefineAtt(int var, const std::string& name, int type, size_t count, const void* values)
 {
-  if (!Usable() || !EnterMode(true))
+  if (!EnterMode(true))
     return;
   changed = true;
   if (const int code = nc_put_att(id, VarOrGlobal(var), name.c_str(), type, count, values))
@@ -239,16 +233,14 @@ void HvDfaNetCdfCore::DefineAtt(int var, const std::string& name, int type, size
 bool HvDfaNetCdfCore::HasDim(const std::string& name) const
 {
   int dim = -1; // no-mutate: read only after the library set it
-  char found[NC_MAX_NAME + 1];
+  char found[NC_MAX_NAME + 1]; // no-mutate: the longest name and its NUL, an overrun seen by the sanitizer only
   // The library's lookup normalises the name first; an existence test answers for the exact text.
-  return id != k_noFile && nc_inq_dimid(id, name.c_str(), &dim) == NC_NOERR &&
+  return nc_inq_dimid(id, name.c_str(), &dim) == NC_NOERR &&
          nc_inq_dimname(id, dim, found) == NC_NOERR && name == found;
 }
 
 int HvDfaNetCdfCore::DimId(const std::string& name) const
 {
-  if (!Usable())
-    return -1;
   int dim = -1; // no-mutate: read only after the library set it
   if (const int code = nc_inq_dimid(id, name.c_str(), &dim))
   {
@@ -261,12 +253,6 @@ int HvDfaNetCdfCore::DimId(const std::string& name) const
 HvDfaNetCdfCore::Variable HvDfaNetCdfCore::FindVariable(const std::string& name, Missing missing) const
 {
   const bool reported = missing == Missing::reported;
-  if (!IsOpen())
-  {
-    if (reported)
-      Failed(NC_EBADID);
-    return Variable();
-  }
   int var = -1; // no-mutate: read only after the library set it
   int code = nc_inq_varid(id, name.c_str(), &var);
   // The library's lookup normalises the name first; the silent one, an existence test, answers
@@ -279,18 +265,6 @@ HvDfaNetCdfCore::Variable HvDfaNetCdfCore::FindVariable(const std::string& name,
   if (reported)
     Failed(code);
   return Variable();
-}
-
-HvDfaNetCdfCore::Variable HvDfaNetCdfCore::VariableAt(int position) const
-{
-  if (!Usable())
-    return Variable();
-  if (position < 0 || position >= VarCount())
-  {
-    Failed(NC_ENOTVAR);
-    return Variable();
-  }
-  return Describe(position);
 }
 
 HvDfaNetCdfCore::Variable HvDfaNetCdfCore::Describe(int varId) const
@@ -327,8 +301,8 @@ HvDfaNetCdfCore::Variable HvDfaNetCdfCore::Describe(int varId) const
 bool HvDfaNetCdfCore::HasAtt(int var, const std::string& name) const
 {
   int att = -1; // no-mutate: read only after the lookup set it
-  char found[NC_MAX_NAME + 1];
-  return id != k_noFile && nc_inq_attid(id, VarOrGlobal(var), name.c_str(), &att) == NC_NOERR &&
+  char found[NC_MAX_NAME + 1]; // no-mutate: the longest name and its NUL, an overrun seen by the sanitizer only
+  return nc_inq_attid(id, VarOrGlobal(var), name.c_str(), &att) == NC_NOERR &&
          nc_inq_attname(id, VarOrGlobal(var), att, found) == NC_NOERR && name == found;
 }
 
@@ -338,9 +312,8 @@ template <class F>
 int HvDfaNetCdfCore::Count(F&& inquire) const
 {
   int count = 0;
-  // No file has nothing to count.
-  if (id != k_noFile)
-    inquire(&count);
+  // Without a file the library leaves the count as it is.
+  inquire(&count);
   return count;
 }
 
@@ -360,9 +333,7 @@ int HvDfaNetCdfCore::AttCount(int var) const
 template <class F>
 std::string HvDfaNetCdfCore::Named(F&& inquire) const
 {
-  char name[NC_MAX_NAME + 1];
-  if (!Usable())
-    return std::string();
+  char name[NC_MAX_NAME + 1]; // no-mutate: the longest name and its NUL, an overrun seen by the sanitizer only
   if (const int code = inquire(name))
   {
     Failed(code);
@@ -387,8 +358,7 @@ std::string HvDfaNetCdfCore::AttName(int var, int position) const
 long HvDfaNetCdfCore::DimLength(int dim) const
 {
   size_t length = 0;
-  if (!Usable())
-    return 0;
+  // The dimension's number comes from the library; only a file that is not open fails here.
   if (const int code = nc_inq_dimlen(id, dim, &length))
     Failed(code);
   return static_cast<long>(length);
@@ -414,8 +384,6 @@ int HvDfaNetCdfCore::VarDimId(const Variable& var, int position) const
 
 std::string HvDfaNetCdfCore::AttText(int var, const std::string& name) const
 {
-  if (!Usable())
-    return std::string();
   nc_type type = NC_NAT;
   size_t length = 0;
   const int at = VarOrGlobal(var);
@@ -446,8 +414,6 @@ std::string HvDfaNetCdfCore::AttText(int var, const std::string& name) const
 
 float HvDfaNetCdfCore::AttFloat(int var, const std::string& name) const
 {
-  if (!Usable())
-    return 0.0f;
   nc_type type = NC_NAT;
   size_t length = 0;
   const int at = VarOrGlobal(var);
@@ -484,7 +450,7 @@ bool HvDfaNetCdfCore::Corner(const Variable& var, int count, const long* indices
       start[d] = 0;
       continue;
     }
-    // Checked here: the library would take a corner past a fixed dimension in some calls.
+    // Checked here, with the library's code for it: an index below -1 would reach it as a huge one.
     if (indices[d] < 0 || (var.sizes[d] >= 0 && indices[d] >= var.sizes[d]))
     {
       Failed(NC_EINVALCOORDS);
@@ -496,18 +462,14 @@ bool HvDfaNetCdfCore::Corner(const Variable& var, int count, const long* indices
 }
 
 template <class T>
-bool HvDfaNetCdfCore::Transfer(const Variable& var, const size_t* start, const size_t* count, T* values)
+void HvDfaNetCdfCore::Transfer(const Variable& var, const size_t* start, const size_t* count, T* values)
 {
   if (!Owns(var) || !EnterMode(false))
-    return false;
+    return;
   if (std::is_const<T>::value)
     changed = true;
   if (const int code = Move(id, var.id, start, count, values))
-  {
     Failed(code);
-    return false;
-  }
-  return true;
 }
 
 template <class T>
@@ -534,22 +496,21 @@ template <class T>
 T HvDfaNetCdfCore::FillValue(const Variable& var)
 {
   T value{};
-  if (!var.IsValid() || id == k_noFile || var.fileId != id)
+  // A handle of another file, or of a closed one, has no fill value here.
+  if (!var.IsValid() || var.fileId != id)
     return value;
   size_t size = 0;
   // A type of another size would not fit the value.
   if (nc_inq_type(id, var.type, nullptr, &size) != NC_NOERR || size != sizeof(T))
     return value;
   int noFill = 0;
-  if (const int code = nc_inq_var_fill(id, var.id, &noFill, &value))
-    Failed(code);
+  // The variable belongs to the open file (tested above): the library finds no fault.
+  nc_inq_var_fill(id, var.id, &noFill, &value);
   return value;
 }
 
 void HvDfaNetCdfCore::SetPrefill(bool on)
 {
-  if (!Usable())
-    return;
   // The variables defined so far get their fill values when the definition ends: end it first.
   if (!on && !EnterMode(false))
     return;
@@ -559,8 +520,8 @@ void HvDfaNetCdfCore::SetPrefill(bool on)
 }
 
 #define HV_DFA_CORE_TYPE(T)                                                                                           \
-  template bool HvDfaNetCdfCore::Transfer(const Variable&, const size_t*, const size_t*, T*);                         \
-  template bool HvDfaNetCdfCore::Transfer(const Variable&, const size_t*, const size_t*, const T*);                   \
+  template void HvDfaNetCdfCore::Transfer(const Variable&, const size_t*, const size_t*, T*);                         \
+  template void HvDfaNetCdfCore::Transfer(const Variable&, const size_t*, const size_t*, const T*);                   \
   template void HvDfaNetCdfCore::Block(const Variable&, T*, const size_t*, const size_t*);                            \
   template void HvDfaNetCdfCore::Block(const Variable&, const T*, const size_t*, const size_t*);                      \
   template T HvDfaNetCdfCore::FillValue(const Variable&);

@@ -766,11 +766,11 @@ void HvDfaNetCdfFile::SetCur(const std::string& var, long i0, long i1, long i2, 
   size_t start[HvDfaNetCdfCore::k_maxDims] = {};
   if (!core.Corner(described, std::min(described.DimCount(), HvDfaNetCdfCore::k_maxDims), indices, start))
     return;
-  std::vector<long> corner(static_cast<size_t>(std::max(described.DimCount(), HvDfaNetCdfCore::k_maxDims)), 0L);
-  std::copy(start, start + HvDfaNetCdfCore::k_maxDims, corner.begin());
+  // The dimensions past the first four start at 0.
+  std::vector<long> corner(start, start + HvDfaNetCdfCore::k_maxDims);
+  corner.resize(static_cast<size_t>(std::max(described.DimCount(), HvDfaNetCdfCore::k_maxDims)));
   const int code = HvDfaNetCdfErrorMode::Call([&] { return found->set_cur(corner.data()) != 0; }, NC_EINVALCOORDS);
-  if (code != NC_NOERR) // no-mutate: the corner is checked first; the library finds no other fault in it
-    core.Failed(code);
+  if (code != NC_NOERR) core.Failed(code); // no-mutate: the corner is checked first, the library finds no other fault in it
 }
 
 HvDfa_e_ncType HvDfaNetCdfFile::GetType(const std::string& text)

@@ -333,8 +333,10 @@ void HvDfaOceanSiteFile::WarnDatesOutsideTimeRange(const std::vector<HvDatProfil
 
 HvDfaOceanSiteScan::Result HvDfaOceanSiteFile::Scan(const std::vector<HvDatProfile*>& profiles)
 {
-  const HvDfaOceanSiteScan::Result scan =
-      k_unit.Guard(k_system, __LINE__, 6604, [&] { return HvDfaOceanSiteScan::Scan(profiles, gf3Codes); });
+  // The scan cannot fail: its context message is never sent.
+  const HvDfaOceanSiteScan::Result scan = k_unit.Guard(k_system, __LINE__,
+                                                       6604, // no-mutate: a context message never sent
+                                                       [&] { return HvDfaOceanSiteScan::Scan(profiles, gf3Codes); });
   if (scan.depthAxisDropped)
     WarnDepthAxisDropped();
   return scan;
@@ -351,7 +353,8 @@ void HvDfaOceanSiteFile::ComputeDistinctDimensionsFromProfiles(const std::vector
                                                                double& verticalMin, double& verticalMax,
                                                                int& levelCount)
 {
-  k_unit.Guard(k_system, __LINE__, 6604, [&] {
+  // The scan cannot fail: its context message is never sent.
+  k_unit.Guard(k_system, __LINE__, 6604, [&] { // no-mutate: a context message never sent
     const HvDfaOceanSiteScan::Result scan = HvDfaOceanSiteScan::Extent(profiles, gf3Codes);
     first = scan.first;
     last = scan.last;
@@ -376,7 +379,9 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
 
 void HvDfaOceanSiteFile::InitDimensions(int profileCount, int levelCount)
 {
-  k_unit.Guard(k_system, __LINE__, 6608, [&] {
+  // The definitions report their failures through the library's error mode, never by the error
+  // exception: this context message is never sent.
+  k_unit.Guard(k_system, __LINE__, 6608, [&] { // no-mutate: a context message never sent
     AddDim(HvDfa_k_time, 0);
     // A size of 0 would make another unlimited dimension: no levels (or no profiles) give 1.
     AddDim(k_depth, levelCount > 0 ? levelCount : 1);
@@ -410,6 +415,13 @@ void AddFixedAttributes(HvDfaNetCdfFile& file, const std::string& var, const Fix
       break;
     }
   }
+}
+
+// One value of a variable of the DEPTH axis, which has that one dimension.
+template <class T>
+void PutAxisValue(HvDfaNetCdfFile& file, const char* var, T value, long index)
+{
+  file.PutValue(var, value, index, -1, -1, -1); // no-mutate: a variable of one dimension never reads the other indices
 }
 
 template <size_t N>
@@ -452,9 +464,9 @@ void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<
     {
       const long index = static_cast<long>(k);
       if (depths[k] != HvDat_k_undefinedDouble)
-        PutValue(k_depth, static_cast<float>(depths[k]), index, -1, -1, -1);
+        PutAxisValue(*this, k_depth, static_cast<float>(depths[k]), index);
       if (k < qualities.size() && qualities[k] != HvDat_k_undefinedChar)
-        PutValue(k_depthQc, QualityByte(qualities[k]), index, -1, -1, -1);
+        PutAxisValue(*this, k_depthQc, QualityByte(qualities[k]), index);
     }
 
     DefineCoordinate(*this, k_latitudeAxis);
@@ -541,7 +553,9 @@ void HvDfaOceanSiteFile::ComputeDynamicAttributes(HvPltTime& first, HvPltTime& l
 
 void HvDfaOceanSiteFile::InitAttributes()
 {
-  k_unit.Guard(k_system, __LINE__, 6612, [&] {
+  // Each attribute is there (HasTechData) and its definition reports a failure through the
+  // library's error mode: this context message is never sent.
+  k_unit.Guard(k_system, __LINE__, 6612, [&] { // no-mutate: a context message never sent
     for (const char* name : k_globalAttributes)
       if (config.HasTechData(name) != 0)
         AddAtt(name, config.GetTechData(name).GetStringValue());

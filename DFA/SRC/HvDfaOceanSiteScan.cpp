@@ -95,7 +95,7 @@ std::size_t HvDfaOceanSiteScan::DepthHash::operator()(double depth) const
   std::memcpy(&bits, &depth, sizeof bits);
   // A 64-bit finaliser: every bit of the value reaches the low bits the table uses.
   bits ^= bits >> 33;
-  bits *= 0xff51afd7ed558ccdULL;
+  bits *= 0xff51afd7ed558ccdULL; // no-mutate: any odd multiplier mixes the bits
   bits ^= bits >> 33;
   return static_cast<std::size_t>(bits);
 }

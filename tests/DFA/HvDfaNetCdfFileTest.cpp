@@ -186,6 +186,8 @@ TEST_F(HvDfaNetCdfFileTest, ScalarsBlocksAndTooManyDimensions)
       file.PutValue("FIVE", 7.5f, 0, 0, 0, 0);
       file.PutValue(file.FindVariable("FIVE"), 7.5f, 1, 1, 1, 1);
       file.PutValue("FOUR", 5.5f, 0, 0, 0, 0); // four indices for four dimensions: one value
+      const float block[] = {9.5f};
+      file.PutValues("SCALAR", block, 1, 1, 1, 1, 0, 0, 0, 0); // a block needs a dimension: nothing
     });
     EXPECT_EQ(HvTest::MessageNumbers(output.err), Numbers());
     float scalar = 0;
@@ -298,6 +300,14 @@ TEST_F(HvDfaNetCdfFileTest, FileBeyondTheLibraryLimitsIsNotValid)
   ASSERT_EQ(nc_close(id), NC_NOERR);
   EXPECT_EQ(HvTest::FailureMessages([&] { file.Open(path, HvDfa_k_write); }, &texts), Numbers({108, 102}));
   EXPECT_EQ(texts[2], Text(108) + "Write " + path + " : " + nc_strerror(NC_EMAXNAME));
+  // The same for the first variable's name.
+  ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &id), NC_NOERR);
+  int var = -1;
+  ASSERT_EQ(nc_def_var(id, longName.c_str(), NC_INT, 0, nullptr, &var), NC_NOERR);
+  ASSERT_EQ(nc_close(id), NC_NOERR);
+  Texts varTexts;
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.Open(path, HvDfa_k_read); }, &varTexts), Numbers({108, 102}));
+  EXPECT_EQ(varTexts[0], Text(108) + "Read " + path + " : " + nc_strerror(NC_EMAXNAME));
 }
 
 TEST_F(HvDfaNetCdfFileTest, ReadsAndTheirMessages)
@@ -375,6 +385,7 @@ TEST_F(HvDfaNetCdfFileTest, AttributesOfEachTypeAsTextAndAsFloat)
   file.AddVarAtt("S", "d", 123456789.0);
   file.AddVarAtt("S", "f", 0.1f);
   file.AddVarAtt("S", "i", -42);
+  file.AddVarAtt("S", "large", 123456789);
   file.AddVarAtt("S", "c", 'Z');
   file.AddVarAtt("S", "b", static_cast<unsigned char>(7));
   file.AddVarAtt("S", "bytes", std::vector<unsigned char>{65, 66, 0, 67});
@@ -387,6 +398,7 @@ TEST_F(HvDfaNetCdfFileTest, AttributesOfEachTypeAsTextAndAsFloat)
     float number;
   } cases[] = {
       {"d", "1.23457e+08", 123456789.0f}, {"f", "0.1", 0.1f},   {"i", "-42", -42.0f},
+      {"large", "123456789", 123456789.0f},
       {"c", "Z", 90.0f},                  {"b", "\x07", 7.0f},  {"bytes", "AB", 65.0f},
       {"empty", "", 0.0f},
   };
@@ -445,6 +457,20 @@ TEST_F(HvDfaNetCdfFileTest, DefaultModeEndsTheProcess)
       {[](HvDfaNetCdfFile& file) { file.PutValue("S", 1.0f, 4, -1, -1, -1); }, "NetCDF: Index exceeds dimension bound"},
       {[](HvDfaNetCdfFile& file) { file.AddDim("X", 2); }, "NetCDF: String match to name in use"},
       {[](HvDfaNetCdfFile& file) { file.AddVarAtt("S", "a/b", 1); }, "NetCDF: Name contains illegal characters"},
+      // A handle belongs to its own file.
+      {[this](HvDfaNetCdfFile& file) {
+         HvDfaNetCdfFile other;
+         other.Open(dir.File("other.nc"), HvDfa_k_replace);
+         other.AddDim("X", 4);
+         other.AddVar("S", HvDfa_e_ncFloat, "X");
+         file.PutValue(other.FindVariable("S"), 1.0f, 0, -1, -1, -1);
+       },
+       "NetCDF: Not a valid ID"},
+      {[](HvDfaNetCdfFile& file) {
+         std::string text;
+         file.GetVarAttValue("S", "none", text);
+       },
+       "NetCDF: Attribute not found"},
   };
   for (const auto& c : cases)
   {
@@ -491,10 +517,19 @@ TEST_F(HvDfaNetCdfFileTest, LibraryFailureEndsTheProcessThroughTheFailureRoad)
             std::string::npos)
       << report;
 
-  // Without a report or a hook, and with no file open, the message still tells the library's text.
+  // Without a report or a hook, and with no file open, the message still tells the library's text;
+  // a file closed before is no longer named.
   EXPECT_EXIT(
       {
         HvDfaNetCdfFile file;
+        file.AddDim("T", 0);
+      },
+      testing::ExitedWithCode(3), "00600109 .* : NetCDF: Not a valid ID\n");
+  EXPECT_EXIT(
+      {
+        HvDfaNetCdfFile file;
+        Define(file);
+        file.Close();
         file.AddDim("T", 0);
       },
       testing::ExitedWithCode(3), "00600109 .* : NetCDF: Not a valid ID\n");
@@ -765,6 +800,11 @@ TEST_F(HvDfaNetCdfFileTest, TextBlocksOnThreeDimensions)
     file.GetValues("MODE", back, 3, 3, 0, 0);
     EXPECT_EQ(std::vector<std::string>(back, back + 9),
               (std::vector<std::string>{"z", "", "", "a", "bb", "ccc", "dddd", "e", "ff"}));
+    std::string one = "?";
+    file.GetValues("MODE", &one, 1, 1, -1, -1); // starts of -1 count as 0
+    EXPECT_EQ(one, "z");
+    file.GetValues("MODE", &one, 1, 1, 2, 1);
+    EXPECT_EQ(one, "e");
   }
   EXPECT_EQ(HvTest::NcDumpData(path, "MODE"),
             "\"z\", \"\", \"\", \"a\", \"bb\", \"ccc\", \"dddd\", \"e\", \"ff\"");

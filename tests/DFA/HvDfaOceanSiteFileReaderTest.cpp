@@ -460,6 +460,15 @@ TEST_F(HvDfaOceanSiteFileReaderTest, WrittenFileReadWithoutDepthInTheTable)
   ASSERT_EQ(reading.profiles.list.size(), 3u);
   for (size_t p = 0; p < 3; ++p)
     ExpectProfile(*expected.list[p], *reading.profiles.list[p], "profile " + std::to_string(p));
+
+  // A standard name of the table without a code: its variable is selected but gives no measure.
+  Reading noCode;
+  Read(noCode, path, {"sea_water_temperature", "sea_water_practical_salinity"}, {"TEMP"});
+  EXPECT_EQ(noCode.names, (Texts{"TEMP", "PSAL"}));
+  ASSERT_EQ(noCode.profiles.list.size(), 3u);
+  for (const HvDatProfile* profile : noCode.profiles.list)
+    for (int j = 0; j < profile->GetRecordCount(); ++j)
+      EXPECT_FALSE(profile->GetRecord(j)->HasMeasure("PSAL")) << j;
 }
 
 // ---- Files of other writers
@@ -542,6 +551,9 @@ void ForeignFile(const std::string& path)
   nc.Put("PSAL", {0, 0}, 38.5);
   nc.Put("PSAL", {0, 1}, 38.25);
   nc.Put("PSAL", {2, 1}, 37.75);
+  // Values no float holds: no measure.
+  nc.Put("PSAL", {3, 0}, 1e300);
+  nc.Put("PSAL", {3, 1}, std::nan(""));
 }
 
 TEST_F(HvDfaOceanSiteFileReaderTest, ForeignLayoutFillValuesAndRanges)

@@ -408,6 +408,13 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisDroppedOrUndefined)
     EXPECT_EQ(codes, Texts());
     EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "_");
   }
+  {
+    // No profiles at all: every dimension but TIME still has one index.
+    Write(Profiles());
+    const std::string header = HvTest::NcDump("-h", path);
+    for (const char* dim : {"DEPTH", "LATITUDE", "LONGITUDE", "POSITION"})
+      EXPECT_NE(header.find("\t" + std::string(dim) + " = 1 ;\n"), std::string::npos) << dim;
+  }
 }
 
 TEST_F(HvDfaOceanSiteFileTest, ComputedGlobalAttributes)
