@@ -105,7 +105,7 @@ public:
   // unsigned char (netCDF byte), char, short, int, float and double.
   template <class T>
   void Transfer(const Variable& var, const size_t* start, const size_t* count, T* values);
-  // A block checked against the variable's fixed dimensions (1 to 4) first.
+  // A block of a variable of 1 to 4 dimensions; nothing for any other.
   template <class T>
   void Block(const Variable& var, T* values, const size_t* start, const size_t* count);
   // The length of the variable's last dimension (the records so far for the unlimited one).

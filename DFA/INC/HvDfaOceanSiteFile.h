@@ -132,22 +132,24 @@ private:
   HvDfaOceanSiteScan::Result Scan(const std::vector<HvDatProfile*>& profiles);
   // The depth axis does not fit the level count: a report warning, the file goes on without it.
   static void WarnDepthAxisDropped();
-  // The cell writer's columns of one parameter code's variables; P_QC and P_DM may be missing (-1).
+  // No column of the cell writer.
+  static constexpr int k_noColumn = -1; // no-mutate: any negative number is no column
+  // The cell writer's columns of one parameter code's variables; P_QC and P_DM may be missing.
   struct Columns
   {
     HvDatCode code;
-    int value = -1;
-    int quality = -1;
-    int mode = -1;
+    int value = k_noColumn;
+    int quality = k_noColumn;
+    int mode = k_noColumn;
   };
   // The cell writer's columns of the coordinate variables.
   struct Coordinates
   {
-    int time = -1;
-    int timeQuality = -1;
-    int latitude = -1;
-    int longitude = -1;
-    int positionQuality = -1;
+    int time = k_noColumn;
+    int timeQuality = k_noColumn;
+    int latitude = k_noColumn;
+    int longitude = k_noColumn;
+    int positionQuality = k_noColumn;
     HvPltTime reference; // the TIME origin, in the process-wide zone
   };
 

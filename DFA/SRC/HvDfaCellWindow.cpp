@@ -74,7 +74,7 @@ void HvDfaCellWindow::SetUp(int column, const Target& target)
   if (added.alongTime)
   {
     added.width = dims == 2 ? var.Size(1) : 1;
-    if ((dims != 1 && dims != 2) || added.width <= 0)
+    if ((dims != 1 && dims != 2) || added.width <= 0) // no-mutate: a column not held goes through the layer, only slower
       return;
     if (recordName.empty())
       recordName = target.name;

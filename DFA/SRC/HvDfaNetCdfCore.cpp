@@ -275,8 +275,8 @@ HvDfaNetCdfCore::Variable HvDfaNetCdfCore::Describe(int varId) const
   int code = nc_inq_varndims(id, varId, &described.dimCount);
   if (code == NC_NOERR)
     code = nc_inq_vartype(id, varId, &type);
-  // The dimensions beyond the first four are never indexed.
-  if (code == NC_NOERR && described.dimCount <= NC_MAX_VAR_DIMS)
+  // The library holds no variable of more than NC_MAX_VAR_DIMS dimensions.
+  if (code == NC_NOERR)
     code = nc_inq_vardimid(id, varId, dimIds);
   if (code != NC_NOERR)
   {
@@ -372,7 +372,7 @@ int HvDfaNetCdfCore::VarDimId(const Variable& var, int position) const
   if (position < 0 || position >= var.dimCount)
   {
     Failed(NC_EBADDIM);
-    return -1;
+    return -1; // no-mutate: any negative number is no dimension
   }
   if (const int code = nc_inq_vardimid(id, var.id, dimIds))
   {
@@ -406,7 +406,7 @@ std::string HvDfaNetCdfCore::AttText(int var, const std::string& name) const
   if (const int code = nc_get_att_double(id, at, name.c_str(), values.get()))
     if (code != NC_ERANGE)
       return std::string();
-  char text[32];
+  char text[32]; // no-mutate: a buffer that holds any number as "%g" or "%.0f" of an int
   const bool integral = type == NC_SHORT || type == NC_INT || type == NC_USHORT || type == NC_UINT;
   std::snprintf(text, sizeof text, integral ? "%.0f" : "%g", values[0]);
   return text;
@@ -475,15 +475,9 @@ void HvDfaNetCdfCore::Transfer(const Variable& var, const size_t* start, const s
 template <class T>
 void HvDfaNetCdfCore::Block(const Variable& var, T* values, const size_t* start, const size_t* count)
 {
-  if (!var.IsValid() || !Owns(var))
-    return;
-  if (var.dimCount < 1 || var.dimCount > k_maxDims)
-    return;
-  for (int d = 0; d < var.dimCount; ++d)
-    if (var.sizes[d] >= 0 && (start[d] > static_cast<size_t>(var.sizes[d]) ||
-                              count[d] > static_cast<size_t>(var.sizes[d]) - start[d]))
-      return Failed(NC_EEDGE);
-  Transfer(var, start, count, values);
+  // The library checks the block against the dimensions itself.
+  if (var.IsValid() && var.dimCount >= 1 && var.dimCount <= k_maxDims)
+    Transfer(var, start, count, values);
 }
 
 size_t HvDfaNetCdfCore::LastLength(const Variable& var) const

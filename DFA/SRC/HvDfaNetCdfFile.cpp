@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <vector>
 
@@ -16,7 +17,7 @@ namespace
 const HvStcUnit k_unit("HvDfaNetCdfFile", "1.11");
 // The library's I/O buffer: the record variables interleave in the file, so a smaller one is read
 // and written again for every variable written over the same records.
-constexpr size_t k_ioBufferSize = 1 << 20;
+constexpr size_t k_ioBufferSize = 1 << 20; // no-mutate: a buffer size, not a limit
 constexpr int k_system = HvStc_k_systemDataFile;
 
 // Information text of the warning for a missing scalar variable.
@@ -274,7 +275,8 @@ void HvDfaNetCdfFile::PutText(const Variable& var, const std::string& text, cons
   if (n < 1 || n > HvDfaNetCdfCore::k_maxDims)
     return;
   size_t start[HvDfaNetCdfCore::k_maxDims] = {};
-  size_t count[HvDfaNetCdfCore::k_maxDims] = {1, 1, 1, 1};
+  size_t count[HvDfaNetCdfCore::k_maxDims];
+  std::copy(std::begin(k_oneCell), std::end(k_oneCell), count);
   if (!core.Corner(var, n - 1, indices, start))
     return;
   start[n - 1] = 0;
@@ -463,7 +465,8 @@ std::string HvDfaNetCdfFile::GetStringValue(const std::string& var, long i0, lon
     return std::string();
   const long indices[] = {i0, i1, i2};
   size_t start[HvDfaNetCdfCore::k_maxDims] = {};
-  size_t count[HvDfaNetCdfCore::k_maxDims] = {1, 1, 1, 1};
+  size_t count[HvDfaNetCdfCore::k_maxDims];
+  std::copy(std::begin(k_oneCell), std::end(k_oneCell), count);
   if (!core.Corner(found, n - 1, indices, start))
     return std::string();
   // The whole length of the last dimension, which may be the record dimension.
@@ -767,8 +770,8 @@ void HvDfaNetCdfFile::SetCur(const std::string& var, long i0, long i1, long i2, 
   if (!core.Corner(described, std::min(described.DimCount(), HvDfaNetCdfCore::k_maxDims), indices, start))
     return;
   // The dimensions past the first four start at 0.
-  std::vector<long> corner(start, start + HvDfaNetCdfCore::k_maxDims);
-  corner.resize(static_cast<size_t>(std::max(described.DimCount(), HvDfaNetCdfCore::k_maxDims)));
+  std::vector<long> corner(static_cast<size_t>(std::max(described.DimCount(), HvDfaNetCdfCore::k_maxDims)));
+  std::copy(start, start + HvDfaNetCdfCore::k_maxDims, corner.begin());
   const int code = HvDfaNetCdfErrorMode::Call([&] { return found->set_cur(corner.data()) != 0; }, NC_EINVALCOORDS);
   if (code != NC_NOERR) core.Failed(code); // no-mutate: the corner is checked first, the library finds no other fault in it
 }

@@ -596,8 +596,8 @@ const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::NameColumns(const HvDatCo
   const int quality = writer.Column(code.Text() + HvDfa_k_qcSuffix);
   const int mode = writer.Column(code.Text() + k_dmSuffix);
   // A missing quality or mode variable is not written.
-  resolved.quality = writer.Exists(quality) ? quality : -1;
-  resolved.mode = writer.Exists(mode) ? mode : -1;
+  resolved.quality = writer.Exists(quality) ? quality : k_noColumn;
+  resolved.mode = writer.Exists(mode) ? mode : k_noColumn;
   if (number >= columns.size())
     columns.resize(number + 1);
   columns[number] = resolved;
@@ -638,9 +638,9 @@ void HvDfaOceanSiteFile::SetMeasure(HvDfaCellWindow& writer, const HvDatMeasure&
   const char quality = measure.GetQuality();
   if (value != HvDat_k_undefinedDouble)
     writer.Put(target.value, i, level, static_cast<float>(value));
-  if (quality != HvDat_k_undefinedChar && target.quality >= 0)
+  if (quality != HvDat_k_undefinedChar && target.quality != k_noColumn)
     writer.Put(target.quality, i, level, QualityByte(quality));
-  if (target.mode >= 0)
+  if (target.mode != k_noColumn)
     writer.Put(target.mode, i, level, k_realTimeMode);
 }
 

@@ -106,7 +106,7 @@ long Find(const std::vector<std::string>& list, const std::string& text)
   for (size_t k = 0; k < list.size(); ++k)
     if (list[k] == text)
       return static_cast<long>(k);
-  return -1;
+  return -1; // no-mutate: any negative position is none
 }
 
 // Entry k of a caller's list of values; undefined where the list is shorter.

@@ -197,7 +197,7 @@ bool HvDfaOceanSiteScan::DepthAxis(const std::vector<HvDatProfile*>& profiles, i
       const double depth = measure != nullptr ? measure->GetValue() : HvDat_k_undefinedDouble;
       const size_t position = static_cast<size_t>(j);
       if (position >= previous.size())
-        previous.resize(position + 1, {0, std::numeric_limits<double>::quiet_NaN()});
+        previous.resize(position + 1, {0, std::numeric_limits<double>::quiet_NaN()}); // no-mutate: an empty place never repeats, its depth is not a number
       if (previous[position].first == level && previous[position].second == depth)
         continue;
       previous[position] = {level, depth};

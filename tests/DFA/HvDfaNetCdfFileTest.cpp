@@ -170,6 +170,7 @@ TEST_F(HvDfaNetCdfFileTest, ScalarsBlocksAndTooManyDimensions)
   ASSERT_EQ(nc_def_var(id, "SCALAR", NC_FLOAT, 0, nullptr, &var), NC_NOERR);
   ASSERT_EQ(nc_def_var(id, "FOUR", NC_INT, 4, dims, &var), NC_NOERR);
   ASSERT_EQ(nc_def_var(id, "FIVE", NC_FLOAT, 5, dims, &var), NC_NOERR);
+  ASSERT_EQ(nc_def_var(id, "LETTER", NC_CHAR, 0, nullptr, &var), NC_NOERR);
   ASSERT_EQ(nc_def_var(id, "TWO", NC_SHORT, 2, dims, &var), NC_NOERR);
   ASSERT_EQ(nc_close(id), NC_NOERR);
   {
@@ -188,6 +189,7 @@ TEST_F(HvDfaNetCdfFileTest, ScalarsBlocksAndTooManyDimensions)
       file.PutValue("FOUR", 5.5f, 0, 0, 0, 0); // four indices for four dimensions: one value
       const float block[] = {9.5f};
       file.PutValues("SCALAR", block, 1, 1, 1, 1, 0, 0, 0, 0); // a block needs a dimension: nothing
+      file.PutValue("LETTER", std::string("x"), -1, -1, -1);    // a text needs a dimension: nothing
     });
     EXPECT_EQ(HvTest::MessageNumbers(output.err), Numbers());
     float scalar = 0;
@@ -195,6 +197,7 @@ TEST_F(HvDfaNetCdfFileTest, ScalarsBlocksAndTooManyDimensions)
     EXPECT_EQ(scalar, 6.5f);
   }
   EXPECT_EQ(HvTest::NcDumpData(path, "SCALAR"), "6.5");
+  EXPECT_EQ(HvTest::NcDumpData(path, "LETTER"), "\"\"");
   EXPECT_EQ(HvTest::NcDumpData(path, "FOUR"), "5, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _");
   EXPECT_EQ(HvTest::NcDumpData(path, "FIVE"), "_, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, "
                                               "_, _, _, _, _, _, _, _");
@@ -457,6 +460,8 @@ TEST_F(HvDfaNetCdfFileTest, DefaultModeEndsTheProcess)
       {[](HvDfaNetCdfFile& file) { file.PutValue("S", 1.0f, 4, -1, -1, -1); }, "NetCDF: Index exceeds dimension bound"},
       {[](HvDfaNetCdfFile& file) { file.AddDim("X", 2); }, "NetCDF: String match to name in use"},
       {[](HvDfaNetCdfFile& file) { file.AddVarAtt("S", "a/b", 1); }, "NetCDF: Name contains illegal characters"},
+      {[](HvDfaNetCdfFile& file) { file.AddVar("V", HvDfa_e_ncFloat, "X"); }, "NetCDF: String match to name in use"},
+      {[](HvDfaNetCdfFile& file) { file.GetDim("NODIM"); }, "NetCDF: Invalid dimension ID or name"},
       // A handle belongs to its own file.
       {[this](HvDfaNetCdfFile& file) {
          HvDfaNetCdfFile other;
@@ -753,6 +758,8 @@ TEST_F(HvDfaNetCdfFileTest, ObjectsByPositionAndTheCurrentCorner)
   file.AddAtt("source", "s");
   const std::unique_ptr<NcAtt> source(file.GetAtt(2));
   EXPECT_EQ(NameOf(source.get()), "source");
+  file.AddVar("W", HvDfa_e_ncFloat, "Z");
+  EXPECT_EQ(NameOf(file.GetVar(5)), "W");
 
   for (long x = 0; x < 4; ++x)
     for (long t = 0; t < 3; ++t)

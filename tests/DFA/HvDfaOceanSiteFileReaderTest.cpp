@@ -657,6 +657,17 @@ TEST_F(HvDfaOceanSiteFileReaderTest, PlatformAndInstitutionFromGlobalAttributes)
 
 TEST_F(HvDfaOceanSiteFileReaderTest, MissingVariablesAndIndicesOutsideTheFile)
 {
+  // No TIME dimension: no profile.
+  const std::string noDimension = dir.File("no_dimension.nc");
+  {
+    NcBuilder nc(noDimension);
+    nc.Dim("LEVEL", 2);
+  }
+  {
+    HvDfaOceanSiteFile file;
+    file.Open(noDimension, HvDfa_k_read);
+    EXPECT_EQ(file.GetNumberOfProfiles(), 0);
+  }
   const std::string noTime = dir.File("no_time.nc");
   {
     NcBuilder nc(noTime);
