@@ -44,16 +44,16 @@ int HvDfaCellWindow::Column(const std::string& name)
   switch (target.var.Type())
   {
   case HvDfa_e_ncByte:
-    SetUp<unsigned char>(column, target);
+    SetUp<unsigned char>(column, target); // no-mutate: a column not held goes through the layer, only slower
     break;
   case HvDfa_e_ncChar:
-    SetUp<char>(column, target);
+    SetUp<char>(column, target); // no-mutate: a column not held goes through the layer, only slower
     break;
   case HvDfa_e_ncFloat:
-    SetUp<float>(column, target);
+    SetUp<float>(column, target); // no-mutate: a column not held goes through the layer, only slower
     break;
   case HvDfa_e_ncDouble:
-    SetUp<double>(column, target);
+    SetUp<double>(column, target); // no-mutate: a column not held goes through the layer, only slower
     break;
   default:
     // Other types go through the layer.

@@ -68,7 +68,7 @@ int Move(int file, int var, const size_t* start, const size_t* count, T* values)
 // overrunning them.
 int OpeningError(const std::string& path, int flags)
 {
-  int id = -1;
+  int id = -1; // no-mutate: read only after the library set it
   if (const int code = nc_open(path.c_str(), flags, &id))
     return code;
   int dims = 0; // no-mutate: read only after the library set it
@@ -385,7 +385,7 @@ int HvDfaNetCdfCore::VarDimId(const Variable& var, int position) const
 std::string HvDfaNetCdfCore::AttText(int var, const std::string& name) const
 {
   nc_type type = NC_NAT;
-  size_t length = 0;
+  size_t length = 0; // no-mutate: read only after the library set it
   const int at = VarOrGlobal(var);
   if (const int code = nc_inq_att(id, at, name.c_str(), &type, &length))
   {
@@ -403,9 +403,9 @@ std::string HvDfaNetCdfCore::AttText(int var, const std::string& name) const
     return text.substr(0, text.find('\0'));
   }
   std::unique_ptr<double[]> values(new double[length]);
-  if (const int code = nc_get_att_double(id, at, name.c_str(), values.get()))
-    if (code != NC_ERANGE)
-      return std::string();
+  // Every numeric value fits a double.
+  if (nc_get_att_double(id, at, name.c_str(), values.get()) != NC_NOERR)
+    return std::string();
   char text[32]; // no-mutate: a buffer that holds any number as "%g" or "%.0f" of an int
   const bool integral = type == NC_SHORT || type == NC_INT || type == NC_USHORT || type == NC_UINT;
   std::snprintf(text, sizeof text, integral ? "%.0f" : "%g", values[0]);
@@ -415,7 +415,7 @@ std::string HvDfaNetCdfCore::AttText(int var, const std::string& name) const
 float HvDfaNetCdfCore::AttFloat(int var, const std::string& name) const
 {
   nc_type type = NC_NAT;
-  size_t length = 0;
+  size_t length = 0; // no-mutate: read only after the library set it
   const int at = VarOrGlobal(var);
   if (const int code = nc_inq_att(id, at, name.c_str(), &type, &length))
   {
@@ -483,7 +483,7 @@ void HvDfaNetCdfCore::Block(const Variable& var, T* values, const size_t* start,
 size_t HvDfaNetCdfCore::LastLength(const Variable& var) const
 {
   const int dim = VarDimId(var, var.dimCount - 1);
-  return dim < 0 ? 0 : static_cast<size_t>(DimLength(dim));
+  return dim < 0 ? 0 : static_cast<size_t>(DimLength(dim)); // no-mutate: a variable of one or more dimensions has a last one
 }
 
 template <class T>
@@ -497,7 +497,7 @@ T HvDfaNetCdfCore::FillValue(const Variable& var)
   // A type of another size would not fit the value.
   if (nc_inq_type(id, var.type, nullptr, &size) != NC_NOERR || size != sizeof(T))
     return value;
-  int noFill = 0;
+  int noFill = 0; // no-mutate: set by the library, never read
   // The variable belongs to the open file (tested above): the library finds no fault.
   nc_inq_var_fill(id, var.id, &noFill, &value);
   return value;

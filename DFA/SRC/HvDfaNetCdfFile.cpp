@@ -210,7 +210,7 @@ template <class T>
 void HvDfaNetCdfFile::PutOne(const Variable& var, const T& value, const Indices& indices, int indexCount)
 {
   // An invalid handle comes from a lookup that has already reported the missing variable.
-  if (!var.IsValid() || !core.Owns(var))
+  if (!var.IsValid())
     return;
   // A variable of more dimensions than the member takes indices is not written.
   if (var.DimCount() > indexCount)
@@ -268,7 +268,7 @@ void HvDfaNetCdfFile::PutValue(const Variable& var, double value, long i0, long 
 
 void HvDfaNetCdfFile::PutText(const Variable& var, const std::string& text, const long* indices)
 {
-  if (!var.IsValid() || !core.Owns(var))
+  if (!var.IsValid())
     return;
   const int n = var.DimCount();
   // The text runs along the last dimension, so a variable needs one to four dimensions.

@@ -379,6 +379,27 @@ TEST_F(HvDfaNetCdfFileTest, TypeTexts)
   EXPECT_EQ(texts[0], "Unknown NetCDF type name : double");
 }
 
+// Opening an existing file, whatever the mode, leaves no descriptor of its own behind.
+TEST_F(HvDfaNetCdfFileTest, OpenAndCloseLeaveNoDescriptorBehind)
+{
+  {
+    HvDfaNetCdfFile file;
+    Define(file);
+    file.Close();
+  }
+  const auto descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  const auto before = descriptors();
+  for (const char* mode : {HvDfa_k_read, HvDfa_k_write})
+  {
+    HvDfaNetCdfFile file;
+    file.Open(path, mode);
+    file.Close();
+  }
+  EXPECT_EQ(descriptors(), before);
+}
+
 // An attribute of each type read back as text (the characters of a text or of bytes up to a zero
 // one, else the first value as the library writes it) and as float (a character by its code).
 TEST_F(HvDfaNetCdfFileTest, AttributesOfEachTypeAsTextAndAsFloat)

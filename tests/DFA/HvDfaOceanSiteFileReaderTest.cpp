@@ -653,6 +653,32 @@ TEST_F(HvDfaOceanSiteFileReaderTest, PlatformAndInstitutionFromGlobalAttributes)
   }
 }
 
+// The first variable of the file is looked at like any other; a warning that cannot reach the
+// run report (none begun) fails the selection.
+TEST_F(HvDfaOceanSiteFileReaderTest, EveryVariableIsLookedAtAndAWarningNeedsTheReport)
+{
+  const std::string path = dir.File("first.nc");
+  {
+    NcBuilder nc(path);
+    nc.Dim("TIME", NC_UNLIMITED);
+    nc.Var("TEMP", NC_FLOAT, {"TIME"});
+    nc.Att("TEMP", "standard_name", "sea_water_temperature");
+    nc.Var("CNDC", NC_FLOAT, {"TIME"});
+    nc.Att("CNDC", "standard_name", "sea_water_electrical_conductivity");
+  }
+  HvDfaOceanSiteFile file;
+  file.Open(path, HvDfa_k_read);
+  std::vector<HvDfaOceanSiteFile::VariableDescription> variables;
+  Texts unlisted;
+  const Numbers numbers =
+      HvTest::FailureMessages([&] { file.GetVariables(k_standardNames, k_codes, variables, unlisted); });
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.back(), 6601);
+  ASSERT_EQ(variables.size(), 1u);
+  EXPECT_EQ(variables[0].name, "TEMP");
+  EXPECT_EQ(variables[0].code, "TEMP");
+}
+
 // ---- Failures
 
 TEST_F(HvDfaOceanSiteFileReaderTest, MissingVariablesAndIndicesOutsideTheFile)
