@@ -17,6 +17,8 @@ class HvDfaNetCdfCore
 {
 public:
   static constexpr int k_maxDims = 4;
+  // The size that a variable's handle gives for the unlimited dimension.
+  static constexpr long k_unlimitedSize = -1; // no-mutate: any negative size marks the unlimited dimension
   // The library's number of the file's global attributes, in the place of a variable.
   static constexpr int k_global = -1;
 
@@ -31,7 +33,8 @@ public:
     int Id() const { return id; }
     // Its netCDF type code.
     int Type() const { return type; }
-    // The size of dimension d of the variable: -1 for the unlimited one, 0 past its dimensions.
+    // The size of dimension d of the variable: k_unlimitedSize for the unlimited one, 0 past its
+    // dimensions.
     long Size(int d) const { return d >= 0 && d < dimCount && d < k_maxDims ? sizes[d] : 0; }
 
   private:
@@ -40,7 +43,7 @@ public:
     int id = -1;
     int dimCount = 0;
     int type = 0;
-    long sizes[k_maxDims] = {}; // sizes of the first dimensions, -1 for the unlimited one
+    long sizes[k_maxDims] = {}; // sizes of the first dimensions
   };
 
   // What a lookup does when the file has no object of the name.

@@ -69,7 +69,7 @@ void HvDfaCellWindow::SetUp(int column, const Target& target)
   const HvDfaNetCdfFile::Variable& var = target.var;
   HeldColumn<T> added;
   added.column = column;
-  added.alongTime = var.Size(0) == -1;
+  added.alongTime = var.Size(0) == HvDfaNetCdfCore::k_unlimitedSize;
   const int dims = var.DimCount();
   if (added.alongTime)
   {
@@ -82,7 +82,7 @@ void HvDfaCellWindow::SetUp(int column, const Target& target)
   else
   {
     added.size = var.Size(0);
-    if (dims != 1 || added.size <= 0)
+    if (dims != 1 || added.size <= 0) // no-mutate: a column not held goes through the layer, only slower
       return;
   }
   added.fill = file.GetFillValue<T>(var);
@@ -92,7 +92,7 @@ void HvDfaCellWindow::SetUp(int column, const Target& target)
 
 void HvDfaCellWindow::Measure()
 {
-  long recordBytes = 0;
+  long recordBytes = 0; // no-mutate: a window's size changes only how many blocks are written, never the file
   ForEachColumn([&](auto& column) {
     if (column.alongTime)
       recordBytes += column.width * static_cast<long>(sizeof column.fill);
@@ -119,7 +119,7 @@ bool HvDfaCellWindow::CoversEveryRecordVariable()
   for (int id = 0; id < count; ++id)
   {
     const HvDfaNetCdfFile::Variable var = file.FindVariable(file.GetVarName(id));
-    if (var.Size(0) == -1 && std::find(heldIds.begin(), heldIds.end(), var.Id()) == heldIds.end())
+    if (var.Size(0) == HvDfaNetCdfCore::k_unlimitedSize && std::find(heldIds.begin(), heldIds.end(), var.Id()) == heldIds.end())
       return false;
   }
   return true;
@@ -192,7 +192,7 @@ void HvDfaCellWindow::Store()
         StoreColumn(column, end);
     });
     recordsInFile = std::max(recordsInFile, end);
-    recordsChanged = false;
+    recordsChanged = false; // no-mutate: the same cells written once more only cost time
   }
   if (fixedChanged)
   {
@@ -200,7 +200,7 @@ void HvDfaCellWindow::Store()
       if (!column.alongTime)
         StoreColumn(column, std::min(start + windowSize, column.size));
     });
-    fixedChanged = false;
+    fixedChanged = false; // no-mutate: the same cells written once more only cost time
   }
 }
 
@@ -215,8 +215,8 @@ namespace
 // The indices from `first` up to `end` of a variable, whole along its second dimension.
 struct Block
 {
-  size_t corner[2];
-  size_t edges[2];
+  size_t corner[2]; // no-mutate: a capacity only
+  size_t edges[2];  // no-mutate: a capacity only
   Block(long first, long end, long width)
       : corner{static_cast<size_t>(first), 0}, edges{static_cast<size_t>(end - first), static_cast<size_t>(width)}
   {

@@ -12,6 +12,9 @@
 
 namespace
 {
+// The size a new file starts with: the library's default.
+constexpr size_t k_initialSize = 0; // no-mutate: a size hint, not a limit
+
 // The open-mode texts that the layer knows (any other opens read-only).
 constexpr char k_replace[] = "Replace";
 constexpr char k_write[] = "Write";
@@ -118,7 +121,7 @@ int HvDfaNetCdfCore::Open(const std::string& name, const std::string& mode, size
   path = name;
   size_t buffer = bufferSize;
   const int code =
-      replace ? nc__create(name.c_str(), flags, 0, &buffer, &id) : nc__open(name.c_str(), flags, &buffer, &id);
+      replace ? nc__create(name.c_str(), flags, k_initialSize, &buffer, &id) : nc__open(name.c_str(), flags, &buffer, &id);
   // The library's first call looks for optional files of its own (.ncrc, .daprc, ...): what
   // that leaves in the system error number is no error of the run.
   errno = 0;
@@ -245,7 +248,7 @@ int HvDfaNetCdfCore::DimId(const std::string& name) const
   if (const int code = nc_inq_dimid(id, name.c_str(), &dim))
   {
     Failed(code);
-    return -1;
+    return -1; // no-mutate: any negative number is no dimension
   }
   return dim;
 }
@@ -290,7 +293,7 @@ HvDfaNetCdfCore::Variable HvDfaNetCdfCore::Describe(int varId) const
   {
     size_t length = 0;
     nc_inq_dimlen(id, dimIds[d], &length);
-    described.sizes[d] = dimIds[d] == unlimited ? -1 : static_cast<long>(length);
+    described.sizes[d] = dimIds[d] == unlimited ? k_unlimitedSize : static_cast<long>(length);
   }
   described.fileId = id;
   described.id = varId;
@@ -407,7 +410,7 @@ std::string HvDfaNetCdfCore::AttText(int var, const std::string& name) const
   if (nc_get_att_double(id, at, name.c_str(), values.get()) != NC_NOERR)
     return std::string();
   char text[32]; // no-mutate: a buffer that holds any number as "%g" or "%.0f" of an int
-  const bool integral = type == NC_SHORT || type == NC_INT || type == NC_USHORT || type == NC_UINT;
+  const bool integral = type == NC_SHORT || type == NC_INT;
   std::snprintf(text, sizeof text, integral ? "%.0f" : "%g", values[0]);
   return text;
 }

@@ -337,8 +337,9 @@ HvDfaOceanSiteScan::Result HvDfaOceanSiteFile::Scan(const std::vector<HvDatProfi
   const HvDfaOceanSiteScan::Result scan = k_unit.Guard(k_system, __LINE__,
                                                        6604, // no-mutate: a context message never sent
                                                        [&] { return HvDfaOceanSiteScan::Scan(profiles, gf3Codes); });
+  // The warning of the depth axis, as ComputeDistinctDepthFromProfiles gives it.
   if (scan.depthAxisDropped)
-    WarnDepthAxisDropped();
+    k_unit.Guard(k_system, __LINE__, 6605, [] { WarnDepthAxisDropped(); });
   return scan;
 }
 

@@ -483,6 +483,12 @@ TEST_F(HvDfaNetCdfFileTest, DefaultModeEndsTheProcess)
       {[](HvDfaNetCdfFile& file) { file.AddVarAtt("S", "a/b", 1); }, "NetCDF: Name contains illegal characters"},
       {[](HvDfaNetCdfFile& file) { file.AddVar("V", HvDfa_e_ncFloat, "X"); }, "NetCDF: String match to name in use"},
       {[](HvDfaNetCdfFile& file) { file.GetDim("NODIM"); }, "NetCDF: Invalid dimension ID or name"},
+      {[](HvDfaNetCdfFile& file) { file.GetVarDimSize("C", 2); }, "NetCDF: Invalid dimension ID or name"},
+      {[](HvDfaNetCdfFile& file) {
+         file.Close();
+         file.GetDim(0);
+       },
+       "NetCDF: Not a valid ID"},
       // A handle belongs to its own file.
       {[this](HvDfaNetCdfFile& file) {
          HvDfaNetCdfFile other;
@@ -584,7 +590,18 @@ TEST_F(HvDfaNetCdfFileTest, SilentModeAfterTheFirstDoubleWrite)
                           "NetCDF file error : TEST CATCH"}));
   // The code stays until another failure replaces it.
   EXPECT_EQ(HvTest::FailureMessages([&] { file.PutValue("TIME", 2.5, 2, -1, -1); }), Numbers({102, 102}));
-  file.Close();
+  // A handle of another file writes nothing here, where its number names another variable.
+  {
+    HvDfaNetCdfFile other;
+    other.Open(dir.File("other.nc"), HvDfa_k_replace);
+    other.AddDim("X", 4);
+    other.AddVar("S", HvDfa_e_ncFloat, "X");
+    file.PutValue(other.FindVariable("S"), 9.0f, 3, -1, -1, -1);
+  }
+  // That failure is still pending: Close reports it.
+  Texts closing;
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.Close(); }, &closing), Numbers({102}));
+  EXPECT_EQ(closing, Texts({"NetCDF file error : NetCDF: Not a valid ID"}));
   EXPECT_EQ(HvTest::NcDumpData(path, "S"), "_, 1, _, _");
   EXPECT_EQ(HvTest::NcDumpData(path, "TIME"), "0.5, 1.5, 2.5");
 
@@ -847,6 +864,10 @@ TEST_F(HvDfaNetCdfFileTest, TextBlocksOnThreeDimensions)
     std::string back[4];
     file.GetValues("C", back, 4, 0, -1, -1);
     EXPECT_EQ(std::vector<std::string>(back, back + 4), (std::vector<std::string>{"", "ab", "cde", ""}));
+    const std::string first[] = {"x", "yz"};
+    file.PutValues("C", first, 2, 0, -1, -1); // a start of -1 counts as 0
+    file.GetValues("C", back, 4, 0, 0, -1);
+    EXPECT_EQ(std::vector<std::string>(back, back + 4), (std::vector<std::string>{"x", "yz", "cde", ""}));
     file.GetValues("C", back, 1, 0, 2, -1);
     EXPECT_EQ(back[0], "cde");
     file.GetValues("NAME", back + 3, 1, 0, -1, -1);

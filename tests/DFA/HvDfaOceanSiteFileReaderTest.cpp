@@ -677,6 +677,42 @@ TEST_F(HvDfaOceanSiteFileReaderTest, EveryVariableIsLookedAtAndAWarningNeedsTheR
   ASSERT_EQ(variables.size(), 1u);
   EXPECT_EQ(variables[0].name, "TEMP");
   EXPECT_EQ(variables[0].code, "TEMP");
+  // A failure through the descriptions: its context.
+  HvDatProfile profile;
+  Texts warnings;
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.GetProfile(-1, variables, warnings, profile); }),
+            Numbers({6614, 6602}));
+}
+
+// A depth variable of TIME and level: each profile's depths are its own.
+TEST_F(HvDfaOceanSiteFileReaderTest, DepthsOfEachProfile)
+{
+  const std::string path = dir.File("depths.nc");
+  {
+    NcBuilder nc(path);
+    nc.Dim("TIME", NC_UNLIMITED);
+    nc.Dim("LEVEL", 2);
+    nc.Var("TIME", NC_DOUBLE, {"TIME"});
+    nc.Var("DEPH", NC_FLOAT, {"TIME", "LEVEL"});
+    nc.Att("DEPH", "standard_name", "depth");
+    nc.Put("TIME", {0}, 1.5);
+    nc.Put("TIME", {1}, 2.5);
+    const double depths[2][2] = {{0, 5}, {7, 9}};
+    for (size_t i = 0; i < 2; ++i)
+      for (size_t j = 0; j < 2; ++j)
+        nc.Put("DEPH", {i, j}, depths[i][j]);
+  }
+  Reading reading;
+  Read(reading, path, {"depth"}, {HvDat_k_ppDepth});
+  ASSERT_EQ(reading.profiles.list.size(), 2u);
+  const double expected[2][2] = {{0, 5}, {7, 9}};
+  for (size_t i = 0; i < 2; ++i)
+  {
+    const HvDatProfile& profile = *reading.profiles.list[i];
+    ASSERT_EQ(profile.GetRecordCount(), 2) << i;
+    for (int j = 0; j < 2; ++j)
+      EXPECT_NEAR(profile.GetRecord(j)->GetMeasure(HvDat_k_ppDepth).GetValue(), expected[i][j], 1e-9) << i << " " << j;
+  }
 }
 
 // ---- Failures

@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HvTestMessages.h"
@@ -360,6 +361,44 @@ TEST_F(HvDfaOceanSiteFileTest, VerticalBoundsFromDepthElsePressure)
   }
 }
 
+// One object writes two files in turn: the second file's records go to its own depth axis.
+TEST_F(HvDfaOceanSiteFileTest, OneObjectWritesTwoFilesInTurn)
+{
+  Profiles first;
+  first.AddAtDepths({10, 20, 30});
+  Profiles second;
+  second.AddAtDepths({20, 40});
+  HvDfaOceanSiteFile file;
+  HvTest::Capture([&] {
+    for (const auto& [name, profiles] : {std::pair<std::string, const Profiles*>(dir.File("first.nc"), &first),
+                                         std::pair<std::string, const Profiles*>(path, &second)})
+    {
+      file.Open(name, HvDfa_k_replace);
+      file.Init(profiles->List());
+      file.SetProfile(*profiles->List()[0], 0);
+      file.Close();
+    }
+  });
+  EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "20, 40");
+  EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "2, 4");
+}
+
+// A depth axis dropped while no run report is open: its warning cannot be given, and the
+// definition fails.
+TEST_F(HvDfaOceanSiteFileTest, DroppedDepthAxisNeedsTheReport)
+{
+  Profiles profiles;
+  profiles.AddAtDepths({10, 20}, 1);
+  profiles.AddAtDepths({10, 20}, 0);
+  HvTest::Capture([] { HvStc_g_report.Reset(); });
+  HvDfaOceanSiteFile file;
+  file.Open(path, HvDfa_k_replace);
+  const Numbers numbers = HvTest::FailureMessages([&] { file.Init(profiles.List()); });
+  ASSERT_GE(numbers.size(), 2u);
+  EXPECT_EQ(Numbers(numbers.end() - 2, numbers.end()), Numbers({6605, 6603}));
+  file.Close();
+}
+
 TEST_F(HvDfaOceanSiteFileTest, DepthAxisDroppedOrUndefined)
 {
   const std::string dropped = "The depths of the profiles do not match their levels: the DEPTH axis is written "
@@ -524,7 +563,8 @@ TEST_F(HvDfaOceanSiteFileTest, CodesThatCannotNameAVariableFailBeforeTheLibraryS
 {
   // Codes come from the input file (or the parameter file); defining runs in the library's
   // default mode, which would end the process with status 3 on such a name.
-  const std::vector<std::string> codes = {"A/B", "_X ", "-TMP", "T\x01MP", "T\xC3\xA9MP", std::string(254, 'T')};
+  const std::vector<std::string> codes = {"A/B",         "_X ",         "-TMP", "T\x01MP",
+                                          "T\xC3\xA9MP", "T\x7FMP", std::string(254, 'T')};
   for (const std::string& code : codes)
   {
     Profiles profiles;
@@ -537,7 +577,7 @@ TEST_F(HvDfaOceanSiteFileTest, CodesThatCannotNameAVariableFailBeforeTheLibraryS
         << code;
     ASSERT_FALSE(texts.empty());
     // A control character in the code is written escaped.
-    const std::string shown = code == "T\x01MP" ? "T\\x01MP" : code;
+    const std::string shown = code == "T\x01MP" ? "T\\x01MP" : code == "T\x7FMP" ? "T\\x7FMP" : code;
     EXPECT_EQ(texts[0], "A parameter code that cannot name a netCDF variable : " + shown);
     file.Close();
   }

@@ -62,7 +62,7 @@ TEST(HvDfaOceanSiteScanTest, ExtentOfTheProfiles)
   profiles.AddRecord(first, 1, {{"DEPH", 12.5, '1'}, {"PRES", 99, '1'}});
   profiles.AddRecord(first, 2, {{"PRES", 30, '1'}});
   HvDatProfile& second = profiles.Add(Day(2), k_none, -7.5, 7.5);
-  profiles.AddRecord(second, 1, {{"TEMP", 14, '1'}});
+  profiles.AddRecord(second, 1, {{"TEMP", 5, '1'}}); // no vertical value, and below every one
   profiles.AddRecord(second, 2, {{"DEPH", k_undefined, '1'}, {"PRES", 2, '1'}});
   profiles.AddRecord(second, 3, {{"PRES", 1000, '1'}});
   HvDatProfile& third = profiles.Add(Day(9), k_none, 44, 8.75);
