@@ -140,7 +140,6 @@ int HvDfaNetCdfCore::Release()
     if (const int code = nc_close(closing))
       Failed(code);
   }
-  defining = false;
   // A failed close, else a write failure still pending.
   const int failure = errors.TakePending();
   path.clear();
@@ -509,7 +508,7 @@ T HvDfaNetCdfCore::FillValue(const Variable& var)
 void HvDfaNetCdfCore::SetPrefill(bool on)
 {
   // The variables defined so far get their fill values when the definition ends: end it first.
-  if (!on && !EnterMode(false))
+  if (!EnterMode(false))
     return;
   int previous = 0; // no-mutate: the library sets it, nobody reads it
   if (const int code = nc_set_fill(id, on ? NC_FILL : NC_NOFILL, &previous))

@@ -171,6 +171,7 @@ TEST_F(HvDfaNetCdfFileTest, ScalarsBlocksAndTooManyDimensions)
   ASSERT_EQ(nc_def_var(id, "FOUR", NC_INT, 4, dims, &var), NC_NOERR);
   ASSERT_EQ(nc_def_var(id, "FIVE", NC_FLOAT, 5, dims, &var), NC_NOERR);
   ASSERT_EQ(nc_def_var(id, "LETTER", NC_CHAR, 0, nullptr, &var), NC_NOERR);
+  ASSERT_EQ(nc_def_var(id, "WORDS", NC_CHAR, 4, dims, &var), NC_NOERR);
   ASSERT_EQ(nc_def_var(id, "TWO", NC_SHORT, 2, dims, &var), NC_NOERR);
   ASSERT_EQ(nc_close(id), NC_NOERR);
   {
@@ -195,6 +196,13 @@ TEST_F(HvDfaNetCdfFileTest, ScalarsBlocksAndTooManyDimensions)
     float scalar = 0;
     file.CheckAndGetValue("SCALAR", scalar);
     EXPECT_EQ(scalar, 6.5f);
+    // A text on four dimensions: three indices, the text along the last.
+    file.PutValue("WORDS", std::string("ab"), 1, 1, 1);
+    std::string word = "?";
+    file.GetValue("WORDS", word, 1, 1, 1);
+    EXPECT_EQ(word, "ab");
+    file.GetValue("WORDS", word, 1, 1, 0);
+    EXPECT_EQ(word, "");
   }
   EXPECT_EQ(HvTest::NcDumpData(path, "SCALAR"), "6.5");
   EXPECT_EQ(HvTest::NcDumpData(path, "LETTER"), "\"\"");
@@ -463,6 +471,13 @@ TEST_F(HvDfaNetCdfFileTest, FillValuesThroughAHandle)
   EXPECT_EQ(file.GetFillValue<char>(file.FindVariable("C")), NC_FILL_CHAR);
   EXPECT_EQ(file.GetFillValue<double>(file.FindVariable("S")), 0.0); // a float is not a double
   EXPECT_EQ(file.GetFillValue<float>(HvDfaNetCdfFile::Variable()), 0.0f);
+  // An invalid handle moves no block, and no failure comes of it.
+  float cells[2] = {1.0f, 2.0f};
+  const size_t start[] = {0};
+  const size_t count[] = {2};
+  file.PutValues(HvDfaNetCdfFile::Variable(), cells, start, count);
+  file.GetValues(HvDfaNetCdfFile::Variable(), cells, start, count);
+  EXPECT_EQ(cells[0], 1.0f);
   const HvDfaNetCdfFile::Variable closed = file.FindVariable("S");
   file.Close();
   EXPECT_EQ(file.GetFillValue<float>(closed), 0.0f);
