@@ -453,7 +453,7 @@ bool HvDfaNetCdfCore::Corner(const Variable& var, int count, const long* indices
       continue;
     }
     // Checked here, with the library's code for it: an index below -1 would reach it as a huge one.
-    if (indices[d] < 0 || (var.sizes[d] >= 0 && indices[d] >= var.sizes[d]))
+    if (indices[d] < 0 || (var.sizes[d] != k_unlimitedSize && indices[d] >= var.sizes[d]))
     {
       Failed(NC_EINVALCOORDS);
       return false;

@@ -517,7 +517,7 @@ void HvDfaNetCdfFile::GetValue(const std::string& var, double& value, long i0, l
 }
 void HvDfaNetCdfFile::GetValue(const std::string& var, std::string& value, long i0, long i1, long i2)
 {
-  GetChecked(var, value, {i0, i1, i2, -1});
+  GetChecked(var, value, {i0, i1, i2});
 }
 
 void HvDfaNetCdfFile::GetValues(const std::string& var, unsigned char* values, long e0, long e1, long e2, long e3,

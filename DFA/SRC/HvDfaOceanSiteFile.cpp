@@ -205,7 +205,7 @@ std::string BoundText(double value)
   };
   if (readsBack(plain.c_str()))
     return plain;
-  char text[32];
+  char text[32]; // no-mutate: a capacity only
   // Nine significant digits give any float back.
   for (int digits = 1; digits <= std::numeric_limits<float>::max_digits10; ++digits)
   {

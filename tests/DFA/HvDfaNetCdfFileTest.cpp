@@ -504,6 +504,12 @@ TEST_F(HvDfaNetCdfFileTest, DefaultModeEndsTheProcess)
          file.GetDim(0);
        },
        "NetCDF: Not a valid ID"},
+      {[](HvDfaNetCdfFile& file) {
+         file.PutValue("S", 1.0f, 0, -1, -1, -1);
+         file.Close();
+         file.SetPrefill(1);
+       },
+       "NetCDF: Not a valid ID"},
       // A handle belongs to its own file.
       {[this](HvDfaNetCdfFile& file) {
          HvDfaNetCdfFile other;

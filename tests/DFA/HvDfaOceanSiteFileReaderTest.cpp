@@ -711,8 +711,30 @@ TEST_F(HvDfaOceanSiteFileReaderTest, DepthsOfEachProfile)
     const HvDatProfile& profile = *reading.profiles.list[i];
     ASSERT_EQ(profile.GetRecordCount(), 2) << i;
     for (int j = 0; j < 2; ++j)
+    {
       EXPECT_NEAR(profile.GetRecord(j)->GetMeasure(HvDat_k_ppDepth).GetValue(), expected[i][j], 1e-9) << i << " " << j;
+      // The depth variable's first value, 0, numbers the levels from 0.
+      EXPECT_EQ(dynamic_cast<const HvDatLeveledRecord&>(*profile.GetRecord(j)).GetLevel(), j) << i << " " << j;
+    }
   }
+
+  // Without a DEPTH or LEVEL dimension, profiles have no records.
+  const std::string noLevels = dir.File("no_levels.nc");
+  {
+    NcBuilder nc(noLevels);
+    nc.Dim("TIME", NC_UNLIMITED);
+    nc.Var("TIME", NC_DOUBLE, {"TIME"});
+    nc.Var("DEPH", NC_FLOAT, {"TIME"});
+    nc.Var("TEMP", NC_FLOAT, {"TIME"});
+    nc.Att("TEMP", "standard_name", "sea_water_temperature");
+    nc.Put("TIME", {0}, 1.5);
+    nc.Put("DEPH", {0}, 0);
+    nc.Put("TEMP", {0}, 12);
+  }
+  Reading flat;
+  Read(flat, noLevels);
+  ASSERT_EQ(flat.profiles.list.size(), 1u);
+  EXPECT_EQ(flat.profiles.list[0]->GetRecordCount(), 0);
 }
 
 // ---- Failures
