@@ -187,7 +187,7 @@ TEST_F(HvDfaNetCdfFileTest, ScalarsBlocksAndTooManyDimensions)
       // More dimensions than any member takes indices: nothing, by name or through a handle.
       file.PutValue("FIVE", 7.5f, 0, 0, 0, 0);
       file.PutValue(file.FindVariable("FIVE"), 7.5f, 1, 1, 1, 1);
-      file.PutValue("FOUR", 5.5f, 0, 0, 0, 0); // four indices for four dimensions: one value
+      file.PutValue("FOUR", 5.5f, 1, 1, 1, 1); // four indices for four dimensions: one value
       const float block[] = {9.5f};
       file.PutValues("SCALAR", block, 1, 1, 1, 1, 0, 0, 0, 0); // a block needs a dimension: nothing
       file.PutValue("LETTER", std::string("x"), -1, -1, -1);    // a text needs a dimension: nothing
@@ -206,7 +206,7 @@ TEST_F(HvDfaNetCdfFileTest, ScalarsBlocksAndTooManyDimensions)
   }
   EXPECT_EQ(HvTest::NcDumpData(path, "SCALAR"), "6.5");
   EXPECT_EQ(HvTest::NcDumpData(path, "LETTER"), "\"\"");
-  EXPECT_EQ(HvTest::NcDumpData(path, "FOUR"), "5, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _");
+  EXPECT_EQ(HvTest::NcDumpData(path, "FOUR"), "_, _, _, _, _, _, _, _, _, _, _, _, _, _, _, 5");
   EXPECT_EQ(HvTest::NcDumpData(path, "FIVE"), "_, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, "
                                               "_, _, _, _, _, _, _, _");
   EXPECT_EQ(HvTest::NcDumpData(path, "TWO"), "_, _, 4, 5");
