@@ -187,6 +187,10 @@ TEST_F(HvDfaNetCdfFileTest, ScalarsBlocksAndTooManyDimensions)
       // More dimensions than any member takes indices: nothing, by name or through a handle.
       file.PutValue("FIVE", 7.5f, 0, 0, 0, 0);
       file.PutValue(file.FindVariable("FIVE"), 7.5f, 1, 1, 1, 1);
+      const size_t corner[] = {0, 0, 0, 0, 0};
+      const size_t edges[] = {1, 1, 1, 1, 1};
+      const float one[] = {7.5f};
+      file.PutValues(file.FindVariable("FIVE"), one, corner, edges);
       file.PutValue("FOUR", 5.5f, 1, 1, 1, 1); // four indices for four dimensions: one value
       const float block[] = {9.5f};
       file.PutValues("SCALAR", block, 1, 1, 1, 1, 0, 0, 0, 0); // a block needs a dimension: nothing
@@ -648,6 +652,18 @@ TEST_F(HvDfaNetCdfFileTest, CloseReportsWhatDidNotReachTheFile)
     Texts texts;
     EXPECT_EQ(HvTest::FailureMessages([&] { file.Close(); }, &texts), Numbers({102}));
     EXPECT_EQ(texts, Texts({"NetCDF file error : NetCDF: Index exceeds dimension bound"}));
+  }
+  HvDfaNetCdfFile::ResetErrorMode();
+  // The same failure on a file left to the destructor, which cannot fail: it still reports it.
+  {
+    const HvTest::Output output = HvTest::Capture([&] {
+      HvDfaNetCdfFile file;
+      Define(file);
+      file.PutValue("TIME", 0.5, 0, -1, -1);
+      file.PutValue("S", 9.0f, 7, -1, -1, -1);
+    });
+    EXPECT_EQ(HvTest::MessageNumbers(output.err), Numbers({102}));
+    EXPECT_NE(output.err.find("NetCDF: Index exceeds dimension bound"), std::string::npos) << output.err;
   }
   HvDfaNetCdfFile::ResetErrorMode();
 
