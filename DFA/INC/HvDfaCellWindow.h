@@ -43,9 +43,13 @@ public:
   void Put(int column, long i, long level, float value) override { PutCell(column, i, level, value); }
   void Put(int column, long i, long level, double value) override
   {
-    // What the layer's double write does besides the write (a write through the layer does it).
+    // Held back, the double ends the default error mode here, as the layer's double write does
+    // (a write through the layer does it itself), and reports the last library failure.
     if (PutCell(column, i, level, value))
-      file.HoldDoubleValue();
+    {
+      HvDfaNetCdfFile::EndDefaultErrorMode();
+      file.ReportLastLibraryError();
+    }
   }
 
   // Writes out the window; nothing is held until the next cell, and the library fills the records

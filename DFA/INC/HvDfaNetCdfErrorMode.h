@@ -5,9 +5,11 @@
 
 #include <netcdfcpp.h>
 
-// How the NetCDF layer meets a failing library call. The library itself is kept silent and
-// non-fatal for the whole process (it would print on standard output, which carries the run
-// report, and forget a code at its next successful call); the mode is the layer's own:
+// How the NetCDF layer meets a failing library call. The library's C interface, the layer's road
+// (HvDfaNetCdfCore), only returns codes; its object interface, whose objects the layer hands out,
+// is kept silent and non-fatal for the whole process (it would print on standard output, which
+// carries the run report, and forget a code at its next successful call). The mode is the layer's
+// own:
 // - the default mode, from the start of the process: a failure prints the library's text on the
 //   error stream and ends the process with status 3, after message 109 (the library's text and
 //   the file name), the exit hook, and status "ko" in an open run report;
@@ -20,7 +22,8 @@ public:
   // Called when a library failure ends the process, before it ends; must not throw.
   using ExitHook = void (*)();
 
-  // Puts the library in its silent, non-fatal behaviour, once for the process; never undone.
+  // Puts the library's object interface in its silent, non-fatal behaviour, once for the process;
+  // never undone.
   static void QuietLibrary();
   // Runs a call of the library's objects and returns the code of its failure: the code the
   // library left, or fallback when the call failed (returned false) without one, as the objects

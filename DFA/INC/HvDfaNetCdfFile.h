@@ -5,18 +5,13 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <netcdfcpp.h>
 
+#include "HvDfaNetCdfCore.h"
 #include "HvDfaNetCdfErrorMode.h"
-
-// Open-mode texts of a NetCDF file (any other text opens read-only).
-inline constexpr char HvDfa_k_replace[] = "Replace";
-inline constexpr char HvDfa_k_read[] = "Read";
-inline constexpr char HvDfa_k_write[] = "Write";
-// Creates the file only when nothing stands at its name (not even a link): never another file.
-inline constexpr char HvDfa_k_new[] = "New";
 
 // The type of a variable; the values are the netCDF type codes.
 enum HvDfa_e_ncType : int
@@ -32,7 +27,10 @@ enum HvDfa_e_ncType : int
 
 // A name-based layer over one netCDF file: dimensions, variables and attributes are addressed by
 // name or position, single values by up to four 0-based indices in the variable's dimension
-// order (-1 ends the list of indices; the remaining dimensions start at 0).
+// order (-1 ends the list of indices; the remaining dimensions start at 0). Every operation goes
+// to the library through one core on its C interface (HvDfaNetCdfCore); only the operations that
+// hand out the library's own objects (GetDim, GetVar, GetAtt, GetVarAtt, GetVarDim, SetCur) use
+// its object interface, on a read-only view of the file as the core last left it on the disk.
 //
 // Library errors (HvDfaNetCdfErrorMode). Until the first double PutValue of the process, a failing
 // library call ends the process with status 3. From the first double PutValue on, failures are
@@ -45,25 +43,7 @@ public:
   // Called when a library failure ends the process, before it ends; must not throw.
   using ExitHook = HvDfaNetCdfErrorMode::ExitHook;
   // A variable looked up once, for writing many values without a search by name each time.
-  class Variable
-  {
-  public:
-    Variable() = default;
-    bool IsValid() const { return id >= 0; }
-    int DimCount() const { return dimCount; }
-    // The variable's number in its file.
-    int Id() const { return id; }
-    // The size of dimension d of the variable: -1 for the unlimited one, 0 past its dimensions.
-    long Size(int d) const { return d >= 0 && d < dimCount && d < k_maxDims ? sizes[d] : 0; }
-
-  private:
-    friend class HvDfaNetCdfFile;
-    static constexpr int k_maxDims = 4;
-    int fileId = -1;
-    int id = -1;
-    int dimCount = 0;
-    long sizes[k_maxDims] = {}; // sizes of the first dimensions, -1 for the unlimited one
-  };
+  using Variable = HvDfaNetCdfCore::Variable;
 
   HvDfaNetCdfFile();
   // Opens the file; a failure is reported (101) and leaves the invalid file attached.
@@ -142,10 +122,13 @@ public:
   // cell of every record it adds itself. Turning it off ends the definition first, so that the
   // variables defined so far get their fill values.
   void SetPrefill(int on);
-  // For a double value held back and written later in a block: what PutValue (double) does besides
-  // the write. Ends the default error mode for the rest of the process, then fails with message 102
-  // when the library's most recent error is not 0.
-  void HoldDoubleValue();
+  // The switch of the library error mode, made by the first double write of the process (also one
+  // held back and written later in a block): from here on, failures are silent, for the rest of
+  // the process; the double writes report them (ReportLastLibraryError).
+  static void EndDefaultErrorMode();
+  // What a double write does after the write: fails with message 102 (the library's text, then
+  // "TEST CATCH") when the library's most recent error of the process is not 0.
+  void ReportLastLibraryError();
 
   // Reading one value, without test.
   unsigned char GetUCharValue(const std::string& var, long i0, long i1, long i2, long i3);
@@ -205,8 +188,9 @@ public:
   void GetVarAttValue(const std::string& var, const std::string& name, float& value) const;
   void GetVarAttValue(const std::string& var, const std::string& name, std::string& value) const;
 
-  // The library's objects. Dimensions and variables belong to the file; the attribute objects
-  // are new ones that the caller deletes.
+  // The library's objects, of the read-only view: they read the file as it was when they were
+  // given out (the view is opened again after each change) and stay valid until Close. Dimensions
+  // and variables belong to the view; the attribute objects are new ones that the caller deletes.
   NcDim* GetDim(const std::string& name) const;
   NcDim* GetDim(int position) const;
   NcVar* GetVar(const std::string& name) const;
@@ -239,59 +223,39 @@ protected:
 private:
   // Up to four indices, edges or starts, in the variable's dimension order.
   using Indices = std::array<long, 4>;
-  // What a variable lookup does when the file has no variable of the name.
-  enum class Missing
-  {
-    silent,  // nothing: a test of existence, by the exact text
-    reported // a library failure, by the library's lookup
-  };
+  using Missing = HvDfaNetCdfCore::Missing;
 
-  bool IsUsable() const;
-  // A library call failed: see HvDfaNetCdfErrorMode.
-  void LibraryFailed(int code) const;
-  // A lookup of one of the library's objects: the object, or null after reporting the failure
-  // (fallbackCode when the library left no code).
-  template <class F>
-  auto Lookup(F&& find, int fallbackCode) const -> decltype(find());
-  // The one variable lookup: the library's variable, or null.
-  NcVar* LookUpVar(const std::string& name, Missing missing) const;
-  NcDim* FindDim(const std::string& name) const;
-  NcAtt* FindVarAtt(NcVar* var, const std::string& name) const;
-  NcAtt* FindAtt(const std::string& name) const;
-  Variable Resolve(const std::string& name) const;
-  Variable Describe(NcVar* var) const;
+  // The variable of the name; a missing one is a library failure.
+  Variable Resolve(const std::string& name) const { return core.FindVariable(name, Missing::reported); }
   template <class T>
-  void AddVarAttribute(const std::string& var, const std::string& name, const T& value);
-  // The start corner of a single value; false after reporting an index outside the variable.
-  bool Corner(const Variable& var, int count, const long* indices, size_t* start) const;
-  // Start and count of a block from its corner and edges, checked against the variable; data
-  // mode entered. False after a failure (already reported).
-  bool BlockShape(const Variable& var, const Indices& edges, const Indices& starts, size_t* start, size_t* count);
-  bool EnterDataMode() const;
-  // The check of a block's corner and edges, and data mode; false after reporting a failure.
-  bool BlockFits(const Variable& var, const size_t* start, const size_t* count) const;
-  void PutText(const Variable& var, const std::string& text, const long* indices);
+  void AddVarAttribute(const std::string& var, const std::string& name, int type, size_t count, const T* values);
   template <class T>
   void PutOne(const Variable& var, const T& value, const Indices& indices, int indexCount);
+  void PutText(const Variable& var, const std::string& text, const long* indices);
   // One value (a text for T std::string), no test.
   template <class T>
   T GetOne(const std::string& name, const Indices& indices);
-  // A block between memory and the file: constant values (V const) are written, others read.
+  // A block by name: the first n edges and starts of a variable of n dimensions (1 to 4).
   template <class V>
   void Block(const std::string& name, V* values, const Indices& edges, const Indices& starts);
-  template <class V>
-  void Block(const Variable& var, V* values, const size_t* start, const size_t* count);
   template <class T>
   void GetChecked(const std::string& name, T& value, const Indices& indices);
   template <class T>
   void CheckAndGet(const std::string& name, T& value);
-  // Closes and releases the file; the code of a failed close or of a write failure still
-  // pending, 0 when everything reached the file.
+  // The library's file object of the view: the file as the core last left it, put on the disk
+  // and opened read-only once more after each change; null after reporting a failure.
+  NcFile* View() const;
+  // A lookup among the library's objects of the view: the object, or null after reporting the
+  // failure (fallbackCode when the library left no code).
+  template <class F>
+  auto Lookup(F&& find, int fallbackCode) const -> decltype(find(std::declval<NcFile&>()));
+  // Closes the views and the file; the code of a failure not yet reported, 0 for none.
   int Release();
 
-  std::unique_ptr<NcFile> ncFile;
-  std::string path; // the open file's name, for the messages
-  mutable HvDfaNetCdfErrorMode errors; // the failure not yet reported on this file
+  mutable HvDfaNetCdfCore core;
+  // The views given out so far, each kept until Close, as the objects taken from it may still be
+  // in use.
+  mutable std::vector<std::unique_ptr<NcFile>> views;
 };
 
 #endif

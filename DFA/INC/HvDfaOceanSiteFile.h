@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "HvDatCode.h"
+#include "HvDatDefs.h"
 #include "HvDatPlatform.h"
 #include "HvDatProfile.h"
 #include "HvDatTechDataList.h"
 #include "HvDfaCellWindow.h"
 #include "HvDfaNetCdfFile.h"
+#include "HvDfaOceanSiteScan.h"
 #include "HvPltTime.h"
 
 // Names and values that the writing and the reading of the file share.
@@ -48,16 +50,33 @@ public:
   virtual void GetPlatform(HvDatPlatform& platform);
   virtual void GetInstitution(std::string& institution);
   virtual int GetNumberOfProfiles();
-  // Appends, in file order, each variable whose standard name the table holds (the first of each
-  // standard name) with its _FillValue, valid_min and valid_max (undefined when absent), and the
-  // standard names that the table lacks (with a report warning), coordinates aside.
+  // A parameter variable of the file as the read side takes it.
+  struct VariableDescription
+  {
+    std::string name;
+    std::string standardName;
+    std::string code; // the measure code of its standard name; empty: none, the variable is not read
+    double fillValue = HvDat_k_undefinedDouble; // its _FillValue read as float; undefined without one
+    double validMin = HvDat_k_undefinedDouble;
+    double validMax = HvDat_k_undefinedDouble;
+  };
+  // Appends, in file order, each variable whose standard name the table (standard names, with the
+  // code at the same position) holds, the first of each standard name, and the standard names
+  // that the table lacks (with a report warning), coordinates aside.
+  void GetVariables(const std::vector<std::string>& standardNames, const std::vector<std::string>& codes,
+                    std::vector<VariableDescription>& variables, std::vector<std::string>& unlistedNames);
+  // Sets and adds on profile what TIME index `index` holds: date and time, position, direction,
+  // and one leveled record per level that has a value of one of the variables. Range warnings are
+  // appended to warnings, each text once. A variable that the file lacks is reported (103).
+  void GetProfile(int index, const std::vector<VariableDescription>& variables, std::vector<std::string>& warnings,
+                  HvDatProfile& profile);
+  // The same as parallel lists: the names, fill values and ranges of the variables, the table's
+  // standard names and codes.
   void GetVariables(std::vector<std::string>& standardNames, std::vector<std::string>& codes,
                     std::vector<std::string>& names, std::vector<std::string>& unlistedNames,
                     std::vector<double>& fillValues, std::vector<double>& validMins,
                     std::vector<double>& validMaxs);
-  // Sets and adds on profile what TIME index `index` holds: date and time, position, direction,
-  // and one leveled record per level that has a value of a selected variable. Range warnings are
-  // appended to warnings, each text once.
+  // Each name's code is the one of its standard name, as the file gives it, in the table.
   void GetProfile(int index, std::vector<std::string>& names, std::vector<std::string>& codes,
                   std::vector<std::string>& standardNames, std::vector<double>& fillValues,
                   std::vector<double>& validMins, std::vector<double>& validMaxs,
@@ -76,7 +95,7 @@ public:
   // Writes the profile's data at TIME index `index`.
   void SetProfile(const HvDatProfile& profile, int index);
 
-  // The scan: date range, position and vertical bounds, largest record count, and the new codes
+  // The scan's parts (HvDfaOceanSiteScan), as Init takes them: date range, position and vertical bounds, largest record count, and the new codes
   // appended to gf3Codes (PRES and DEPH in front).
   void ComputeDistinctDimensionsFromProfiles(const std::vector<HvDatProfile*>& profiles, HvPltTime& first,
                                              HvPltTime& last, double& lonMin, double& lonMax, double& latMin,
@@ -100,22 +119,37 @@ protected:
   void WriteHeldValues() override;
 
 private:
-  // The cell writer's columns of one parameter code's variables; P_QC and P_DM may be missing (-1).
+  // The descriptions of the named variables, as the table's standard names and codes give them.
+  std::vector<VariableDescription> Describe(const std::vector<std::string>& names,
+                                            const std::vector<std::string>& codes,
+                                            const std::vector<std::string>& standardNames,
+                                            const std::vector<double>& fillValues,
+                                            const std::vector<double>& validMins,
+                                            const std::vector<double>& validMaxs) const;
+  void ReadProfile(long index, const std::vector<VariableDescription>& variables, std::vector<std::string>& warnings,
+                   HvDatProfile& profile);
+  // The whole scan: Extent, its codes appended to gf3Codes, then the depth axis when they hold DEPH.
+  HvDfaOceanSiteScan::Result Scan(const std::vector<HvDatProfile*>& profiles);
+  // The depth axis does not fit the level count: a report warning, the file goes on without it.
+  static void WarnDepthAxisDropped();
+  // No column of the cell writer.
+  static constexpr int k_noColumn = -1; // no-mutate: any negative number is no column
+  // The cell writer's columns of one parameter code's variables; P_QC and P_DM may be missing.
   struct Columns
   {
     HvDatCode code;
-    int value = -1;
-    int quality = -1;
-    int mode = -1;
+    int value = k_noColumn;
+    int quality = k_noColumn;
+    int mode = k_noColumn;
   };
   // The cell writer's columns of the coordinate variables.
   struct Coordinates
   {
-    int time = -1;
-    int timeQuality = -1;
-    int latitude = -1;
-    int longitude = -1;
-    int positionQuality = -1;
+    int time = k_noColumn;
+    int timeQuality = k_noColumn;
+    int latitude = k_noColumn;
+    int longitude = k_noColumn;
+    int positionQuality = k_noColumn;
     HvPltTime reference; // the TIME origin, in the process-wide zone
   };
 
@@ -147,13 +181,7 @@ private:
 
   Coordinates coordinates;
   std::vector<Columns> columns; // by code number
-  // Depths hashed by their bits, 0 and -0 alike (they compare equal); cheaper than the standard
-  // hash, which goes through the bytes one by one.
-  struct DepthHash
-  {
-    std::size_t operator()(double depth) const;
-  };
-  std::unordered_map<double, long, DepthHash> depthIndex; // empty when the depth axis was not written
+  std::unordered_map<double, long, HvDfaOceanSiteScan::DepthHash> depthIndex; // empty when the depth axis was not written
   // By position in the profile: the depth last looked up there and its DEPTH index (a depth that
   // is not equal to itself, as the empty slots hold, is always looked up).
   std::vector<std::pair<double, long>> lastDepthIndex;

@@ -41,20 +41,19 @@ int HvDfaCellWindow::Column(const std::string& name)
   const Target& target = columns.back();
   if (!target.var.IsValid())
     return column;
-  const NcVar* var = file.GetVar(name);
-  switch (var != nullptr ? static_cast<int>(var->type()) : HvDfa_e_ncNoType)
+  switch (target.var.Type())
   {
   case HvDfa_e_ncByte:
-    SetUp<unsigned char>(column, target);
+    SetUp<unsigned char>(column, target); // no-mutate: a column not held goes through the layer, only slower
     break;
   case HvDfa_e_ncChar:
-    SetUp<char>(column, target);
+    SetUp<char>(column, target); // no-mutate: a column not held goes through the layer, only slower
     break;
   case HvDfa_e_ncFloat:
-    SetUp<float>(column, target);
+    SetUp<float>(column, target); // no-mutate: a column not held goes through the layer, only slower
     break;
   case HvDfa_e_ncDouble:
-    SetUp<double>(column, target);
+    SetUp<double>(column, target); // no-mutate: a column not held goes through the layer, only slower
     break;
   default:
     // Other types go through the layer.
@@ -70,12 +69,12 @@ void HvDfaCellWindow::SetUp(int column, const Target& target)
   const HvDfaNetCdfFile::Variable& var = target.var;
   HeldColumn<T> added;
   added.column = column;
-  added.alongTime = var.Size(0) == -1;
+  added.alongTime = var.Size(0) == HvDfaNetCdfCore::k_unlimitedSize;
   const int dims = var.DimCount();
   if (added.alongTime)
   {
     added.width = dims == 2 ? var.Size(1) : 1;
-    if ((dims != 1 && dims != 2) || added.width <= 0)
+    if ((dims != 1 && dims != 2) || added.width <= 0) // no-mutate: a column not held goes through the layer, only slower
       return;
     if (recordName.empty())
       recordName = target.name;
@@ -83,7 +82,7 @@ void HvDfaCellWindow::SetUp(int column, const Target& target)
   else
   {
     added.size = var.Size(0);
-    if (dims != 1 || added.size <= 0)
+    if (dims != 1 || added.size <= 0) // no-mutate: a column not held goes through the layer, only slower
       return;
   }
   added.fill = file.GetFillValue<T>(var);
@@ -93,15 +92,15 @@ void HvDfaCellWindow::SetUp(int column, const Target& target)
 
 void HvDfaCellWindow::Measure()
 {
-  long recordBytes = 0;
+  long recordBytes = 0; // no-mutate: a window's size changes only how many blocks are written, never the file
   ForEachColumn([&](auto& column) {
     if (column.alongTime)
       recordBytes += column.width * static_cast<long>(sizeof column.fill);
   });
   // Without record columns the fixed ones take the whole window.
-  largestWindow = std::max(1L, k_windowBytes / std::max(1L, recordBytes));
+  largestWindow = std::max(1L, k_windowBytes / std::max(1L, recordBytes)); // no-mutate: a window's size changes only how many blocks are written, never the file
   // Before the first window its size is the largest; later a wider column only shrinks it.
-  windowSize = lastIndex < 0 ? largestWindow : std::min(windowSize, largestWindow);
+  windowSize = lastIndex < 0 ? largestWindow : std::min(windowSize, largestWindow); // no-mutate: a window's size changes only how many blocks are written, never the file
   if (!recordName.empty())
     recordsInFile = file.GetVarDimSize(recordName, 0);
   coversRecords = !recordName.empty() && CoversEveryRecordVariable();
@@ -120,7 +119,7 @@ bool HvDfaCellWindow::CoversEveryRecordVariable()
   for (int id = 0; id < count; ++id)
   {
     const HvDfaNetCdfFile::Variable var = file.FindVariable(file.GetVarName(id));
-    if (var.Size(0) == -1 && std::find(heldIds.begin(), heldIds.end(), var.Id()) == heldIds.end())
+    if (var.Size(0) == HvDfaNetCdfCore::k_unlimitedSize && std::find(heldIds.begin(), heldIds.end(), var.Id()) == heldIds.end())
       return false;
   }
   return true;
@@ -152,14 +151,14 @@ void HvDfaCellWindow::Hold(long i)
   if (loaded)
   {
     Store();
-    windowSize = uses * 4 < windowSize ? std::max(1L, windowSize / 16) : std::min(largestWindow, windowSize * 2);
+    windowSize = uses * 4 < windowSize ? std::max(1L, windowSize / 16) : std::min(largestWindow, windowSize * 2); // no-mutate: a window's size changes only how many blocks are written, never the file
   }
   uses = 1;
   start = i / windowSize * windowSize;
   recordEnd = start;
   recordsChanged = false;
   fixedChanged = false;
-  if (coversRecords && !prefillOff)
+  if (coversRecords && !prefillOff) // no-mutate: prefill off only saves time, the window writes every cell it covers
   {
     file.SetPrefill(0); // no-mutate: prefill off only saves time, the window writes every cell it covers
     prefillOff = true;
@@ -193,7 +192,7 @@ void HvDfaCellWindow::Store()
         StoreColumn(column, end);
     });
     recordsInFile = std::max(recordsInFile, end);
-    recordsChanged = false;
+    recordsChanged = false; // no-mutate: the same cells written once more only cost time
   }
   if (fixedChanged)
   {
@@ -201,7 +200,7 @@ void HvDfaCellWindow::Store()
       if (!column.alongTime)
         StoreColumn(column, std::min(start + windowSize, column.size));
     });
-    fixedChanged = false;
+    fixedChanged = false; // no-mutate: the same cells written once more only cost time
   }
 }
 
@@ -216,8 +215,8 @@ namespace
 // The indices from `first` up to `end` of a variable, whole along its second dimension.
 struct Block
 {
-  size_t corner[2];
-  size_t edges[2];
+  size_t corner[2]; // no-mutate: a capacity only
+  size_t edges[2];  // no-mutate: a capacity only
   Block(long first, long end, long width)
       : corner{static_cast<size_t>(first), 0}, edges{static_cast<size_t>(end - first), static_cast<size_t>(width)}
   {

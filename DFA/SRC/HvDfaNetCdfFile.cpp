@@ -1,8 +1,8 @@
 #include "HvDfaNetCdfFile.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 #include <vector>
 
@@ -17,7 +17,7 @@ namespace
 const HvStcUnit k_unit("HvDfaNetCdfFile", "1.11");
 // The library's I/O buffer: the record variables interleave in the file, so a smaller one is read
 // and written again for every variable written over the same records.
-constexpr size_t k_ioBufferSize = 1 << 20;
+constexpr size_t k_ioBufferSize = 1 << 20; // no-mutate: a buffer size, not a limit
 constexpr int k_system = HvStc_k_systemDataFile;
 
 // Information text of the warning for a missing scalar variable.
@@ -41,176 +41,20 @@ const std::string& TestCatch()
   return *text;
 }
 
-// The indices of a scalar: none.
-constexpr std::array<long, 4> k_noIndices = {-1, -1, -1, -1};
+// The indices of a scalar: none (the first -1 ends them).
+constexpr std::array<long, 4> k_noIndices = {-1};
 // The edges of a single value: one cell along each dimension.
 constexpr size_t k_oneCell[] = {1, 1, 1, 1};
-
-// The library's calls that move a block of values of one type, held in memory as Cell.
-template <class Cell>
-struct BlockCalls
-{
-  int (*put)(int, int, const size_t*, const size_t*, const Cell*);
-  int (*get)(int, int, const size_t*, const size_t*, Cell*);
-};
-
-// How a value type is held for the library: as itself, but a netCDF byte, which travels as the
-// library's signed char, bit for bit.
-template <class T>
-struct CellOf
-{
-  using type = T;
-};
-template <>
-struct CellOf<unsigned char>
-{
-  using type = signed char;
-};
-template <class T>
-using Cell = typename CellOf<T>::type;
-
-template <class T>
-struct Type
-{
-};
-constexpr BlockCalls<signed char> CallsFor(Type<unsigned char>) { return {nc_put_vara_schar, nc_get_vara_schar}; }
-constexpr BlockCalls<char> CallsFor(Type<char>) { return {nc_put_vara_text, nc_get_vara_text}; }
-constexpr BlockCalls<short> CallsFor(Type<short>) { return {nc_put_vara_short, nc_get_vara_short}; }
-constexpr BlockCalls<int> CallsFor(Type<int>) { return {nc_put_vara_int, nc_get_vara_int}; }
-constexpr BlockCalls<float> CallsFor(Type<float>) { return {nc_put_vara_float, nc_get_vara_float}; }
-constexpr BlockCalls<double> CallsFor(Type<double>) { return {nc_put_vara_double, nc_get_vara_double}; }
-
-// A block between memory and the file (a single value is a block of one cell): constant values
-// are written, the others read.
-template <class T>
-int Transfer(int file, int var, const size_t* start, const size_t* count, const T* values)
-{
-  return CallsFor(Type<T>()).put(file, var, start, count, reinterpret_cast<const Cell<T>*>(values));
-}
-template <class T>
-int Transfer(int file, int var, const size_t* start, const size_t* count, T* values)
-{
-  return CallsFor(Type<T>()).get(file, var, start, count, reinterpret_cast<Cell<T>*>(values));
-}
-
-// A scalar attribute of a variable; the value's type is the attribute's.
-template <class T>
-bool Attach(NcVar& var, const std::string& name, T value)
-{
-  return var.add_att(name.c_str(), value) != 0;
-}
-// The library's byte is a signed char; an unsigned one would be taken as an int.
-bool Attach(NcVar& var, const std::string& name, unsigned char value)
-{
-  return var.add_att(name.c_str(), static_cast<ncbyte>(value)) != 0;
-}
-// The text's characters, without a terminating zero.
-bool Attach(NcVar& var, const std::string& name, const std::string& value)
-{
-  return var.add_att(name.c_str(), static_cast<int>(value.size()), value.data()) != 0;
-}
-// Bytes, as the library's signed bytes.
-bool Attach(NcVar& var, const std::string& name, const std::vector<unsigned char>& values)
-{
-  const std::vector<ncbyte> bytes(values.begin(), values.end());
-  return var.add_att(name.c_str(), static_cast<int>(bytes.size()), bytes.data()) != 0;
-}
-
-NcFile::FileMode ModeOf(const std::string& mode)
-{
-  if (mode == HvDfa_k_replace)
-    return NcFile::Replace;
-  if (mode == HvDfa_k_write)
-    return NcFile::Write;
-  if (mode == HvDfa_k_new)
-    return NcFile::New;
-  return NcFile::ReadOnly;
-}
-
-// Why an existing file cannot be opened in the mode, asked of the library's C interface, whose
-// object interface keeps no reason for a failed opening: the library's error code, 0 when it can.
-// The library's file object keeps the dimensions and variables of a file in arrays of fixed size
-// and reads their names into buffers of NC_MAX_NAME characters; an existing file beyond those
-// limits is refused as not valid instead of overrunning them.
-int OpeningError(const std::string& path, NcFile::FileMode mode)
-{
-  int id = -1;
-  const int flags = mode == NcFile::Write ? NC_WRITE : NC_NOWRITE; // no-mutate: differ by permissions only, root ignores them
-  if (const int code = nc_open(path.c_str(), flags, &id))
-    return code;
-  int dims = 0;
-  int vars = 0; // no-mutate: read only after the library set it
-  int code = nc_inq_ndims(id, &dims);
-  if (code == NC_NOERR)
-    code = nc_inq_nvars(id, &vars);
-  if (code == NC_NOERR && dims > NC_MAX_DIMS)
-    code = NC_EMAXDIMS;
-  if (code == NC_NOERR && vars > NC_MAX_VARS)
-    code = NC_EMAXVARS;
-  char name[NC_MAX_NAME + 1];
-  for (int d = 0; code == NC_NOERR && d < dims; ++d)
-  {
-    code = nc_inq_dimname(id, d, name);
-    if (code == NC_NOERR && std::strlen(name) >= NC_MAX_NAME)
-      code = NC_EMAXNAME;
-  }
-  for (int v = 0; code == NC_NOERR && v < vars; ++v)
-  {
-    int varDims = 0;
-    code = nc_inq_varname(id, v, name);
-    if (code == NC_NOERR && std::strlen(name) >= NC_MAX_NAME)
-      code = NC_EMAXNAME;
-    if (code == NC_NOERR) // no-mutate: the library writes no variable beyond its limit to test with
-      code = nc_inq_varndims(id, v, &varDims);
-    if (code == NC_NOERR && varDims > NC_MAX_VAR_DIMS)
-      code = NC_EMAXDIMS;
-  }
-  nc_close(id);
-  return code;
-}
-
-// Exact-text lookups (the library's own lookup normalises names first).
-bool DimNamed(int file, const std::string& name)
-{
-  int id = -1;
-  char found[NC_MAX_NAME + 1];
-  return nc_inq_dimid(file, name.c_str(), &id) == NC_NOERR && nc_inq_dimname(file, id, found) == NC_NOERR &&
-         name == found;
-}
-
-bool AttNamed(int file, int var, const std::string& name)
-{
-  int id = -1; // no-mutate: read only after the lookup set it
-  char found[NC_MAX_NAME + 1];
-  return nc_inq_attid(file, var, name.c_str(), &id) == NC_NOERR &&
-         nc_inq_attname(file, var, id, found) == NC_NOERR && name == found;
-}
-
-// An attribute's value as text: the characters of a text attribute up to a zero character, the
-// library's text of the first value of a numeric one.
-std::string AttributeText(int file, int var, NcAtt& att)
-{
-  if (att.num_vals() < 1)
-    return std::string();
-  if (att.type() == ncChar)
-  {
-    std::string text(static_cast<size_t>(att.num_vals()), '\0');
-    if (nc_get_att_text(file, var, att.name(), &text[0]) != NC_NOERR)
-      return std::string();
-    return text.substr(0, text.find('\0'));
-  }
-  std::unique_ptr<char[]> text(att.as_string(0));
-  return text != nullptr ? std::string(text.get()) : std::string();
-}
+// The number of indices of the short, int and double single-value forms.
+constexpr int k_threeIndices = 3;
 } // namespace
 
 // ---- Life cycle
 
-HvDfaNetCdfFile::HvDfaNetCdfFile() { HvDfaNetCdfErrorMode::QuietLibrary(); }
+HvDfaNetCdfFile::HvDfaNetCdfFile() = default;
 
 HvDfaNetCdfFile::HvDfaNetCdfFile(const std::string& name, const std::string& mode)
 {
-  HvDfaNetCdfErrorMode::QuietLibrary();
   k_unit.Catch(k_system, __LINE__, 101, [&] { Open(name, mode); });
 }
 
@@ -225,50 +69,22 @@ HvDfaNetCdfFile::~HvDfaNetCdfFile()
 void HvDfaNetCdfFile::Open(const std::string& name, const std::string& mode)
 {
   k_unit.Guard(k_system, __LINE__, 102, mode + " " + name, [&] {
-    if (ncFile != nullptr)
+    if (core.IsOpen())
       Close();
-    const NcFile::FileMode fileMode = ModeOf(mode);
-    if (fileMode != NcFile::Replace && fileMode != NcFile::New)
-    {
-      const int code = OpeningError(name, fileMode);
-      if (code != NC_NOERR)
-        k_unit.Fail(k_system, __LINE__, 108, mode + " " + name + " : " + nc_strerror(code));
-    }
-    path = name;
-    errno = 0;
-    size_t buffer = k_ioBufferSize;
-    ncFile = std::make_unique<NcFile>(name.c_str(), fileMode, &buffer);
-    // The library opens silently and forgets why it failed; a creation fails on the system's
-    // reason, which the library's codes are, and so is an opening whose file went in between.
-    if (!ncFile->is_valid())
-      k_unit.Fail(k_system, __LINE__, 108, mode + " " + name + " : " + nc_strerror(errno != 0 ? errno : NC_EIO));
-    // The library's first call looks for optional files of its own (.ncrc, .daprc, ...): what
-    // that leaves in the system error number is no error of the run.
-    errno = 0;
+    if (const int code = core.Open(name, mode, k_ioBufferSize))
+      k_unit.Fail(k_system, __LINE__, 108, mode + " " + name + " : " + nc_strerror(code));
   });
 }
 
 int HvDfaNetCdfFile::Release()
 {
-  if (ncFile == nullptr)
-    return NC_NOERR;
-  std::unique_ptr<NcFile> closing(std::move(ncFile));
-  int code = NC_NOERR;
-  // The invalid file of a failed Open has nothing to close.
-  if (closing->is_valid())
-    code = HvDfaNetCdfErrorMode::Call([&] { return closing->close() != 0; }, NC_EBADID);
-  closing.reset();
-  if (code != NC_NOERR)
-    LibraryFailed(code);
-  // A failed close, else a write failure still pending.
-  const int failure = errors.TakePending();
-  path.clear();
-  return failure;
+  views.clear();
+  return core.Release();
 }
 
 void HvDfaNetCdfFile::Close()
 {
-  if (ncFile != nullptr)
+  if (core.IsOpen())
     WriteHeldValues();
   const int code = Release();
   // The data written since the last check may not have reached the file: never a silent loss.
@@ -278,258 +94,114 @@ void HvDfaNetCdfFile::Close()
 
 void HvDfaNetCdfFile::Flush()
 {
-  if (ncFile == nullptr)
-    return;
-  if (const int code = HvDfaNetCdfErrorMode::Call([&] { return ncFile->sync() != 0; }, NC_EBADID))
-    LibraryFailed(code);
+  if (core.IsOpen())
+    core.Sync();
 }
 
-// ---- Library errors and lookups
-
-bool HvDfaNetCdfFile::IsUsable() const { return ncFile != nullptr && ncFile->is_valid(); }
-
-void HvDfaNetCdfFile::LibraryFailed(int code) const { errors.Failed(code, path); }
+// ---- Library errors
 
 void HvDfaNetCdfFile::SetExitHook(ExitHook hook) { HvDfaNetCdfErrorMode::SetExitHook(hook); }
 
 void HvDfaNetCdfFile::ResetErrorMode() { HvDfaNetCdfErrorMode::Reset(); }
 
-template <class F>
-auto HvDfaNetCdfFile::Lookup(F&& find, int fallbackCode) const -> decltype(find())
-{
-  if (!IsUsable())
-  {
-    LibraryFailed(NC_EBADID);
-    return nullptr;
-  }
-  decltype(find()) found = nullptr;
-  if (const int code = HvDfaNetCdfErrorMode::Call(
-          [&] {
-            found = find();
-            return found != nullptr;
-          },
-          fallbackCode))
-  {
-    LibraryFailed(code);
-    return nullptr;
-  }
-  return found;
-}
+void HvDfaNetCdfFile::EndDefaultErrorMode() { HvDfaNetCdfErrorMode::BeSilent(); }
 
-NcVar* HvDfaNetCdfFile::LookUpVar(const std::string& name, Missing missing) const
+void HvDfaNetCdfFile::ReportLastLibraryError()
 {
-  const bool reported = missing == Missing::reported;
-  if (!IsUsable())
-  {
-    if (reported)
-      LibraryFailed(NC_EBADID);
-    return nullptr;
-  }
-  const int file = ncFile->id();
-  int id = -1;
-  int code = nc_inq_varid(file, name.c_str(), &id);
-  // The library's lookup normalises the name first; the silent one, an existence test, answers
-  // for the exact text only.
-  char found[NC_MAX_NAME + 1]; // no-mutate: the longest name and its NUL, an overrun seen by the sanitizer only
-  if (code == NC_NOERR && !reported && (nc_inq_varname(file, id, found) != NC_NOERR || name != found))
-    code = NC_ENOTVAR;
-  if (code == NC_NOERR)
-    return ncFile->get_var(id);
-  if (reported)
-    LibraryFailed(code);
-  return nullptr;
-}
-
-NcDim* HvDfaNetCdfFile::FindDim(const std::string& name) const
-{
-  return Lookup([&] { return ncFile->get_dim(name.c_str()); }, NC_EBADDIM);
-}
-
-NcAtt* HvDfaNetCdfFile::FindAtt(const std::string& name) const
-{
-  return Lookup([&] { return ncFile->get_att(name.c_str()); }, NC_ENOTATT);
-}
-
-NcAtt* HvDfaNetCdfFile::FindVarAtt(NcVar* var, const std::string& name) const
-{
-  return Lookup([&] { return var->get_att(name.c_str()); }, NC_ENOTATT);
-}
-
-HvDfaNetCdfFile::Variable HvDfaNetCdfFile::Describe(NcVar* var) const
-{
-  Variable described;
-  // No variable: the invalid handle.
-  if (var == nullptr)
-    return described;
-  described.fileId = ncFile->id();
-  described.id = var->id();
-  described.dimCount = var->num_dims();
-  for (int d = 0; d < std::min(described.dimCount, Variable::k_maxDims); ++d)
-  {
-    const NcDim* dim = var->get_dim(d);
-    described.sizes[d] = dim == nullptr || dim->is_unlimited() ? -1 : dim->size();
-  }
-  return described;
-}
-
-HvDfaNetCdfFile::Variable HvDfaNetCdfFile::Resolve(const std::string& name) const
-{
-  return Describe(LookUpVar(name, Missing::reported));
-}
-
-HvDfaNetCdfFile::Variable HvDfaNetCdfFile::FindVariable(const std::string& name) const
-{
-  return Describe(LookUpVar(name, Missing::silent));
-}
-
-bool HvDfaNetCdfFile::Corner(const Variable& var, int count, const long* indices, size_t* start) const
-{
-  bool ended = false;
-  for (int d = 0; d < count; ++d)
-  {
-    // The first -1 ends the indices: the remaining dimensions start at 0.
-    ended = ended || indices[d] == -1;
-    if (ended)
-    {
-      start[d] = 0;
-      continue;
-    }
-    // Checked here, never left to the library's cursor, which keeps its old corner when an index
-    // is too large and so would write another cell.
-    if (indices[d] < 0 || (var.sizes[d] >= 0 && indices[d] >= var.sizes[d]))
-    {
-      LibraryFailed(NC_EINVALCOORDS);
-      return false;
-    }
-    start[d] = static_cast<size_t>(indices[d]);
-  }
-  return true;
-}
-
-bool HvDfaNetCdfFile::EnterDataMode() const
-{
-  if (const int code = HvDfaNetCdfErrorMode::Call([&] { return ncFile->data_mode() != 0; }, NC_EINDEFINE))
-  {
-    LibraryFailed(code);
-    return false;
-  }
-  return true;
+  k_unit.Guard(k_system, __LINE__, 102, TestCatch(), [&] {
+    const int code = HvDfaNetCdfErrorMode::LastError();
+    if (code == NC_NOERR)
+      return;
+    // Reported here: Close has nothing more to report.
+    core.TakePending();
+    k_unit.Fail(k_system, __LINE__, 102, nc_strerror(code));
+  });
 }
 
 // ---- Definition
 
-void HvDfaNetCdfFile::AddDim(const std::string& name, long size)
-{
-  if (!IsUsable())
-    return LibraryFailed(NC_EBADID);
-  // The library's object keeps at most NC_MAX_DIMS dimensions.
-  if (ncFile->num_dims() >= NC_MAX_DIMS)
-    return LibraryFailed(NC_EMAXDIMS);
-  if (const int code =
-          HvDfaNetCdfErrorMode::Call([&] { return ncFile->add_dim(name.c_str(), size) != nullptr; }, NC_EBADDIM))
-    LibraryFailed(code);
-}
+void HvDfaNetCdfFile::AddDim(const std::string& name, long size) { core.DefineDim(name, size); }
 
 void HvDfaNetCdfFile::AddVar(const std::string& name, HvDfa_e_ncType type, const std::string& dim)
 {
-  const NcDim* only = FindDim(dim);
-  // A missing dimension must not define a variable without it.
-  if (only == nullptr)
-    return;
-  if (ncFile->num_vars() >= NC_MAX_VARS)
-    return LibraryFailed(NC_EMAXVARS);
-  if (const int code = HvDfaNetCdfErrorMode::Call(
-          [&] { return ncFile->add_var(name.c_str(), static_cast<NcType>(type), only) != nullptr; }, NC_EBADTYPE))
-    LibraryFailed(code);
+  core.DefineVar(name, type, {dim});
 }
 
 void HvDfaNetCdfFile::AddVar(const std::string& name, HvDfa_e_ncType type, const std::string& dim0,
                              const std::string& dim1)
 {
-  const NcDim* first = FindDim(dim0);
-  const NcDim* second = first != nullptr ? FindDim(dim1) : nullptr;
-  if (second == nullptr)
-    return;
-  if (ncFile->num_vars() >= NC_MAX_VARS)
-    return LibraryFailed(NC_EMAXVARS);
-  if (const int code = HvDfaNetCdfErrorMode::Call(
-          [&] { return ncFile->add_var(name.c_str(), static_cast<NcType>(type), first, second) != nullptr; },
-          NC_EBADTYPE))
-    LibraryFailed(code);
+  core.DefineVar(name, type, {dim0, dim1});
 }
 
 void HvDfaNetCdfFile::AddAtt(const std::string& name, const std::string& value)
 {
-  if (!IsUsable())
-    return LibraryFailed(NC_EBADID);
   // The text's characters, without a terminating zero.
-  if (const int code = HvDfaNetCdfErrorMode::Call(
-          [&] { return ncFile->add_att(name.c_str(), static_cast<int>(value.size()), value.data()) != 0; },
-          NC_EBADID))
-    LibraryFailed(code);
+  core.DefineAtt(HvDfaNetCdfCore::k_global, name, NC_CHAR, value.size(), value.data());
 }
 
 template <class T>
-void HvDfaNetCdfFile::AddVarAttribute(const std::string& var, const std::string& name, const T& value)
+void HvDfaNetCdfFile::AddVarAttribute(const std::string& var, const std::string& name, int type, size_t count,
+                                      const T* values)
 {
-  NcVar* found = LookUpVar(var, Missing::reported);
-  if (found == nullptr)
-    return;
-  if (const int code = HvDfaNetCdfErrorMode::Call([&] { return Attach(*found, name, value); }, NC_ENOTVAR))
-    LibraryFailed(code);
+  const Variable found = Resolve(var);
+  if (found.IsValid())
+    core.DefineAtt(found.Id(), name, type, count, values);
 }
 
 void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, char value)
 {
-  AddVarAttribute(var, name, value);
+  AddVarAttribute(var, name, NC_CHAR, 1, &value);
 }
 void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, unsigned char value)
 {
-  AddVarAttribute(var, name, value);
+  AddVarAttribute(var, name, NC_BYTE, 1, &value);
 }
 void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, int value)
 {
-  AddVarAttribute(var, name, value);
+  AddVarAttribute(var, name, NC_INT, 1, &value);
 }
 void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, float value)
 {
-  AddVarAttribute(var, name, value);
+  AddVarAttribute(var, name, NC_FLOAT, 1, &value);
 }
 void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, double value)
 {
-  AddVarAttribute(var, name, value);
+  AddVarAttribute(var, name, NC_DOUBLE, 1, &value);
 }
 void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name, const std::string& value)
 {
-  AddVarAttribute(var, name, value);
+  // The text's characters, without a terminating zero.
+  AddVarAttribute(var, name, NC_CHAR, value.size(), value.data());
 }
 void HvDfaNetCdfFile::AddVarAtt(const std::string& var, const std::string& name,
                                 const std::vector<unsigned char>& values)
 {
-  AddVarAttribute(var, name, values);
+  AddVarAttribute(var, name, NC_BYTE, values.size(), values.data());
 }
 
 // ---- Existence
 
-int HvDfaNetCdfFile::CheckDimNameExistence(const std::string& name) const
-{
-  return IsUsable() && DimNamed(ncFile->id(), name) ? 1 : 0;
-}
+int HvDfaNetCdfFile::CheckDimNameExistence(const std::string& name) const { return core.HasDim(name) ? 1 : 0; }
 
 int HvDfaNetCdfFile::CheckVarNameExistence(const std::string& name) const
 {
-  return LookUpVar(name, Missing::silent) != nullptr ? 1 : 0;
+  return core.FindVariable(name, Missing::silent).IsValid() ? 1 : 0;
 }
 
 int HvDfaNetCdfFile::CheckAttNameExistence(const std::string& name) const
 {
-  return IsUsable() && AttNamed(ncFile->id(), NC_GLOBAL, name) ? 1 : 0;
+  return core.HasAtt(HvDfaNetCdfCore::k_global, name) ? 1 : 0;
 }
 
 int HvDfaNetCdfFile::CheckVarAttNameExistence(const std::string& var, const std::string& name) const
 {
-  const NcVar* found = LookUpVar(var, Missing::reported);
-  return found != nullptr && AttNamed(ncFile->id(), found->id(), name) ? 1 : 0;
+  const Variable found = Resolve(var);
+  return found.IsValid() && core.HasAtt(found.Id(), name) ? 1 : 0;
+}
+
+HvDfaNetCdfFile::Variable HvDfaNetCdfFile::FindVariable(const std::string& name) const
+{
+  return core.FindVariable(name, Missing::silent);
 }
 
 // ---- Writing
@@ -540,190 +212,81 @@ void HvDfaNetCdfFile::PutOne(const Variable& var, const T& value, const Indices&
   // An invalid handle comes from a lookup that has already reported the missing variable.
   if (!var.IsValid())
     return;
-  if (!IsUsable() || var.fileId != ncFile->id())
-    return LibraryFailed(NC_EBADID);
   // A variable of more dimensions than the member takes indices is not written.
-  if (var.dimCount > indexCount)
+  if (var.DimCount() > indexCount)
     return;
-  size_t start[Variable::k_maxDims] = {};
-  if (!Corner(var, var.dimCount, indices.data(), start) || !EnterDataMode())
-    return;
-  if (const int status = Transfer(ncFile->id(), var.id, start, k_oneCell, &value))
-    LibraryFailed(status);
+  size_t start[HvDfaNetCdfCore::k_maxDims] = {};
+  if (core.Corner(var, var.DimCount(), indices.data(), start))
+    core.Transfer(var, start, k_oneCell, &value);
 }
 
 void HvDfaNetCdfFile::PutValue(const std::string& var, unsigned char value, long i0, long i1, long i2, long i3)
 {
-  PutOne(Resolve(var), value, {i0, i1, i2, i3}, 4);
+  PutOne(Resolve(var), value, {i0, i1, i2, i3}, HvDfaNetCdfCore::k_maxDims);
 }
 void HvDfaNetCdfFile::PutValue(const std::string& var, char value, long i0, long i1, long i2, long i3)
 {
-  PutOne(Resolve(var), value, {i0, i1, i2, i3}, 4);
+  PutOne(Resolve(var), value, {i0, i1, i2, i3}, HvDfaNetCdfCore::k_maxDims);
 }
 void HvDfaNetCdfFile::PutValue(const std::string& var, short value, long i0, long i1, long i2)
 {
-  PutOne(Resolve(var), value, {i0, i1, i2, -1}, 3);
+  PutOne(Resolve(var), value, {i0, i1, i2}, k_threeIndices);
 }
 void HvDfaNetCdfFile::PutValue(const std::string& var, int value, long i0, long i1, long i2)
 {
-  PutOne(Resolve(var), value, {i0, i1, i2, -1}, 3);
+  PutOne(Resolve(var), value, {i0, i1, i2}, k_threeIndices);
 }
 void HvDfaNetCdfFile::PutValue(const std::string& var, float value, long i0, long i1, long i2, long i3)
 {
-  PutOne(Resolve(var), value, {i0, i1, i2, i3}, 4);
+  PutOne(Resolve(var), value, {i0, i1, i2, i3}, HvDfaNetCdfCore::k_maxDims);
 }
 void HvDfaNetCdfFile::PutValue(const std::string& var, double value, long i0, long i1, long i2)
 {
-  // Silent before the lookup, so that a missing variable is reported as message 102.
-  HvDfaNetCdfErrorMode::BeSilent();
+  // Before the lookup, so that a missing variable is reported as message 102.
+  EndDefaultErrorMode();
   PutValue(Resolve(var), value, i0, i1, i2);
 }
 
 void HvDfaNetCdfFile::PutValue(const Variable& var, unsigned char value, long i0, long i1, long i2, long i3)
 {
-  PutOne(var, value, {i0, i1, i2, i3}, 4);
+  PutOne(var, value, {i0, i1, i2, i3}, HvDfaNetCdfCore::k_maxDims);
 }
 void HvDfaNetCdfFile::PutValue(const Variable& var, char value, long i0, long i1, long i2, long i3)
 {
-  PutOne(var, value, {i0, i1, i2, i3}, 4);
+  PutOne(var, value, {i0, i1, i2, i3}, HvDfaNetCdfCore::k_maxDims);
 }
 void HvDfaNetCdfFile::PutValue(const Variable& var, float value, long i0, long i1, long i2, long i3)
 {
-  PutOne(var, value, {i0, i1, i2, i3}, 4);
+  PutOne(var, value, {i0, i1, i2, i3}, HvDfaNetCdfCore::k_maxDims);
 }
 void HvDfaNetCdfFile::PutValue(const Variable& var, double value, long i0, long i1, long i2)
 {
-  // The first double write ends the default error mode for the rest of the process.
-  HvDfaNetCdfErrorMode::BeSilent();
-  PutOne(var, value, {i0, i1, i2, -1}, 3);
-  HoldDoubleValue();
+  EndDefaultErrorMode();
+  PutOne(var, value, {i0, i1, i2}, k_threeIndices);
+  ReportLastLibraryError();
 }
-
-void HvDfaNetCdfFile::HoldDoubleValue()
-{
-  HvDfaNetCdfErrorMode::BeSilent();
-  k_unit.Guard(k_system, __LINE__, 102, TestCatch(), [&] {
-    const int code = HvDfaNetCdfErrorMode::LastError();
-    if (code == NC_NOERR)
-      return;
-    // Reported here: Close has nothing more to report.
-    errors.TakePending();
-    k_unit.Fail(k_system, __LINE__, 102, nc_strerror(code));
-  });
-}
-
-void HvDfaNetCdfFile::SetPrefill(int on)
-{
-  if (!IsUsable())
-    return LibraryFailed(NC_EBADID);
-  // The variables defined so far get their fill values when the definition ends: end it first.
-  if (on == 0 && !EnterDataMode())
-    return;
-  int previous = 0; // no-mutate: the library sets it, nobody reads it
-  if (const int status = nc_set_fill(ncFile->id(), on != 0 ? NC_FILL : NC_NOFILL, &previous))
-    LibraryFailed(status);
-}
-
-// Checks a block's corner and edges against the variable; false after reporting a failure.
-bool HvDfaNetCdfFile::BlockFits(const Variable& var, const size_t* start, const size_t* count) const
-{
-  if (!var.IsValid())
-    return false;
-  if (!IsUsable() || var.fileId != ncFile->id())
-  {
-    LibraryFailed(NC_EBADID);
-    return false;
-  }
-  if (var.dimCount < 1 || var.dimCount > Variable::k_maxDims)
-    return false;
-  for (int d = 0; d < var.dimCount; ++d)
-    if (var.sizes[d] >= 0 && (start[d] > static_cast<size_t>(var.sizes[d]) ||
-                              count[d] > static_cast<size_t>(var.sizes[d]) - start[d]))
-    {
-      LibraryFailed(NC_EEDGE);
-      return false;
-    }
-  return EnterDataMode();
-}
-
-template <class V>
-void HvDfaNetCdfFile::Block(const Variable& var, V* values, const size_t* start, const size_t* count)
-{
-  if (!BlockFits(var, start, count))
-    return;
-  if (const int status = Transfer(ncFile->id(), var.id, start, count, values))
-    LibraryFailed(status);
-}
-
-template <class T>
-void HvDfaNetCdfFile::PutValues(const Variable& var, const T* values, const size_t* start, const size_t* count)
-{
-  Block(var, values, start, count);
-}
-
-template <class T>
-void HvDfaNetCdfFile::GetValues(const Variable& var, T* values, const size_t* start, const size_t* count)
-{
-  Block(var, values, start, count);
-}
-
-template <class T>
-T HvDfaNetCdfFile::GetFillValue(const Variable& var)
-{
-  T value{};
-  if (!var.IsValid() || !IsUsable() || var.fileId != ncFile->id())
-    return value;
-  nc_type type = NC_NAT;
-  size_t size = 0;
-  int noFill = 0;
-  // A type of another size would not fit the value.
-  if (nc_inq_vartype(ncFile->id(), var.id, &type) != NC_NOERR ||
-      nc_inq_type(ncFile->id(), type, nullptr, &size) != NC_NOERR || size != sizeof(T))
-    return value;
-  if (const int status = nc_inq_var_fill(ncFile->id(), var.id, &noFill, &value))
-    LibraryFailed(status);
-  return value;
-}
-
-// The block forms through a variable found once, for the value types of the OceanSITES writer.
-template void HvDfaNetCdfFile::PutValues(const Variable&, const unsigned char*, const size_t*, const size_t*);
-template void HvDfaNetCdfFile::PutValues(const Variable&, const char*, const size_t*, const size_t*);
-template void HvDfaNetCdfFile::PutValues(const Variable&, const float*, const size_t*, const size_t*);
-template void HvDfaNetCdfFile::PutValues(const Variable&, const double*, const size_t*, const size_t*);
-template void HvDfaNetCdfFile::GetValues(const Variable&, unsigned char*, const size_t*, const size_t*);
-template void HvDfaNetCdfFile::GetValues(const Variable&, char*, const size_t*, const size_t*);
-template void HvDfaNetCdfFile::GetValues(const Variable&, float*, const size_t*, const size_t*);
-template void HvDfaNetCdfFile::GetValues(const Variable&, double*, const size_t*, const size_t*);
-template unsigned char HvDfaNetCdfFile::GetFillValue(const Variable&);
-template char HvDfaNetCdfFile::GetFillValue(const Variable&);
-template float HvDfaNetCdfFile::GetFillValue(const Variable&);
-template double HvDfaNetCdfFile::GetFillValue(const Variable&);
 
 void HvDfaNetCdfFile::PutText(const Variable& var, const std::string& text, const long* indices)
 {
   if (!var.IsValid())
     return;
-  if (!IsUsable() || var.fileId != ncFile->id())
-    return LibraryFailed(NC_EBADID);
-  const int n = var.dimCount;
+  const int n = var.DimCount();
   // The text runs along the last dimension, so a variable needs one to four dimensions.
-  if (n < 1 || n > Variable::k_maxDims)
+  if (n < 1 || n > HvDfaNetCdfCore::k_maxDims)
     return;
-  size_t start[Variable::k_maxDims] = {};
-  size_t count[Variable::k_maxDims] = {1, 1, 1, 1};
-  if (!Corner(var, n - 1, indices, start))
+  size_t start[HvDfaNetCdfCore::k_maxDims] = {};
+  size_t count[HvDfaNetCdfCore::k_maxDims];
+  std::copy(std::begin(k_oneCell), std::end(k_oneCell), count);
+  if (!core.Corner(var, n - 1, indices, start))
     return;
   start[n - 1] = 0;
   count[n - 1] = text.size();
   // An empty text writes nothing; the dimension keeps what it had.
   if (text.empty())
     return;
-  if (var.sizes[n - 1] >= 0 && static_cast<long>(text.size()) > var.sizes[n - 1]) // no-mutate: fixed sizes are 1 or more
-    return LibraryFailed(NC_EEDGE);
-  if (!EnterDataMode())
-    return;
-  if (const int status = nc_put_vara_text(ncFile->id(), var.id, start, count, text.data()))
-    LibraryFailed(status);
+  if (var.Size(n - 1) >= 0 && static_cast<long>(text.size()) > var.Size(n - 1)) // no-mutate: fixed sizes are 1 or more
+    return core.Failed(NC_EEDGE);
+  core.Transfer(var, start, count, text.data());
 }
 
 void HvDfaNetCdfFile::PutValue(const std::string& var, const std::string& value, long i0, long i1, long i2)
@@ -732,35 +295,23 @@ void HvDfaNetCdfFile::PutValue(const std::string& var, const std::string& value,
   PutText(Resolve(var), value, indices);
 }
 
-bool HvDfaNetCdfFile::BlockShape(const Variable& var, const Indices& edges, const Indices& starts, size_t* start,
-                                 size_t* count)
-{
-  if (!var.IsValid() || var.dimCount < 1 || var.dimCount > Variable::k_maxDims)
-    return false;
-  if (!Corner(var, var.dimCount, starts.data(), start))
-    return false;
-  for (int d = 0; d < var.dimCount; ++d)
-  {
-    if (edges[d] < 0)
-    {
-      LibraryFailed(NC_EEDGE);
-      return false;
-    }
-    count[d] = static_cast<size_t>(edges[d]);
-  }
-  return EnterDataMode();
-}
-
 template <class V>
 void HvDfaNetCdfFile::Block(const std::string& name, V* values, const Indices& edges, const Indices& starts)
 {
   const Variable var = Resolve(name);
-  size_t start[Variable::k_maxDims] = {};
-  size_t count[Variable::k_maxDims] = {};
-  if (!BlockShape(var, edges, starts, start, count))
+  if (!var.IsValid() || var.DimCount() < 1 || var.DimCount() > HvDfaNetCdfCore::k_maxDims)
     return;
-  if (const int status = Transfer(ncFile->id(), var.id, start, count, values))
-    LibraryFailed(status);
+  size_t start[HvDfaNetCdfCore::k_maxDims] = {};
+  size_t count[HvDfaNetCdfCore::k_maxDims] = {};
+  if (!core.Corner(var, var.DimCount(), starts.data(), start))
+    return;
+  for (int d = 0; d < var.DimCount(); ++d)
+  {
+    if (edges[d] < 0)
+      return core.Failed(NC_EEDGE);
+    count[d] = static_cast<size_t>(edges[d]);
+  }
+  core.Transfer(var, start, count, values);
 }
 
 void HvDfaNetCdfFile::PutValues(const std::string& var, const unsigned char* values, long e0, long e1, long e2,
@@ -802,32 +353,63 @@ void HvDfaNetCdfFile::PutValues(const std::string& var, const std::string* texts
     return;
   const long first = firstStart == -1 ? 0 : firstStart;
   const long second = secondStart == -1 ? 0 : secondStart;
-  if (found.dimCount == 1)
-  {
-    const long indices[] = {-1, -1, -1};
-    PutText(found, texts[0], indices);
-  }
-  else if (found.dimCount == 2)
+  // A variable of one dimension takes no index.
+  if (found.DimCount() == 1)
+    PutText(found, texts[0], nullptr);
+  else if (found.DimCount() == 2)
   {
     for (long k = 0; k < firstCount; ++k)
     {
-      const long indices[] = {first + k, -1, -1};
+      const long indices[] = {first + k};
       PutText(found, texts[k], indices);
     }
   }
-  else if (found.dimCount == 3)
+  else if (found.DimCount() == 3)
   {
     for (long k = 0; k < firstCount; ++k)
       for (long m = 0; m < secondCount; ++m)
       {
-        const long indices[] = {first + k, second + m, -1};
+        const long indices[] = {first + k, second + m};
         PutText(found, texts[k * secondCount + m], indices);
       }
   }
 }
 
-// ---- Reading
+template <class T>
+void HvDfaNetCdfFile::PutValues(const Variable& var, const T* values, const size_t* start, const size_t* count)
+{
+  core.Block(var, values, start, count);
+}
 
+template <class T>
+void HvDfaNetCdfFile::GetValues(const Variable& var, T* values, const size_t* start, const size_t* count)
+{
+  core.Block(var, values, start, count);
+}
+
+template <class T>
+T HvDfaNetCdfFile::GetFillValue(const Variable& var)
+{
+  return core.FillValue<T>(var);
+}
+
+void HvDfaNetCdfFile::SetPrefill(int on) { core.SetPrefill(on != 0); }
+
+// The block forms through a variable found once, for the value types of the OceanSITES writer.
+template void HvDfaNetCdfFile::PutValues(const Variable&, const unsigned char*, const size_t*, const size_t*);
+template void HvDfaNetCdfFile::PutValues(const Variable&, const char*, const size_t*, const size_t*);
+template void HvDfaNetCdfFile::PutValues(const Variable&, const float*, const size_t*, const size_t*);
+template void HvDfaNetCdfFile::PutValues(const Variable&, const double*, const size_t*, const size_t*);
+template void HvDfaNetCdfFile::GetValues(const Variable&, unsigned char*, const size_t*, const size_t*);
+template void HvDfaNetCdfFile::GetValues(const Variable&, char*, const size_t*, const size_t*);
+template void HvDfaNetCdfFile::GetValues(const Variable&, float*, const size_t*, const size_t*);
+template void HvDfaNetCdfFile::GetValues(const Variable&, double*, const size_t*, const size_t*);
+template unsigned char HvDfaNetCdfFile::GetFillValue(const Variable&);
+template char HvDfaNetCdfFile::GetFillValue(const Variable&);
+template float HvDfaNetCdfFile::GetFillValue(const Variable&);
+template double HvDfaNetCdfFile::GetFillValue(const Variable&);
+
+// ---- Reading
 
 template <class T>
 T HvDfaNetCdfFile::GetOne(const std::string& name, const Indices& indices)
@@ -841,13 +423,11 @@ T HvDfaNetCdfFile::GetOne(const std::string& name, const Indices& indices)
   {
     T value{};
     const Variable var = Resolve(name);
-    if (!var.IsValid() || var.dimCount > Variable::k_maxDims)
+    if (!var.IsValid() || var.DimCount() > HvDfaNetCdfCore::k_maxDims)
       return value;
-    size_t start[Variable::k_maxDims] = {};
-    if (!Corner(var, var.dimCount, indices.data(), start) || !EnterDataMode())
-      return value;
-    if (const int status = Transfer(ncFile->id(), var.id, start, k_oneCell, &value))
-      LibraryFailed(status);
+    size_t start[HvDfaNetCdfCore::k_maxDims] = {};
+    if (core.Corner(var, var.DimCount(), indices.data(), start))
+      core.Transfer(var, start, k_oneCell, &value);
     return value;
   }
 }
@@ -880,34 +460,22 @@ double HvDfaNetCdfFile::GetDoubleValue(const std::string& var, long i0, long i1,
 std::string HvDfaNetCdfFile::GetStringValue(const std::string& var, long i0, long i1, long i2)
 {
   const Variable found = Resolve(var);
-  const int n = found.dimCount;
-  if (!found.IsValid() || n < 1 || n > Variable::k_maxDims)
+  const int n = found.DimCount();
+  if (!found.IsValid() || n < 1 || n > HvDfaNetCdfCore::k_maxDims)
     return std::string();
   const long indices[] = {i0, i1, i2};
-  size_t start[Variable::k_maxDims] = {};
-  size_t count[Variable::k_maxDims] = {1, 1, 1, 1};
-  if (!Corner(found, n - 1, indices, start))
+  size_t start[HvDfaNetCdfCore::k_maxDims] = {};
+  size_t count[HvDfaNetCdfCore::k_maxDims];
+  std::copy(std::begin(k_oneCell), std::end(k_oneCell), count);
+  if (!core.Corner(found, n - 1, indices, start))
     return std::string();
   // The whole length of the last dimension, which may be the record dimension.
-  int dimIds[Variable::k_maxDims] = {};
-  size_t length = 0;
-  int status = nc_inq_vardimid(ncFile->id(), found.id, dimIds);
-  if (status == NC_NOERR)
-    status = nc_inq_dimlen(ncFile->id(), dimIds[n - 1], &length);
-  if (status != NC_NOERR)
-  {
-    LibraryFailed(status);
-    return std::string();
-  }
+  const size_t length = core.LastLength(found);
   start[n - 1] = 0;
   count[n - 1] = length;
   std::string text(length, '\0');
-  if (length > 0 && EnterDataMode())
-  {
-    status = nc_get_vara_text(ncFile->id(), found.id, start, count, &text[0]);
-    if (status != NC_NOERR)
-      LibraryFailed(status);
-  }
+  if (length > 0)
+    core.Transfer(found, start, count, &text[0]);
   text.erase(std::min(text.find('\0'), text.size()));
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -949,7 +517,7 @@ void HvDfaNetCdfFile::GetValue(const std::string& var, double& value, long i0, l
 }
 void HvDfaNetCdfFile::GetValue(const std::string& var, std::string& value, long i0, long i1, long i2)
 {
-  GetChecked(var, value, {i0, i1, i2, -1});
+  GetChecked(var, value, {i0, i1, i2});
 }
 
 void HvDfaNetCdfFile::GetValues(const std::string& var, unsigned char* values, long e0, long e1, long e2, long e3,
@@ -990,21 +558,21 @@ void HvDfaNetCdfFile::GetValues(const std::string& var, std::string* texts, long
   if (CheckVarNameExistence(var) == 0)
   {
     std::string ignored;
-    GetValue(var, ignored, -1, -1, -1);
+    GetChecked(var, ignored, k_noIndices);
     return;
   }
   const int n = GetNumberOfVarDims(var);
   const long first = firstStart == -1 ? 0 : firstStart;
   const long second = secondStart == -1 ? 0 : secondStart;
   if (n == 1)
-    GetValue(var, texts[0], -1, -1, -1);
+    GetChecked(var, texts[0], k_noIndices);
   else if (n == 2)
     for (long k = 0; k < firstCount; ++k)
-      GetValue(var, texts[k], first + k, -1, -1);
+      GetChecked(var, texts[k], {first + k});
   else if (n == 3)
     for (long k = 0; k < firstCount; ++k)
       for (long m = 0; m < secondCount; ++m)
-        GetValue(var, texts[k * secondCount + m], first + k, second + m, -1);
+        GetChecked(var, texts[k * secondCount + m], {first + k, second + m});
 }
 
 template <class T>
@@ -1030,131 +598,149 @@ void HvDfaNetCdfFile::CheckAndGetValue(const std::string& var, std::string& valu
 
 // ---- Information
 
-int HvDfaNetCdfFile::GetNumberOfDims() const { return IsUsable() ? ncFile->num_dims() : 0; }
-int HvDfaNetCdfFile::GetNumberOfVars() const { return IsUsable() ? ncFile->num_vars() : 0; }
-int HvDfaNetCdfFile::GetNumberOfAtts() const { return IsUsable() ? ncFile->num_atts() : 0; }
+int HvDfaNetCdfFile::GetNumberOfDims() const { return core.DimCount(); }
+int HvDfaNetCdfFile::GetNumberOfVars() const { return core.VarCount(); }
+int HvDfaNetCdfFile::GetNumberOfAtts() const { return core.AttCount(HvDfaNetCdfCore::k_global); }
 
-int HvDfaNetCdfFile::GetNumberOfVarDims(const std::string& var) const
-{
-  const NcVar* found = LookUpVar(var, Missing::reported);
-  return found != nullptr ? found->num_dims() : 0;
-}
+int HvDfaNetCdfFile::GetNumberOfVarDims(const std::string& var) const { return Resolve(var).DimCount(); }
 
 int HvDfaNetCdfFile::GetNumberOfVarAtts(const std::string& var) const
 {
-  const NcVar* found = LookUpVar(var, Missing::reported);
-  return found != nullptr ? found->num_atts() : 0;
+  const Variable found = Resolve(var);
+  return found.IsValid() ? core.AttCount(found.Id()) : 0;
 }
 
-std::string HvDfaNetCdfFile::GetDimName(int position) const
-{
-  const NcDim* dim = GetDim(position);
-  return dim != nullptr ? dim->name() : std::string();
-}
+std::string HvDfaNetCdfFile::GetDimName(int position) const { return core.DimName(position); }
 
-std::string HvDfaNetCdfFile::GetVarName(int position) const
-{
-  const NcVar* var = GetVar(position);
-  return var != nullptr ? var->name() : std::string();
-}
-
-namespace
-{
-// The name of an attribute by position, or a library code.
-int AttributeName(int file, int var, int position, std::string& name)
-{
-  char found[NC_MAX_NAME + 1];
-  const int status = nc_inq_attname(file, var, position, found);
-  name = status == NC_NOERR ? found : "";
-  return status;
-}
-} // namespace
+std::string HvDfaNetCdfFile::GetVarName(int position) const { return core.VarName(position); }
 
 std::string HvDfaNetCdfFile::GetAttName(int position) const
 {
-  if (!IsUsable())
-  {
-    LibraryFailed(NC_EBADID);
-    return std::string();
-  }
-  std::string name;
-  if (const int status = AttributeName(ncFile->id(), NC_GLOBAL, position, name))
-    LibraryFailed(status);
-  return name;
+  return core.AttName(HvDfaNetCdfCore::k_global, position);
 }
 
 std::string HvDfaNetCdfFile::GetVarAttName(const std::string& var, int position) const
 {
-  const NcVar* found = LookUpVar(var, Missing::reported);
-  std::string name;
-  if (found != nullptr)
-    if (const int status = AttributeName(ncFile->id(), found->id(), position, name))
-      LibraryFailed(status);
-  return name;
+  const Variable found = Resolve(var);
+  return found.IsValid() ? core.AttName(found.Id(), position) : std::string();
 }
 
 long HvDfaNetCdfFile::GetDimSize(const std::string& dim) const
 {
-  const NcDim* found = FindDim(dim);
-  return found != nullptr ? found->size() : 0;
+  const int found = core.DimId(dim);
+  return found >= 0 ? core.DimLength(found) : 0;
 }
 
 long HvDfaNetCdfFile::GetVarDimSize(const std::string& var, int position) const
 {
-  const NcDim* dim = GetVarDim(var, position);
-  return dim != nullptr ? dim->size() : 0;
+  const Variable found = Resolve(var);
+  const int dim = found.IsValid() ? core.VarDimId(found, position) : -1;
+  return dim >= 0 ? core.DimLength(dim) : 0;
 }
 
 void HvDfaNetCdfFile::GetAttValue(const std::string& name, std::string& value) const
 {
-  std::unique_ptr<NcAtt> att(FindAtt(name));
-  if (att != nullptr)
-    value = AttributeText(ncFile->id(), NC_GLOBAL, *att);
+  if (core.IsOpen() && !core.HasAtt(HvDfaNetCdfCore::k_global, name))
+    return core.Failed(NC_ENOTATT);
+  value = core.AttText(HvDfaNetCdfCore::k_global, name);
 }
 
 void HvDfaNetCdfFile::GetVarAttValue(const std::string& var, const std::string& name, float& value) const
 {
-  NcVar* found = LookUpVar(var, Missing::reported);
-  std::unique_ptr<NcAtt> att(found != nullptr ? FindVarAtt(found, name) : nullptr);
-  // An attribute without values has no first value to give.
-  if (att != nullptr)
-    value = att->num_vals() > 0 ? att->as_float(0) : 0.0f;
+  const Variable found = Resolve(var);
+  if (found.IsValid())
+    value = core.AttFloat(found.Id(), name);
 }
 
 void HvDfaNetCdfFile::GetVarAttValue(const std::string& var, const std::string& name, std::string& value) const
 {
-  NcVar* found = LookUpVar(var, Missing::reported);
-  std::unique_ptr<NcAtt> att(found != nullptr ? FindVarAtt(found, name) : nullptr);
-  if (att != nullptr)
-    value = AttributeText(ncFile->id(), found->id(), *att);
+  const Variable found = Resolve(var);
+  if (found.IsValid())
+    value = core.AttText(found.Id(), name);
 }
 
-NcDim* HvDfaNetCdfFile::GetDim(const std::string& name) const { return FindDim(name); }
+// ---- The library's objects
+
+NcFile* HvDfaNetCdfFile::View() const
+{
+  if (!core.IsOpen())
+  {
+    core.Failed(NC_EBADID);
+    return nullptr;
+  }
+  if (!core.TakeChanged() && !views.empty())
+    return views.back().get();
+  // The view reads what the core has put on the disk, in the library's silent mode (a failure
+  // through its objects is seen through their results).
+  core.Sync();
+  HvDfaNetCdfErrorMode::QuietLibrary();
+  auto view = std::make_unique<NcFile>(core.Path().c_str(), NcFile::ReadOnly);
+  if (!view->is_valid())
+  {
+    core.Failed(NC_EBADID);
+    return nullptr;
+  }
+  views.push_back(std::move(view));
+  return views.back().get();
+}
+
+template <class F>
+auto HvDfaNetCdfFile::Lookup(F&& find, int fallbackCode) const -> decltype(find(std::declval<NcFile&>()))
+{
+  NcFile* view = View();
+  if (view == nullptr)
+    return nullptr;
+  decltype(find(*view)) found = nullptr;
+  if (const int code = HvDfaNetCdfErrorMode::Call(
+          [&] {
+            found = find(*view);
+            return found != nullptr;
+          },
+          fallbackCode))
+  {
+    core.Failed(code);
+    return nullptr;
+  }
+  return found;
+}
+
+NcDim* HvDfaNetCdfFile::GetDim(const std::string& name) const
+{
+  return Lookup([&](NcFile& file) { return file.get_dim(name.c_str()); }, NC_EBADDIM);
+}
 
 NcDim* HvDfaNetCdfFile::GetDim(int position) const
 {
-  return Lookup([&] { return ncFile->get_dim(position); }, NC_EBADDIM);
+  return Lookup([&](NcFile& file) { return file.get_dim(position); }, NC_EBADDIM);
 }
 
-NcVar* HvDfaNetCdfFile::GetVar(const std::string& name) const { return LookUpVar(name, Missing::reported); }
+NcVar* HvDfaNetCdfFile::GetVar(const std::string& name) const
+{
+  // The variable of the core's lookup, so that a name is taken as the core takes it.
+  const Variable found = Resolve(name);
+  return found.IsValid() ? GetVar(found.Id()) : nullptr;
+}
 
 NcVar* HvDfaNetCdfFile::GetVar(int position) const
 {
-  return Lookup([&] { return ncFile->get_var(position); }, NC_ENOTVAR);
+  return Lookup([&](NcFile& file) { return file.get_var(position); }, NC_ENOTVAR);
 }
 
-NcAtt* HvDfaNetCdfFile::GetAtt(const std::string& name) const { return FindAtt(name); }
+NcAtt* HvDfaNetCdfFile::GetAtt(const std::string& name) const
+{
+  return Lookup([&](NcFile& file) { return file.get_att(name.c_str()); }, NC_ENOTATT);
+}
 
 NcAtt* HvDfaNetCdfFile::GetAtt(int position) const
 {
   const std::string name = GetAttName(position);
-  return name.empty() ? nullptr : FindAtt(name);
+  return name.empty() ? nullptr : GetAtt(name);
 }
 
 NcAtt* HvDfaNetCdfFile::GetVarAtt(const std::string& var, const std::string& name) const
 {
-  NcVar* found = LookUpVar(var, Missing::reported);
-  return found != nullptr ? FindVarAtt(found, name) : nullptr;
+  NcVar* found = GetVar(var);
+  return found != nullptr ? Lookup([&](NcFile&) { return found->get_att(name.c_str()); }, NC_ENOTATT) : nullptr;
 }
 
 NcAtt* HvDfaNetCdfFile::GetVarAtt(const std::string& var, int position) const
@@ -1165,28 +751,29 @@ NcAtt* HvDfaNetCdfFile::GetVarAtt(const std::string& var, int position) const
 
 NcDim* HvDfaNetCdfFile::GetVarDim(const std::string& var, int position) const
 {
-  NcVar* found = LookUpVar(var, Missing::reported);
-  return found != nullptr ? Lookup([&] { return found->get_dim(position); }, NC_EBADDIM) : nullptr;
+  NcVar* found = GetVar(var);
+  return found != nullptr ? Lookup([&](NcFile&) { return found->get_dim(position); }, NC_EBADDIM) : nullptr;
 }
 
 void HvDfaNetCdfFile::SetCur(const std::string& var, long i0, long i1, long i2, long i3)
 {
-  NcVar* found = LookUpVar(var, Missing::reported);
+  const Variable described = Resolve(var);
+  NcVar* found = described.IsValid() ? GetVar(described.Id()) : nullptr;
   if (found == nullptr)
     return;
-  const Variable described = Describe(found);
   const long indices[] = {i0, i1, i2, i3};
   const int given = static_cast<int>(std::find(indices, indices + 4, -1L) - indices);
   // Indices beyond the variable's dimensions have no place in its corner.
-  if (given > described.dimCount)
-    return LibraryFailed(NC_EINVALCOORDS);
-  size_t start[Variable::k_maxDims] = {};
-  if (!Corner(described, std::min(described.dimCount, Variable::k_maxDims), indices, start))
+  if (given > described.DimCount())
+    return core.Failed(NC_EINVALCOORDS);
+  size_t start[HvDfaNetCdfCore::k_maxDims] = {};
+  if (!core.Corner(described, std::min(described.DimCount(), HvDfaNetCdfCore::k_maxDims), indices, start))
     return;
-  std::vector<long> corner(static_cast<size_t>(std::max(described.dimCount, Variable::k_maxDims)), 0L);
-  std::copy(start, start + Variable::k_maxDims, corner.begin());
-  if (const int code = HvDfaNetCdfErrorMode::Call([&] { return found->set_cur(corner.data()) != 0; }, NC_EINVALCOORDS))
-    LibraryFailed(code);
+  // The dimensions past the first four start at 0.
+  std::vector<long> corner(static_cast<size_t>(std::max(described.DimCount(), HvDfaNetCdfCore::k_maxDims)));
+  std::copy(start, start + HvDfaNetCdfCore::k_maxDims, corner.begin());
+  const int code = HvDfaNetCdfErrorMode::Call([&] { return found->set_cur(corner.data()) != 0; }, NC_EINVALCOORDS);
+  if (code != NC_NOERR) core.Failed(code); // no-mutate: the corner is checked first, the library finds no other fault in it
 }
 
 HvDfa_e_ncType HvDfaNetCdfFile::GetType(const std::string& text)

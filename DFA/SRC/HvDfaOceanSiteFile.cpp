@@ -9,7 +9,6 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
-#include <unordered_set>
 
 #include <netcdf.h>
 
@@ -17,6 +16,7 @@
 #include "HvDatGF3Codes.h"
 #include "HvDatLeveledRecord.h"
 #include "HvDatTechData.h"
+#include "HvDfaOceanSiteScan.h"
 #include "HvDfaOceanSiteSize.h"
 #include "HvStcCatManager.h"
 #include "HvStcDirectory.h"
@@ -60,7 +60,7 @@ struct FixedAttribute
   const char* name;
   Kind kind;
   const char* text;
-  int number;
+  int number = 0;
   const unsigned char* bytes = nullptr;
 };
 using Att = FixedAttribute;
@@ -100,24 +100,23 @@ constexpr unsigned char k_qualityFlags[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 // Every quality variable. The fill value is the byte 0x80 (-128 as netCDF reads it).
 constexpr FixedAttribute k_qualityAttributes[] = {
-    {"long_name", Att::e_text, "quality flag", 0},
-    {"conventions", Att::e_text, "OceanSites reference table 2", 0},
+    {"long_name", Att::e_text, "quality flag"},
+    {"conventions", Att::e_text, "OceanSites reference table 2"},
     {"_FillValue", Att::e_byte, nullptr, 0x80},
     {"valid_min", Att::e_byte, nullptr, 0},
     {"valid_max", Att::e_byte, nullptr, 9},
     {"flag_values", Att::e_bytes, nullptr, static_cast<int>(std::size(k_qualityFlags)), k_qualityFlags},
     {"flag_meanings", Att::e_text,
      "no_qc_performed good_data probably_good_data bad_data_that_are_potentially_correctable bad_data "
-     "value_changed not_used nominal_value interpolated_value missing_value",
-     0},
+     "value_changed not_used nominal_value interpolated_value missing_value"},
 };
 
 // Every processing-mode variable.
 constexpr FixedAttribute k_modeAttributes[] = {
-    {"long_name", Att::e_text, "method of data processing", 0},
-    {"conventions", Att::e_text, "OceanSITES reference table 5", 0},
-    {"flag_values", Att::e_text, "R, P, D, M", 0},
-    {"flag_meanings", Att::e_text, "realtime post-recovery delayed-mode mixed", 0},
+    {"long_name", Att::e_text, "method of data processing"},
+    {"conventions", Att::e_text, "OceanSITES reference table 5"},
+    {"flag_values", Att::e_text, "R, P, D, M"},
+    {"flag_meanings", Att::e_text, "realtime post-recovery delayed-mode mixed"},
     {"_FillValue", Att::e_char, nullptr, ' '},
 };
 
@@ -188,36 +187,6 @@ constexpr const char* k_globalAttributes[] = {
 // A quality character as a netCDF byte: its code minus 48, kept to 8 bits ("0" to "9" give 0 to 9).
 unsigned char QualityByte(char quality) { return static_cast<unsigned char>(quality - '0'); }
 
-// Bound rule: an undefined value changes nothing; an undefined bound takes any defined value.
-void UpdateBounds(double value, double& minimum, double& maximum)
-{
-  if (value == HvDat_k_undefinedDouble)
-    return;
-  if (minimum == HvDat_k_undefinedDouble || minimum > value)
-    minimum = value;
-  if (maximum == HvDat_k_undefinedDouble || maximum < value)
-    maximum = value;
-}
-
-// The record's measure of that code, null when it has none.
-const HvDatMeasure* FindMeasure(const HvDatRecord& record, const HvDatCode& code)
-{
-  const int k = record.GetMeasureIndex(code);
-  return k < 0 ? nullptr : &record.Measures()[static_cast<size_t>(k)];
-}
-
-// The codes the writer looks for in every record.
-const HvDatCode& DepthCode()
-{
-  static const HvDatCode code(HvDat_k_GF3Depth);
-  return code;
-}
-const HvDatCode& PressureCode()
-{
-  static const HvDatCode code(HvDat_k_GF3Pressure);
-  return code;
-}
-
 // A bound as text: the shortest text that reads back to the bound as the file stores it, a float
 // (coordinates, DEPH and PRES are float variables), so that the bounds hold every stored value;
 // six significant digits could leave out a longitude of 178.4535 with a maximum of 178.453. A
@@ -236,7 +205,7 @@ std::string BoundText(double value)
   };
   if (readsBack(plain.c_str()))
     return plain;
-  char text[32];
+  char text[32]; // no-mutate: a capacity only
   // Nine significant digits give any float back.
   for (int digits = 1; digits <= std::numeric_limits<float>::max_digits10; ++digits)
   {
@@ -266,26 +235,6 @@ bool IsVariableName(const std::string& name)
       return false;
   }
   return true;
-}
-
-// A coordinate variable is monotonic: the depths in increasing order, each with the quality of
-// its first occurrence. The undefined depth, the largest double, comes last.
-void SortDepthAxis(std::vector<double>& depths, std::vector<char>& qualities)
-{
-  std::vector<std::pair<double, char>> axis;
-  axis.reserve(depths.size());
-  for (size_t k = 0; k < depths.size(); ++k)
-    axis.emplace_back(depths[k], k < qualities.size() ? qualities[k] : HvDat_k_undefinedChar);
-  // A depth that is not a number (no reader gives one) goes last, so that the order stays one.
-  std::sort(axis.begin(), axis.end(), [](const std::pair<double, char>& a, const std::pair<double, char>& b) {
-    return a.first < b.first || (std::isnan(b.first) && !std::isnan(a.first));
-  });
-  qualities.resize(axis.size());
-  for (size_t k = 0; k < axis.size(); ++k)
-  {
-    depths[k] = axis[k].first;
-    qualities[k] = axis[k].second;
-  }
 }
 
 std::string DateText(const HvPltTime& time)
@@ -325,34 +274,21 @@ void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
 {
   k_unit.Guard(k_system, __LINE__, 6603, [&] {
     ForgetVariables();
-    HvPltTime first;
-    HvPltTime last;
-    double lonMin = HvDat_k_undefinedDouble;
-    double lonMax = HvDat_k_undefinedDouble;
-    double latMin = HvDat_k_undefinedDouble;
-    double latMax = HvDat_k_undefinedDouble;
-    double verticalMin = HvDat_k_undefinedDouble;
-    double verticalMax = HvDat_k_undefinedDouble;
-    int levelCount = 0;
-    ComputeDistinctDimensionsFromProfiles(profiles, first, last, lonMin, lonMax, latMin, latMax, verticalMin,
-                                          verticalMax, levelCount);
+    HvDfaOceanSiteScan::Result scan = Scan(profiles);
     // Nothing is defined yet: a file that a small input would blow up, or that the disk cannot
     // hold, is refused before it takes any room.
-    const HvDfaOceanSiteSize size(profiles.size(), static_cast<std::uint64_t>(levelCount), gf3Codes.size());
+    const HvDfaOceanSiteSize size(profiles.size(), static_cast<std::uint64_t>(scan.levelCount), gf3Codes.size());
     size.CheckGrid(HvDfaOceanSiteSize::CountValues(profiles));
     size.CheckFreeSpace(openedName, fileName);
     WarnDatesOutsideTimeRange(profiles);
-    std::vector<double> depths;
-    std::vector<char> qualities;
-    if (std::find(gf3Codes.begin(), gf3Codes.end(), HvDat_k_GF3Depth) != gf3Codes.end())
-      ComputeDistinctDepthFromProfiles(profiles, levelCount, depths, qualities);
-    InitDimensions(static_cast<int>(profiles.size()), levelCount);
-    InitVariables(depths, qualities);
-    ComputeDynamicAttributes(first, last, lonMin, lonMax, latMin, latMax, verticalMin, verticalMax);
+    InitDimensions(static_cast<int>(profiles.size()), scan.levelCount);
+    InitVariables(scan.depths, scan.qualities);
+    ComputeDynamicAttributes(scan.first, scan.last, scan.longitude.min, scan.longitude.max, scan.latitude.min,
+                             scan.latitude.max, scan.vertical.min, scan.vertical.max);
     InitAttributes();
     // With a depth axis, each record's cells go to the index of its own depth.
-    for (size_t k = 0; k < depths.size(); ++k)
-      depthIndex.emplace(depths[k], static_cast<long>(k));
+    for (size_t k = 0; k < scan.depths.size(); ++k)
+      depthIndex.emplace(scan.depths[k], static_cast<long>(k));
   });
 }
 
@@ -395,85 +331,41 @@ void HvDfaOceanSiteFile::WarnDatesOutsideTimeRange(const std::vector<HvDatProfil
     warn(__LINE__, latest, after);
 }
 
+HvDfaOceanSiteScan::Result HvDfaOceanSiteFile::Scan(const std::vector<HvDatProfile*>& profiles)
+{
+  // The scan cannot fail: its context message is never sent.
+  const HvDfaOceanSiteScan::Result scan = k_unit.Guard(k_system, __LINE__,
+                                                       6604, // no-mutate: a context message never sent
+                                                       [&] { return HvDfaOceanSiteScan::Scan(profiles, gf3Codes); });
+  // The warning of the depth axis, as ComputeDistinctDepthFromProfiles gives it.
+  if (scan.depthAxisDropped)
+    k_unit.Guard(k_system, __LINE__, 6605, [] { WarnDepthAxisDropped(); });
+  return scan;
+}
+
+void HvDfaOceanSiteFile::WarnDepthAxisDropped()
+{
+  HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_depthAxisDroppedInfo));
+}
+
 void HvDfaOceanSiteFile::ComputeDistinctDimensionsFromProfiles(const std::vector<HvDatProfile*>& profiles,
                                                                HvPltTime& first, HvPltTime& last, double& lonMin,
                                                                double& lonMax, double& latMin, double& latMax,
                                                                double& verticalMin, double& verticalMax,
                                                                int& levelCount)
 {
-  k_unit.Guard(k_system, __LINE__, 6604, [&] {
-    first = HvDat_k_undefinedDateTime;
-    last = HvDat_k_undefinedDateTime;
-    lonMin = lonMax = latMin = latMax = HvDat_k_undefinedDouble;
-    verticalMin = verticalMax = HvDat_k_undefinedDouble;
-    levelCount = 0;
-    // An empty list has nothing to scan: every result stays undefined.
-    if (profiles.empty())
-      return;
-    const HvDatPosition start = profiles.front()->GetPosition();
-    first = last = profiles.front()->GetDateTime();
-    lonMin = lonMax = start.GetLongitude().Get();
-    latMin = latMax = start.GetLatitude().Get();
-
-    const HvDatCode& pressure = PressureCode();
-    const HvDatCode& depth = DepthCode();
-    // The codes known so far, by code number; their codes held, so that no number changes hands.
-    std::vector<HvDatCode> held;
-    std::vector<bool> known;
-    const auto isKnown = [&](const HvDatCode& code) {
-      const size_t number = static_cast<size_t>(code.Number());
-      return number < known.size() && known[number];
-    };
-    const auto markKnown = [&](const HvDatCode& code) {
-      const size_t number = static_cast<size_t>(code.Number());
-      if (number >= known.size())
-        known.resize(number + 1, false);
-      known[number] = true;
-      held.push_back(code);
-    };
-    for (const std::string& code : gf3Codes)
-      markKnown(HvDatCode(code));
-    for (const HvDatProfile* profile : profiles)
-    {
-      const HvPltTime dateTime = profile->GetDateTime();
-      if (dateTime < first)
-        first = dateTime;
-      if (dateTime > last)
-        last = dateTime;
-      const HvDatPosition position = profile->GetPosition();
-      UpdateBounds(position.GetLongitude().Get(), lonMin, lonMax);
-      UpdateBounds(position.GetLatitude().Get(), latMin, latMax);
-      const int count = profile->GetRecordCount();
-      levelCount = std::max(levelCount, count);
-      for (int j = 0; j < count; ++j)
-      {
-        const HvDatRecord& record = *profile->GetRecord(j);
-        // The record's DEPH and PRES measures (the first of each, as a lookup by code finds them),
-        // found on the same walk.
-        const HvDatMeasure* depthMeasure = nullptr;
-        const HvDatMeasure* pressureMeasure = nullptr;
-        for (const HvDatMeasure& measure : record.Measures())
-        {
-          const HvDatCode& code = measure.Code();
-          if (code == depth && depthMeasure == nullptr)
-            depthMeasure = &measure;
-          else if (code == pressure && pressureMeasure == nullptr)
-            pressureMeasure = &measure;
-          // New codes in their order of first appearance over the profiles, their records and
-          // measures; the vertical codes stand first, the one found later before the other.
-          if (isKnown(code))
-            continue;
-          markKnown(code);
-          if (code == pressure || code == depth)
-            gf3Codes.insert(gf3Codes.begin(), measure.Type());
-          else
-            gf3Codes.push_back(measure.Type());
-        }
-        // The DEPH measure when there is one, even with an undefined value, else PRES.
-        const HvDatMeasure* vertical = depthMeasure != nullptr ? depthMeasure : pressureMeasure;
-        UpdateBounds(vertical != nullptr ? vertical->GetValue() : HvDat_k_undefinedDouble, verticalMin, verticalMax);
-      }
-    }
+  // The scan cannot fail: its context message is never sent.
+  k_unit.Guard(k_system, __LINE__, 6604, [&] { // no-mutate: a context message never sent
+    const HvDfaOceanSiteScan::Result scan = HvDfaOceanSiteScan::Extent(profiles, gf3Codes);
+    first = scan.first;
+    last = scan.last;
+    lonMin = scan.longitude.min;
+    lonMax = scan.longitude.max;
+    latMin = scan.latitude.min;
+    latMax = scan.latitude.max;
+    verticalMin = scan.vertical.min;
+    verticalMax = scan.vertical.max;
+    levelCount = scan.levelCount;
   });
 }
 
@@ -481,48 +373,16 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
                                                           std::vector<double>& depths, std::vector<char>& qualities)
 {
   k_unit.Guard(k_system, __LINE__, 6605, [&] {
-    std::unordered_set<int> levels;
-    // Exact comparison; the undefined depth counts as one depth.
-    std::unordered_set<double, DepthHash> seen(depths.begin(), depths.end());
-    // The level and depth of the record at each position of the profile before: a record that
-    // repeats them has nothing new (most profiles repeat the one before), and the sets are not
-    // searched. A depth that is not equal to itself, as the empty places hold, never repeats.
-    std::vector<std::pair<int, double>> previous;
-    for (const HvDatProfile* profile : profiles)
-      for (int j = 0; j < profile->GetRecordCount(); ++j)
-      {
-        const HvDatRecord* record = profile->GetRecord(j);
-        const auto* leveled = dynamic_cast<const HvDatLeveledRecord*>(record);
-        const int level = leveled != nullptr ? leveled->GetLevel() : HvDat_k_undefinedInt;
-        const HvDatMeasure* measure = FindMeasure(*record, DepthCode());
-        const double depth = measure != nullptr ? measure->GetValue() : HvDat_k_undefinedDouble;
-        const size_t position = static_cast<size_t>(j);
-        if (position >= previous.size())
-          previous.resize(position + 1, {0, std::numeric_limits<double>::quiet_NaN()});
-        if (previous[position].first == level && previous[position].second == depth)
-          continue;
-        previous[position] = {level, depth};
-        levels.insert(level);
-        if (seen.insert(depth).second)
-        {
-          depths.push_back(depth);
-          qualities.push_back(measure != nullptr ? measure->GetQuality() : HvDat_k_undefinedChar);
-        }
-      }
-    if (depths.size() == static_cast<size_t>(levelCount) && levels.size() == static_cast<size_t>(levelCount))
-    {
-      SortDepthAxis(depths, qualities);
-      return;
-    }
-    HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_depthAxisDroppedInfo));
-    depths.clear();
-    qualities.clear(); // no-mutate: the qualities are not read once the depths are cleared
+    if (!HvDfaOceanSiteScan::DepthAxis(profiles, levelCount, depths, qualities))
+      WarnDepthAxisDropped();
   });
 }
 
 void HvDfaOceanSiteFile::InitDimensions(int profileCount, int levelCount)
 {
-  k_unit.Guard(k_system, __LINE__, 6608, [&] {
+  // The definitions report their failures through the library's error mode, never by the error
+  // exception: this context message is never sent.
+  k_unit.Guard(k_system, __LINE__, 6608, [&] { // no-mutate: a context message never sent
     AddDim(HvDfa_k_time, 0);
     // A size of 0 would make another unlimited dimension: no levels (or no profiles) give 1.
     AddDim(k_depth, levelCount > 0 ? levelCount : 1);
@@ -556,6 +416,13 @@ void AddFixedAttributes(HvDfaNetCdfFile& file, const std::string& var, const Fix
       break;
     }
   }
+}
+
+// One value of a variable of the DEPTH axis, which has that one dimension.
+template <class T>
+void PutAxisValue(HvDfaNetCdfFile& file, const char* var, T value, long index)
+{
+  file.PutValue(var, value, index, -1, -1, -1); // no-mutate: a variable of one dimension never reads the other indices
 }
 
 template <size_t N>
@@ -598,9 +465,9 @@ void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<
     {
       const long index = static_cast<long>(k);
       if (depths[k] != HvDat_k_undefinedDouble)
-        PutValue(k_depth, static_cast<float>(depths[k]), index, -1, -1, -1);
+        PutAxisValue(*this, k_depth, static_cast<float>(depths[k]), index);
       if (k < qualities.size() && qualities[k] != HvDat_k_undefinedChar)
-        PutValue(k_depthQc, QualityByte(qualities[k]), index, -1, -1, -1);
+        PutAxisValue(*this, k_depthQc, QualityByte(qualities[k]), index);
     }
 
     DefineCoordinate(*this, k_latitudeAxis);
@@ -687,7 +554,9 @@ void HvDfaOceanSiteFile::ComputeDynamicAttributes(HvPltTime& first, HvPltTime& l
 
 void HvDfaOceanSiteFile::InitAttributes()
 {
-  k_unit.Guard(k_system, __LINE__, 6612, [&] {
+  // Each attribute is there (HasTechData) and its definition reports a failure through the
+  // library's error mode: this context message is never sent.
+  k_unit.Guard(k_system, __LINE__, 6612, [&] { // no-mutate: a context message never sent
     for (const char* name : k_globalAttributes)
       if (config.HasTechData(name) != 0)
         AddAtt(name, config.GetTechData(name).GetStringValue());
@@ -728,32 +597,19 @@ const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::NameColumns(const HvDatCo
   const int quality = writer.Column(code.Text() + HvDfa_k_qcSuffix);
   const int mode = writer.Column(code.Text() + k_dmSuffix);
   // A missing quality or mode variable is not written.
-  resolved.quality = writer.Exists(quality) ? quality : -1;
-  resolved.mode = writer.Exists(mode) ? mode : -1;
+  resolved.quality = writer.Exists(quality) ? quality : k_noColumn;
+  resolved.mode = writer.Exists(mode) ? mode : k_noColumn;
   if (number >= columns.size())
     columns.resize(number + 1);
   columns[number] = resolved;
   return columns[number];
 }
 
-std::size_t HvDfaOceanSiteFile::DepthHash::operator()(double depth) const
-{
-  if (depth == 0.0)
-    return 0;
-  std::uint64_t bits = 0;
-  std::memcpy(&bits, &depth, sizeof bits);
-  // A 64-bit finaliser: every bit of the value reaches the low bits the table uses.
-  bits ^= bits >> 33;
-  bits *= 0xff51afd7ed558ccdULL;
-  bits ^= bits >> 33;
-  return static_cast<std::size_t>(bits);
-}
-
 long HvDfaOceanSiteFile::DepthIndex(const HvDatRecord& record, long position)
 {
   if (depthIndex.empty())
     return position;
-  const HvDatMeasure* measure = FindMeasure(record, DepthCode());
+  const HvDatMeasure* measure = HvDfaOceanSiteScan::DepthMeasure(record);
   const double depth = measure != nullptr ? measure->GetValue() : HvDat_k_undefinedDouble;
   // The record at the same position of the profile before mostly has the same depth.
   const size_t slot = static_cast<size_t>(position);
@@ -763,7 +619,7 @@ long HvDfaOceanSiteFile::DepthIndex(const HvDatRecord& record, long position)
   // A depth outside the axis (a profile that was not scanned) keeps its position.
   const long index = found != depthIndex.end() ? found->second : position;
   if (slot >= lastDepthIndex.size())
-    lastDepthIndex.resize(slot + 1, {std::numeric_limits<double>::quiet_NaN(), 0});
+    lastDepthIndex.resize(slot + 1, {std::numeric_limits<double>::quiet_NaN(), 0}); // no-mutate: an empty slot's index is never read, its NaN equals no depth
   lastDepthIndex[slot] = {depth, index};
   return index;
 }
@@ -783,9 +639,9 @@ void HvDfaOceanSiteFile::SetMeasure(HvDfaCellWindow& writer, const HvDatMeasure&
   const char quality = measure.GetQuality();
   if (value != HvDat_k_undefinedDouble)
     writer.Put(target.value, i, level, static_cast<float>(value));
-  if (quality != HvDat_k_undefinedChar && target.quality >= 0)
+  if (quality != HvDat_k_undefinedChar && target.quality != k_noColumn)
     writer.Put(target.quality, i, level, QualityByte(quality));
-  if (target.mode >= 0)
+  if (target.mode != k_noColumn)
     writer.Put(target.mode, i, level, k_realTimeMode);
 }
 

@@ -106,7 +106,7 @@ long Find(const std::vector<std::string>& list, const std::string& text)
   for (size_t k = 0; k < list.size(); ++k)
     if (list[k] == text)
       return static_cast<long>(k);
-  return -1;
+  return -1; // no-mutate: any negative position is none
 }
 
 // Entry k of a caller's list of values; undefined where the list is shorter.
@@ -146,20 +146,19 @@ double FillValue(const HvDfaNetCdfFile& file, const std::string& var)
   const double own = FloatAttribute(file, var, k_fillValue);
   if (own != HvDat_k_undefinedDouble)
     return own;
-  const NcVar* found = file.GetVar(var);
-  switch (found != nullptr ? found->type() : ncNoType)
+  switch (file.FindVariable(var).Type())
   {
-  case ncByte:
+  case NC_BYTE:
     return NC_FILL_BYTE;
-  case ncChar:
+  case NC_CHAR:
     return NC_FILL_CHAR;
-  case ncShort:
+  case NC_SHORT:
     return NC_FILL_SHORT;
-  case ncInt:
+  case NC_INT:
     return NC_FILL_INT;
-  case ncFloat:
+  case NC_FLOAT:
     return NC_FILL_FLOAT;
-  case ncDouble:
+  case NC_DOUBLE:
     return NC_FILL_DOUBLE;
   default:
     return HvDat_k_undefinedDouble;
@@ -256,20 +255,12 @@ void ReadDirection(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
   profile.AddAttribute(HvDatAttribute(k_directionAttribute, std::string(1, direction)));
 }
 
-// A selected parameter variable as GetProfile reads it.
+// A parameter variable as GetProfile reads it.
 struct Column
 {
-  std::string name;
-  std::string code;
-  std::string standardName;
-  // Read: it has a standard name that the table holds, with a code; or it is missing from the
-  // file, which its first read reports.
-  bool selected = false;
+  const HvDfaOceanSiteFile::VariableDescription* variable = nullptr;
   bool fromDepth = false; // its values come from the depth variable
-  double fill = HvDat_k_undefinedDouble;    // the caller's fill value
   double ownFill = HvDat_k_undefinedDouble; // the fill value of the variable read
-  double validMin = HvDat_k_undefinedDouble;
-  double validMax = HvDat_k_undefinedDouble;
   std::string quality; // its quality variable; empty when there is none
 };
 
@@ -280,7 +271,7 @@ struct DepthAxis
   std::string name; // empty when the file has neither DEPTH nor DEPH
   std::string quality;
   double fill = HvDat_k_undefinedDouble;
-  bool perProfile = false;
+  bool perProfile = false; // no-mutate: set again before any read
 
   long First(long i, long j) const { return perProfile ? i : j; }
   long Second(long j) const { return perProfile ? j : -1; }
@@ -323,11 +314,9 @@ void HvDfaOceanSiteFile::GetInstitution(std::string& institution)
 
 // ---- Variables
 
-// The codes serve GetProfile only.
-void HvDfaOceanSiteFile::GetVariables(std::vector<std::string>& standardNames, std::vector<std::string>& /*codes*/,
-                                      std::vector<std::string>& names, std::vector<std::string>& unlistedNames,
-                                      std::vector<double>& fillValues, std::vector<double>& validMins,
-                                      std::vector<double>& validMaxs)
+void HvDfaOceanSiteFile::GetVariables(const std::vector<std::string>& standardNames,
+                                      const std::vector<std::string>& codes, std::vector<VariableDescription>& variables,
+                                      std::vector<std::string>& unlistedNames)
 {
   k_unit.Guard(k_system, __LINE__, 6601, [&] {
     std::vector<std::string> selected;
@@ -339,16 +328,23 @@ void HvDfaOceanSiteFile::GetVariables(std::vector<std::string>& standardNames, s
         continue;
       std::string standardName;
       GetVarAttValue(var, HvDfa_k_standardName, standardName);
-      if (Find(standardNames, standardName) >= 0)
+      const long n = Find(standardNames, standardName);
+      if (n >= 0)
       {
         // The first variable of a standard name is the one read.
         if (Find(selected, standardName) >= 0)
           continue;
         selected.push_back(standardName);
-        names.push_back(var);
-        fillValues.push_back(FloatAttribute(*this, var, k_fillValue));
-        validMins.push_back(FloatAttribute(*this, var, k_validMin));
-        validMaxs.push_back(FloatAttribute(*this, var, k_validMax));
+        VariableDescription variable;
+        variable.name = var;
+        variable.standardName = standardName;
+        // A standard name without a code in the table gives no measure.
+        if (static_cast<size_t>(n) < codes.size())
+          variable.code = codes[static_cast<size_t>(n)];
+        variable.fillValue = FloatAttribute(*this, var, k_fillValue);
+        variable.validMin = FloatAttribute(*this, var, k_validMin);
+        variable.validMax = FloatAttribute(*this, var, k_validMax);
+        variables.push_back(variable);
         continue;
       }
       bool coordinate = false;
@@ -362,7 +358,59 @@ void HvDfaOceanSiteFile::GetVariables(std::vector<std::string>& standardNames, s
   });
 }
 
+void HvDfaOceanSiteFile::GetVariables(std::vector<std::string>& standardNames, std::vector<std::string>& codes,
+                                      std::vector<std::string>& names, std::vector<std::string>& unlistedNames,
+                                      std::vector<double>& fillValues, std::vector<double>& validMins,
+                                      std::vector<double>& validMaxs)
+{
+  std::vector<VariableDescription> variables;
+  GetVariables(standardNames, codes, variables, unlistedNames);
+  for (const VariableDescription& variable : variables)
+  {
+    names.push_back(variable.name);
+    fillValues.push_back(variable.fillValue);
+    validMins.push_back(variable.validMin);
+    validMaxs.push_back(variable.validMax);
+  }
+}
+
 // ---- Profiles
+
+std::vector<HvDfaOceanSiteFile::VariableDescription>
+HvDfaOceanSiteFile::Describe(const std::vector<std::string>& names, const std::vector<std::string>& codes,
+                             const std::vector<std::string>& standardNames, const std::vector<double>& fillValues,
+                             const std::vector<double>& validMins, const std::vector<double>& validMaxs) const
+{
+  std::vector<VariableDescription> variables;
+  for (size_t k = 0; k < names.size(); ++k)
+  {
+    VariableDescription variable;
+    variable.name = names[k];
+    // A variable that the file lacks is reported at its first read.
+    if (CheckVarNameExistence(variable.name) != 0)
+    {
+      // A variable without a standard name, or with one that has no code in the table, is not read.
+      if (CheckVarAttNameExistence(variable.name, HvDfa_k_standardName) == 0)
+        continue;
+      GetVarAttValue(variable.name, HvDfa_k_standardName, variable.standardName);
+      const long n = Find(standardNames, variable.standardName);
+      if (n < 0 || static_cast<size_t>(n) >= codes.size())
+        continue;
+      variable.code = codes[static_cast<size_t>(n)];
+    }
+    variable.fillValue = Entry(fillValues, k);
+    variable.validMin = Entry(validMins, k);
+    variable.validMax = Entry(validMaxs, k);
+    variables.push_back(variable);
+  }
+  return variables;
+}
+
+void HvDfaOceanSiteFile::GetProfile(int index, const std::vector<VariableDescription>& variables,
+                                    std::vector<std::string>& warnings, HvDatProfile& profile)
+{
+  k_unit.Guard(k_system, __LINE__, 6602, [&] { ReadProfile(index, variables, warnings, profile); });
+}
 
 void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, std::vector<std::string>& codes,
                                     std::vector<std::string>& standardNames, std::vector<double>& fillValues,
@@ -370,95 +418,88 @@ void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, 
                                     std::vector<std::string>& warnings, HvDatProfile& profile)
 {
   k_unit.Guard(k_system, __LINE__, 6602, [&] {
-    const long i = index;
-    // The TIME index comes from the caller: it must name a profile of the file (-1 would stand
-    // for no index, so for the first cell).
-    if (i < 0 || (CheckVarNameExistence(HvDfa_k_time) != 0 && !HoldsCell(*this, HvDfa_k_time, i, -1)))
-      k_unit.Fail(k_system, __LINE__, 6614, HvStcTools_ToString(index));
-    ReadDateTime(*this, i, profile);
-    ReadPosition(*this, i, profile);
-    ReadDirection(*this, i, profile);
-
-    const std::string levelDim =
-        FirstOf(k_levelDimensions, [&](const char* n) { return CheckDimNameExistence(n) != 0; });
-    const long levelCount = levelDim.empty() ? 0 : GetDimSize(levelDim);
-    DepthAxis depth;
-    depth.name = FirstOf(k_depthVariables, [&](const char* n) { return CheckVarNameExistence(n) != 0; });
-    // The levels count from 0 when the first depth is 0, else from 1. Without a depth variable
-    // this read reports the missing variable.
-    float firstDepth = 0.0f;
-    const bool hasFirstDepth = ReadFloat(*this, depth.name, 0, -1, firstDepth);
-    const int firstLevel = hasFirstDepth && firstDepth == 0.0f ? 0 : 1;
-    depth.fill = FillValue(*this, depth.name);
-    depth.perProfile = GetNumberOfVarDims(depth.name) > 1;
-    if (CheckVarNameExistence(depth.name + HvDfa_k_qcSuffix) != 0)
-      depth.quality = depth.name + HvDfa_k_qcSuffix;
-
-    std::vector<Column> columns(names.size());
-    for (size_t k = 0; k < names.size(); ++k)
-    {
-      Column& column = columns[k];
-      column.name = names[k];
-      // A variable that the file lacks is reported at its first read.
-      if (CheckVarNameExistence(column.name) == 0)
-      {
-        column.selected = true;
-        continue;
-      }
-      if (CheckVarAttNameExistence(column.name, HvDfa_k_standardName) == 0)
-        continue;
-      GetVarAttValue(column.name, HvDfa_k_standardName, column.standardName);
-      const long n = Find(standardNames, column.standardName);
-      // A standard name without a code in the caller's table gives no measure.
-      if (n < 0 || static_cast<size_t>(n) >= codes.size())
-        continue;
-      column.selected = true;
-      column.code = codes[n];
-      column.fromDepth = column.code == HvDat_k_ppDepth;
-      column.fill = Entry(fillValues, k);
-      column.validMin = Entry(validMins, k);
-      column.validMax = Entry(validMaxs, k);
-      column.ownFill = column.fromDepth ? depth.fill : FillValue(*this, column.name);
-      column.quality = column.fromDepth ? depth.quality : std::string();
-      if (!column.fromDepth && CheckVarNameExistence(column.name + HvDfa_k_qcSuffix) != 0)
-        column.quality = column.name + HvDfa_k_qcSuffix;
-    }
-
-    std::string outOfRangeText;
-    for (long j = 0; j < levelCount; ++j)
-    {
-      std::unique_ptr<HvDatLeveledRecord> record(new HvDatLeveledRecord());
-      record->SetLevel(static_cast<int>(j) + firstLevel);
-      for (const Column& column : columns)
-      {
-        if (!column.selected)
-          continue;
-        const long first = column.fromDepth ? depth.First(i, j) : i;
-        const long second = column.fromDepth ? depth.Second(j) : j;
-        float raw = 0.0f;
-        const std::string& source = column.fromDepth ? depth.name : column.name;
-        // A missing or fill-valued cell is no value and is not range-checked.
-        if (!ReadStandingFloat(*this, source, column.ownFill, first, second, raw) ||
-            static_cast<double>(raw) == column.fill)
-          continue;
-        if (column.validMin != HvDat_k_undefinedDouble && column.validMax != HvDat_k_undefinedDouble &&
-            (raw < column.validMin || raw > column.validMax))
-        {
-          if (outOfRangeText.empty())
-            outOfRangeText = HvStc_g_catManager.GetInfo(k_system, k_outOfRangeInfo);
-          const std::string warning = outOfRangeText + column.standardName;
-          if (Find(warnings, warning) < 0)
-            warnings.push_back(warning);
-          continue;
-        }
-        HvDatMeasure measure(column.code, HvStcTools_Round(raw, k_valueStep), HvDat_k_undefinedChar);
-        if (!column.quality.empty())
-          measure.SetQuality(ReadQuality(*this, column.quality, first, second));
-        record->AddMeasure(measure);
-      }
-      // A level without any value gives no record.
-      if (record->GetMeasureCount() > 0)
-        profile.AddRecord(record.release());
-    }
+    ReadProfile(index, Describe(names, codes, standardNames, fillValues, validMins, validMaxs), warnings, profile);
   });
+}
+
+void HvDfaOceanSiteFile::ReadProfile(long i, const std::vector<VariableDescription>& variables,
+                                     std::vector<std::string>& warnings, HvDatProfile& profile)
+{
+  // The TIME index comes from the caller: it must name a profile of the file (-1 would stand
+  // for no index, so for the first cell).
+  if (i < 0 || (CheckVarNameExistence(HvDfa_k_time) != 0 && !HoldsCell(*this, HvDfa_k_time, i, -1)))
+    k_unit.Fail(k_system, __LINE__, 6614, HvStcTools_ToString(static_cast<int>(i)));
+  ReadDateTime(*this, i, profile);
+  ReadPosition(*this, i, profile);
+  ReadDirection(*this, i, profile);
+
+  const std::string levelDim = FirstOf(k_levelDimensions, [&](const char* n) { return CheckDimNameExistence(n) != 0; });
+  const long levelCount = levelDim.empty() ? 0 : GetDimSize(levelDim);
+  DepthAxis depth;
+  depth.name = FirstOf(k_depthVariables, [&](const char* n) { return CheckVarNameExistence(n) != 0; });
+  // The levels count from 0 when the first depth is 0, else from 1. Without a depth variable
+  // this read reports the missing variable.
+  float firstDepth = 0.0f;
+  const bool hasFirstDepth = ReadFloat(*this, depth.name, 0, -1, firstDepth);
+  const int firstLevel = hasFirstDepth && firstDepth == 0.0f ? 0 : 1;
+  depth.fill = FillValue(*this, depth.name);
+  depth.perProfile = GetNumberOfVarDims(depth.name) > 1;
+  if (CheckVarNameExistence(depth.name + HvDfa_k_qcSuffix) != 0)
+    depth.quality = depth.name + HvDfa_k_qcSuffix;
+
+  std::vector<Column> columns;
+  for (const VariableDescription& variable : variables)
+  {
+    Column column;
+    column.variable = &variable;
+    // A variable that the file lacks is reported at its first read; one without a code gives no
+    // measure.
+    if (CheckVarNameExistence(variable.name) != 0)
+    {
+      if (variable.code.empty())
+        continue;
+      column.fromDepth = variable.code == HvDat_k_ppDepth;
+      column.ownFill = column.fromDepth ? depth.fill : FillValue(*this, variable.name);
+      column.quality = column.fromDepth ? depth.quality : std::string();
+      if (!column.fromDepth && CheckVarNameExistence(variable.name + HvDfa_k_qcSuffix) != 0)
+        column.quality = variable.name + HvDfa_k_qcSuffix;
+    }
+    columns.push_back(column);
+  }
+
+  std::string outOfRangeText;
+  for (long j = 0; j < levelCount; ++j)
+  {
+    std::unique_ptr<HvDatLeveledRecord> record(new HvDatLeveledRecord());
+    record->SetLevel(static_cast<int>(j) + firstLevel);
+    for (const Column& column : columns)
+    {
+      const VariableDescription& variable = *column.variable;
+      const long first = column.fromDepth ? depth.First(i, j) : i;
+      const long second = column.fromDepth ? depth.Second(j) : j;
+      float raw = 0.0f;
+      const std::string& source = column.fromDepth ? depth.name : variable.name;
+      // A missing or fill-valued cell is no value and is not range-checked.
+      if (!ReadStandingFloat(*this, source, column.ownFill, first, second, raw) ||
+          static_cast<double>(raw) == variable.fillValue)
+        continue;
+      if (variable.validMin != HvDat_k_undefinedDouble && variable.validMax != HvDat_k_undefinedDouble &&
+          (raw < variable.validMin || raw > variable.validMax))
+      {
+        if (outOfRangeText.empty())
+          outOfRangeText = HvStc_g_catManager.GetInfo(k_system, k_outOfRangeInfo);
+        const std::string warning = outOfRangeText + variable.standardName;
+        if (Find(warnings, warning) < 0)
+          warnings.push_back(warning);
+        continue;
+      }
+      HvDatMeasure measure(variable.code, HvStcTools_Round(raw, k_valueStep), HvDat_k_undefinedChar);
+      if (!column.quality.empty())
+        measure.SetQuality(ReadQuality(*this, column.quality, first, second));
+      record->AddMeasure(measure);
+    }
+    // A level without any value gives no record.
+    if (record->GetMeasureCount() > 0)
+      profile.AddRecord(record.release());
+  }
 }

@@ -2543,7 +2543,7 @@ TEST_F(HvAppOutputTest, ASwappedTemporaryFileNeverTakesTheOutputsPlace)
     std::vector<std::string> then;
   } cases[] = {
       // The writer creates the file itself, exclusively.
-      {"open", true, Message(6, 108, "New %t : File exists"),
+      {"open", true, Message(6, 108, "New %t : NetCDF: File exists && NC_NOCLOBBER"),
        {"00600102", "00606600", "00116920", "00116911", "00116909"}},
       {"opened", true, Message(1, 16960, "%t : Too many levels of symbolic links"), writing},
       {"opened", false, Message(1, 16960, "%t"), writing},
@@ -2583,7 +2583,7 @@ TEST_F(HvAppOutputTest, ASwappedTemporaryFileNeverTakesTheOutputsPlace)
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages[0], HvStcTools_ReplaceAll(c.first, "%t", temporary));
     EXPECT_EQ(Numbers({messages.begin() + 1, messages.end()}), c.then);
-    EXPECT_EQ(Report(outcome), (Elements{"error=" + messages[0].substr(9), "status=ko"}));
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + HvStcReport::Escape(messages[0].substr(9)), "status=ko"}));
   }
 }
 

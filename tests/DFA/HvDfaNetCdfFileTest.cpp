@@ -162,13 +162,16 @@ TEST_F(HvDfaNetCdfFileTest, SingleValuesGoToTheirIndicesOnly)
 TEST_F(HvDfaNetCdfFileTest, ScalarsBlocksAndTooManyDimensions)
 {
   int id = -1;
-  int dims[4] = {};
+  int dims[5] = {};
   int var = -1;
   ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &id), NC_NOERR);
-  for (int d = 0; d < 4; ++d)
+  for (int d = 0; d < 5; ++d)
     ASSERT_EQ(nc_def_dim(id, ("D" + std::to_string(d)).c_str(), 2, &dims[d]), NC_NOERR);
   ASSERT_EQ(nc_def_var(id, "SCALAR", NC_FLOAT, 0, nullptr, &var), NC_NOERR);
   ASSERT_EQ(nc_def_var(id, "FOUR", NC_INT, 4, dims, &var), NC_NOERR);
+  ASSERT_EQ(nc_def_var(id, "FIVE", NC_FLOAT, 5, dims, &var), NC_NOERR);
+  ASSERT_EQ(nc_def_var(id, "LETTER", NC_CHAR, 0, nullptr, &var), NC_NOERR);
+  ASSERT_EQ(nc_def_var(id, "WORDS", NC_CHAR, 4, dims, &var), NC_NOERR);
   ASSERT_EQ(nc_def_var(id, "TWO", NC_SHORT, 2, dims, &var), NC_NOERR);
   ASSERT_EQ(nc_close(id), NC_NOERR);
   {
@@ -179,14 +182,37 @@ TEST_F(HvDfaNetCdfFileTest, ScalarsBlocksAndTooManyDimensions)
       file.PutValue("FOUR", 5, 0, 0, 0);           // three indices for four dimensions: nothing
       const short fits[] = {4, 5};
       file.PutValues("TWO", fits, 1, 2, 0, 0, 1, 0, -1, -1);
+      // An edge of 0 is an empty block, no failure.
+      file.PutValues("TWO", fits, 0, 2, 0, 0, 0, 0, -1, -1);
+      // More dimensions than any member takes indices: nothing, by name or through a handle.
+      file.PutValue("FIVE", 7.5f, 0, 0, 0, 0);
+      file.PutValue(file.FindVariable("FIVE"), 7.5f, 1, 1, 1, 1);
+      const size_t corner[] = {0, 0, 0, 0, 0};
+      const size_t edges[] = {1, 1, 1, 1, 1};
+      const float one[] = {7.5f};
+      file.PutValues(file.FindVariable("FIVE"), one, corner, edges);
+      file.PutValue("FOUR", 5.5f, 1, 1, 1, 1); // four indices for four dimensions: one value
+      const float block[] = {9.5f};
+      file.PutValues("SCALAR", block, 1, 1, 1, 1, 0, 0, 0, 0); // a block needs a dimension: nothing
+      file.PutValue("LETTER", std::string("x"), -1, -1, -1);    // a text needs a dimension: nothing
     });
     EXPECT_EQ(HvTest::MessageNumbers(output.err), Numbers());
     float scalar = 0;
     file.CheckAndGetValue("SCALAR", scalar);
     EXPECT_EQ(scalar, 6.5f);
+    // A text on four dimensions: three indices, the text along the last.
+    file.PutValue("WORDS", std::string("ab"), 1, 1, 1);
+    std::string word = "?";
+    file.GetValue("WORDS", word, 1, 1, 1);
+    EXPECT_EQ(word, "ab");
+    file.GetValue("WORDS", word, 1, 1, 0);
+    EXPECT_EQ(word, "");
   }
   EXPECT_EQ(HvTest::NcDumpData(path, "SCALAR"), "6.5");
-  EXPECT_EQ(HvTest::NcDumpData(path, "FOUR"), "_, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _");
+  EXPECT_EQ(HvTest::NcDumpData(path, "LETTER"), "\"\"");
+  EXPECT_EQ(HvTest::NcDumpData(path, "FOUR"), "_, _, _, _, _, _, _, _, _, _, _, _, _, _, _, 5");
+  EXPECT_EQ(HvTest::NcDumpData(path, "FIVE"), "_, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, _, "
+                                              "_, _, _, _, _, _, _, _");
   EXPECT_EQ(HvTest::NcDumpData(path, "TWO"), "_, _, 4, 5");
 }
 
@@ -242,9 +268,9 @@ TEST_F(HvDfaNetCdfFileTest, FailedOpenTellsTheReason)
       {dir.File("text.nc"), HvDfa_k_read, nc_strerror(NC_ENOTNC)},
       {dir.File("text.nc"), HvDfa_k_write, nc_strerror(NC_ENOTNC)},
       // "New" creates nothing where any name stands, a link included, whether it leads somewhere or not.
-      {dir.File("text.nc"), HvDfa_k_new, "File exists"},
-      {dir.File("link.nc"), HvDfa_k_new, "File exists"},
-      {dir.File("dangling.nc"), HvDfa_k_new, "File exists"},
+      {dir.File("text.nc"), HvDfa_k_new, "NetCDF: File exists && NC_NOCLOBBER"},
+      {dir.File("link.nc"), HvDfa_k_new, "NetCDF: File exists && NC_NOCLOBBER"},
+      {dir.File("dangling.nc"), HvDfa_k_new, "NetCDF: File exists && NC_NOCLOBBER"},
   };
   for (const auto& c : cases)
   {
@@ -276,6 +302,18 @@ TEST_F(HvDfaNetCdfFileTest, FileBeyondTheLibraryLimitsIsNotValid)
   EXPECT_EQ(texts, Texts({Text(108) + "Read " + path + " : " + nc_strerror(NC_EMAXVARS),
                           "NetCDF file error : Read " + path}));
 
+  // Too many dimensions, the same.
+  ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &id), NC_NOERR);
+  for (int d = 0; d <= NC_MAX_DIMS; ++d)
+  {
+    int added = -1;
+    ASSERT_EQ(nc_def_dim(id, ("d" + std::to_string(d)).c_str(), 1, &added), NC_NOERR);
+  }
+  ASSERT_EQ(nc_close(id), NC_NOERR);
+  Texts dimTexts;
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.Open(path, HvDfa_k_read); }, &dimTexts), Numbers({108, 102}));
+  EXPECT_EQ(dimTexts[0], Text(108) + "Read " + path + " : " + nc_strerror(NC_EMAXDIMS));
+
   // A name as long as the library's buffer.
   const std::string longName(NC_MAX_NAME, 'n');
   ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &id), NC_NOERR);
@@ -284,6 +322,14 @@ TEST_F(HvDfaNetCdfFileTest, FileBeyondTheLibraryLimitsIsNotValid)
   ASSERT_EQ(nc_close(id), NC_NOERR);
   EXPECT_EQ(HvTest::FailureMessages([&] { file.Open(path, HvDfa_k_write); }, &texts), Numbers({108, 102}));
   EXPECT_EQ(texts[2], Text(108) + "Write " + path + " : " + nc_strerror(NC_EMAXNAME));
+  // The same for the first variable's name.
+  ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &id), NC_NOERR);
+  int var = -1;
+  ASSERT_EQ(nc_def_var(id, longName.c_str(), NC_INT, 0, nullptr, &var), NC_NOERR);
+  ASSERT_EQ(nc_close(id), NC_NOERR);
+  Texts varTexts;
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.Open(path, HvDfa_k_read); }, &varTexts), Numbers({108, 102}));
+  EXPECT_EQ(varTexts[0], Text(108) + "Read " + path + " : " + nc_strerror(NC_EMAXNAME));
 }
 
 TEST_F(HvDfaNetCdfFileTest, ReadsAndTheirMessages)
@@ -352,6 +398,102 @@ TEST_F(HvDfaNetCdfFileTest, TypeTexts)
   EXPECT_EQ(texts[0], "Unknown NetCDF type name : double");
 }
 
+// Opening an existing file, whatever the mode, leaves no descriptor of its own behind.
+TEST_F(HvDfaNetCdfFileTest, OpenAndCloseLeaveNoDescriptorBehind)
+{
+  {
+    HvDfaNetCdfFile file;
+    Define(file);
+    file.Close();
+  }
+  const auto descriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  const auto before = descriptors();
+  for (const char* mode : {HvDfa_k_read, HvDfa_k_write})
+  {
+    HvDfaNetCdfFile file;
+    file.Open(path, mode);
+    file.Close();
+  }
+  EXPECT_EQ(descriptors(), before);
+}
+
+// An attribute of each type read back as text (the characters of a text or of bytes up to a zero
+// one, else the first value as the library writes it) and as float (a character by its code).
+TEST_F(HvDfaNetCdfFileTest, AttributesOfEachTypeAsTextAndAsFloat)
+{
+  HvDfaNetCdfFile file;
+  Define(file);
+  file.AddVarAtt("S", "d", 123456789.0);
+  file.AddVarAtt("S", "f", 0.1f);
+  file.AddVarAtt("S", "i", -42);
+  file.AddVarAtt("S", "large", 123456789);
+  file.AddVarAtt("S", "c", 'Z');
+  file.AddVarAtt("S", "b", static_cast<unsigned char>(7));
+  file.AddVarAtt("S", "bytes", std::vector<unsigned char>{65, 66, 0, 67});
+  file.AddVarAtt("S", "empty", std::string());
+  file.AddAtt("title", std::string("a\0b", 3));
+  const struct
+  {
+    const char* name;
+    std::string text;
+    float number;
+  } cases[] = {
+      {"d", "1.23457e+08", 123456789.0f}, {"f", "0.1", 0.1f},   {"i", "-42", -42.0f},
+      {"large", "123456789", 123456789.0f},
+      {"c", "Z", 90.0f},                  {"b", "\x07", 7.0f},  {"bytes", "AB", 65.0f},
+      {"empty", "", 0.0f},
+  };
+  for (const auto& c : cases)
+  {
+    std::string text = "before";
+    file.GetVarAttValue("S", c.name, text);
+    EXPECT_EQ(text, c.text) << c.name;
+    float number = -1.0f;
+    file.GetVarAttValue("S", c.name, number);
+    EXPECT_EQ(number, c.number) << c.name;
+  }
+  std::string title;
+  file.GetAttValue("title", title);
+  EXPECT_EQ(title, "a");
+  // A missing attribute is a library failure: in the default mode, the end.
+  EXPECT_EXIT(file.GetAttValue("none", title), testing::ExitedWithCode(3), "NetCDF: Attribute not found");
+  EXPECT_EXIT(
+      {
+        float number = 0;
+        file.GetVarAttValue("S", "none", number);
+      },
+      testing::ExitedWithCode(3), "NetCDF: Attribute not found");
+}
+
+// The value of a cell never written, through a handle: the variable's _FillValue, else the
+// library's default for its type; nothing for a type of another size or an invalid handle.
+TEST_F(HvDfaNetCdfFileTest, FillValuesThroughAHandle)
+{
+  HvDfaNetCdfFile file;
+  Define(file);
+  file.AddVarAtt("S", "_FillValue", 99.5f);
+  file.AddVarAtt("B", "_FillValue", static_cast<unsigned char>(0x80));
+  EXPECT_EQ(file.GetFillValue<float>(file.FindVariable("S")), 99.5f);
+  EXPECT_EQ(file.GetFillValue<float>(file.FindVariable("V")), NC_FILL_FLOAT);
+  EXPECT_EQ(file.GetFillValue<double>(file.FindVariable("TIME")), NC_FILL_DOUBLE);
+  EXPECT_EQ(file.GetFillValue<unsigned char>(file.FindVariable("B")), 0x80);
+  EXPECT_EQ(file.GetFillValue<char>(file.FindVariable("C")), NC_FILL_CHAR);
+  EXPECT_EQ(file.GetFillValue<double>(file.FindVariable("S")), 0.0); // a float is not a double
+  EXPECT_EQ(file.GetFillValue<float>(HvDfaNetCdfFile::Variable()), 0.0f);
+  // An invalid handle moves no block, and no failure comes of it.
+  float cells[2] = {1.0f, 2.0f};
+  const size_t start[] = {0};
+  const size_t count[] = {2};
+  file.PutValues(HvDfaNetCdfFile::Variable(), cells, start, count);
+  file.GetValues(HvDfaNetCdfFile::Variable(), cells, start, count);
+  EXPECT_EQ(cells[0], 1.0f);
+  const HvDfaNetCdfFile::Variable closed = file.FindVariable("S");
+  file.Close();
+  EXPECT_EQ(file.GetFillValue<float>(closed), 0.0f);
+}
+
 // In the default mode a failing library call prints the library's text on the error stream and
 // ends the process with status 3; an index outside a fixed dimension is such a failure.
 TEST_F(HvDfaNetCdfFileTest, DefaultModeEndsTheProcess)
@@ -365,6 +507,34 @@ TEST_F(HvDfaNetCdfFileTest, DefaultModeEndsTheProcess)
       {[](HvDfaNetCdfFile& file) { file.PutValue("S", 1.0f, 4, -1, -1, -1); }, "NetCDF: Index exceeds dimension bound"},
       {[](HvDfaNetCdfFile& file) { file.AddDim("X", 2); }, "NetCDF: String match to name in use"},
       {[](HvDfaNetCdfFile& file) { file.AddVarAtt("S", "a/b", 1); }, "NetCDF: Name contains illegal characters"},
+      {[](HvDfaNetCdfFile& file) { file.AddVar("V", HvDfa_e_ncFloat, "X"); }, "NetCDF: String match to name in use"},
+      {[](HvDfaNetCdfFile& file) { file.GetDim("NODIM"); }, "NetCDF: Invalid dimension ID or name"},
+      {[](HvDfaNetCdfFile& file) { file.GetVarDimSize("C", 2); }, "NetCDF: Invalid dimension ID or name"},
+      {[](HvDfaNetCdfFile& file) {
+         file.Close();
+         file.GetDim(0);
+       },
+       "NetCDF: Not a valid ID"},
+      {[](HvDfaNetCdfFile& file) {
+         file.PutValue("S", 1.0f, 0, -1, -1, -1);
+         file.Close();
+         file.SetPrefill(1);
+       },
+       "NetCDF: Not a valid ID"},
+      // A handle belongs to its own file.
+      {[this](HvDfaNetCdfFile& file) {
+         HvDfaNetCdfFile other;
+         other.Open(dir.File("other.nc"), HvDfa_k_replace);
+         other.AddDim("X", 4);
+         other.AddVar("S", HvDfa_e_ncFloat, "X");
+         file.PutValue(other.FindVariable("S"), 1.0f, 0, -1, -1, -1);
+       },
+       "NetCDF: Not a valid ID"},
+      {[](HvDfaNetCdfFile& file) {
+         std::string text;
+         file.GetVarAttValue("S", "none", text);
+       },
+       "NetCDF: Attribute not found"},
   };
   for (const auto& c : cases)
   {
@@ -411,10 +581,19 @@ TEST_F(HvDfaNetCdfFileTest, LibraryFailureEndsTheProcessThroughTheFailureRoad)
             std::string::npos)
       << report;
 
-  // Without a report or a hook, and with no file open, the message still tells the library's text.
+  // Without a report or a hook, and with no file open, the message still tells the library's text;
+  // a file closed before is no longer named.
   EXPECT_EXIT(
       {
         HvDfaNetCdfFile file;
+        file.AddDim("T", 0);
+      },
+      testing::ExitedWithCode(3), "00600109 .* : NetCDF: Not a valid ID\n");
+  EXPECT_EXIT(
+      {
+        HvDfaNetCdfFile file;
+        Define(file);
+        file.Close();
         file.AddDim("T", 0);
       },
       testing::ExitedWithCode(3), "00600109 .* : NetCDF: Not a valid ID\n");
@@ -443,9 +622,30 @@ TEST_F(HvDfaNetCdfFileTest, SilentModeAfterTheFirstDoubleWrite)
                           "NetCDF file error : TEST CATCH"}));
   // The code stays until another failure replaces it.
   EXPECT_EQ(HvTest::FailureMessages([&] { file.PutValue("TIME", 2.5, 2, -1, -1); }), Numbers({102, 102}));
-  file.Close();
+  // A handle of another file writes nothing here, where its number names another variable.
+  {
+    HvDfaNetCdfFile other;
+    other.Open(dir.File("other.nc"), HvDfa_k_replace);
+    other.AddDim("X", 4);
+    other.AddVar("S", HvDfa_e_ncFloat, "X");
+    file.PutValue(other.FindVariable("S"), 9.0f, 3, -1, -1, -1);
+  }
+  // That failure is still pending: Close reports it.
+  Texts closing;
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.Close(); }, &closing), Numbers({102}));
+  EXPECT_EQ(closing, Texts({"NetCDF file error : NetCDF: Not a valid ID"}));
   EXPECT_EQ(HvTest::NcDumpData(path, "S"), "_, 1, _, _");
   EXPECT_EQ(HvTest::NcDumpData(path, "TIME"), "0.5, 1.5, 2.5");
+
+  // The first double write ends the default mode before it looks its variable up: a missing one
+  // is its message, not the end of the process.
+  HvDfaNetCdfFile::ResetErrorMode();
+  HvDfaNetCdfFile other;
+  Define(other);
+  Texts missing;
+  EXPECT_EQ(HvTest::FailureMessages([&] { other.PutValue("NONE", 0.5, 0, -1, -1); }, &missing),
+            Numbers({102, 102}));
+  EXPECT_EQ(missing[0], "NetCDF file error : NetCDF: Variable not found");
 }
 
 // A failure that is still pending when the file is closed, or a failed close, is reported.
@@ -459,6 +659,18 @@ TEST_F(HvDfaNetCdfFileTest, CloseReportsWhatDidNotReachTheFile)
     Texts texts;
     EXPECT_EQ(HvTest::FailureMessages([&] { file.Close(); }, &texts), Numbers({102}));
     EXPECT_EQ(texts, Texts({"NetCDF file error : NetCDF: Index exceeds dimension bound"}));
+  }
+  HvDfaNetCdfFile::ResetErrorMode();
+  // The same failure on a file left to the destructor, which cannot fail: it still reports it.
+  {
+    const HvTest::Output output = HvTest::Capture([&] {
+      HvDfaNetCdfFile file;
+      Define(file);
+      file.PutValue("TIME", 0.5, 0, -1, -1);
+      file.PutValue("S", 9.0f, 7, -1, -1, -1);
+    });
+    EXPECT_EQ(HvTest::MessageNumbers(output.err), Numbers({102}));
+    EXPECT_NE(output.err.find("NetCDF: Index exceeds dimension bound"), std::string::npos) << output.err;
   }
   HvDfaNetCdfFile::ResetErrorMode();
 
@@ -622,6 +834,14 @@ TEST_F(HvDfaNetCdfFileTest, ObjectsByPositionAndTheCurrentCorner)
   EXPECT_EQ(NameOf(summary.get()), "summary");
   EXPECT_EQ(NameOf(units.get()), "units");
   EXPECT_EQ(NameOf(validMin.get()), "valid_min");
+  // The objects follow each definition, also one of a dimension or an attribute alone.
+  file.AddDim("Z", 2);
+  EXPECT_EQ(NameOf(file.GetDim(3)), "Z");
+  file.AddAtt("source", "s");
+  const std::unique_ptr<NcAtt> source(file.GetAtt(2));
+  EXPECT_EQ(NameOf(source.get()), "source");
+  file.AddVar("W", HvDfa_e_ncFloat, "Z");
+  EXPECT_EQ(NameOf(file.GetVar(5)), "W");
 
   for (long x = 0; x < 4; ++x)
     for (long t = 0; t < 3; ++t)
@@ -669,9 +889,34 @@ TEST_F(HvDfaNetCdfFileTest, TextBlocksOnThreeDimensions)
     file.GetValues("MODE", back, 3, 3, 0, 0);
     EXPECT_EQ(std::vector<std::string>(back, back + 9),
               (std::vector<std::string>{"z", "", "", "a", "bb", "ccc", "dddd", "e", "ff"}));
+    std::string one = "?";
+    file.GetValues("MODE", &one, 1, 1, -1, -1); // starts of -1 count as 0
+    EXPECT_EQ(one, "z");
+    file.GetValues("MODE", &one, 1, 1, 2, 1);
+    EXPECT_EQ(one, "e");
   }
   EXPECT_EQ(HvTest::NcDumpData(path, "MODE"),
             "\"z\", \"\", \"\", \"a\", \"bb\", \"ccc\", \"dddd\", \"e\", \"ff\"");
+  // Two dimensions: text k at index start + k; one dimension: the first text.
+  {
+    HvDfaNetCdfFile file;
+    Define(file);
+    file.AddVar("NAME", HvDfa_e_ncChar, "Y");
+    const std::string texts[] = {"ab", "cde"};
+    file.PutValues("C", texts, 2, 0, 1, -1);
+    file.PutValues("NAME", texts + 1, 1, 0, -1, -1);
+    std::string back[4];
+    file.GetValues("C", back, 4, 0, -1, -1);
+    EXPECT_EQ(std::vector<std::string>(back, back + 4), (std::vector<std::string>{"", "ab", "cde", ""}));
+    const std::string first[] = {"x", "yz"};
+    file.PutValues("C", first, 2, 0, -1, -1); // a start of -1 counts as 0
+    file.GetValues("C", back, 4, 0, 0, -1);
+    EXPECT_EQ(std::vector<std::string>(back, back + 4), (std::vector<std::string>{"x", "yz", "cde", ""}));
+    file.GetValues("C", back, 1, 0, 2, -1);
+    EXPECT_EQ(back[0], "cde");
+    file.GetValues("NAME", back + 3, 1, 0, -1, -1);
+    EXPECT_EQ(back[3], "cde");
+  }
 }
 
 // Written data reaches the file at a flush, while the file stays open; a file object without a
@@ -698,7 +943,14 @@ TEST_F(HvDfaNetCdfFileTest, CheckAndGetValueOfEachType)
   ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &id), NC_NOERR);
   ASSERT_EQ(nc_def_var(id, "CHAR", NC_CHAR, 0, nullptr, &var), NC_NOERR);
   ASSERT_EQ(nc_def_var(id, "DOUBLE", NC_DOUBLE, 0, nullptr, &var), NC_NOERR);
+  int dim = -1;
+  ASSERT_EQ(nc_def_dim(id, "N", 3, &dim), NC_NOERR);
+  ASSERT_EQ(nc_def_var(id, "WORD", NC_CHAR, 1, &dim, &var), NC_NOERR);
+  ASSERT_EQ(nc_def_var(id, "LIST", NC_FLOAT, 1, &dim, &var), NC_NOERR);
   ASSERT_EQ(nc_enddef(id), NC_NOERR);
+  const float list[] = {1.5f, 2.5f, 3.5f};
+  ASSERT_EQ(nc_put_var_text(id, 2, "xyz"), NC_NOERR);
+  ASSERT_EQ(nc_put_var_float(id, 3, list), NC_NOERR);
   const char mode = 'D';
   const double julian = 20605.125;
   ASSERT_EQ(nc_put_var_text(id, 0, &mode), NC_NOERR);
@@ -713,6 +965,13 @@ TEST_F(HvDfaNetCdfFileTest, CheckAndGetValueOfEachType)
   file.CheckAndGetValue("DOUBLE", d);
   EXPECT_EQ(c, 'D');
   EXPECT_EQ(d, 20605.125);
+  // A variable of dimensions: its first cell.
+  std::string text;
+  file.CheckAndGetValue("WORD", text);
+  EXPECT_EQ(text, "xyz");
+  float first = 0;
+  file.CheckAndGetValue("LIST", first);
+  EXPECT_EQ(first, 1.5f);
 
   HvTest::TempDir reports;
   HvStc_g_report.Initialize(reports.Path(), "test");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <regex>
@@ -186,6 +187,49 @@ void Read(Reading& result, const std::string& path, Texts standardNames = k_stan
   });
   result.report = output.out;
   result.errors = output.err;
+
+  // The same file through the list of variable descriptions: the same variables with the codes of
+  // their standard names, the same profiles and range warnings.
+  HvTest::Capture([&] {
+    HvStc_g_report.Begin("function", "comment", HvPltTime());
+    HvDfaOceanSiteFile file;
+    try
+    {
+      file.Open(path, HvDfa_k_read);
+      std::vector<HvDfaOceanSiteFile::VariableDescription> variables;
+      Texts unlisted;
+      file.GetVariables(standardNames, codes, variables, unlisted);
+      EXPECT_EQ(unlisted, result.unlisted);
+      ASSERT_EQ(variables.size(), result.names.size());
+      for (size_t k = 0; k < variables.size(); ++k)
+      {
+        const HvDfaOceanSiteFile::VariableDescription& variable = variables[k];
+        EXPECT_EQ(variable.name, result.names[k]);
+        EXPECT_EQ(variable.fillValue, result.fills[k]);
+        EXPECT_EQ(variable.validMin, result.mins[k]);
+        EXPECT_EQ(variable.validMax, result.maxs[k]);
+        const auto n = std::find(standardNames.begin(), standardNames.end(), variable.standardName);
+        ASSERT_NE(n, standardNames.end()) << variable.standardName;
+        const size_t position = static_cast<size_t>(n - standardNames.begin());
+        EXPECT_EQ(variable.code, position < codes.size() ? codes[position] : "") << variable.name;
+      }
+      for (int i = 0; i < result.count; ++i)
+      {
+        HvDatProfile profile;
+        Texts warnings;
+        file.GetProfile(i, variables, warnings, profile);
+        ExpectProfile(*result.profiles.list[static_cast<size_t>(i)], profile, "described " + std::to_string(i));
+        EXPECT_EQ(warnings, result.warnings[static_cast<size_t>(i)]);
+        profile.DeleteAllRecords();
+      }
+      file.Close();
+    }
+    catch (HvStc_e_Error)
+    {
+      ADD_FAILURE() << "reading through the descriptions failed";
+    }
+    HvStc_g_report.Reset();
+  });
 }
 
 // A platform as the reader builds it; oceanSitesCode null: without the attribute.
@@ -416,6 +460,15 @@ TEST_F(HvDfaOceanSiteFileReaderTest, WrittenFileReadWithoutDepthInTheTable)
   ASSERT_EQ(reading.profiles.list.size(), 3u);
   for (size_t p = 0; p < 3; ++p)
     ExpectProfile(*expected.list[p], *reading.profiles.list[p], "profile " + std::to_string(p));
+
+  // A standard name of the table without a code: its variable is selected but gives no measure.
+  Reading noCode;
+  Read(noCode, path, {"sea_water_temperature", "sea_water_practical_salinity"}, {"TEMP"});
+  EXPECT_EQ(noCode.names, (Texts{"TEMP", "PSAL"}));
+  ASSERT_EQ(noCode.profiles.list.size(), 3u);
+  for (const HvDatProfile* profile : noCode.profiles.list)
+    for (int j = 0; j < profile->GetRecordCount(); ++j)
+      EXPECT_FALSE(profile->GetRecord(j)->HasMeasure("PSAL")) << j;
 }
 
 // ---- Files of other writers
@@ -498,6 +551,9 @@ void ForeignFile(const std::string& path)
   nc.Put("PSAL", {0, 0}, 38.5);
   nc.Put("PSAL", {0, 1}, 38.25);
   nc.Put("PSAL", {2, 1}, 37.75);
+  // Values no float holds: no measure.
+  nc.Put("PSAL", {3, 0}, 1e300);
+  nc.Put("PSAL", {3, 1}, std::nan(""));
 }
 
 TEST_F(HvDfaOceanSiteFileReaderTest, ForeignLayoutFillValuesAndRanges)
@@ -597,10 +653,105 @@ TEST_F(HvDfaOceanSiteFileReaderTest, PlatformAndInstitutionFromGlobalAttributes)
   }
 }
 
+// The first variable of the file is looked at like any other; a warning that cannot reach the
+// run report (none begun) fails the selection.
+TEST_F(HvDfaOceanSiteFileReaderTest, EveryVariableIsLookedAtAndAWarningNeedsTheReport)
+{
+  const std::string path = dir.File("first.nc");
+  {
+    NcBuilder nc(path);
+    nc.Dim("TIME", NC_UNLIMITED);
+    nc.Var("TEMP", NC_FLOAT, {"TIME"});
+    nc.Att("TEMP", "standard_name", "sea_water_temperature");
+    nc.Var("CNDC", NC_FLOAT, {"TIME"});
+    nc.Att("CNDC", "standard_name", "sea_water_electrical_conductivity");
+  }
+  HvDfaOceanSiteFile file;
+  file.Open(path, HvDfa_k_read);
+  std::vector<HvDfaOceanSiteFile::VariableDescription> variables;
+  Texts unlisted;
+  const Numbers numbers =
+      HvTest::FailureMessages([&] { file.GetVariables(k_standardNames, k_codes, variables, unlisted); });
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_EQ(numbers.back(), 6601);
+  ASSERT_EQ(variables.size(), 1u);
+  EXPECT_EQ(variables[0].name, "TEMP");
+  EXPECT_EQ(variables[0].code, "TEMP");
+  // A failure through the descriptions: its context.
+  HvDatProfile profile;
+  Texts warnings;
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.GetProfile(-1, variables, warnings, profile); }),
+            Numbers({6614, 6602}));
+}
+
+// A depth variable of TIME and level: each profile's depths are its own.
+TEST_F(HvDfaOceanSiteFileReaderTest, DepthsOfEachProfile)
+{
+  const std::string path = dir.File("depths.nc");
+  {
+    NcBuilder nc(path);
+    nc.Dim("TIME", NC_UNLIMITED);
+    nc.Dim("LEVEL", 2);
+    nc.Var("TIME", NC_DOUBLE, {"TIME"});
+    nc.Var("DEPH", NC_FLOAT, {"TIME", "LEVEL"});
+    nc.Att("DEPH", "standard_name", "depth");
+    nc.Put("TIME", {0}, 1.5);
+    nc.Put("TIME", {1}, 2.5);
+    const double depths[2][2] = {{0, 5}, {7, 9}};
+    for (size_t i = 0; i < 2; ++i)
+      for (size_t j = 0; j < 2; ++j)
+        nc.Put("DEPH", {i, j}, depths[i][j]);
+  }
+  Reading reading;
+  Read(reading, path, {"depth"}, {HvDat_k_ppDepth});
+  ASSERT_EQ(reading.profiles.list.size(), 2u);
+  const double expected[2][2] = {{0, 5}, {7, 9}};
+  for (size_t i = 0; i < 2; ++i)
+  {
+    const HvDatProfile& profile = *reading.profiles.list[i];
+    ASSERT_EQ(profile.GetRecordCount(), 2) << i;
+    for (int j = 0; j < 2; ++j)
+    {
+      EXPECT_NEAR(profile.GetRecord(j)->GetMeasure(HvDat_k_ppDepth).GetValue(), expected[i][j], 1e-9) << i << " " << j;
+      // The depth variable's first value, 0, numbers the levels from 0.
+      EXPECT_EQ(dynamic_cast<const HvDatLeveledRecord&>(*profile.GetRecord(j)).GetLevel(), j) << i << " " << j;
+    }
+  }
+
+  // Without a DEPTH or LEVEL dimension, profiles have no records.
+  const std::string noLevels = dir.File("no_levels.nc");
+  {
+    NcBuilder nc(noLevels);
+    nc.Dim("TIME", NC_UNLIMITED);
+    nc.Var("TIME", NC_DOUBLE, {"TIME"});
+    nc.Var("DEPH", NC_FLOAT, {"TIME"});
+    nc.Var("TEMP", NC_FLOAT, {"TIME"});
+    nc.Att("TEMP", "standard_name", "sea_water_temperature");
+    nc.Put("TIME", {0}, 1.5);
+    nc.Put("DEPH", {0}, 0);
+    nc.Put("TEMP", {0}, 12);
+  }
+  Reading flat;
+  Read(flat, noLevels);
+  ASSERT_EQ(flat.profiles.list.size(), 1u);
+  EXPECT_EQ(flat.profiles.list[0]->GetRecordCount(), 0);
+}
+
 // ---- Failures
 
 TEST_F(HvDfaOceanSiteFileReaderTest, MissingVariablesAndIndicesOutsideTheFile)
 {
+  // No TIME dimension: no profile.
+  const std::string noDimension = dir.File("no_dimension.nc");
+  {
+    NcBuilder nc(noDimension);
+    nc.Dim("LEVEL", 2);
+  }
+  {
+    HvDfaOceanSiteFile file;
+    file.Open(noDimension, HvDfa_k_read);
+    EXPECT_EQ(file.GetNumberOfProfiles(), 0);
+  }
   const std::string noTime = dir.File("no_time.nc");
   {
     NcBuilder nc(noTime);

@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HvTestMessages.h"
@@ -20,6 +21,7 @@
 #include "HvStcCatManager.h"
 #include "HvStcReport.h"
 #include "HvTestSupport.h"
+#include "HvDfaTestProfiles.h"
 
 namespace
 {
@@ -28,61 +30,8 @@ using Texts = std::vector<std::string>;
 constexpr double U = HvDat_k_undefinedDouble;
 constexpr char Q = HvDat_k_undefinedChar;
 
-struct Measure
-{
-  const char* code;
-  double value;
-  char quality;
-};
-
-// Profiles and the records they point to, owned here (a profile does not own its records).
-class Profiles
-{
-public:
-  HvDatProfile& Add(const HvPltTime& dateTime = HvPltTime(), char dateQuality = Q, double latitude = U,
-                    double longitude = U, char positionQuality = Q)
-  {
-    profiles.push_back(std::make_unique<HvDatProfile>());
-    HvDatProfile& profile = *profiles.back();
-    profile.SetDateTime(dateTime);
-    profile.SetDateTimeQuality(dateQuality);
-    HvDatPosition position;
-    if (latitude != U)
-      position.SetLatitude(HvDatLatitude(latitude));
-    if (longitude != U)
-      position.SetLongitude(HvDatLongitude(longitude));
-    position.SetQuality(positionQuality);
-    profile.SetPosition(position);
-    pointers.push_back(&profile);
-    return profile;
-  }
-
-  void AddRecord(HvDatProfile& profile, int level, const std::vector<Measure>& measures)
-  {
-    records.push_back(std::make_unique<HvDatLeveledRecord>());
-    records.back()->SetLevel(level);
-    for (const Measure& m : measures)
-      records.back()->AddMeasure(HvDatMeasure(m.code, m.value, m.quality));
-    profile.AddRecord(records.back().get());
-  }
-
-  // One record per depth, levels from firstLevel on, TEMP = depth / 10 with quality "1".
-  HvDatProfile& AddAtDepths(const std::vector<double>& depths, int firstLevel = 1, char depthQuality = '1')
-  {
-    HvDatProfile& profile = Add(HvPltTime(HvPltDate(1, 2, 2009)));
-    for (size_t k = 0; k < depths.size(); ++k)
-      AddRecord(profile, firstLevel + static_cast<int>(k),
-                {{"DEPH", depths[k], depthQuality}, {"TEMP", depths[k] / 10, '1'}});
-    return profile;
-  }
-
-  const std::vector<HvDatProfile*>& List() const { return pointers; }
-
-private:
-  std::vector<std::unique_ptr<HvDatProfile>> profiles;
-  std::vector<std::unique_ptr<HvDatLeveledRecord>> records;
-  std::vector<HvDatProfile*> pointers;
-};
+using HvDfaTest::Measure;
+using HvDfaTest::Profiles;
 
 HvDatTechDataList Config(const std::vector<std::pair<std::string, std::string>>& entries)
 {
@@ -412,6 +361,44 @@ TEST_F(HvDfaOceanSiteFileTest, VerticalBoundsFromDepthElsePressure)
   }
 }
 
+// One object writes two files in turn: the second file's records go to its own depth axis.
+TEST_F(HvDfaOceanSiteFileTest, OneObjectWritesTwoFilesInTurn)
+{
+  Profiles first;
+  first.AddAtDepths({10, 20, 30});
+  Profiles second;
+  second.AddAtDepths({20, 40});
+  HvDfaOceanSiteFile file;
+  HvTest::Capture([&] {
+    for (const auto& [name, profiles] : {std::pair<std::string, const Profiles*>(dir.File("first.nc"), &first),
+                                         std::pair<std::string, const Profiles*>(path, &second)})
+    {
+      file.Open(name, HvDfa_k_replace);
+      file.Init(profiles->List());
+      file.SetProfile(*profiles->List()[0], 0);
+      file.Close();
+    }
+  });
+  EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "20, 40");
+  EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "2, 4");
+}
+
+// A depth axis dropped while no run report is open: its warning cannot be given, and the
+// definition fails.
+TEST_F(HvDfaOceanSiteFileTest, DroppedDepthAxisNeedsTheReport)
+{
+  Profiles profiles;
+  profiles.AddAtDepths({10, 20}, 1);
+  profiles.AddAtDepths({10, 20}, 0);
+  HvTest::Capture([] { HvStc_g_report.Reset(); });
+  HvDfaOceanSiteFile file;
+  file.Open(path, HvDfa_k_replace);
+  const Numbers numbers = HvTest::FailureMessages([&] { file.Init(profiles.List()); });
+  ASSERT_GE(numbers.size(), 2u);
+  EXPECT_EQ(Numbers(numbers.end() - 2, numbers.end()), Numbers({6605, 6603}));
+  file.Close();
+}
+
 TEST_F(HvDfaOceanSiteFileTest, DepthAxisDroppedOrUndefined)
 {
   const std::string dropped = "The depths of the profiles do not match their levels: the DEPTH axis is written "
@@ -459,6 +446,13 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisDroppedOrUndefined)
     EXPECT_EQ(HvTest::NcDump("-h", path).find("\tDEPTH = 1 ;\n") != std::string::npos, true);
     EXPECT_EQ(codes, Texts());
     EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "_");
+  }
+  {
+    // No profiles at all: every dimension but TIME still has one index.
+    Write(Profiles());
+    const std::string header = HvTest::NcDump("-h", path);
+    for (const char* dim : {"DEPTH", "LATITUDE", "LONGITUDE", "POSITION"})
+      EXPECT_NE(header.find("\t" + std::string(dim) + " = 1 ;\n"), std::string::npos) << dim;
   }
 }
 
@@ -569,7 +563,8 @@ TEST_F(HvDfaOceanSiteFileTest, CodesThatCannotNameAVariableFailBeforeTheLibraryS
 {
   // Codes come from the input file (or the parameter file); defining runs in the library's
   // default mode, which would end the process with status 3 on such a name.
-  const std::vector<std::string> codes = {"A/B", "_X ", "-TMP", "T\x01MP", "T\xC3\xA9MP", std::string(254, 'T')};
+  const std::vector<std::string> codes = {"A/B",         "_X ",         "-TMP", "T\x01MP",
+                                          "T\xC3\xA9MP", "T\x7FMP", std::string(254, 'T')};
   for (const std::string& code : codes)
   {
     Profiles profiles;
@@ -582,7 +577,7 @@ TEST_F(HvDfaOceanSiteFileTest, CodesThatCannotNameAVariableFailBeforeTheLibraryS
         << code;
     ASSERT_FALSE(texts.empty());
     // A control character in the code is written escaped.
-    const std::string shown = code == "T\x01MP" ? "T\\x01MP" : code;
+    const std::string shown = code == "T\x01MP" ? "T\\x01MP" : code == "T\x7FMP" ? "T\\x7FMP" : code;
     EXPECT_EQ(texts[0], "A parameter code that cannot name a netCDF variable : " + shown);
     file.Close();
   }

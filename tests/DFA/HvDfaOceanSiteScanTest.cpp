@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HvDatDefs.h"
+#include "HvDatProfile.h"
+#include "HvDfaOceanSiteScan.h"
+#include "HvPltDate.h"
+#include "HvPltTime.h"
+#include "HvDfaTestProfiles.h"
+
+namespace
+{
+using Texts = std::vector<std::string>;
+using Values = std::vector<double>;
+constexpr double k_undefined = HvDat_k_undefinedDouble;
+constexpr char k_none = HvDat_k_undefinedChar;
+
+using HvDfaTest::Measure;
+using HvDfaTest::Profiles;
+
+HvPltTime Day(int day) { return HvPltTime(HvPltDate(day, 1, 2009), 0, 0, 0); }
+
+// The codes in order of first appearance, PRES and DEPH in front (the one found later first);
+// codes already known keep their places.
+TEST(HvDfaOceanSiteScanTest, CodesInTheirOrderWithTheVerticalOnesInFront)
+{
+  const struct
+  {
+    Texts known;
+    std::vector<std::vector<const char*>> profiles; // the codes of one record per profile
+    Texts codes;
+  } cases[] = {
+      {{}, {{"TEMP", "PSAL", "DEPH"}, {"PRES", "TEMP"}}, {"PRES", "DEPH", "TEMP", "PSAL"}},
+      {{}, {{"PRES", "TEMP"}, {"PSAL", "DEPH"}}, {"DEPH", "PRES", "TEMP", "PSAL"}},
+      {{"CNDC"}, {{"TEMP", "CNDC"}}, {"CNDC", "TEMP"}},
+      {{}, {{}}, {}},
+  };
+  for (const auto& c : cases)
+  {
+    Profiles profiles;
+    for (const auto& codes : c.profiles)
+    {
+      HvDatProfile& profile = profiles.Add(Day(1), k_none, 10, 20);
+      std::vector<Measure> measures;
+      for (const char* code : codes)
+        measures.push_back({code, 1.0, '1'});
+      profiles.AddRecord(profile, 1, measures);
+    }
+    Texts codes = c.known;
+    HvDfaOceanSiteScan::Extent(profiles.List(), codes);
+    EXPECT_EQ(codes, c.codes);
+  }
+}
+
+// Dates, position bounds, vertical bounds (DEPH, else PRES) and the largest record count.
+TEST(HvDfaOceanSiteScanTest, ExtentOfTheProfiles)
+{
+  Profiles profiles;
+  HvDatProfile& first = profiles.Add(Day(5), k_none, 43.25, k_undefined);
+  profiles.AddRecord(first, 1, {{"DEPH", 12.5, '1'}, {"PRES", 99, '1'}});
+  profiles.AddRecord(first, 2, {{"PRES", 30, '1'}});
+  HvDatProfile& second = profiles.Add(Day(2), k_none, -7.5, 7.5);
+  profiles.AddRecord(second, 1, {{"TEMP", 5, '1'}}); // no vertical value, and below every one
+  profiles.AddRecord(second, 2, {{"DEPH", k_undefined, '1'}, {"PRES", 2, '1'}});
+  profiles.AddRecord(second, 3, {{"PRES", 1000, '1'}});
+  HvDatProfile& third = profiles.Add(Day(9), k_none, 44, 8.75);
+  profiles.AddRecord(third, 1, {{"PRES", 10, '1'}});
+  Texts codes;
+  const HvDfaOceanSiteScan::Result scan = HvDfaOceanSiteScan::Extent(profiles.List(), codes);
+  EXPECT_EQ(scan.first, Day(2));
+  EXPECT_EQ(scan.last, Day(9));
+  EXPECT_EQ(Values({scan.latitude.min, scan.latitude.max}), Values({-7.5, 44}));
+  // The first profile's undefined longitude leaves the bounds to the others.
+  EXPECT_EQ(Values({scan.longitude.min, scan.longitude.max}), Values({7.5, 8.75}));
+  // A DEPH measure stands for its record even undefined: PRES 2 and 99 never count.
+  EXPECT_EQ(Values({scan.vertical.min, scan.vertical.max}), Values({10, 1000}));
+  EXPECT_EQ(scan.levelCount, 3);
+  EXPECT_TRUE(scan.depths.empty());
+
+  // An undated profile takes part as the earliest date; nothing at all leaves everything undefined.
+  profiles.Add(HvDat_k_undefinedDateTime, k_none, 0, 0);
+  EXPECT_EQ(HvDfaOceanSiteScan::Extent(profiles.List(), codes).first, HvDat_k_undefinedDateTime);
+  const HvDfaOceanSiteScan::Result none = HvDfaOceanSiteScan::Extent({}, codes);
+  EXPECT_EQ(none.first, HvDat_k_undefinedDateTime);
+  EXPECT_EQ(none.last, HvDat_k_undefinedDateTime);
+  EXPECT_EQ(Values({none.latitude.min, none.longitude.max, none.vertical.min}),
+            Values({k_undefined, k_undefined, k_undefined}));
+  EXPECT_EQ(none.levelCount, 0);
+}
+
+// The depth axis: kept, in increasing order with the quality of each depth's first occurrence,
+// when distinct depths and levels both number the level count; else dropped.
+TEST(HvDfaOceanSiteScanTest, DepthAxisKeptOnlyWhenItFitsTheLevels)
+{
+  const struct
+  {
+    std::vector<std::vector<Measure>> records; // two profiles of these records, levels from 1
+    int secondFirstLevel;                      // the first level of the second profile
+    bool kept;
+    Values depths;
+    std::string qualities;
+  } cases[] = {
+      {{{{"DEPH", 30, '3'}}, {{"DEPH", 10, '1'}}, {{"DEPH", 20, '2'}}}, 1, true, {10, 20, 30}, "123"},
+      // Levels 0 to 2 against 1 to 3: four levels for three records.
+      {{{{"DEPH", 10, '1'}}, {{"DEPH", 20, '2'}}, {{"DEPH", 30, '3'}}}, 0, false, {}, ""},
+      // A record without DEPH: the undefined depth is one more depth.
+      {{{{"DEPH", 10, '1'}}, {{"TEMP", 5, '1'}}, {{"DEPH", 30, '3'}}}, 1, true, {10, 30, k_undefined},
+       std::string("13") + k_none},
+  };
+  for (const auto& c : cases)
+  {
+    Profiles profiles;
+    for (int p = 0; p < 2; ++p)
+    {
+      HvDatProfile& profile = profiles.Add(Day(1 + p), k_none, 1, 1);
+      const int firstLevel = p == 0 ? 1 : c.secondFirstLevel;
+      for (size_t j = 0; j < c.records.size(); ++j)
+      {
+        std::vector<Measure> measures = c.records[j];
+        // The second profile's qualities differ: the first occurrence's stay.
+        for (Measure& m : measures)
+          m.quality = p == 0 ? m.quality : '9';
+        profiles.AddRecord(profile, firstLevel + static_cast<int>(j), measures);
+      }
+    }
+    Values depths;
+    std::vector<char> qualities;
+    EXPECT_EQ(HvDfaOceanSiteScan::DepthAxis(profiles.List(), 3, depths, qualities), c.kept);
+    EXPECT_EQ(depths, c.depths);
+    EXPECT_EQ(std::string(qualities.begin(), qualities.end()), c.qualities);
+
+    // The whole scan takes the same axis when the codes hold DEPH.
+    Texts codes;
+    const HvDfaOceanSiteScan::Result scan = HvDfaOceanSiteScan::Scan(profiles.List(), codes);
+    EXPECT_EQ(scan.depths, c.depths);
+    EXPECT_EQ(scan.depthAxisDropped, !c.kept);
+  }
+}
+
+// 0 and -0 are one depth, and hash alike.
+TEST(HvDfaOceanSiteScanTest, ZeroAndMinusZeroHashAlike)
+{
+  const HvDfaOceanSiteScan::DepthHash hash;
+  EXPECT_EQ(hash(0.0), hash(-0.0));
+  EXPECT_NE(hash(1.0), hash(2.0));
+}
+} // namespace
