@@ -150,7 +150,7 @@ void HvDfaAsciiLineFile::SplitViews(std::string_view line, char separator, std::
   const std::size_t words = k_byWords ? size / 8 * 8 : 0;
   const std::uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(separator);
   for (std::size_t at = 0; at < words; at += 8)
-    for (std::uint64_t found = SeparatorBits(text + at, pattern); found != 0; found &= found - 1)
+    for (std::uint64_t found = SeparatorBits(text + at, pattern); found != 0; found &= found - 1) // no-mutate: the bits are bytes' high bits, which less 1 or less 2 clear alike
       cut(at + FirstByte(found));
   for (std::size_t at = words; at < size; ++at)
     if (text[at] == separator)
@@ -173,7 +173,7 @@ double HvDfaAsciiLineFile::ParseDouble(std::string_view text, std::size_t& used,
   // Both are correctly rounded, so a normal finite number read in decimal is strtod's value.
   // Everything else goes to strtod itself: leading blanks or "+", hexadecimal, zero (which may
   // stand for an underflow), tiny or huge values, infinity, no number at all.
-  if (read.ec == std::errc() && std::isfinite(value) && std::fabs(value) >= DBL_MIN)
+  if (read.ec == std::errc() && std::isfinite(value) && std::fabs(value) >= DBL_MIN) // no-mutate: the quick road only saves time, strtod reads the same value
   {
     used = static_cast<std::size_t>(read.ptr - begin);
     outOfRange = false;
@@ -252,7 +252,7 @@ void HvDfaAsciiLineFile::Open(HvDfaAsciiLineFile_e_openMode mode)
 
 void HvDfaAsciiLineFile::Close()
 {
-  k_unit.Guard(k_system, __LINE__, 3102, [&] {
+  k_unit.Guard(k_system, __LINE__, 3102, [&] { // no-mutate: nothing in it fails, so its context message is never sent
     close();
     currentLine.clear();
     lineCount = 0;
@@ -274,7 +274,7 @@ void HvDfaAsciiLineFile::ReadLine()
     // Read into a buffer of the longest line and its terminating NUL, so that a file without
     // line feeds ends here; the line feed is taken but not kept.
     if (lineBuffer == nullptr)
-      lineBuffer = std::make_unique<char[]>(k_maxLineLength + 1);
+      lineBuffer = std::make_unique<char[]>(k_maxLineLength + 1); // no-mutate: the longest line and its NUL, an overrun seen by the sanitizer only
     getline(lineBuffer.get(), static_cast<std::streamsize>(k_maxLineLength + 1));
     HvStcSignal::CheckPending(); // safe point: a recorded end-of-application signal ends the read here
     // What was read before a refused read is no line.
@@ -411,5 +411,5 @@ void HvDfaAsciiLineFile::InsertStringValue(std::string& line, const std::string&
 
 void HvDfaAsciiLineFile::SetStringValue(const std::string& text, unsigned int position, unsigned int length)
 {
-  k_unit.Guard(k_system, __LINE__, 3109, [&] { InsertStringValue(currentLine, text, position, length); });
+  k_unit.Guard(k_system, __LINE__, 3109, [&] { InsertStringValue(currentLine, text, position, length); }); // no-mutate: the insertion cannot fail, so its context message is never sent
 }

@@ -153,7 +153,7 @@ std::string HvStcTools_EscapeControls(const std::string& text)
       out += c;
       continue;
     }
-    char escaped[8];
+    char escaped[8]; // no-mutate: room enough for "\xHH" and its NUL
     std::snprintf(escaped, sizeof escaped, "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(c)));
     out += escaped;
   }

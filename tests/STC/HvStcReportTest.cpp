@@ -93,6 +93,7 @@ TEST_F(HvStcReportTest, ReportTextIndentedAndEchoedOnStandardOutput)
       {"</inner>\n", "</n>\n"},                              // closed out of order
       {"<warning>careful</warning>", "<warning>careful"},   // not closed on its line
       {"<x>1.500000</x>", "<x y>1.500000</x y>"},           // no XML name
+      {"<x>1.500000</x>", "<x{>1.500000</x{>"},             // no XML name either
       {"<inner>\n", "<inner>text\n"},                       // text and elements
       {"<inner>\n", "<inner>X"},                            // text and elements on one line
       {"</halvenor_function_report>\n", ""},                // root not closed

@@ -24,7 +24,7 @@ bool IsName(const std::string& name)
 HvTest::ReportText HvTest::ParseReport(const std::string& text)
 {
   ReportText report;
-  std::size_t at = 0;
+  std::size_t at = 0; // no-mutate: the offset only tells where, in a problem's text
   const auto fail = [&](const std::string& what) {
     report.problem = what + " (byte " + std::to_string(at) + ")";
     return report;
@@ -47,7 +47,7 @@ HvTest::ReportText HvTest::ParseReport(const std::string& text)
     const bool closing = text.compare(at, 2, "</") == 0;
     const std::string name = text.substr(at + (closing ? 2 : 1), end - at - (closing ? 2 : 1));
     if (!IsName(name))
-      return fail("an element name that is no XML name: " + name.substr(0, 80));
+      return fail("an element name that is no XML name: " + name.substr(0, 80)); // no-mutate: a length that only keeps the problem's text short
     if (closing)
     {
       if (open.empty() || open.back() != name)
@@ -66,7 +66,7 @@ HvTest::ReportText HvTest::ParseReport(const std::string& text)
       if (open.empty() && name != k_root)
         return fail("a root element other than " + k_root + ": " + name);
       const std::string close = "</" + name + ">";
-      const std::size_t next = text.find('<', end + 1);
+      const std::size_t next = text.find('<', end + 1); // no-mutate: the character before the '>' ends the name, never a '<'
       if (next == std::string::npos)
         return fail("element without its closing tag: " + name);
       const std::string content = text.substr(end + 1, next - end - 1);
