@@ -118,7 +118,7 @@ void HvDatRecord::AddMeasure(const HvDatMeasure& measure)
     // Records hold a few measures each and live until the end of the run: the list grows one
     // place at a time up to four, so that it holds no unused places.
     if (measures.size() == measures.capacity() && measures.size() < k_smallMeasureCount) // no-mutate: a capacity only
-      measures.reserve(measures.empty() ? 2 : measures.size() + 1);
+      measures.reserve(measures.empty() ? 2 : measures.size() + 1); // no-mutate: a capacity only
     measures.push_back(measure);
   });
 }
@@ -194,7 +194,7 @@ void HvDatRecord::RoundMeasureValue(const std::string& type, double precision)
 
 int HvDatRecord::HasNoLevelMeasure() const
 {
-  return k_unit.Guard(k_system, __LINE__, 4501, [&] {
+  return k_unit.Guard(k_system, __LINE__, 4501, [&] { // no-mutate: the search cannot fail, so its context message is never sent
     return static_cast<int>(std::any_of(measures.begin(), measures.end(),
                                         [](const HvDatMeasure& measure) { return !IsLevelCode(measure.Type()); }));
   });

@@ -147,7 +147,7 @@ void HvDfaAsciiLineFile::SplitViews(std::string_view line, char separator, std::
     }
     start = end + 1;
   };
-  const std::size_t words = k_byWords ? size / 8 * 8 : 0;
+  const std::size_t words = k_byWords ? size / 8 * 8 : 0; // no-mutate: the other road is a big-endian machine's
   const std::uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(separator);
   for (std::size_t at = 0; at < words; at += 8)
     for (std::uint64_t found = SeparatorBits(text + at, pattern); found != 0; found &= found - 1) // no-mutate: the bits are bytes' high bits, which less 1 or less 2 clear alike
@@ -183,7 +183,7 @@ double HvDfaAsciiLineFile::ParseDouble(std::string_view text, std::size_t& used,
   char shortText[64]; // no-mutate: any size that holds a short number
   std::string longText;
   const char* terminated = shortText;
-  if (text.size() < sizeof shortText)
+  if (text.size() < sizeof shortText) // no-mutate: either buffer gives the same text; an overrun seen by the sanitizer only
   {
     std::memcpy(shortText, begin, text.size());
     shortText[text.size()] = '\0';
@@ -232,7 +232,7 @@ void HvDfaAsciiLineFile::Open(HvDfaAsciiLineFile_e_openMode mode)
       firstLine = 1;
     }
     // Reading goes through a larger buffer than the stream's own: fewer calls to the system.
-    if (mode == HvDfaAsciiLineFile_e_read)
+    if (mode == HvDfaAsciiLineFile_e_read) // no-mutate: a buffer only, the same lines either way
     {
       if (readBuffer == nullptr) // no-mutate: a buffer only: without it the same lines come unbuffered
         readBuffer = std::make_unique<char[]>(k_readBufferSize);

@@ -67,6 +67,7 @@ TEST_F(HvDfaAsciiLineFileTest, FieldsInsideTheLine)
   EXPECT_EQ(file.ExtractIntValue("   ", 1, 0, 3), 0);      // a blank field
   EXPECT_EQ(file.ExtractDoubleValue("   ", 1, 0, 3), 0.0);
   EXPECT_EQ(file.ExtractDoubleValue(" -12.5e1", 1, 0, k_end), -125.0);
+  EXPECT_EQ(file.ExtractDoubleValue(std::string(70, '0') + "1.5", 1, 0, k_end), 1.5); // longer than a short number
   // Beyond the range of int, the integer stays at its limit.
   EXPECT_EQ(file.ExtractIntValue("99999999999999999999", 1, 0, k_end), 2147483647);
   EXPECT_EQ(file.ExtractIntValue("-99999999999", 1, 0, k_end), -2147483647 - 1);
