@@ -1,6 +1,5 @@
 // The reader of the MEDATLAS time-series file: the file header becomes the file's technical data
-// and every data line of every series a leveled record of the profile of its date and time. The
-// layout checker of the same class is in HvDfaMedatlasTimeSeriesLevelFileCheck.cpp.
+// and every data line of every series a leveled record of the profile of its date and time.
 
 #include "HvDfaMedatlasTimeSeriesLevelFile.h"
 
@@ -22,6 +21,7 @@
 #include "HvDatMeasure.h"
 #include "HvDatPosition.h"
 #include "HvDatTechData.h"
+#include "HvDfaMedatlasLayoutChecker.h"
 #include "HvPltDate.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
@@ -67,8 +67,8 @@ constexpr int k_emptyField = 10636;
 constexpr int k_beyondFloat = 10637;
 
 // The position flags of the EDATE line: the second and third of its four flags.
-constexpr unsigned int k_positionFlagColumns[] = {HvDfa_k_edateLineLayout.flagsColumn + 1,
-                                                  HvDfa_k_edateLineLayout.flagsColumn + 2};
+constexpr unsigned int k_positionFlagColumns[] = {HvDfa_k_edateLineLayout.flags.column + 1,
+                                                  HvDfa_k_edateLineLayout.flags.column + 2};
 
 // The first character of a one-character text; a text left empty has no flag.
 char FirstCharacter(const std::string& text) { return text.empty() ? HvDat_k_undefinedChar : text[0]; }
@@ -146,6 +146,22 @@ void HvDfaMedatlasTimeSeriesLevelFile::TakeProfiles(std::vector<HvDatProfile*>& 
 
 void HvDfaMedatlasTimeSeriesLevelFile::GetTechFileData(HvDatTechFileData& out) const { out = techFileData; }
 
+void HvDfaMedatlasTimeSeriesLevelFile::CheckContent(std::vector<std::string>& deviations)
+{
+  HvDfaMedatlasLayoutChecker checker(*this, physicalParameters);
+  try
+  {
+    checker.CheckContent();
+  }
+  catch (HvStc_e_Error)
+  {
+    // The deviations found before the failure are the caller's as well.
+    checker.TakeDeviations(deviations);
+    throw;
+  }
+  checker.TakeDeviations(deviations);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Shared by the reader and the checker
 
@@ -167,8 +183,9 @@ void HvDfaMedatlasTimeSeriesLevelFile::SkipToNextSerie()
 
 void HvDfaMedatlasTimeSeriesLevelFile::ReadCounts(int& parameterCount, int& recordLineCount)
 {
-  parameterCount = GetIntValue(15, 2);
-  recordLineCount = GetIntValue(31, 5);
+  const HvDfaSerieHeaderLayout& layout = HvDfa_k_serieHeaderLayout;
+  parameterCount = GetIntValue(layout.parameterCount.column, layout.parameterCount.width);
+  recordLineCount = GetIntValue(layout.recordLineCount.column, layout.recordLineCount.width);
   // Counts that reach an index or a loop must make sense: at least one parameter (the flags
   // word follows the values), and no negative number of data lines.
   if (parameterCount < 1)
@@ -176,6 +193,11 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadCounts(int& parameterCount, int& reco
   if (recordLineCount < 0)
     k_unit.Fail(k_system, __LINE__, k_badRecordLineCount,
                 LineComplement(HvStcTools_ToString(recordLineCount, "%d")));
+}
+
+bool HvDfaMedatlasTimeSeriesLevelFile::HoldsTag(const HvDfaTagAt& at) const
+{
+  return GetStringValueNoCheck(at.column, at.Width(), 1) == at.tag;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -269,18 +291,21 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     ReadLine();
     ReadCounts(parameterCount, recordLineCount);
 
+    const HvDfaSerieHeaderLayout& layout = HvDfa_k_serieHeaderLayout;
     for (int i = 1; i <= parameterCount; ++i)
     {
       ReadLine();
-      seriesData.AddTechData(HvDatTechData(k_serieParametersKey, GetStringValue(1, 4, 1), i));
-      seriesData.AddTechData(HvDatTechData(k_serieDefValuesKey, GetStringValue(72, k_toEnd, 1), i));
+      seriesData.AddTechData(
+          HvDatTechData(k_serieParametersKey, GetStringValue(layout.code.column, layout.code.width, 1), i));
+      seriesData.AddTechData(HvDatTechData(
+          k_serieDefValuesKey, GetStringValue(layout.defaultValue.column, layout.defaultValue.width, 1), i));
     }
 
     // Global quality, DC HISTORY and its neighbour, DM HISTORY and its neighbour, COMMENT and
     // the line after it; then the comment runs to the ADDITIONAL INFORMATION line.
     for (int i = 0; i < 7; ++i)
       ReadLine();
-    while (GetStringValueNoCheck(1, 36, 1) != HvDfa_k_additionalInformationTag)
+    while (!HoldsTag(layout.additionalInformationTag))
       ReadLine();
 
     ReadLine(); // EDATE line
@@ -294,11 +319,11 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     const HvDfaAngleLayout& lat = HvDfa_k_latitudeLayout;
     const unsigned int north = HvDfa_k_edateLineLayout.latitude.column;
     const HvDatLatitude latitude(character(north), GetIntValue(lat.DegreeColumn(north), lat.degreeWidth),
-                                 GetDoubleValue(lat.MinuteColumn(north), 5), 1);
+                                 GetDoubleValue(lat.MinuteColumn(north), lat.k_minuteWidth), 1);
     const HvDfaAngleLayout& lon = HvDfa_k_longitudeLayout;
     const unsigned int east = HvDfa_k_edateLineLayout.longitude.column;
     const HvDatLongitude longitude(character(east), GetIntValue(lon.DegreeColumn(east), lon.degreeWidth),
-                                   GetDoubleValue(lon.MinuteColumn(east), 5), 1);
+                                   GetDoubleValue(lon.MinuteColumn(east), lon.k_minuteWidth), 1);
     seriesData.AddTechData(HvDatTechData(k_latitudeKey, latitude.Get()));
     seriesData.AddTechData(HvDatTechData(k_longitudeKey, longitude.Get()));
     const char first = character(k_positionFlagColumns[0]);
@@ -308,18 +333,23 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     seriesData.AddTechData(HvDatTechData(k_positionQcKey, std::string(1, positionQuality)));
 
     ReadLine(); // SENSOR DEPTH line
-    const double depth = GetDoubleValue(14, 6);
+    const HvDfaField& depthField = HvDfa_k_sensorDepthField;
+    const double depth = GetDoubleValue(depthField.column, depthField.width);
     // "nan" or "inf" would become the depth of every record of the series.
     if (!std::isfinite(depth))
-      k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(GetStringValue(14, 6, 1)));
+      k_unit.Fail(k_system, __LINE__, k_notANumber,
+                  LineComplement(GetStringValue(depthField.column, depthField.width, 1)));
     if (!FitsFloat(depth))
-      k_unit.Fail(k_system, __LINE__, k_beyondFloat, LineComplement(GetStringValue(14, 6, 1)));
+      k_unit.Fail(k_system, __LINE__, k_beyondFloat,
+                  LineComplement(GetStringValue(depthField.column, depthField.width, 1)));
     seriesData.AddTechData(HvDatTechData(k_depthKey, depth));
-    seriesData.AddTechData(HvDatTechData(k_depthQcKey, std::string(1, character(75))));
+    // The first of the sensor depth's flags.
+    seriesData.AddTechData(
+        HvDatTechData(k_depthQcKey, std::string(1, character(HvDfa_k_sensorDepthLineLayout.flags.column))));
 
     ReadLine(); // DURATION line
     ReadLine(); // SAMPLING RATE line
-    while (!CheckEof() && GetStringValueNoCheck(1, 16, 1) != HvDfa_k_surfaceSamplesTag)
+    while (!CheckEof() && !HoldsTag(HvDfa_k_surfaceSamplesLineLayout.tags[0]))
       ReadLine();
     ReadLine();
   });

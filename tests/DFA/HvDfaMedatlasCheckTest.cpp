@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "HvDatPhysicalParameter.h"
+#include "HvDatPhysicalParameterList.h"
+#include "HvDfaMedatlasLayoutChecker.h"
 #include "HvDfaMedatlasTestSupport.h"
 #include "HvStcCatManager.h"
 #include "HvStcTools.h"
@@ -173,6 +176,40 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {32, 0, "#", {{32, 10602, ""}}},
       {33, 30, "11x1y1", {{33, 10625, "11x1y1"}, {33, 10625, "11x1y1"}}},
       {55, 0, "#", {{55, 10602, ""}}},      // a line before SURFACE SAMPLES=
+      // Every other field of the header lines at its column.
+      {5, 41, "Availability:", {{5, 10605, "Availability="}}},
+      {5, 54, "L", {}},
+      {5, 54, "C", {}},
+      {5, 54, " ", {{5, 10606, ""}}},
+      {6, 0, "Data type=", {{6, 10605, "Data Type="}}},
+      {6, 21, "QC:", {{6, 10605, "QC="}}},
+      {6, 24, "N", {}},
+      {36, 0, "#", {{36, 10602, ""}}},      // series line 1 (of the second series)
+      {9, 20, "Data Typ =", {{9, 10605, "Data Type="}}},
+      {10, 0, "#", {{10, 10602, ""}}},
+      {10, 25, "LAT:", {{10, 10605, "LAT="}}},
+      {10, 39, "LON:", {{10, 10605, "LON="}}},
+      {10, 54, "DEPTH:", {{10, 10605, "DEPTH="}}},
+      {10, 67, "QC:", {{10, 10605, "QC="}}},
+      {11, 0, "#", {{11, 10602, ""}}},
+      {11, 18, "RECORD LINES:", {{11, 10605, "RECORD LINES="}}},
+      {12, 0, "#", {{12, 10602, ""}}},
+      {18, 0, "#", {{18, 10602, ""}}},
+      {18, 1, "GLOBAL PROFILE QUALITY FLAG:", {{18, 10605, "GLOBAL PROFILE QUALITY FLAG="}}},
+      {19, 0, "#", {{19, 10602, ""}}},
+      {21, 0, "#", {{21, 10602, ""}}},
+      {21, 1, "DN HISTORY", {{21, 10605, "DM HISTORY"}}},
+      {22, 0, "#", {{22, 10602, ""}}},
+      {23, 0, "#", {{23, 10602, ""}}},
+      {23, 1, "KOMMENT", {{23, 10605, "COMMENT"}}},
+      {25, 0, "#", {{25, 10602, ""}}},      // the ADDITIONAL INFORMATION line
+      {26, 0, "#", {{26, 10602, ""}}},
+      {26, 33, "91", {{26, 10611, ""}}},
+      {26, 36, "60.00", {{26, 10611, ""}}},
+      {27, 75, "x", {{27, 10614, "x"}}},
+      // The SURFACE SAMPLES line ends the walk over the lines before it, each checked for its
+      // "*", and is then checked as a line of its own.
+      {30, 0, "#", {{30, 10602, ""}, {30, 10602, ""}}},
   };
   for (const DeviationCase& c : cases)
   {
@@ -185,6 +222,59 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
     EXPECT_FALSE(run.failed) << c.line << ":" << c.column << " " << testing::PrintToString(run.messages);
     EXPECT_EQ(run.deviations, expected) << "line " << c.line << ", column " << c.column << ": " << c.text;
   }
+}
+
+TEST_F(HvDfaMedatlasCheckTest, TheMagneticDeclinationUnitMayLieBeyondTheLine)
+{
+  // Read without check: a SAMPLING RATE line that ends before it lacks the tag.
+  Lines lines = HvDfaTest::TwoSeries();
+  lines[29 - 1].resize(65);
+  const auto run = Check(Join(lines));
+  EXPECT_FALSE(run.failed) << testing::PrintToString(run.messages);
+  EXPECT_EQ(run.deviations, std::vector<std::string>{Deviation(29, 10605, "(degree)")});
+}
+
+TEST_F(HvDfaMedatlasCheckTest, TheCheckerKeepsItsDeviationsAndRegistersTheDateAndTimeParameters)
+{
+  Lines lines = HvDfaTest::TwoSeries();
+  Patch(lines, 5, 54, "p");
+  Patch(lines, 13, 6, "MONTHS");
+  HvTest::TempDir dir;
+  HvTest::WriteFile(dir.File("in.med"), Join(lines));
+
+  HvDatPhysicalParameterList expected;
+  const char* const known[][3] = {{"YEAR", "YEAR", "yyyy"},
+                                  {"MNTH", "MONTH", "mm"},
+                                  {"DAYX", "DAY WITHIN MONTH", "dd"},
+                                  {"TIME", "TIME WITHIN DAY", "hhmmss"}};
+  for (const auto& entry : known)
+  {
+    HvDatPhysicalParameter parameter;
+    parameter.SetCode(entry[0]);
+    parameter.SetGf3Code(entry[0]);
+    parameter.SetLabel(entry[1]);
+    parameter.SetUnit(entry[2]);
+    expected.AddPhysicalParameter(parameter);
+  }
+
+  HvDatPhysicalParameterList parameters;
+  std::vector<std::string> taken = {"earlier"};
+  // Twice over the same file: the parameters are registered once, the deviations found again.
+  for (int run = 0; run < 2; ++run)
+  {
+    HvDfaMedatlasTimeSeriesLevelFile file(dir.File("in.med"));
+    file.Open(HvDfaAsciiLineFile_e_read);
+    HvDfaMedatlasLayoutChecker checker(file, parameters);
+    checker.CheckContent();
+    EXPECT_TRUE(file.eof());
+    EXPECT_EQ(checker.GetDeviations(),
+              (std::vector<std::string>{Deviation(5, 10606, "p"), Deviation(13, 10620, "MNTH")}));
+    checker.TakeDeviations(taken);
+    EXPECT_EQ(checker.GetDeviations(), std::vector<std::string>());
+  }
+  EXPECT_EQ(parameters, expected);
+  EXPECT_EQ(taken, (std::vector<std::string>{"earlier", Deviation(5, 10606, "p"), Deviation(13, 10620, "MNTH"),
+                                             Deviation(5, 10606, "p"), Deviation(13, 10620, "MNTH")}));
 }
 
 TEST_F(HvDfaMedatlasCheckTest, DataLinesWithoutAllTheirWords)
