@@ -69,6 +69,8 @@ private:
   void SkipToNextSerie();
   // The parameter and data line counts of the current count line; counts that make no sense fail.
   void ReadCounts(int& parameterCount, int& recordLineCount);
+  // The words of a line: runs of blanks separate them.
+  static void SplitWords(std::string_view line, std::vector<std::string_view>& words);
   // Whether the tag stands at its column of the current line, read without check.
   bool HoldsTag(const HvDfaTagAt& at) const;
 

@@ -94,8 +94,8 @@ void HvDfaMedatlasLayoutChecker::CheckContent()
     CheckFileHeader();
     while (!file.eof())
     {
-      int parameterCount = 0;
-      int recordLineCount = 0;
+      int parameterCount = 0;  // no-mutate: set by CheckSerieHeader before any read
+      int recordLineCount = 0; // no-mutate: set by CheckSerieHeader before any read
       CheckSerieHeader(parameterCount, recordLineCount);
       CheckSerieDatas(parameterCount, recordLineCount);
       file.SkipToNextSerie();
@@ -108,7 +108,7 @@ void HvDfaMedatlasLayoutChecker::CheckFileHeader()
   k_unit.Guard(k_system, __LINE__, 10605, [&] {
     file.ReadLine();
     CheckStar();
-    fileReference = file.GetStringValue(k_fileHeader.fileReference.column, k_fileHeader.fileReference.width, 1);
+    fileReference = Field(k_fileHeader.fileReference);
 
     file.ReadLine();
     CheckDate(k_fileHeader.firstDate, k_badFirstDate);
@@ -144,7 +144,7 @@ void HvDfaMedatlasLayoutChecker::CheckSerieHeader(int& parameterCount, int& reco
   k_unit.Guard(k_system, __LINE__, 10606, [&] {
     file.ReadLine();
     CheckStar();
-    if (file.GetStringValue(k_serieHeader.fileReference.column, k_serieHeader.fileReference.width, 1) != fileReference)
+    if (Field(k_serieHeader.fileReference) != fileReference)
       AddDeviation(k_otherFileReference, "");
     CheckTag(k_serieHeader.dataTypeTag);
 
@@ -166,11 +166,10 @@ void HvDfaMedatlasLayoutChecker::CheckSerieHeader(int& parameterCount, int& reco
     CheckTaggedLine(k_serieHeader.globalQualityLine);
     CheckFlags(k_serieHeader.profileFlag, k_badProfileFlag);
     // The parameter flags are optional.
-    if (!file.GetStringValueNoCheck(k_serieHeader.parameterFlagsTag.column, k_toEnd, 1).empty())
+    if (!FieldNoCheck({k_serieHeader.parameterFlagsTag.column, k_toEnd}).empty())
     {
       CheckTag(k_serieHeader.parameterFlagsTag);
-      CheckRunOfFlags(file.GetStringValue(k_serieHeader.parameterFlagsColumn,
-                                          static_cast<unsigned int>(parameterCount), 1),
+      CheckRunOfFlags(Field({k_serieHeader.parameterFlagsColumn, static_cast<unsigned int>(parameterCount)}),
                       parameterCount, k_badParameterFlag);
     }
 
@@ -223,12 +222,12 @@ void HvDfaMedatlasLayoutChecker::CheckSerieDatas(int parameterCount, int recordL
       file.ReadLine();
       // Read with check: an empty data line ends the check.
       if (file.CurrentLine().empty())
-        file.GetStringValue(0, k_toEnd, 1);
+        Field({0, k_toEnd});
       const std::string_view text = HvStcTools_StripBlanks(file.CurrentLine());
       const std::string_view flags = text.size() > count ? text.substr(text.size() - count) : text;
       CheckRunOfFlags(flags, parameterCount, k_badDataFlag);
       // The values, then the flags word.
-      HvDfaMedatlasTimeSeriesLevelFile::SplitViews(text, ' ', words, 1);
+      HvDfaMedatlasTimeSeriesLevelFile::SplitWords(text, words);
       if (words.size() < count + 1)
         AddDeviation(k_fewDataWords, HvStcTools_ToString(static_cast<int>(words.size()), "%d"));
     }
@@ -248,17 +247,26 @@ void HvDfaMedatlasLayoutChecker::AddDeviation(int number, const std::string& arg
   });
 }
 
+std::string HvDfaMedatlasLayoutChecker::Field(const HvDfaField& at) const
+{
+  return file.GetStringValue(at.column, at.width, 1);
+}
+
+std::string HvDfaMedatlasLayoutChecker::FieldNoCheck(const HvDfaField& at) const
+{
+  return file.GetStringValueNoCheck(at.column, at.width, 1);
+}
+
 void HvDfaMedatlasLayoutChecker::CheckStar()
 {
-  if (file.GetStringValue(0, 1, 1) != HvDfa_k_starTag)
+  if (Field({0, 1}) != HvDfa_k_starTag)
     AddDeviation(k_noStar, "");
 }
 
 void HvDfaMedatlasLayoutChecker::CheckTag(const HvDfaTagAt& at)
 {
-  const std::string field = at.withoutCheck ? file.GetStringValueNoCheck(at.column, at.Width(), 1)
-                                            : file.GetStringValue(at.column, at.Width(), 1);
-  if (field != at.tag)
+  const HvDfaField field = {at.column, at.Width()};
+  if ((at.withoutCheck ? FieldNoCheck(field) : Field(field)) != at.tag)
     AddDeviation(k_misplacedTag, at.tag);
 }
 
@@ -279,7 +287,7 @@ void HvDfaMedatlasLayoutChecker::CheckTaggedLine(const HvDfaTaggedLineLayout& la
 
 void HvDfaMedatlasLayoutChecker::CheckLetter(const HvDfaLetterAt& at, int number)
 {
-  const std::string field = file.GetStringValue(at.column, 1, 1);
+  const std::string field = Field({at.column, 1});
   if (field.size() != 1 || std::string_view(at.letters).find(field[0]) == std::string_view::npos)
     AddDeviation(number, field);
 }
@@ -295,7 +303,7 @@ void HvDfaMedatlasLayoutChecker::CheckDate(const HvDfaDateAt& at, int number)
 
 void HvDfaMedatlasLayoutChecker::CheckTime(unsigned int column)
 {
-  if (file.GetStringValue(column, HvDfaDateLineLayout::k_timeWidth, 1) == HvDfa_k_missingTimeValue)
+  if (Field({column, HvDfaDateLineLayout::k_timeWidth}) == HvDfa_k_missingTimeValue)
     return;
   // Hours and minutes are added to the day as seconds without a limit to one day, so only a
   // negative sum gives no time of that day (25:75 passes).
@@ -306,7 +314,7 @@ void HvDfaMedatlasLayoutChecker::CheckTime(unsigned int column)
 
 void HvDfaMedatlasLayoutChecker::CheckAngle(unsigned int column, const HvDfaAngleLayout& angle, int number)
 {
-  const std::string hemisphere = file.GetStringValue(column, 1, 1);
+  const std::string hemisphere = Field({column, 1});
   const int degrees = file.GetIntValue(angle.DegreeColumn(column), angle.degreeWidth);
   const double minutes = file.GetDoubleValue(angle.MinuteColumn(column), HvDfaAngleLayout::k_minuteWidth);
   const bool known = hemisphere.size() == 1 && (hemisphere[0] == angle.hemispheres[0] ||
@@ -339,15 +347,15 @@ void HvDfaMedatlasLayoutChecker::CheckDepth(unsigned int column)
   const int depth = file.GetIntValue(column, HvDfaDateLineLayout::k_depthWidth);
   for (int missing : k_missingDepths)
     if (depth == missing)
-      AddDeviation(k_missingDepth, file.GetStringValue(column, HvDfaDateLineLayout::k_depthWidth, 1));
+      AddDeviation(k_missingDepth, Field({column, HvDfaDateLineLayout::k_depthWidth}));
 }
 
 void HvDfaMedatlasLayoutChecker::CheckFlags(const HvDfaFlagsAt& at, int firstNumber)
 {
-  const std::string flags = file.GetStringValue(at.column, at.count, 1);
+  const std::string flags = Field({at.column, at.count});
   for (unsigned int j = 0; j < at.count; ++j)
     if (j >= flags.size() || !HvStcTools_IsDigit(flags[j]))
-      AddDeviation(firstNumber + static_cast<int>(j), file.GetStringValue(at.column + j, 1, 1));
+      AddDeviation(firstNumber + static_cast<int>(j), Field({at.column + j, 1}));
 }
 
 void HvDfaMedatlasLayoutChecker::CheckRunOfFlags(std::string_view flags, int count, int number)
@@ -361,7 +369,7 @@ void HvDfaMedatlasLayoutChecker::CheckDefaultValue()
 {
   // Minus signs, nines, points, nines: -999.9, 9999, 99.99 and a blank field pass.
   const HvDfaField& at = k_serieHeader.defaultValue;
-  const std::string field = file.GetStringValue(at.column, at.width, 1);
+  const std::string field = Field(at);
   std::size_t position = 0;
   for (char c : {'-', '9', '.', '9'})
     while (position < field.size() && field[position] == c)
@@ -372,15 +380,14 @@ void HvDfaMedatlasLayoutChecker::CheckDefaultValue()
 
 void HvDfaMedatlasLayoutChecker::CheckLabelAndUnit()
 {
-  const std::string code = file.GetStringValue(k_serieHeader.code.column, k_serieHeader.code.width, 1);
+  const std::string code = Field(k_serieHeader.code);
   if (!parameters.HasPhysicalParameterByGf3Code(code))
     return;
   const HvDatPhysicalParameter parameter = parameters.GetPhysicalParameterByGf3Code(code);
-  if (HvStcTools_ToUpper(file.GetStringValue(k_serieHeader.label.column, k_serieHeader.label.width, 1)) !=
-      HvStcTools_ToUpper(parameter.GetLabel()))
+  if (HvStcTools_ToUpper(Field(k_serieHeader.label)) != HvStcTools_ToUpper(parameter.GetLabel()))
     AddDeviation(k_otherLabel, code);
   // The unit stands in parentheses; a field too short to hold them has an empty unit.
-  const std::string field = file.GetStringValue(k_serieHeader.unit.column, k_serieHeader.unit.width, 1);
+  const std::string field = Field(k_serieHeader.unit);
   std::string unit = field.size() >= 2 ? field.substr(1, field.size() - 2) : std::string();
   const std::size_t last = unit.find_last_not_of(' ');
   unit.erase(last == std::string::npos ? 0 : last + 1);

@@ -81,10 +81,10 @@ bool WholeWord(std::string_view word, std::size_t used) { return used == word.si
 bool ParseInteger(std::string_view word, int& value)
 {
   if (word.empty())
-    return false;
+    return false; // no-mutate: the words of a line are never empty
   // The word stands in its line, followed by a blank or the line's end, where strtol stops.
   char* end = nullptr;
-  errno = 0;
+  errno = 0; // no-mutate: only ERANGE is looked at after the call
   const long number = std::strtol(word.data(), &end, 10);
   const bool ok = end <= word.data() + word.size() && WholeWord(word, static_cast<std::size_t>(end - word.data())) &&
                   errno != ERANGE && number >= INT_MIN && number <= INT_MAX;
@@ -121,8 +121,8 @@ struct HvDfaMedatlasTimeSeriesLevelFile::SerieColumns
   double depth = 0.0;
   char depthQuality = HvDat_k_undefinedChar;
   HvDatCode depthCode{HvDat_k_GF3Depth};
-  int measureCount = 0;
-  int level = 0;
+  int measureCount = 0; // no-mutate: set for each series before any read
+  int level = 0;        // no-mutate: set for each series before any read
 
   // The measure codes, made once for the series, and the measure count.
   void MakeMeasureCodes();
@@ -195,6 +195,12 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadCounts(int& parameterCount, int& reco
                 LineComplement(HvStcTools_ToString(recordLineCount, "%d")));
 }
 
+void HvDfaMedatlasTimeSeriesLevelFile::SplitWords(std::string_view line, std::vector<std::string_view>& words)
+{
+  constexpr int skipEmpty = 1; // no-mutate: every number but 0 drops the empty pieces
+  SplitViews(line, ' ', words, skipEmpty);
+}
+
 bool HvDfaMedatlasTimeSeriesLevelFile::HoldsTag(const HvDfaTagAt& at) const
 {
   return GetStringValueNoCheck(at.column, at.Width(), 1) == at.tag;
@@ -206,9 +212,9 @@ bool HvDfaMedatlasTimeSeriesLevelFile::HoldsTag(const HvDfaTagAt& at) const
 bool HvDfaMedatlasTimeSeriesLevelFile::ParseReal(std::string_view word, double& value)
 {
   if (word.empty())
-    return false;
+    return false; // no-mutate: the words of a line are never empty
   std::size_t used = 0;
-  bool outOfRange = false;
+  bool outOfRange = false; // no-mutate: ParseDouble sets it on every road
   value = ParseDouble(word, used, outOfRange);
   return used > 0 && WholeWord(word, used) && !outOfRange && std::isfinite(value);
 }
@@ -226,8 +232,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
     HvDatTechDataList seriesData;
     while (!eof())
     {
-      int parameterCount = 0;
-      int recordLineCount = 0;
+      int parameterCount = 0;  // no-mutate: set by ReadSerieHeader before any read
+      int recordLineCount = 0; // no-mutate: set by ReadSerieHeader before any read
       ReadSerieHeader(seriesData, parameterCount, recordLineCount);
       // A sensor at depth 0 starts the levels again.
       level = seriesData.GetTechData(k_depthKey).GetDoubleValue() == 0.0 ? 0 : level + 1;
@@ -319,11 +325,11 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     const HvDfaAngleLayout& lat = HvDfa_k_latitudeLayout;
     const unsigned int north = HvDfa_k_edateLineLayout.latitude.column;
     const HvDatLatitude latitude(character(north), GetIntValue(lat.DegreeColumn(north), lat.degreeWidth),
-                                 GetDoubleValue(lat.MinuteColumn(north), lat.k_minuteWidth), 1);
+                                 GetDoubleValue(lat.MinuteColumn(north), lat.k_minuteWidth), HvDat_e_normalizeOn);
     const HvDfaAngleLayout& lon = HvDfa_k_longitudeLayout;
     const unsigned int east = HvDfa_k_edateLineLayout.longitude.column;
     const HvDatLongitude longitude(character(east), GetIntValue(lon.DegreeColumn(east), lon.degreeWidth),
-                                   GetDoubleValue(lon.MinuteColumn(east), lon.k_minuteWidth), 1);
+                                   GetDoubleValue(lon.MinuteColumn(east), lon.k_minuteWidth), HvDat_e_normalizeOn);
     seriesData.AddTechData(HvDatTechData(k_latitudeKey, latitude.Get()));
     seriesData.AddTechData(HvDatTechData(k_longitudeKey, longitude.Get()));
     const char first = character(k_positionFlagColumns[0]);
@@ -390,7 +396,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::FindDateTimeColumns(SerieColumns& columns
       k_unit.Fail(k_system, __LINE__, k_missingDateTimeParameter, LineComplement(k_dateTimeCodes[j]));
     columns.dateTime[j] = static_cast<std::size_t>(found - codes.begin());
   }
-  columns.isDateTime.assign(codes.size(), false);
+  columns.isDateTime.assign(codes.size(), false); // no-mutate: every entry is set right after
   for (std::size_t k = 0; k < codes.size(); ++k)
     columns.isDateTime[k] = std::find(std::begin(k_dateTimeCodes), std::end(k_dateTimeCodes), codes[k]) !=
                             std::end(k_dateTimeCodes);
@@ -399,12 +405,10 @@ void HvDfaMedatlasTimeSeriesLevelFile::FindDateTimeColumns(SerieColumns& columns
 void HvDfaMedatlasTimeSeriesLevelFile::SerieColumns::MakeMeasureCodes()
 {
   measureCodes = std::vector<HvDatCode>(codes.begin(), codes.end());
-  // A record gets at most one measure per code of a value parameter, and the depth.
-  std::vector<HvDatCode> recordCodes(1, depthCode);
-  for (std::size_t k = 0; k < codes.size(); ++k)
-    if (!isDateTime[k] && std::find(recordCodes.begin(), recordCodes.end(), measureCodes[k]) == recordCodes.end())
-      recordCodes.push_back(measureCodes[k]);
-  measureCount = static_cast<int>(recordCodes.size());
+  // A record holds at most one measure per value parameter (fewer when a code repeats) and the
+  // depth: the capacity of every record of the series.
+  const auto valueParameters = std::count(isDateTime.begin(), isDateTime.end(), false);
+  measureCount = static_cast<int>(valueParameters) + 1; // no-mutate: a capacity only
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(const SerieColumns& columns, const HvDatTechDataList& seriesData,
@@ -414,7 +418,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(const SerieColumns& columns,
   record->SetLevel(columns.level);
   record->ReserveMeasures(columns.measureCount); // no-mutate: a capacity only
   ReadLine();
-  SplitViews(CurrentLine(), ' ', words, 1);
+  SplitWords(CurrentLine(), words);
   // The values, then the flags word: a shorter line has no flags or misses values.
   const std::size_t count = columns.codes.size();
   if (words.size() < count + 1)
@@ -488,8 +492,9 @@ HvDatProfile* HvDfaMedatlasTimeSeriesLevelFile::GetProfile(const HvPltTime& date
     if (HvDatProfile* found = profileIndex.Find(profiles, dateTime.Seconds()))
       return found;
     HvDatPosition position;
-    position.SetLatitude(HvDatLatitude(seriesData.GetTechData(k_latitudeKey).GetDoubleValue(), 1));
-    position.SetLongitude(HvDatLongitude(seriesData.GetTechData(k_longitudeKey).GetDoubleValue(), 1));
+    position.SetLatitude(HvDatLatitude(seriesData.GetTechData(k_latitudeKey).GetDoubleValue(), HvDat_e_normalizeOn));
+    position.SetLongitude(
+        HvDatLongitude(seriesData.GetTechData(k_longitudeKey).GetDoubleValue(), HvDat_e_normalizeOn));
     position.SetQuality(FirstCharacter(seriesData.GetTechData(k_positionQcKey).GetStringValue()));
     auto profile = std::make_unique<HvDatProfile>();
     profile->SetDateTime(dateTime);

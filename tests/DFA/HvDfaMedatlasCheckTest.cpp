@@ -136,6 +136,7 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {18, 29, "A", {{18, 10622, "A"}}},
       {18, 31, "GLOBAL PARAMETER  QC FLAGS=", {{18, 10605, "GLOBAL PARAMETERS QC FLAGS="}}},
       {18, 58, "1A1B11", {{18, 10623, "1A1B11"}, {18, 10623, "1A1B11"}}},
+      {18, 58, " 1111 ", {{18, 10623, "1111"}, {18, 10623, "1111"}}}, // the flags stripped, then counted
       {19, 1, "DX", {{19, 10605, "DC HISTORY"}}},
       {20, 0, " ", {{20, 10602, ""}}},
       {24, 0, " ", {{24, 10602, ""}}},      // a comment line of the series
@@ -299,6 +300,11 @@ TEST_F(HvDfaMedatlasCheckTest, HeaderVariants)
   lines = HvDfaTest::TwoSeries();
   lines[18 - 1].resize(30);
   EXPECT_EQ(Check(Join(lines)).deviations, std::vector<std::string>());
+  // Nor one that holds nothing but blanks after it.
+  lines[18 - 1] += "      ";
+  const auto blanks = Check(Join(lines));
+  EXPECT_FALSE(blanks.failed) << testing::PrintToString(blanks.messages);
+  EXPECT_EQ(blanks.deviations, std::vector<std::string>());
 
   // A series COMMENT line directly followed by the ADDITIONAL INFORMATION line.
   lines = HvDfaTest::TwoSeries();
@@ -354,5 +360,9 @@ TEST_F(HvDfaMedatlasCheckTest, FailuresEndTheCheckAndKeepTheDeviationsFound)
     EXPECT_EQ(run.messages, c.messages) << c.name;
     EXPECT_EQ(run.deviations.size(), c.deviations) << c.name << testing::PrintToString(run.deviations);
   }
+  // The empty data line is read from its first column.
+  const auto run = Check(Join(emptyDataLine));
+  ASSERT_FALSE(run.texts.empty());
+  EXPECT_EQ(run.texts[0], HvStc_g_catManager.GetError(6, 3111) + "0 (line : 33)");
 }
 } // namespace

@@ -140,6 +140,7 @@ TEST_F(HvDfaMedatlasReadTest, DateTimeAndQualitiesOfADataLine)
   const Case cases[] = {
       {"01 06 99 120000 13.50 38.10 111111", {"1999-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       {"01 06 1995 250000 13.50 38.10 111111", {"1995-06-02 01:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 123456 13.50 38.10 111111", {"1995-06-01 12:34:56 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       {"31 02 1995 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       // A date or time word at its default value: no date and time, never a made-up one.
       {"99 06 1995 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
@@ -222,6 +223,19 @@ TEST_F(HvDfaMedatlasReadTest, RepeatedDateAndTimeParametersAreNeverMeasures)
   }
 }
 
+TEST_F(HvDfaMedatlasReadTest, ParameterCodesAreTakenWithoutTheirBlanks)
+{
+  // A three-letter code in the four columns of the code field.
+  Lines lines = Slice(HvDfaTest::TwoSeries(), 1, 35);
+  Patch(lines, 17, 1, "SAL ");
+  ReadRun run;
+  Read(Join(lines), run);
+  ASSERT_FALSE(run.failed) << testing::PrintToString(run.texts);
+  ASSERT_FALSE(run.profiles.empty());
+  EXPECT_EQ(Describe(run.profiles[0]),
+            (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 SAL=38.1/1 DEPH=10/1"}));
+}
+
 TEST_F(HvDfaMedatlasReadTest, PositionQualityIsTheWorseOfTwoEdateFlags)
 {
   // Flags at columns 76 and 77 of the EDATE line; equal ranks take the one at 77.
@@ -286,6 +300,14 @@ TEST_F(HvDfaMedatlasReadTest, FileHeaderAlone)
   EXPECT_FALSE(comment.failed);
   EXPECT_TRUE(comment.profiles.empty());
   EXPECT_EQ(Entries(comment.data), (Texts{"SHIP_CODE=35A3", "INVESTIGATOR=KIM SAMPLE", "COMMENT=first\nsecond\n"}));
+
+  // The comment's text starts right after its tag.
+  lines = Slice(all, 1, 7);
+  lines[7 - 1] = "COMMENTfirst";
+  ReadRun tight;
+  Read(Join(lines), tight);
+  EXPECT_FALSE(tight.failed);
+  EXPECT_EQ(Entries(tight.data).back(), "COMMENT=first");
 }
 
 // A second read with the same reader, of another file, gives that file's data only; the
@@ -356,6 +378,9 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
     return Join(lines);
   };
   const std::string noFinalLineFeed = Join(Slice(all, 1, 61));
+  Lines oneSerie = Slice(all, 1, HvDfaTest::k_secondSerieLine - 1);
+  oneSerie.erase(oneSerie.begin() + (28 - 1), oneSerie.begin() + 29);
+  const std::string withoutDurationAndRate = Join(oneSerie);
   Lines noAdditional = all;
   Patch(noAdditional, 50, 1, "ADDITIONAL INFORMATION - TIME_SERIES");
   const Case cases[] = {
@@ -378,6 +403,8 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
        "1200 (line : 33)"},
       {"time word not hhmmss", replaced(33, "01 06 1995 12h000 13.50 38.10 111111"), {10635, 10604, 10600},
        "12h000 (line : 33)"},
+      {"time word a number but not hhmmss", replaced(33, "01 06 1995 1.2e+5 13.50 38.10 111111"), {10635, 10604, 10600},
+       "1.2e+5 (line : 33)"},
       {"no TIME parameter", patched(42, 1, "TIMX"), {10630, 10604, 10600}, "TIME (line : 57)"},
       {"no parameter", patched(38, 15, " 0"), {10631, 10603, 10600}, "0 (line : 38)"},
       {"negative record line count", patched(11, 31, "   -1"), {10632, 10603, 10600}, "-1 (line : 11)"},
@@ -385,6 +412,8 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
       {"blank position flag", patched(51, 77, " "), {10636, 10603, 10600}, "77 (line : 51)"},
       {"blank depth flag", patched(27, 75, " "), {10636, 10603, 10600}, "75 (line : 27)"},
       {"sensor depth not a number", patched(27, 14, "   nan"), {10634, 10603, 10600}, "nan (line : 27)"},
+      {"sensor depth not a number, blanks after it", patched(27, 14, " nan  "), {10634, 10603, 10600},
+       "nan (line : 27)"},
       {"infinite sensor depth", patched(27, 14, "  -inf"), {10634, 10603, 10600}, "-inf (line : 27)"},
       // Finite, but beyond what the output's single-precision numbers hold.
       {"value beyond the float range", replaced(33, "01 06 1995 120000 9e307 38.10 111111"), {10637, 10604, 10600},
@@ -396,6 +425,15 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
       {"sensor depth beyond the float range", patched(27, 14, " 9e307"), {10637, 10603, 10600}, "9e307 (line : 27)"},
       {"no closing line", noFinalLineFeed.substr(0, noFinalLineFeed.size() - 1), {3118, 3119, 10604, 10600}, ""},
       {"no ADDITIONAL INFORMATION", Join(noAdditional), {3118, 3119, 10603, 10600}, ""},
+      // The header's fields read with check and not kept still need their room.
+      {"line 1 too short for the ship code", replaced(1, all[0].substr(0, 47)), {3111, 3113, 3114, 3103, 10602, 10600},
+       "48 (line : 1)"},
+      {"line 1 ending with the ship code", replaced(1, all[0].substr(0, 53)), {3111, 3113, 3114, 3103, 10602, 10600},
+       "53 (line : 1)"},
+      {"line 3 of one character", replaced(3, "F"), {3112, 3113, 3114, 3103, 10602, 10600}, "2 (line : 3)"},
+      // The two lines after SENSOR DEPTH are taken as they come: without the DURATION and
+      // SAMPLING RATE lines, the SURFACE SAMPLES line is passed and the walk ends the file.
+      {"no DURATION and SAMPLING RATE lines", withoutDurationAndRate, {3118, 3119, 10603, 10600}, ""},
   };
   for (const Case& c : cases)
   {
