@@ -41,11 +41,6 @@ private:
   void CheckSerieDatas(int parameterCount, int recordLineCount);
   void AddDeviation(int number, const std::string& argument);
 
-  // A field of the current line without the blanks at its ends, read with check (a line too
-  // short for it fails) or without (a line too short for it gives the empty text).
-  std::string Field(const HvDfaField& at) const;
-  std::string FieldNoCheck(const HvDfaField& at) const;
-
   // The checks of the fields of the current line.
   void CheckStar();
   void CheckTag(const HvDfaTagAt& at);

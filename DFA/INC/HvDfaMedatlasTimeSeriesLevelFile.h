@@ -69,6 +69,10 @@ private:
   void SkipToNextSerie();
   // The parameter and data line counts of the current count line; counts that make no sense fail.
   void ReadCounts(int& parameterCount, int& recordLineCount);
+  // A field of the current line without the blanks at its ends, read with check (a line too
+  // short for it fails) or without (a line too short for it gives the empty text).
+  std::string Field(const HvDfaField& at) const;
+  std::string FieldNoCheck(const HvDfaField& at) const;
   // The words of a line: runs of blanks separate them.
   static void SplitWords(std::string_view line, std::vector<std::string_view>& words);
   // Whether the tag stands at its column of the current line, read without check.

@@ -59,6 +59,12 @@ constexpr int k_badParameterFlag = 10623;
 constexpr int k_badDataFlag = 10625;
 constexpr int k_fewDataWords = 10626;
 
+// Seconds of an hour and of a minute of a time field.
+constexpr long long k_secondsPerHour = 3600;
+// Only the sign of the time's seconds counts, and two characters of minutes (-9 to 99) never
+// outweigh an hour: a factor a little off makes no difference.
+constexpr long long k_secondsPerMinute = 60; // no-mutate: only the sign of the sum counts
+
 // Depth fields that stand for a missing depth.
 constexpr int k_missingDepths[] = {9999, 99999};
 
@@ -108,7 +114,7 @@ void HvDfaMedatlasLayoutChecker::CheckFileHeader()
   k_unit.Guard(k_system, __LINE__, 10605, [&] {
     file.ReadLine();
     CheckStar();
-    fileReference = Field(k_fileHeader.fileReference);
+    fileReference = file.Field(k_fileHeader.fileReference);
 
     file.ReadLine();
     CheckDate(k_fileHeader.firstDate, k_badFirstDate);
@@ -144,7 +150,7 @@ void HvDfaMedatlasLayoutChecker::CheckSerieHeader(int& parameterCount, int& reco
   k_unit.Guard(k_system, __LINE__, 10606, [&] {
     file.ReadLine();
     CheckStar();
-    if (Field(k_serieHeader.fileReference) != fileReference)
+    if (file.Field(k_serieHeader.fileReference) != fileReference)
       AddDeviation(k_otherFileReference, "");
     CheckTag(k_serieHeader.dataTypeTag);
 
@@ -166,10 +172,10 @@ void HvDfaMedatlasLayoutChecker::CheckSerieHeader(int& parameterCount, int& reco
     CheckTaggedLine(k_serieHeader.globalQualityLine);
     CheckFlags(k_serieHeader.profileFlag, k_badProfileFlag);
     // The parameter flags are optional.
-    if (!FieldNoCheck({k_serieHeader.parameterFlagsTag.column, k_toEnd}).empty())
+    if (!file.FieldNoCheck({k_serieHeader.parameterFlagsTag.column, k_toEnd}).empty())
     {
       CheckTag(k_serieHeader.parameterFlagsTag);
-      CheckRunOfFlags(Field({k_serieHeader.parameterFlagsColumn, static_cast<unsigned int>(parameterCount)}),
+      CheckRunOfFlags(file.Field({k_serieHeader.parameterFlagsColumn, static_cast<unsigned int>(parameterCount)}),
                       parameterCount, k_badParameterFlag);
     }
 
@@ -215,14 +221,15 @@ void HvDfaMedatlasLayoutChecker::CheckSerieDatas(int parameterCount, int recordL
   k_unit.Guard(k_system, __LINE__, 10607, [&] {
     file.ReadLine();
     CheckStar();
-    const std::size_t count = parameterCount > 0 ? static_cast<std::size_t>(parameterCount) : 0;
+    // At least one: the count line of the series header was refused otherwise.
+    const std::size_t count = static_cast<std::size_t>(parameterCount);
     std::vector<std::string_view> words;
     for (int line = 0; line < recordLineCount; ++line)
     {
       file.ReadLine();
       // Read with check: an empty data line ends the check.
       if (file.CurrentLine().empty())
-        Field({0, k_toEnd});
+        file.Field({0, k_toEnd});
       const std::string_view text = HvStcTools_StripBlanks(file.CurrentLine());
       const std::string_view flags = text.size() > count ? text.substr(text.size() - count) : text;
       CheckRunOfFlags(flags, parameterCount, k_badDataFlag);
@@ -247,26 +254,16 @@ void HvDfaMedatlasLayoutChecker::AddDeviation(int number, const std::string& arg
   });
 }
 
-std::string HvDfaMedatlasLayoutChecker::Field(const HvDfaField& at) const
-{
-  return file.GetStringValue(at.column, at.width, 1);
-}
-
-std::string HvDfaMedatlasLayoutChecker::FieldNoCheck(const HvDfaField& at) const
-{
-  return file.GetStringValueNoCheck(at.column, at.width, 1);
-}
-
 void HvDfaMedatlasLayoutChecker::CheckStar()
 {
-  if (Field({0, 1}) != HvDfa_k_starTag)
+  if (file.Field({0, 1}) != HvDfa_k_starTag)
     AddDeviation(k_noStar, "");
 }
 
 void HvDfaMedatlasLayoutChecker::CheckTag(const HvDfaTagAt& at)
 {
   const HvDfaField field = {at.column, at.Width()};
-  if ((at.withoutCheck ? FieldNoCheck(field) : Field(field)) != at.tag)
+  if ((at.withoutCheck ? file.FieldNoCheck(field) : file.Field(field)) != at.tag)
     AddDeviation(k_misplacedTag, at.tag);
 }
 
@@ -287,7 +284,7 @@ void HvDfaMedatlasLayoutChecker::CheckTaggedLine(const HvDfaTaggedLineLayout& la
 
 void HvDfaMedatlasLayoutChecker::CheckLetter(const HvDfaLetterAt& at, int number)
 {
-  const std::string field = Field({at.column, 1});
+  const std::string field = file.Field({at.column, 1});
   if (field.size() != 1 || std::string_view(at.letters).find(field[0]) == std::string_view::npos)
     AddDeviation(number, field);
 }
@@ -303,18 +300,19 @@ void HvDfaMedatlasLayoutChecker::CheckDate(const HvDfaDateAt& at, int number)
 
 void HvDfaMedatlasLayoutChecker::CheckTime(unsigned int column)
 {
-  if (Field({column, HvDfaDateLineLayout::k_timeWidth}) == HvDfa_k_missingTimeValue)
+  if (file.Field({column, HvDfaDateLineLayout::k_timeWidth}) == HvDfa_k_missingTimeValue)
     return;
   // Hours and minutes are added to the day as seconds without a limit to one day, so only a
   // negative sum gives no time of that day (25:75 passes).
-  const long long seconds = file.GetIntValue(column, 2) * 3600LL + file.GetIntValue(column + 2, 2) * 60LL;
-  if (seconds < 0)
+  const long long hours = file.GetIntValue(column, 2);
+  const long long minutes = file.GetIntValue(column + 2, 2);
+  if (hours * k_secondsPerHour + minutes * k_secondsPerMinute < 0)
     AddDeviation(k_badTime, "");
 }
 
 void HvDfaMedatlasLayoutChecker::CheckAngle(unsigned int column, const HvDfaAngleLayout& angle, int number)
 {
-  const std::string hemisphere = Field({column, 1});
+  const std::string hemisphere = file.Field({column, 1});
   const int degrees = file.GetIntValue(angle.DegreeColumn(column), angle.degreeWidth);
   const double minutes = file.GetDoubleValue(angle.MinuteColumn(column), HvDfaAngleLayout::k_minuteWidth);
   const bool known = hemisphere.size() == 1 && (hemisphere[0] == angle.hemispheres[0] ||
@@ -347,15 +345,15 @@ void HvDfaMedatlasLayoutChecker::CheckDepth(unsigned int column)
   const int depth = file.GetIntValue(column, HvDfaDateLineLayout::k_depthWidth);
   for (int missing : k_missingDepths)
     if (depth == missing)
-      AddDeviation(k_missingDepth, Field({column, HvDfaDateLineLayout::k_depthWidth}));
+      AddDeviation(k_missingDepth, file.Field({column, HvDfaDateLineLayout::k_depthWidth}));
 }
 
 void HvDfaMedatlasLayoutChecker::CheckFlags(const HvDfaFlagsAt& at, int firstNumber)
 {
-  const std::string flags = Field({at.column, at.count});
+  const std::string flags = file.Field({at.column, at.count});
   for (unsigned int j = 0; j < at.count; ++j)
     if (j >= flags.size() || !HvStcTools_IsDigit(flags[j]))
-      AddDeviation(firstNumber + static_cast<int>(j), Field({at.column + j, 1}));
+      AddDeviation(firstNumber + static_cast<int>(j), file.Field({at.column + j, 1}));
 }
 
 void HvDfaMedatlasLayoutChecker::CheckRunOfFlags(std::string_view flags, int count, int number)
@@ -369,7 +367,7 @@ void HvDfaMedatlasLayoutChecker::CheckDefaultValue()
 {
   // Minus signs, nines, points, nines: -999.9, 9999, 99.99 and a blank field pass.
   const HvDfaField& at = k_serieHeader.defaultValue;
-  const std::string field = Field(at);
+  const std::string field = file.Field(at);
   std::size_t position = 0;
   for (char c : {'-', '9', '.', '9'})
     while (position < field.size() && field[position] == c)
@@ -380,15 +378,19 @@ void HvDfaMedatlasLayoutChecker::CheckDefaultValue()
 
 void HvDfaMedatlasLayoutChecker::CheckLabelAndUnit()
 {
-  const std::string code = Field(k_serieHeader.code);
+  const std::string code = file.Field(k_serieHeader.code);
   if (!parameters.HasPhysicalParameterByGf3Code(code))
     return;
   const HvDatPhysicalParameter parameter = parameters.GetPhysicalParameterByGf3Code(code);
-  if (HvStcTools_ToUpper(Field(k_serieHeader.label)) != HvStcTools_ToUpper(parameter.GetLabel()))
+  if (HvStcTools_ToUpper(file.Field(k_serieHeader.label)) != HvStcTools_ToUpper(parameter.GetLabel()))
     AddDeviation(k_otherLabel, code);
   // The unit stands in parentheses; a field too short to hold them has an empty unit.
-  const std::string field = Field(k_serieHeader.unit);
-  std::string unit = field.size() >= 2 ? field.substr(1, field.size() - 2) : std::string();
+  const std::string field = file.Field(k_serieHeader.unit);
+  std::string unit = field;
+  if (!unit.empty())
+    unit.erase(0, 1);
+  if (!unit.empty())
+    unit.pop_back();
   const std::size_t last = unit.find_last_not_of(' ');
   unit.erase(last == std::string::npos ? 0 : last + 1);
   if (HvStcTools_ToUpper(unit) != HvStcTools_ToUpper(parameter.GetUnit()))

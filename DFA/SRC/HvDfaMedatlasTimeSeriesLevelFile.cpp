@@ -70,7 +70,12 @@ constexpr int k_beyondFloat = 10637;
 constexpr unsigned int k_positionFlagColumns[] = {HvDfa_k_edateLineLayout.flags.column + 1,
                                                   HvDfa_k_edateLineLayout.flags.column + 2};
 
-// The first character of a one-character text; a text left empty has no flag.
+// A flag kept as a one-character text, and the flag of such a text (a text left empty has no
+// flag).
+std::string FlagText(char flag)
+{
+  return std::string(1, flag); // no-mutate: only the first character is ever taken
+}
 char FirstCharacter(const std::string& text) { return text.empty() ? HvDat_k_undefinedChar : text[0]; }
 
 // Whether a number read from the start of a word took the whole word: up to its end, or up to a
@@ -201,9 +206,19 @@ void HvDfaMedatlasTimeSeriesLevelFile::SplitWords(std::string_view line, std::ve
   SplitViews(line, ' ', words, skipEmpty);
 }
 
+std::string HvDfaMedatlasTimeSeriesLevelFile::Field(const HvDfaField& at) const
+{
+  return GetStringValue(at.column, at.width, 1);
+}
+
+std::string HvDfaMedatlasTimeSeriesLevelFile::FieldNoCheck(const HvDfaField& at) const
+{
+  return GetStringValueNoCheck(at.column, at.width, 1);
+}
+
 bool HvDfaMedatlasTimeSeriesLevelFile::HoldsTag(const HvDfaTagAt& at) const
 {
-  return GetStringValueNoCheck(at.column, at.Width(), 1) == at.tag;
+  return FieldNoCheck({at.column, at.Width()}) == at.tag;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -247,22 +262,23 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadFileHeader()
 {
   k_unit.Guard(k_system, __LINE__, 10602, [&] {
     ReadLine();
-    GetStringValue(1, 13, 1);
-    GetStringValue(15, 32, 1);
-    techFileData.AddTechData(HvDatTechData(k_shipCodeKey, GetStringValue(48, 4, 1)));
-    GetStringValue(53, k_toEnd, 1);
+    // The fields before and after the ship code are not kept, but the line must hold them.
+    Field(HvDfa_k_fileHeaderLayout.fileReference);
+    Field({15, 32});
+    techFileData.AddTechData(HvDatTechData(k_shipCodeKey, Field({48, 4})));
+    Field({53, k_toEnd});
 
     ReadLine();
 
     ReadLine();
-    GetStringValue(0, 2, 1);
-    const std::string institution = GetStringValueNoCheck(3, k_toEnd, 1);
+    Field({0, 2}); // not kept
+    const std::string institution = FieldNoCheck({3, k_toEnd});
     if (!institution.empty())
       techFileData.AddTechData(HvDatTechData(k_institutionKey, institution));
 
     ReadLine();
-    techFileData.AddTechData(HvDatTechData(k_investigatorKey, GetStringValue(0, 40, 1)));
-    GetStringValueNoCheck(49, k_toEnd, 1);
+    // The project after the investigator, from column 49, is not kept.
+    techFileData.AddTechData(HvDatTechData(k_investigatorKey, Field({0, 40})));
 
     ReadLine();
     while (NextCharacterIs(HvDfa_k_dataTypeTag[0]))
@@ -272,11 +288,11 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadFileHeader()
     if (NextCharacterIs(HvDfa_k_commentTag[0]))
     {
       ReadLine();
-      comment = GetStringValueNoCheck(7, k_toEnd, 1);
+      comment = FieldNoCheck({7, k_toEnd});
       while (!CheckEof() && peek() != HvDfa_k_starTag[0])
       {
         ReadLine();
-        const std::string text = GetStringValueNoCheck(0, k_toEnd, 1);
+        const std::string text = FieldNoCheck({0, k_toEnd});
         if (comment.empty())
           comment = text;
         else
@@ -301,10 +317,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     for (int i = 1; i <= parameterCount; ++i)
     {
       ReadLine();
-      seriesData.AddTechData(
-          HvDatTechData(k_serieParametersKey, GetStringValue(layout.code.column, layout.code.width, 1), i));
-      seriesData.AddTechData(HvDatTechData(
-          k_serieDefValuesKey, GetStringValue(layout.defaultValue.column, layout.defaultValue.width, 1), i));
+      seriesData.AddTechData(HvDatTechData(k_serieParametersKey, Field(layout.code), i));
+      seriesData.AddTechData(HvDatTechData(k_serieDefValuesKey, Field(layout.defaultValue), i));
     }
 
     // Global quality, DC HISTORY and its neighbour, DM HISTORY and its neighbour, COMMENT and
@@ -317,7 +331,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     ReadLine(); // EDATE line
     // A blank letter or flag field has no character to take.
     auto character = [&](unsigned int column) {
-      const std::string field = GetStringValue(column, 1, 1);
+      const std::string field = Field({column, 1});
       if (field.empty())
         k_unit.Fail(k_system, __LINE__, k_emptyField, LineComplement(HvStcTools_ToString(int(column), "%d")));
       return field[0];
@@ -336,22 +350,20 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     const char second = character(k_positionFlagColumns[1]);
     // The worse of the two; the second when they rank equal.
     const char positionQuality = HvDatQualityRank(first) > HvDatQualityRank(second) ? first : second;
-    seriesData.AddTechData(HvDatTechData(k_positionQcKey, std::string(1, positionQuality)));
+    seriesData.AddTechData(HvDatTechData(k_positionQcKey, FlagText(positionQuality)));
 
     ReadLine(); // SENSOR DEPTH line
     const HvDfaField& depthField = HvDfa_k_sensorDepthField;
     const double depth = GetDoubleValue(depthField.column, depthField.width);
     // "nan" or "inf" would become the depth of every record of the series.
     if (!std::isfinite(depth))
-      k_unit.Fail(k_system, __LINE__, k_notANumber,
-                  LineComplement(GetStringValue(depthField.column, depthField.width, 1)));
+      k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(Field(depthField)));
     if (!FitsFloat(depth))
-      k_unit.Fail(k_system, __LINE__, k_beyondFloat,
-                  LineComplement(GetStringValue(depthField.column, depthField.width, 1)));
+      k_unit.Fail(k_system, __LINE__, k_beyondFloat, LineComplement(Field(depthField)));
     seriesData.AddTechData(HvDatTechData(k_depthKey, depth));
     // The first of the sensor depth's flags.
     seriesData.AddTechData(
-        HvDatTechData(k_depthQcKey, std::string(1, character(HvDfa_k_sensorDepthLineLayout.flags.column))));
+        HvDatTechData(k_depthQcKey, FlagText(character(HvDfa_k_sensorDepthLineLayout.flags.column))));
 
     ReadLine(); // DURATION line
     ReadLine(); // SAMPLING RATE line

@@ -106,6 +106,8 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {10, 20, "-100", {{10, 10610, ""}}},
       {10, 20, "9999", {}},                 // a missing time of day is not checked
       {10, 20, "2575", {}},                 // hours and minutes are not limited to a day
+      {10, 20, "-160", {}},                 // an hour back and sixty minutes on: the day's start
+      {10, 20, "00-5", {{10, 10610, ""}}},  // minutes alone before the day
       {10, 29, "X", {{10, 10611, ""}}},
       {10, 30, "91", {{10, 10611, ""}}},
       {10, 33, "60.00", {{10, 10611, ""}}},
@@ -305,6 +307,14 @@ TEST_F(HvDfaMedatlasCheckTest, HeaderVariants)
   const auto blanks = Check(Join(lines));
   EXPECT_FALSE(blanks.failed) << testing::PrintToString(blanks.messages);
   EXPECT_EQ(blanks.deviations, std::vector<std::string>());
+
+  // A series without data lines.
+  lines = HvDfaTest::TwoSeries();
+  Patch(lines, 11, 31, "    0");
+  lines.erase(lines.begin() + (33 - 1), lines.begin() + 34);
+  const auto noData = Check(Join(lines));
+  EXPECT_FALSE(noData.failed) << testing::PrintToString(noData.messages);
+  EXPECT_EQ(noData.deviations, std::vector<std::string>());
 
   // A series COMMENT line directly followed by the ADDITIONAL INFORMATION line.
   lines = HvDfaTest::TwoSeries();

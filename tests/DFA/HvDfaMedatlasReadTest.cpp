@@ -236,6 +236,36 @@ TEST_F(HvDfaMedatlasReadTest, ParameterCodesAreTakenWithoutTheirBlanks)
             (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 SAL=38.1/1 DEPH=10/1"}));
 }
 
+TEST_F(HvDfaMedatlasReadTest, AValueParameterBeforeTheDateAndTime)
+{
+  // TEMP as the first parameter of the first series: its word and flag come first.
+  Lines lines = Slice(HvDfaTest::TwoSeries(), 1, 35);
+  const std::string temp = lines[16 - 1];
+  lines.erase(lines.begin() + (16 - 1));
+  lines.insert(lines.begin() + (12 - 1), temp);
+  lines[33 - 1] = "13.50 01 06 1995 120000 38.10 411111";
+  lines[34 - 1] = "-99.9 01 06 1995 130000 38.20 111111";
+  ReadRun run;
+  Read(Join(lines), run);
+  ASSERT_FALSE(run.failed) << testing::PrintToString(run.texts);
+  EXPECT_EQ(Describe(run), (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/4 PSAL=38.1/1 DEPH=10/1",
+                                  "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 PSAL=38.2/1 DEPH=10/1"}));
+}
+
+TEST_F(HvDfaMedatlasReadTest, ASeriesWithoutDataLines)
+{
+  // The first series announces no data line and holds none: only the second gives profiles.
+  Lines lines = HvDfaTest::TwoSeries();
+  Patch(lines, 11, 31, "    0");
+  lines.erase(lines.begin() + (33 - 1), lines.begin() + 34);
+  ReadRun run;
+  Read(Join(lines), run);
+  ASSERT_FALSE(run.failed) << testing::PrintToString(run.texts);
+  EXPECT_EQ(Describe(run), (Texts{"1995-06-01 12:00:00 1 (43.2700 7.8700 4)", "  L2 TEMP=12.9/2 DEPH=20/2",
+                                  "1995-06-03 00:00:00 1 (43.2700 7.8700 4)",
+                                  "1995-06-01 13:00:00 2 (43.2700 7.8700 4)", "  L2 TEMP=12.8/4 DEPH=20/2"}));
+}
+
 TEST_F(HvDfaMedatlasReadTest, PositionQualityIsTheWorseOfTwoEdateFlags)
 {
   // Flags at columns 76 and 77 of the EDATE line; equal ranks take the one at 77.
@@ -381,6 +411,9 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
   Lines oneSerie = Slice(all, 1, HvDfaTest::k_secondSerieLine - 1);
   oneSerie.erase(oneSerie.begin() + (28 - 1), oneSerie.begin() + 29);
   const std::string withoutDurationAndRate = Join(oneSerie);
+  oneSerie = Slice(all, 1, HvDfaTest::k_secondSerieLine - 1);
+  oneSerie.erase(oneSerie.begin() + (23 - 1), oneSerie.begin() + 24);
+  const std::string withoutComment = Join(oneSerie);
   Lines noAdditional = all;
   Patch(noAdditional, 50, 1, "ADDITIONAL INFORMATION - TIME_SERIES");
   const Case cases[] = {
@@ -426,6 +459,8 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
       {"no closing line", noFinalLineFeed.substr(0, noFinalLineFeed.size() - 1), {3118, 3119, 10604, 10600}, ""},
       {"no ADDITIONAL INFORMATION", Join(noAdditional), {3118, 3119, 10603, 10600}, ""},
       // The header's fields read with check and not kept still need their room.
+      {"line 1 ending in the middle of its text", replaced(1, all[0].substr(0, 40)),
+       {3112, 3113, 3114, 3103, 10602, 10600}, "32 (line : 1)"},
       {"line 1 too short for the ship code", replaced(1, all[0].substr(0, 47)), {3111, 3113, 3114, 3103, 10602, 10600},
        "48 (line : 1)"},
       {"line 1 ending with the ship code", replaced(1, all[0].substr(0, 53)), {3111, 3113, 3114, 3103, 10602, 10600},
@@ -434,6 +469,9 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
       // The two lines after SENSOR DEPTH are taken as they come: without the DURATION and
       // SAMPLING RATE lines, the SURFACE SAMPLES line is passed and the walk ends the file.
       {"no DURATION and SAMPLING RATE lines", withoutDurationAndRate, {3118, 3119, 10603, 10600}, ""},
+      // Likewise the seven lines after the parameters: without the COMMENT line and its comment,
+      // the ADDITIONAL INFORMATION line is passed.
+      {"no series COMMENT line", withoutComment, {3118, 3119, 10603, 10600}, ""},
   };
   for (const Case& c : cases)
   {
