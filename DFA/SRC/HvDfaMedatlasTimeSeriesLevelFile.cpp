@@ -228,7 +228,7 @@ bool HvDfaMedatlasTimeSeriesLevelFile::ParseReal(std::string_view word, double& 
 {
   if (word.empty())
     return false; // no-mutate: the words of a line are never empty
-  std::size_t used = 0;
+  std::size_t used = 0;     // no-mutate: ParseDouble sets it on every road
   bool outOfRange = false; // no-mutate: ParseDouble sets it on every road
   value = ParseDouble(word, used, outOfRange);
   return used > 0 && WholeWord(word, used) && !outOfRange && std::isfinite(value);
@@ -419,7 +419,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::SerieColumns::MakeMeasureCodes()
   measureCodes = std::vector<HvDatCode>(codes.begin(), codes.end());
   // A record holds at most one measure per value parameter (fewer when a code repeats) and the
   // depth: the capacity of every record of the series.
-  const auto valueParameters = std::count(isDateTime.begin(), isDateTime.end(), false);
+  const auto valueParameters = std::count(isDateTime.begin(), isDateTime.end(), false); // no-mutate: a capacity only
   measureCount = static_cast<int>(valueParameters) + 1; // no-mutate: a capacity only
 }
 
@@ -479,7 +479,7 @@ HvPltTime HvDfaMedatlasTimeSeriesLevelFile::DataLineDateTime(const SerieColumns&
   {
     const std::size_t k = columns.dateTime[j];
     if (words[k] == columns.defaults[k])
-      missing = true;
+      missing = true; // no-mutate: a date field left at 0 is no valid date, or the year 1900, before any time
     else if (!ParseInteger(words[k], dateFields[j]))
       k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(std::string(words[k])));
   }

@@ -178,6 +178,7 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {31, 0, "#", {{31, 10602, ""}}},
       {32, 0, "#", {{32, 10602, ""}}},
       {33, 30, "11x1y1", {{33, 10625, "11x1y1"}, {33, 10625, "11x1y1"}}},
+      {33, 30, "x11111", {{33, 10625, "x11111"}}},
       {55, 0, "#", {{55, 10602, ""}}},      // a line before SURFACE SAMPLES=
       // Every other field of the header lines at its column.
       {5, 41, "Availability:", {{5, 10605, "Availability="}}},
@@ -350,6 +351,11 @@ TEST_F(HvDfaMedatlasCheckTest, FailuresEndTheCheckAndKeepTheDeviationsFound)
   Lines negativeCount = HvDfaTest::TwoSeries();
   Patch(negativeCount, 38, 31, "   -3");
   Lines shortFileHeader = HvDfaTest::Slice(HvDfaTest::TwoSeries(), 1, 3);
+  // The walk to ADDITIONAL INFORMATION runs to the end of the file (the three data lines lack
+  // their "*"); the last line is long enough for the tag, which is missing there too.
+  Lines noAdditional = HvDfaTest::TwoSeries();
+  Patch(noAdditional, 50, 1, "ADDITIONAL INFORMATION - TIME_SERIES");
+  Patch(noAdditional, 62, 14, " OF THE SECOND SERIES, WITH A COMMENT");
   const Case cases[] = {
       {"empty file", "", {3111, 3113, 3114, 3103, 10605, 10601}, 0},
       {"short DATE line", Join(shortDate), {3111, 3113, 3114, 3103, 10606, 10601}, 1},
@@ -361,6 +367,7 @@ TEST_F(HvDfaMedatlasCheckTest, FailuresEndTheCheckAndKeepTheDeviationsFound)
       {"no SURFACE SAMPLES=", Join(noSurfaceSamples), {3112, 3113, 3114, 3103, 10606, 10601}, 3},
       {"no parameter", Join(noParameter), {10631, 10606, 10601}, 0},
       {"negative record line count", Join(negativeCount), {10632, 10606, 10601}, 0},
+      {"no ADDITIONAL INFORMATION", Join(noAdditional), {3118, 3119, 10606, 10601}, 4},
       {"file header cut after line 3", Join(shortFileHeader).substr(0, Join(shortFileHeader).size() - 1), {3118, 3119, 10605, 10601}, 0},
   };
   for (const Case& c : cases)

@@ -7,6 +7,8 @@
 
 #include "HvDatDefs.h"
 #include "HvDatLeveledRecord.h"
+#include "HvDatTechData.h"
+#include "HvDatTechDataList.h"
 #include "HvDfaMedatlasTestSupport.h"
 #include "HvStcCatManager.h"
 
@@ -145,10 +147,12 @@ TEST_F(HvDfaMedatlasReadTest, DateTimeAndQualitiesOfADataLine)
       // A date or time word at its default value: no date and time, never a made-up one.
       {"99 06 1995 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       {"01 06 1995 999999 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 9999 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       // The date-time quality is the worst flag of DAYX, MNTH, YEAR, TIME in "152340".
       {"01 06 1995 120000 13.50 38.10 114211", {"1995-06-01 12:00:00 4 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       {"01 06 1995 120000 13.50 38.10 412111", {"1995-06-01 12:00:00 4 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       {"01 06 1995 120000 13.50 38.10 312111", {"1995-06-01 12:00:00 3 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 120000 13.50 38.10 141111", {"1995-06-01 12:00:00 4 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       {"01 06 1995 120000 13.50 38.10 A9A911", {"1995-06-01 12:00:00 A (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       // A short flags word gives NUL, which ranks below every digit.
       {"01 06 1995 120000 13.50 38.10 11114", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/4 PSAL=38.1/NUL DEPH=10/1"}},
@@ -223,47 +227,47 @@ TEST_F(HvDfaMedatlasReadTest, RepeatedDateAndTimeParametersAreNeverMeasures)
   }
 }
 
-TEST_F(HvDfaMedatlasReadTest, ParameterCodesAreTakenWithoutTheirBlanks)
+TEST_F(HvDfaMedatlasReadTest, SeriesHeaderVariants)
 {
+  struct Case
+  {
+    std::string name;
+    Lines lines;
+    Texts expected;
+  };
+  const Lines all = HvDfaTest::TwoSeries();
   // A three-letter code in the four columns of the code field.
-  Lines lines = Slice(HvDfaTest::TwoSeries(), 1, 35);
-  Patch(lines, 17, 1, "SAL ");
-  ReadRun run;
-  Read(Join(lines), run);
-  ASSERT_FALSE(run.failed) << testing::PrintToString(run.texts);
-  ASSERT_FALSE(run.profiles.empty());
-  EXPECT_EQ(Describe(run.profiles[0]),
-            (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 SAL=38.1/1 DEPH=10/1"}));
-}
-
-TEST_F(HvDfaMedatlasReadTest, AValueParameterBeforeTheDateAndTime)
-{
+  Lines shortCode = Slice(all, 1, 35);
+  Patch(shortCode, 17, 1, "SAL ");
   // TEMP as the first parameter of the first series: its word and flag come first.
-  Lines lines = Slice(HvDfaTest::TwoSeries(), 1, 35);
-  const std::string temp = lines[16 - 1];
-  lines.erase(lines.begin() + (16 - 1));
-  lines.insert(lines.begin() + (12 - 1), temp);
-  lines[33 - 1] = "13.50 01 06 1995 120000 38.10 411111";
-  lines[34 - 1] = "-99.9 01 06 1995 130000 38.20 111111";
-  ReadRun run;
-  Read(Join(lines), run);
-  ASSERT_FALSE(run.failed) << testing::PrintToString(run.texts);
-  EXPECT_EQ(Describe(run), (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/4 PSAL=38.1/1 DEPH=10/1",
-                                  "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 PSAL=38.2/1 DEPH=10/1"}));
-}
-
-TEST_F(HvDfaMedatlasReadTest, ASeriesWithoutDataLines)
-{
+  Lines tempFirst = Slice(all, 1, 35);
+  tempFirst.erase(tempFirst.begin() + (16 - 1));
+  tempFirst.insert(tempFirst.begin() + (12 - 1), all[16 - 1]);
+  tempFirst[33 - 1] = "13.50 01 06 1995 120000 38.10 411111";
+  tempFirst[34 - 1] = "-99.9 01 06 1995 130000 38.20 111111";
   // The first series announces no data line and holds none: only the second gives profiles.
-  Lines lines = HvDfaTest::TwoSeries();
-  Patch(lines, 11, 31, "    0");
-  lines.erase(lines.begin() + (33 - 1), lines.begin() + 34);
-  ReadRun run;
-  Read(Join(lines), run);
-  ASSERT_FALSE(run.failed) << testing::PrintToString(run.texts);
-  EXPECT_EQ(Describe(run), (Texts{"1995-06-01 12:00:00 1 (43.2700 7.8700 4)", "  L2 TEMP=12.9/2 DEPH=20/2",
-                                  "1995-06-03 00:00:00 1 (43.2700 7.8700 4)",
-                                  "1995-06-01 13:00:00 2 (43.2700 7.8700 4)", "  L2 TEMP=12.8/4 DEPH=20/2"}));
+  Lines noData = all;
+  Patch(noData, 11, 31, "    0");
+  noData.erase(noData.begin() + (33 - 1), noData.begin() + 34);
+  const Case cases[] = {
+      {"short code", shortCode,
+       {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 SAL=38.1/1 DEPH=10/1",
+        "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.6/4 DEPH=10/1"}},
+      {"value parameter first", tempFirst,
+       {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/4 PSAL=38.1/1 DEPH=10/1",
+        "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 PSAL=38.2/1 DEPH=10/1"}},
+      {"no data line", noData,
+       {"1995-06-01 12:00:00 1 (43.2700 7.8700 4)", "  L2 TEMP=12.9/2 DEPH=20/2",
+        "1995-06-03 00:00:00 1 (43.2700 7.8700 4)", "1995-06-01 13:00:00 2 (43.2700 7.8700 4)",
+        "  L2 TEMP=12.8/4 DEPH=20/2"}},
+  };
+  for (const Case& c : cases)
+  {
+    ReadRun run;
+    Read(Join(c.lines), run);
+    ASSERT_FALSE(run.failed) << c.name << testing::PrintToString(run.texts);
+    EXPECT_EQ(Describe(run), c.expected) << c.name;
+  }
 }
 
 TEST_F(HvDfaMedatlasReadTest, PositionQualityIsTheWorseOfTwoEdateFlags)
@@ -338,6 +342,40 @@ TEST_F(HvDfaMedatlasReadTest, FileHeaderAlone)
   Read(Join(lines), tight);
   EXPECT_FALSE(tight.failed);
   EXPECT_EQ(Entries(tight.data).back(), "COMMENT=first");
+}
+
+// Taken profiles are the caller's alone: the reader lists none of them and finds none of them
+// again for a date and time.
+TEST_F(HvDfaMedatlasReadTest, TakenProfilesAreTheCallersAlone)
+{
+  HvTest::TempDir dir;
+  HvTest::WriteFile(dir.File("in.med"), Join(HvDfaTest::TwoSeries()));
+  HvDfaMedatlasTimeSeriesLevelFile file(dir.File("in.med"));
+  ReadRun seen;
+  ReadRun taken;
+  ReadRun made;
+  std::vector<HvDatProfile*> left{nullptr};
+  const HvTest::Output output = HvTest::Capture([&] {
+    file.Open(HvDfaAsciiLineFile_e_read);
+    file.ReadContent();
+    file.Close();
+    file.GetProfiles(seen.profiles);
+    file.TakeProfiles(taken.profiles);
+    file.GetProfiles(left);
+
+    HvDatTechDataList serie;
+    serie.AddTechData(HvDatTechData("LATITUDE", 10.0));
+    serie.AddTechData(HvDatTechData("LONGITUDE", 20.0));
+    serie.AddTechData(HvDatTechData("POSITION_QC", std::string("2")));
+    file.GetProfile(taken.profiles.at(0)->GetDateTime(), '3', serie);
+    file.GetProfiles(made.profiles);
+  });
+  EXPECT_EQ(output.err, "");
+  EXPECT_EQ(taken.profiles, seen.profiles);
+  seen.profiles.clear(); // owned once, by the taken list
+  EXPECT_TRUE(left.empty());
+  EXPECT_EQ(Describe(taken), k_twoSeriesProfiles);
+  EXPECT_EQ(Describe(made), (Texts{"1995-06-01 12:00:00 3 (10.0000 20.0000 2)"}));
 }
 
 // A second read with the same reader, of another file, gives that file's data only; the
