@@ -335,13 +335,14 @@ TEST_F(HvDfaMedatlasReadTest, FileHeaderAlone)
   EXPECT_TRUE(comment.profiles.empty());
   EXPECT_EQ(Entries(comment.data), (Texts{"SHIP_CODE=35A3", "INVESTIGATOR=KIM SAMPLE", "COMMENT=first\nsecond\n"}));
 
-  // The comment's text starts right after its tag.
-  lines = Slice(all, 1, 7);
+  // The comment's text starts right after its tag, that of a further line at its first column.
+  lines = Slice(all, 1, 8);
   lines[7 - 1] = "COMMENTfirst";
+  lines[8 - 1] = "second";
   ReadRun tight;
   Read(Join(lines), tight);
   EXPECT_FALSE(tight.failed);
-  EXPECT_EQ(Entries(tight.data).back(), "COMMENT=first");
+  EXPECT_EQ(Entries(tight.data).back(), "COMMENT=first\nsecond");
 }
 
 // Taken profiles are the caller's alone: the reader lists none of them and finds none of them
