@@ -119,6 +119,9 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {10, 60, "  9999", {{10, 10613, "9999"}}},
       {10, 60, " 99999", {{10, 10613, "99999"}}},
       {10, 60, "  9998", {}},
+      {10, 60, "9999  ", {{10, 10613, "9999"}}}, // the whole field, wherever the digits stand
+      {2, 3, "10", {}},                          // a month of two digits
+      {26, 7, "29022000", {}},                   // the day and the whole year of a leap day
       {10, 70, "1 2 ", {{10, 10615, ""}, {10, 10617, ""}}},
       {10, 70, "11x1", {{10, 10616, "x"}}},
       {10, 44, "-01", {{10, 10612, ""}}},   // degrees below 0
