@@ -479,7 +479,7 @@ HvPltTime HvDfaMedatlasTimeSeriesLevelFile::DataLineDateTime(const SerieColumns&
   {
     const std::size_t k = columns.dateTime[j];
     if (words[k] == columns.defaults[k])
-      missing = true; // no-mutate: a date field left at 0 is no valid date, or the year 1900, before any time
+      missing = true; // no-mutate: a date field left at 0 gives no time either (day 0, month 0, year 1900)
     else if (!ParseInteger(words[k], dateFields[j]))
       k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(std::string(words[k])));
   }
