@@ -10,110 +10,10 @@
 #include "HvDatTechDataList.h"
 #include "HvDatTechFileData.h"
 #include "HvDfaAsciiLineFile.h"
+#include "HvDfaMedatlasLayout.h"
 #include "HvDfaProfileIndex.h"
 #include "HvDfaQualityFlagCheck.h"
 #include "HvPltTime.h"
-
-// Fixed texts of the MEDATLAS time-series layout: the tags that stand at fixed columns, the
-// missing time of day, the quality ranking and the date and time parameters.
-inline constexpr char HvDfa_k_starTag[] = "*";
-inline constexpr char HvDfa_k_projectTag[] = "Project=";
-inline constexpr char HvDfa_k_regionalArchivingTag[] = "Regional Archiving=";
-inline constexpr char HvDfa_k_availabilityTag[] = "Availability=";
-inline constexpr char HvDfa_k_dataTypeTag[] = "Data Type=";
-inline constexpr char HvDfa_k_countTag[] = "n=";
-inline constexpr char HvDfa_k_qualityControlTag[] = "QC=";
-inline constexpr char HvDfa_k_commentTag[] = "COMMENT";
-inline constexpr char HvDfa_k_dateTag[] = "DATE=";
-inline constexpr char HvDfa_k_timeTag[] = "TIME=";
-inline constexpr char HvDfa_k_latitudeTag[] = "LAT=";
-inline constexpr char HvDfa_k_longitudeTag[] = "LON=";
-inline constexpr char HvDfa_k_depthTag[] = "DEPTH=";
-inline constexpr char HvDfa_k_nbParametersTag[] = "NB PARAMETERS=";
-inline constexpr char HvDfa_k_recordLinesTag[] = "RECORD LINES=";
-inline constexpr char HvDfa_k_defValueTag[] = "def.=";
-inline constexpr char HvDfa_k_globalProfileQualityFlagTag[] = "GLOBAL PROFILE QUALITY FLAG=";
-inline constexpr char HvDfa_k_globalParametersQcFlagsTag[] = "GLOBAL PARAMETERS QC FLAGS=";
-inline constexpr char HvDfa_k_dcHistoryTag[] = "DC HISTORY=";
-inline constexpr char HvDfa_k_dcHistoryOldTag[] = "DC HISTORY";
-inline constexpr char HvDfa_k_dmHistoryTag[] = "DM HISTORY=";
-inline constexpr char HvDfa_k_dmHistoryOldTag[] = "DM HISTORY";
-inline constexpr char HvDfa_k_additionalInformationTag[] = "ADDITIONAL INFORMATION - TIME SERIES";
-inline constexpr char HvDfa_k_edateTag[] = "EDATE=";
-inline constexpr char HvDfa_k_etimeTag[] = "ETIME=";
-inline constexpr char HvDfa_k_elatitudeTag[] = "ELAT=";
-inline constexpr char HvDfa_k_elongitudeTag[] = "ELON=";
-inline constexpr char HvDfa_k_edepthTag[] = "EDEPTH=";
-inline constexpr char HvDfa_k_sendorDepthTag[] = "SENSOR DEPTH=";
-inline constexpr char HvDfa_k_sendorDepthUnit[] = "(metre)";
-inline constexpr char HvDfa_k_distanceToBottonTag[] = "DISTANCE TO BOTTOM=";
-inline constexpr char HvDfa_k_distanceToBottonUnit[] = "(metre)";
-inline constexpr char HvDfa_k_durationTag[] = "DURATION=";
-inline constexpr char HvDfa_k_durationUnit[] = "(day)";
-inline constexpr char HvDfa_k_samplingRateTag[] = "SAMPLING RATE=";
-inline constexpr char HvDfa_k_samplingRateUnit[] = "(second)";
-inline constexpr char HvDfa_k_magneticDeclinationTag[] = "MAGNETIC DECLINATION=";
-inline constexpr char HvDfa_k_magneticDeclinationUnit[] = "(degree)";
-inline constexpr char HvDfa_k_surfaceSamplesTag[] = "SURFACE SAMPLES=";
-inline constexpr char HvDfa_k_eol[] = "\n";
-// The time field of a DATE or EDATE line when the time of day is missing.
-inline constexpr char HvDfa_k_missingTimeValue[] = "9999";
-// Quality flags from best to worst, the data model's ranking (HvDatQualityRank).
-inline constexpr const char* HvDfa_k_qualityOrder = HvApp_k_qualityOrder;
-inline constexpr char HvDfa_k_ppYearGf3Code[] = "YEAR";
-inline constexpr char HvDfa_k_ppYearLabel[] = "YEAR";
-inline constexpr char HvDfa_k_ppYearUnit[] = "yyyy";
-inline constexpr char HvDfa_k_ppMnthGf3Code[] = "MNTH";
-inline constexpr char HvDfa_k_ppMnthLabel[] = "MONTH";
-inline constexpr char HvDfa_k_ppMnthUnit[] = "mm";
-inline constexpr char HvDfa_k_ppDayxGf3Code[] = "DAYX";
-inline constexpr char HvDfa_k_ppDayxLabel[] = "DAY WITHIN MONTH";
-inline constexpr char HvDfa_k_ppDayxUnit[] = "dd";
-inline constexpr char HvDfa_k_ppTimeGf3Code[] = "TIME";
-inline constexpr char HvDfa_k_ppTimeLabel[] = "TIME WITHIN DAY";
-inline constexpr char HvDfa_k_ppTimeUnit[] = "hhmmss";
-
-// An angle on a DATE or EDATE line: the hemisphere letter at its column, the degrees right
-// after it, the minutes after a blank.
-struct HvDfaAngleLayout
-{
-  char hemispheres[3];
-  unsigned int degreeWidth;
-  int maxDegrees;
-
-  constexpr unsigned int DegreeColumn(unsigned int column) const { return column + 1; }
-  constexpr unsigned int MinuteColumn(unsigned int column) const { return column + degreeWidth + 2; }
-};
-inline constexpr HvDfaAngleLayout HvDfa_k_latitudeLayout = {"NS", 2, 90};
-inline constexpr HvDfaAngleLayout HvDfa_k_longitudeLayout = {"EW", 3, 180};
-
-// A field of a DATE or EDATE line that follows its tag: the tag, its column, the field's column.
-struct HvDfaTaggedField
-{
-  const char* tag;
-  unsigned int tagColumn;
-  unsigned int column;
-};
-
-// The DATE line and the EDATE line hold the same fields at other columns; the date tag stands
-// at column 1, the day, month and year at dayColumn, dayColumn + 2 and dayColumn + 4.
-struct HvDfaDateLineLayout
-{
-  const char* dateTag;
-  unsigned int dayColumn;
-  HvDfaTaggedField time;
-  HvDfaTaggedField latitude;
-  HvDfaTaggedField longitude;
-  HvDfaTaggedField depth;
-  unsigned int qualityTagColumn; // "QC="
-  unsigned int flagsColumn;      // the four flags
-};
-inline constexpr HvDfaDateLineLayout HvDfa_k_dateLineLayout = {
-    HvDfa_k_dateTag,  6, {HvDfa_k_timeTag, 15, 20}, {HvDfa_k_latitudeTag, 25, 29}, {HvDfa_k_longitudeTag, 39, 43},
-    {HvDfa_k_depthTag, 54, 60}, 67, 70};
-inline constexpr HvDfaDateLineLayout HvDfa_k_edateLineLayout = {
-    HvDfa_k_edateTag, 7, {HvDfa_k_etimeTag, 16, 22}, {HvDfa_k_elatitudeTag, 27, 32}, {HvDfa_k_elongitudeTag, 42, 47},
-    {HvDfa_k_edepthTag, 58, 65}, 72, 75};
 
 // A MEDATLAS time-series file: a file header, then one series per sensor level, each a header
 // and one data line per time step.
@@ -123,10 +23,8 @@ inline constexpr HvDfaDateLineLayout HvDfa_k_edateLineLayout = {
 // series that has a value at that time. The reader allocates the profiles and records and
 // never deletes them: whoever takes them with GetProfiles owns them.
 //
-// The layout checker (its own source file, HvDfaMedatlasTimeSeriesLevelFileCheck.cpp) walks the
-// whole file and appends one text per deviation from the layout to the caller's list; it stops
-// with an error only on a line too short for a field it must read, an early end of the file or
-// a failing service.
+// The layout check is the job of HvDfaMedatlasLayoutChecker, which walks the file with the
+// reader's own line access; CheckContent hands the file to it.
 class HvDfaMedatlasTimeSeriesLevelFile : public HvDfaAsciiLineFile
 {
 public:
@@ -147,13 +45,9 @@ public:
   // when there is none.
   HvDatProfile* GetProfile(const HvPltTime& dateTime, char quality, const HvDatTechDataList& seriesData);
 
-  // Layout check: the file must be open for reading at its first line.
+  // Layout check: the file must be open for reading at its first line. Appends one text per
+  // deviation from the layout to the list, also those found before a failure.
   void CheckContent(std::vector<std::string>& deviations);
-  void CheckFileHeader(std::vector<std::string>& deviations, std::string& fileReference);
-  void CheckSerieHeader(std::vector<std::string>& deviations, int& parameterCount, int& recordLineCount,
-                        const std::string& fileReference);
-  void CheckSerieDatas(std::vector<std::string>& deviations, int parameterCount, int recordLineCount);
-  void AddDeviation(std::vector<std::string>& deviations, int number, const std::string& argument) const;
 
 private:
   // How the data lines of one series are read (the reader's own).
@@ -167,26 +61,24 @@ private:
   void ReadDataLine(const SerieColumns& columns, const HvDatTechDataList& seriesData,
                     std::vector<std::string_view>& words);
   HvPltTime DataLineDateTime(const SerieColumns& columns, const std::vector<std::string_view>& words) const;
-  // Shared by the reader and the checker.
+  // Walking the file, shared by the reader and the checker.
+  friend class HvDfaMedatlasLayoutChecker;
+  // Non-zero when the next character of the file is that one (it is read and put back).
   int NextCharacterIs(char character);
+  // Skips the blanks and line ends after a series' closing line.
   void SkipToNextSerie();
+  // The parameter and data line counts of the current count line; counts that make no sense fail.
   void ReadCounts(int& parameterCount, int& recordLineCount);
+  // A field of the current line without the blanks at its ends, read with check (a line too
+  // short for it fails) or without (a line too short for it gives the empty text).
+  std::string Field(const HvDfaField& at) const;
+  std::string FieldNoCheck(const HvDfaField& at) const;
+  // The words of a line: runs of blanks separate them.
+  static void SplitWords(std::string_view line, std::vector<std::string_view>& words);
+  // Whether the tag stands at its column of the current line, read without check.
+  bool HoldsTag(const HvDfaTagAt& at) const;
 
-  // The checks of single fields of the current line.
-  void CheckStar(std::vector<std::string>& deviations);
-  void CheckTag(std::vector<std::string>& deviations, unsigned int column, const std::string& tag, int check = 1);
-  void CheckDate(std::vector<std::string>& deviations, unsigned int dayColumn, unsigned int monthColumn,
-                 unsigned int yearColumn, int number);
-  void CheckTime(std::vector<std::string>& deviations, unsigned int column);
-  void CheckAngle(std::vector<std::string>& deviations, unsigned int column, const HvDfaAngleLayout& angle,
-                  int number);
-  void CheckDateLine(std::vector<std::string>& deviations, const HvDfaDateLineLayout& layout);
-  void CheckDepth(std::vector<std::string>& deviations, unsigned int column);
-  void CheckFlags(std::vector<std::string>& deviations, unsigned int column, unsigned int count);
-  void CheckRunOfFlags(std::vector<std::string>& deviations, std::string_view flags, int count, int number);
-  void CheckDefaultValue(std::vector<std::string>& deviations);
-  void CheckLabelAndUnit(std::vector<std::string>& deviations);
-
+  // The date and time parameters, registered by the layout check; the reader does not use them.
   HvDatPhysicalParameterList physicalParameters;
   HvDatTechFileData techFileData;
   std::vector<HvDatProfile*> profiles;

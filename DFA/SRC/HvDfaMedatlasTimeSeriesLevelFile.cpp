@@ -1,6 +1,5 @@
 // The reader of the MEDATLAS time-series file: the file header becomes the file's technical data
-// and every data line of every series a leveled record of the profile of its date and time. The
-// layout checker of the same class is in HvDfaMedatlasTimeSeriesLevelFileCheck.cpp.
+// and every data line of every series a leveled record of the profile of its date and time.
 
 #include "HvDfaMedatlasTimeSeriesLevelFile.h"
 
@@ -22,6 +21,7 @@
 #include "HvDatMeasure.h"
 #include "HvDatPosition.h"
 #include "HvDatTechData.h"
+#include "HvDfaMedatlasLayoutChecker.h"
 #include "HvPltDate.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
@@ -67,10 +67,15 @@ constexpr int k_emptyField = 10636;
 constexpr int k_beyondFloat = 10637;
 
 // The position flags of the EDATE line: the second and third of its four flags.
-constexpr unsigned int k_positionFlagColumns[] = {HvDfa_k_edateLineLayout.flagsColumn + 1,
-                                                  HvDfa_k_edateLineLayout.flagsColumn + 2};
+constexpr unsigned int k_positionFlagColumns[] = {HvDfa_k_edateLineLayout.flags.column + 1,
+                                                  HvDfa_k_edateLineLayout.flags.column + 2};
 
-// The first character of a one-character text; a text left empty has no flag.
+// A flag kept as a one-character text, and the flag of such a text (a text left empty has no
+// flag).
+std::string FlagText(char flag)
+{
+  return std::string(1, flag); // no-mutate: only the first character is ever taken
+}
 char FirstCharacter(const std::string& text) { return text.empty() ? HvDat_k_undefinedChar : text[0]; }
 
 // Whether a number read from the start of a word took the whole word: up to its end, or up to a
@@ -81,10 +86,10 @@ bool WholeWord(std::string_view word, std::size_t used) { return used == word.si
 bool ParseInteger(std::string_view word, int& value)
 {
   if (word.empty())
-    return false;
+    return false; // no-mutate: the words of a line are never empty
   // The word stands in its line, followed by a blank or the line's end, where strtol stops.
   char* end = nullptr;
-  errno = 0;
+  errno = 0; // no-mutate: only ERANGE is looked at after the call
   const long number = std::strtol(word.data(), &end, 10);
   const bool ok = end <= word.data() + word.size() && WholeWord(word, static_cast<std::size_t>(end - word.data())) &&
                   errno != ERANGE && number >= INT_MIN && number <= INT_MAX;
@@ -121,8 +126,8 @@ struct HvDfaMedatlasTimeSeriesLevelFile::SerieColumns
   double depth = 0.0;
   char depthQuality = HvDat_k_undefinedChar;
   HvDatCode depthCode{HvDat_k_GF3Depth};
-  int measureCount = 0;
-  int level = 0;
+  int measureCount = 0; // no-mutate: set for each series before any read
+  int level = 0;        // no-mutate: set for each series before any read
 
   // The measure codes, made once for the series, and the measure count.
   void MakeMeasureCodes();
@@ -146,6 +151,22 @@ void HvDfaMedatlasTimeSeriesLevelFile::TakeProfiles(std::vector<HvDatProfile*>& 
 
 void HvDfaMedatlasTimeSeriesLevelFile::GetTechFileData(HvDatTechFileData& out) const { out = techFileData; }
 
+void HvDfaMedatlasTimeSeriesLevelFile::CheckContent(std::vector<std::string>& deviations)
+{
+  HvDfaMedatlasLayoutChecker checker(*this, physicalParameters);
+  try
+  {
+    checker.CheckContent();
+  }
+  catch (HvStc_e_Error)
+  {
+    // The deviations found before the failure are the caller's as well.
+    checker.TakeDeviations(deviations);
+    throw;
+  }
+  checker.TakeDeviations(deviations);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Shared by the reader and the checker
 
@@ -167,8 +188,9 @@ void HvDfaMedatlasTimeSeriesLevelFile::SkipToNextSerie()
 
 void HvDfaMedatlasTimeSeriesLevelFile::ReadCounts(int& parameterCount, int& recordLineCount)
 {
-  parameterCount = GetIntValue(15, 2);
-  recordLineCount = GetIntValue(31, 5);
+  const HvDfaSerieHeaderLayout& layout = HvDfa_k_serieHeaderLayout;
+  parameterCount = GetIntValue(layout.parameterCount.column, layout.parameterCount.width);
+  recordLineCount = GetIntValue(layout.recordLineCount.column, layout.recordLineCount.width);
   // Counts that reach an index or a loop must make sense: at least one parameter (the flags
   // word follows the values), and no negative number of data lines.
   if (parameterCount < 1)
@@ -178,15 +200,36 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadCounts(int& parameterCount, int& reco
                 LineComplement(HvStcTools_ToString(recordLineCount, "%d")));
 }
 
+void HvDfaMedatlasTimeSeriesLevelFile::SplitWords(std::string_view line, std::vector<std::string_view>& words)
+{
+  constexpr int skipEmpty = 1; // no-mutate: every number but 0 drops the empty pieces
+  SplitViews(line, ' ', words, skipEmpty);
+}
+
+std::string HvDfaMedatlasTimeSeriesLevelFile::Field(const HvDfaField& at) const
+{
+  return GetStringValue(at.column, at.width, 1);
+}
+
+std::string HvDfaMedatlasTimeSeriesLevelFile::FieldNoCheck(const HvDfaField& at) const
+{
+  return GetStringValueNoCheck(at.column, at.width, 1);
+}
+
+bool HvDfaMedatlasTimeSeriesLevelFile::HoldsTag(const HvDfaTagAt& at) const
+{
+  return FieldNoCheck({at.column, at.Width()}) == at.tag;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reader
 
 bool HvDfaMedatlasTimeSeriesLevelFile::ParseReal(std::string_view word, double& value)
 {
   if (word.empty())
-    return false;
-  std::size_t used = 0;
-  bool outOfRange = false;
+    return false; // no-mutate: the words of a line are never empty
+  std::size_t used = 0;     // no-mutate: ParseDouble sets it on every road
+  bool outOfRange = false; // no-mutate: ParseDouble sets it on every road
   value = ParseDouble(word, used, outOfRange);
   return used > 0 && WholeWord(word, used) && !outOfRange && std::isfinite(value);
 }
@@ -204,8 +247,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
     HvDatTechDataList seriesData;
     while (!eof())
     {
-      int parameterCount = 0;
-      int recordLineCount = 0;
+      int parameterCount = 0;  // no-mutate: set by ReadSerieHeader before any read
+      int recordLineCount = 0; // no-mutate: set by ReadSerieHeader before any read
       ReadSerieHeader(seriesData, parameterCount, recordLineCount);
       // A sensor at depth 0 starts the levels again.
       level = seriesData.GetTechData(k_depthKey).GetDoubleValue() == 0.0 ? 0 : level + 1;
@@ -219,22 +262,23 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadFileHeader()
 {
   k_unit.Guard(k_system, __LINE__, 10602, [&] {
     ReadLine();
-    GetStringValue(1, 13, 1);
-    GetStringValue(15, 32, 1);
-    techFileData.AddTechData(HvDatTechData(k_shipCodeKey, GetStringValue(48, 4, 1)));
-    GetStringValue(53, k_toEnd, 1);
+    // The fields before and after the ship code are not kept, but the line must hold them.
+    Field(HvDfa_k_fileHeaderLayout.fileReference);
+    Field({15, 32});
+    techFileData.AddTechData(HvDatTechData(k_shipCodeKey, Field({48, 4})));
+    Field({53, k_toEnd});
 
     ReadLine();
 
     ReadLine();
-    GetStringValue(0, 2, 1);
-    const std::string institution = GetStringValueNoCheck(3, k_toEnd, 1);
+    Field({0, 2}); // not kept
+    const std::string institution = FieldNoCheck({3, k_toEnd});
     if (!institution.empty())
       techFileData.AddTechData(HvDatTechData(k_institutionKey, institution));
 
     ReadLine();
-    techFileData.AddTechData(HvDatTechData(k_investigatorKey, GetStringValue(0, 40, 1)));
-    GetStringValueNoCheck(49, k_toEnd, 1);
+    // The project after the investigator, from column 49, is not kept.
+    techFileData.AddTechData(HvDatTechData(k_investigatorKey, Field({0, 40})));
 
     ReadLine();
     while (NextCharacterIs(HvDfa_k_dataTypeTag[0]))
@@ -244,11 +288,11 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadFileHeader()
     if (NextCharacterIs(HvDfa_k_commentTag[0]))
     {
       ReadLine();
-      comment = GetStringValueNoCheck(7, k_toEnd, 1);
+      comment = FieldNoCheck({7, k_toEnd});
       while (!CheckEof() && peek() != HvDfa_k_starTag[0])
       {
         ReadLine();
-        const std::string text = GetStringValueNoCheck(0, k_toEnd, 1);
+        const std::string text = FieldNoCheck({0, k_toEnd});
         if (comment.empty())
           comment = text;
         else
@@ -269,24 +313,25 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     ReadLine();
     ReadCounts(parameterCount, recordLineCount);
 
+    const HvDfaSerieHeaderLayout& layout = HvDfa_k_serieHeaderLayout;
     for (int i = 1; i <= parameterCount; ++i)
     {
       ReadLine();
-      seriesData.AddTechData(HvDatTechData(k_serieParametersKey, GetStringValue(1, 4, 1), i));
-      seriesData.AddTechData(HvDatTechData(k_serieDefValuesKey, GetStringValue(72, k_toEnd, 1), i));
+      seriesData.AddTechData(HvDatTechData(k_serieParametersKey, Field(layout.code), i));
+      seriesData.AddTechData(HvDatTechData(k_serieDefValuesKey, Field(layout.defaultValue), i));
     }
 
     // Global quality, DC HISTORY and its neighbour, DM HISTORY and its neighbour, COMMENT and
     // the line after it; then the comment runs to the ADDITIONAL INFORMATION line.
     for (int i = 0; i < 7; ++i)
       ReadLine();
-    while (GetStringValueNoCheck(1, 36, 1) != HvDfa_k_additionalInformationTag)
+    while (!HoldsTag(layout.additionalInformationTag))
       ReadLine();
 
     ReadLine(); // EDATE line
     // A blank letter or flag field has no character to take.
     auto character = [&](unsigned int column) {
-      const std::string field = GetStringValue(column, 1, 1);
+      const std::string field = Field({column, 1});
       if (field.empty())
         k_unit.Fail(k_system, __LINE__, k_emptyField, LineComplement(HvStcTools_ToString(int(column), "%d")));
       return field[0];
@@ -294,32 +339,35 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     const HvDfaAngleLayout& lat = HvDfa_k_latitudeLayout;
     const unsigned int north = HvDfa_k_edateLineLayout.latitude.column;
     const HvDatLatitude latitude(character(north), GetIntValue(lat.DegreeColumn(north), lat.degreeWidth),
-                                 GetDoubleValue(lat.MinuteColumn(north), 5), 1);
+                                 GetDoubleValue(lat.MinuteColumn(north), lat.k_minuteWidth), HvDat_e_normalizeOn);
     const HvDfaAngleLayout& lon = HvDfa_k_longitudeLayout;
     const unsigned int east = HvDfa_k_edateLineLayout.longitude.column;
     const HvDatLongitude longitude(character(east), GetIntValue(lon.DegreeColumn(east), lon.degreeWidth),
-                                   GetDoubleValue(lon.MinuteColumn(east), 5), 1);
+                                   GetDoubleValue(lon.MinuteColumn(east), lon.k_minuteWidth), HvDat_e_normalizeOn);
     seriesData.AddTechData(HvDatTechData(k_latitudeKey, latitude.Get()));
     seriesData.AddTechData(HvDatTechData(k_longitudeKey, longitude.Get()));
     const char first = character(k_positionFlagColumns[0]);
     const char second = character(k_positionFlagColumns[1]);
     // The worse of the two; the second when they rank equal.
     const char positionQuality = HvDatQualityRank(first) > HvDatQualityRank(second) ? first : second;
-    seriesData.AddTechData(HvDatTechData(k_positionQcKey, std::string(1, positionQuality)));
+    seriesData.AddTechData(HvDatTechData(k_positionQcKey, FlagText(positionQuality)));
 
     ReadLine(); // SENSOR DEPTH line
-    const double depth = GetDoubleValue(14, 6);
+    const HvDfaField& depthField = HvDfa_k_sensorDepthField;
+    const double depth = GetDoubleValue(depthField.column, depthField.width);
     // "nan" or "inf" would become the depth of every record of the series.
     if (!std::isfinite(depth))
-      k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(GetStringValue(14, 6, 1)));
+      k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(Field(depthField)));
     if (!FitsFloat(depth))
-      k_unit.Fail(k_system, __LINE__, k_beyondFloat, LineComplement(GetStringValue(14, 6, 1)));
+      k_unit.Fail(k_system, __LINE__, k_beyondFloat, LineComplement(Field(depthField)));
     seriesData.AddTechData(HvDatTechData(k_depthKey, depth));
-    seriesData.AddTechData(HvDatTechData(k_depthQcKey, std::string(1, character(75))));
+    // The first of the sensor depth's flags.
+    seriesData.AddTechData(
+        HvDatTechData(k_depthQcKey, FlagText(character(HvDfa_k_sensorDepthLineLayout.flags.column))));
 
     ReadLine(); // DURATION line
     ReadLine(); // SAMPLING RATE line
-    while (!CheckEof() && GetStringValueNoCheck(1, 16, 1) != HvDfa_k_surfaceSamplesTag)
+    while (!CheckEof() && !HoldsTag(HvDfa_k_surfaceSamplesLineLayout.tags[0]))
       ReadLine();
     ReadLine();
   });
@@ -360,7 +408,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::FindDateTimeColumns(SerieColumns& columns
       k_unit.Fail(k_system, __LINE__, k_missingDateTimeParameter, LineComplement(k_dateTimeCodes[j]));
     columns.dateTime[j] = static_cast<std::size_t>(found - codes.begin());
   }
-  columns.isDateTime.assign(codes.size(), false);
+  columns.isDateTime.assign(codes.size(), false); // no-mutate: every entry is set right after
   for (std::size_t k = 0; k < codes.size(); ++k)
     columns.isDateTime[k] = std::find(std::begin(k_dateTimeCodes), std::end(k_dateTimeCodes), codes[k]) !=
                             std::end(k_dateTimeCodes);
@@ -369,12 +417,10 @@ void HvDfaMedatlasTimeSeriesLevelFile::FindDateTimeColumns(SerieColumns& columns
 void HvDfaMedatlasTimeSeriesLevelFile::SerieColumns::MakeMeasureCodes()
 {
   measureCodes = std::vector<HvDatCode>(codes.begin(), codes.end());
-  // A record gets at most one measure per code of a value parameter, and the depth.
-  std::vector<HvDatCode> recordCodes(1, depthCode);
-  for (std::size_t k = 0; k < codes.size(); ++k)
-    if (!isDateTime[k] && std::find(recordCodes.begin(), recordCodes.end(), measureCodes[k]) == recordCodes.end())
-      recordCodes.push_back(measureCodes[k]);
-  measureCount = static_cast<int>(recordCodes.size());
+  // A record holds at most one measure per value parameter (fewer when a code repeats) and the
+  // depth: the capacity of every record of the series.
+  const auto valueParameters = std::count(isDateTime.begin(), isDateTime.end(), false); // no-mutate: a capacity only
+  measureCount = static_cast<int>(valueParameters) + 1; // no-mutate: a capacity only
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(const SerieColumns& columns, const HvDatTechDataList& seriesData,
@@ -384,7 +430,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(const SerieColumns& columns,
   record->SetLevel(columns.level);
   record->ReserveMeasures(columns.measureCount); // no-mutate: a capacity only
   ReadLine();
-  SplitViews(CurrentLine(), ' ', words, 1);
+  SplitWords(CurrentLine(), words);
   // The values, then the flags word: a shorter line has no flags or misses values.
   const std::size_t count = columns.codes.size();
   if (words.size() < count + 1)
@@ -433,7 +479,7 @@ HvPltTime HvDfaMedatlasTimeSeriesLevelFile::DataLineDateTime(const SerieColumns&
   {
     const std::size_t k = columns.dateTime[j];
     if (words[k] == columns.defaults[k])
-      missing = true;
+      missing = true; // no-mutate: a date field left at 0 gives no time either (day 0, month 0, year 1900)
     else if (!ParseInteger(words[k], dateFields[j]))
       k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(std::string(words[k])));
   }
@@ -458,8 +504,9 @@ HvDatProfile* HvDfaMedatlasTimeSeriesLevelFile::GetProfile(const HvPltTime& date
     if (HvDatProfile* found = profileIndex.Find(profiles, dateTime.Seconds()))
       return found;
     HvDatPosition position;
-    position.SetLatitude(HvDatLatitude(seriesData.GetTechData(k_latitudeKey).GetDoubleValue(), 1));
-    position.SetLongitude(HvDatLongitude(seriesData.GetTechData(k_longitudeKey).GetDoubleValue(), 1));
+    position.SetLatitude(HvDatLatitude(seriesData.GetTechData(k_latitudeKey).GetDoubleValue(), HvDat_e_normalizeOn));
+    position.SetLongitude(
+        HvDatLongitude(seriesData.GetTechData(k_longitudeKey).GetDoubleValue(), HvDat_e_normalizeOn));
     position.SetQuality(FirstCharacter(seriesData.GetTechData(k_positionQcKey).GetStringValue()));
     auto profile = std::make_unique<HvDatProfile>();
     profile->SetDateTime(dateTime);

@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "HvDatPhysicalParameter.h"
+#include "HvDatPhysicalParameterList.h"
+#include "HvDfaMedatlasLayoutChecker.h"
 #include "HvDfaMedatlasTestSupport.h"
 #include "HvStcCatManager.h"
 #include "HvStcTools.h"
@@ -103,6 +106,8 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {10, 20, "-100", {{10, 10610, ""}}},
       {10, 20, "9999", {}},                 // a missing time of day is not checked
       {10, 20, "2575", {}},                 // hours and minutes are not limited to a day
+      {10, 20, "-160", {}},                 // an hour back and sixty minutes on: the day's start
+      {10, 20, "00-5", {{10, 10610, ""}}},  // minutes alone before the day
       {10, 29, "X", {{10, 10611, ""}}},
       {10, 30, "91", {{10, 10611, ""}}},
       {10, 33, "60.00", {{10, 10611, ""}}},
@@ -114,6 +119,9 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {10, 60, "  9999", {{10, 10613, "9999"}}},
       {10, 60, " 99999", {{10, 10613, "99999"}}},
       {10, 60, "  9998", {}},
+      {10, 60, "9999  ", {{10, 10613, "9999"}}}, // the whole field, wherever the digits stand
+      {2, 3, "10", {}},                          // a month of two digits
+      {26, 7, "29022000", {}},                   // the day and the whole year of a leap day
       {10, 70, "1 2 ", {{10, 10615, ""}, {10, 10617, ""}}},
       {10, 70, "11x1", {{10, 10616, "x"}}},
       {10, 44, "-01", {{10, 10612, ""}}},   // degrees below 0
@@ -133,6 +141,7 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {18, 29, "A", {{18, 10622, "A"}}},
       {18, 31, "GLOBAL PARAMETER  QC FLAGS=", {{18, 10605, "GLOBAL PARAMETERS QC FLAGS="}}},
       {18, 58, "1A1B11", {{18, 10623, "1A1B11"}, {18, 10623, "1A1B11"}}},
+      {18, 58, " 1111 ", {{18, 10623, "1111"}, {18, 10623, "1111"}}}, // the flags stripped, then counted
       {19, 1, "DX", {{19, 10605, "DC HISTORY"}}},
       {20, 0, " ", {{20, 10602, ""}}},
       {24, 0, " ", {{24, 10602, ""}}},      // a comment line of the series
@@ -172,7 +181,42 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {31, 0, "#", {{31, 10602, ""}}},
       {32, 0, "#", {{32, 10602, ""}}},
       {33, 30, "11x1y1", {{33, 10625, "11x1y1"}, {33, 10625, "11x1y1"}}},
+      {33, 30, "x11111", {{33, 10625, "x11111"}}},
       {55, 0, "#", {{55, 10602, ""}}},      // a line before SURFACE SAMPLES=
+      // Every other field of the header lines at its column.
+      {5, 41, "Availability:", {{5, 10605, "Availability="}}},
+      {5, 54, "L", {}},
+      {5, 54, "C", {}},
+      {5, 54, " ", {{5, 10606, ""}}},
+      {6, 0, "Data type=", {{6, 10605, "Data Type="}}},
+      {6, 21, "QC:", {{6, 10605, "QC="}}},
+      {6, 24, "N", {}},
+      {36, 0, "#", {{36, 10602, ""}}},      // series line 1 (of the second series)
+      {9, 20, "Data Typ =", {{9, 10605, "Data Type="}}},
+      {10, 0, "#", {{10, 10602, ""}}},
+      {10, 25, "LAT:", {{10, 10605, "LAT="}}},
+      {10, 39, "LON:", {{10, 10605, "LON="}}},
+      {10, 54, "DEPTH:", {{10, 10605, "DEPTH="}}},
+      {10, 67, "QC:", {{10, 10605, "QC="}}},
+      {11, 0, "#", {{11, 10602, ""}}},
+      {11, 18, "RECORD LINES:", {{11, 10605, "RECORD LINES="}}},
+      {12, 0, "#", {{12, 10602, ""}}},
+      {18, 0, "#", {{18, 10602, ""}}},
+      {18, 1, "GLOBAL PROFILE QUALITY FLAG:", {{18, 10605, "GLOBAL PROFILE QUALITY FLAG="}}},
+      {19, 0, "#", {{19, 10602, ""}}},
+      {21, 0, "#", {{21, 10602, ""}}},
+      {21, 1, "DN HISTORY", {{21, 10605, "DM HISTORY"}}},
+      {22, 0, "#", {{22, 10602, ""}}},
+      {23, 0, "#", {{23, 10602, ""}}},
+      {23, 1, "KOMMENT", {{23, 10605, "COMMENT"}}},
+      {25, 0, "#", {{25, 10602, ""}}},      // the ADDITIONAL INFORMATION line
+      {26, 0, "#", {{26, 10602, ""}}},
+      {26, 33, "91", {{26, 10611, ""}}},
+      {26, 36, "60.00", {{26, 10611, ""}}},
+      {27, 75, "x", {{27, 10614, "x"}}},
+      // The SURFACE SAMPLES line ends the walk over the lines before it, each checked for its
+      // "*", and is then checked as a line of its own.
+      {30, 0, "#", {{30, 10602, ""}, {30, 10602, ""}}},
   };
   for (const DeviationCase& c : cases)
   {
@@ -185,6 +229,59 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
     EXPECT_FALSE(run.failed) << c.line << ":" << c.column << " " << testing::PrintToString(run.messages);
     EXPECT_EQ(run.deviations, expected) << "line " << c.line << ", column " << c.column << ": " << c.text;
   }
+}
+
+TEST_F(HvDfaMedatlasCheckTest, TheMagneticDeclinationUnitMayLieBeyondTheLine)
+{
+  // Read without check: a SAMPLING RATE line that ends before it lacks the tag.
+  Lines lines = HvDfaTest::TwoSeries();
+  lines[29 - 1].resize(65);
+  const auto run = Check(Join(lines));
+  EXPECT_FALSE(run.failed) << testing::PrintToString(run.messages);
+  EXPECT_EQ(run.deviations, std::vector<std::string>{Deviation(29, 10605, "(degree)")});
+}
+
+TEST_F(HvDfaMedatlasCheckTest, TheCheckerKeepsItsDeviationsAndRegistersTheDateAndTimeParameters)
+{
+  Lines lines = HvDfaTest::TwoSeries();
+  Patch(lines, 5, 54, "p");
+  Patch(lines, 13, 6, "MONTHS");
+  HvTest::TempDir dir;
+  HvTest::WriteFile(dir.File("in.med"), Join(lines));
+
+  HvDatPhysicalParameterList expected;
+  const char* const known[][3] = {{"YEAR", "YEAR", "yyyy"},
+                                  {"MNTH", "MONTH", "mm"},
+                                  {"DAYX", "DAY WITHIN MONTH", "dd"},
+                                  {"TIME", "TIME WITHIN DAY", "hhmmss"}};
+  for (const auto& entry : known)
+  {
+    HvDatPhysicalParameter parameter;
+    parameter.SetCode(entry[0]);
+    parameter.SetGf3Code(entry[0]);
+    parameter.SetLabel(entry[1]);
+    parameter.SetUnit(entry[2]);
+    expected.AddPhysicalParameter(parameter);
+  }
+
+  HvDatPhysicalParameterList parameters;
+  std::vector<std::string> taken = {"earlier"};
+  // Twice over the same file: the parameters are registered once, the deviations found again.
+  for (int run = 0; run < 2; ++run)
+  {
+    HvDfaMedatlasTimeSeriesLevelFile file(dir.File("in.med"));
+    file.Open(HvDfaAsciiLineFile_e_read);
+    HvDfaMedatlasLayoutChecker checker(file, parameters);
+    checker.CheckContent();
+    EXPECT_TRUE(file.eof());
+    EXPECT_EQ(checker.GetDeviations(),
+              (std::vector<std::string>{Deviation(5, 10606, "p"), Deviation(13, 10620, "MNTH")}));
+    checker.TakeDeviations(taken);
+    EXPECT_EQ(checker.GetDeviations(), std::vector<std::string>());
+  }
+  EXPECT_EQ(parameters, expected);
+  EXPECT_EQ(taken, (std::vector<std::string>{"earlier", Deviation(5, 10606, "p"), Deviation(13, 10620, "MNTH"),
+                                             Deviation(5, 10606, "p"), Deviation(13, 10620, "MNTH")}));
 }
 
 TEST_F(HvDfaMedatlasCheckTest, DataLinesWithoutAllTheirWords)
@@ -209,6 +306,19 @@ TEST_F(HvDfaMedatlasCheckTest, HeaderVariants)
   lines = HvDfaTest::TwoSeries();
   lines[18 - 1].resize(30);
   EXPECT_EQ(Check(Join(lines)).deviations, std::vector<std::string>());
+  // Nor one that holds nothing but blanks after it.
+  lines[18 - 1] += "      ";
+  const auto blanks = Check(Join(lines));
+  EXPECT_FALSE(blanks.failed) << testing::PrintToString(blanks.messages);
+  EXPECT_EQ(blanks.deviations, std::vector<std::string>());
+
+  // A series without data lines.
+  lines = HvDfaTest::TwoSeries();
+  Patch(lines, 11, 31, "    0");
+  lines.erase(lines.begin() + (33 - 1), lines.begin() + 34);
+  const auto noData = Check(Join(lines));
+  EXPECT_FALSE(noData.failed) << testing::PrintToString(noData.messages);
+  EXPECT_EQ(noData.deviations, std::vector<std::string>());
 
   // A series COMMENT line directly followed by the ADDITIONAL INFORMATION line.
   lines = HvDfaTest::TwoSeries();
@@ -244,6 +354,11 @@ TEST_F(HvDfaMedatlasCheckTest, FailuresEndTheCheckAndKeepTheDeviationsFound)
   Lines negativeCount = HvDfaTest::TwoSeries();
   Patch(negativeCount, 38, 31, "   -3");
   Lines shortFileHeader = HvDfaTest::Slice(HvDfaTest::TwoSeries(), 1, 3);
+  // The walk to ADDITIONAL INFORMATION runs to the end of the file (the three data lines lack
+  // their "*"); the last line is long enough for the tag, which is missing there too.
+  Lines noAdditional = HvDfaTest::TwoSeries();
+  Patch(noAdditional, 50, 1, "ADDITIONAL INFORMATION - TIME_SERIES");
+  Patch(noAdditional, 62, 14, " OF THE SECOND SERIES, WITH A COMMENT");
   const Case cases[] = {
       {"empty file", "", {3111, 3113, 3114, 3103, 10605, 10601}, 0},
       {"short DATE line", Join(shortDate), {3111, 3113, 3114, 3103, 10606, 10601}, 1},
@@ -255,6 +370,7 @@ TEST_F(HvDfaMedatlasCheckTest, FailuresEndTheCheckAndKeepTheDeviationsFound)
       {"no SURFACE SAMPLES=", Join(noSurfaceSamples), {3112, 3113, 3114, 3103, 10606, 10601}, 3},
       {"no parameter", Join(noParameter), {10631, 10606, 10601}, 0},
       {"negative record line count", Join(negativeCount), {10632, 10606, 10601}, 0},
+      {"no ADDITIONAL INFORMATION", Join(noAdditional), {3118, 3119, 10606, 10601}, 4},
       {"file header cut after line 3", Join(shortFileHeader).substr(0, Join(shortFileHeader).size() - 1), {3118, 3119, 10605, 10601}, 0},
   };
   for (const Case& c : cases)
@@ -264,5 +380,9 @@ TEST_F(HvDfaMedatlasCheckTest, FailuresEndTheCheckAndKeepTheDeviationsFound)
     EXPECT_EQ(run.messages, c.messages) << c.name;
     EXPECT_EQ(run.deviations.size(), c.deviations) << c.name << testing::PrintToString(run.deviations);
   }
+  // The empty data line is read from its first column.
+  const auto run = Check(Join(emptyDataLine));
+  ASSERT_FALSE(run.texts.empty());
+  EXPECT_EQ(run.texts[0], HvStc_g_catManager.GetError(6, 3111) + "0 (line : 33)");
 }
 } // namespace

@@ -7,6 +7,8 @@
 
 #include "HvDatDefs.h"
 #include "HvDatLeveledRecord.h"
+#include "HvDatTechData.h"
+#include "HvDatTechDataList.h"
 #include "HvDfaMedatlasTestSupport.h"
 #include "HvStcCatManager.h"
 
@@ -140,14 +142,17 @@ TEST_F(HvDfaMedatlasReadTest, DateTimeAndQualitiesOfADataLine)
   const Case cases[] = {
       {"01 06 99 120000 13.50 38.10 111111", {"1999-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       {"01 06 1995 250000 13.50 38.10 111111", {"1995-06-02 01:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 123456 13.50 38.10 111111", {"1995-06-01 12:34:56 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       {"31 02 1995 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       // A date or time word at its default value: no date and time, never a made-up one.
       {"99 06 1995 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       {"01 06 1995 999999 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 9999 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       // The date-time quality is the worst flag of DAYX, MNTH, YEAR, TIME in "152340".
       {"01 06 1995 120000 13.50 38.10 114211", {"1995-06-01 12:00:00 4 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       {"01 06 1995 120000 13.50 38.10 412111", {"1995-06-01 12:00:00 4 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       {"01 06 1995 120000 13.50 38.10 312111", {"1995-06-01 12:00:00 3 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 120000 13.50 38.10 141111", {"1995-06-01 12:00:00 4 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       {"01 06 1995 120000 13.50 38.10 A9A911", {"1995-06-01 12:00:00 A (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       // A short flags word gives NUL, which ranks below every digit.
       {"01 06 1995 120000 13.50 38.10 11114", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/4 PSAL=38.1/NUL DEPH=10/1"}},
@@ -222,6 +227,49 @@ TEST_F(HvDfaMedatlasReadTest, RepeatedDateAndTimeParametersAreNeverMeasures)
   }
 }
 
+TEST_F(HvDfaMedatlasReadTest, SeriesHeaderVariants)
+{
+  struct Case
+  {
+    std::string name;
+    Lines lines;
+    Texts expected;
+  };
+  const Lines all = HvDfaTest::TwoSeries();
+  // A three-letter code in the four columns of the code field.
+  Lines shortCode = Slice(all, 1, 35);
+  Patch(shortCode, 17, 1, "SAL ");
+  // TEMP as the first parameter of the first series: its word and flag come first.
+  Lines tempFirst = Slice(all, 1, 35);
+  tempFirst.erase(tempFirst.begin() + (16 - 1));
+  tempFirst.insert(tempFirst.begin() + (12 - 1), all[16 - 1]);
+  tempFirst[33 - 1] = "13.50 01 06 1995 120000 38.10 411111";
+  tempFirst[34 - 1] = "-99.9 01 06 1995 130000 38.20 111111";
+  // The first series announces no data line and holds none: only the second gives profiles.
+  Lines noData = all;
+  Patch(noData, 11, 31, "    0");
+  noData.erase(noData.begin() + (33 - 1), noData.begin() + 34);
+  const Case cases[] = {
+      {"short code", shortCode,
+       {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 SAL=38.1/1 DEPH=10/1",
+        "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.6/4 DEPH=10/1"}},
+      {"value parameter first", tempFirst,
+       {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/4 PSAL=38.1/1 DEPH=10/1",
+        "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 PSAL=38.2/1 DEPH=10/1"}},
+      {"no data line", noData,
+       {"1995-06-01 12:00:00 1 (43.2700 7.8700 4)", "  L2 TEMP=12.9/2 DEPH=20/2",
+        "1995-06-03 00:00:00 1 (43.2700 7.8700 4)", "1995-06-01 13:00:00 2 (43.2700 7.8700 4)",
+        "  L2 TEMP=12.8/4 DEPH=20/2"}},
+  };
+  for (const Case& c : cases)
+  {
+    ReadRun run;
+    Read(Join(c.lines), run);
+    ASSERT_FALSE(run.failed) << c.name << testing::PrintToString(run.texts);
+    EXPECT_EQ(Describe(run), c.expected) << c.name;
+  }
+}
+
 TEST_F(HvDfaMedatlasReadTest, PositionQualityIsTheWorseOfTwoEdateFlags)
 {
   // Flags at columns 76 and 77 of the EDATE line; equal ranks take the one at 77.
@@ -286,6 +334,49 @@ TEST_F(HvDfaMedatlasReadTest, FileHeaderAlone)
   EXPECT_FALSE(comment.failed);
   EXPECT_TRUE(comment.profiles.empty());
   EXPECT_EQ(Entries(comment.data), (Texts{"SHIP_CODE=35A3", "INVESTIGATOR=KIM SAMPLE", "COMMENT=first\nsecond\n"}));
+
+  // The comment's text starts right after its tag, that of a further line at its first column.
+  lines = Slice(all, 1, 8);
+  lines[7 - 1] = "COMMENTfirst";
+  lines[8 - 1] = "second";
+  ReadRun tight;
+  Read(Join(lines), tight);
+  EXPECT_FALSE(tight.failed);
+  EXPECT_EQ(Entries(tight.data).back(), "COMMENT=first\nsecond");
+}
+
+// Taken profiles are the caller's alone: the reader lists none of them and finds none of them
+// again for a date and time.
+TEST_F(HvDfaMedatlasReadTest, TakenProfilesAreTheCallersAlone)
+{
+  HvTest::TempDir dir;
+  HvTest::WriteFile(dir.File("in.med"), Join(HvDfaTest::TwoSeries()));
+  HvDfaMedatlasTimeSeriesLevelFile file(dir.File("in.med"));
+  ReadRun seen;
+  ReadRun taken;
+  ReadRun made;
+  std::vector<HvDatProfile*> left{nullptr};
+  const HvTest::Output output = HvTest::Capture([&] {
+    file.Open(HvDfaAsciiLineFile_e_read);
+    file.ReadContent();
+    file.Close();
+    file.GetProfiles(seen.profiles);
+    file.TakeProfiles(taken.profiles);
+    file.GetProfiles(left);
+
+    HvDatTechDataList serie;
+    serie.AddTechData(HvDatTechData("LATITUDE", 10.0));
+    serie.AddTechData(HvDatTechData("LONGITUDE", 20.0));
+    serie.AddTechData(HvDatTechData("POSITION_QC", std::string("2")));
+    file.GetProfile(taken.profiles.at(0)->GetDateTime(), '3', serie);
+    file.GetProfiles(made.profiles);
+  });
+  EXPECT_EQ(output.err, "");
+  EXPECT_EQ(taken.profiles, seen.profiles);
+  seen.profiles.clear(); // owned once, by the taken list
+  EXPECT_TRUE(left.empty());
+  EXPECT_EQ(Describe(taken), k_twoSeriesProfiles);
+  EXPECT_EQ(Describe(made), (Texts{"1995-06-01 12:00:00 3 (10.0000 20.0000 2)"}));
 }
 
 // A second read with the same reader, of another file, gives that file's data only; the
@@ -356,6 +447,12 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
     return Join(lines);
   };
   const std::string noFinalLineFeed = Join(Slice(all, 1, 61));
+  Lines oneSerie = Slice(all, 1, HvDfaTest::k_secondSerieLine - 1);
+  oneSerie.erase(oneSerie.begin() + (28 - 1), oneSerie.begin() + 29);
+  const std::string withoutDurationAndRate = Join(oneSerie);
+  oneSerie = Slice(all, 1, HvDfaTest::k_secondSerieLine - 1);
+  oneSerie.erase(oneSerie.begin() + (23 - 1), oneSerie.begin() + 24);
+  const std::string withoutComment = Join(oneSerie);
   Lines noAdditional = all;
   Patch(noAdditional, 50, 1, "ADDITIONAL INFORMATION - TIME_SERIES");
   const Case cases[] = {
@@ -378,6 +475,8 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
        "1200 (line : 33)"},
       {"time word not hhmmss", replaced(33, "01 06 1995 12h000 13.50 38.10 111111"), {10635, 10604, 10600},
        "12h000 (line : 33)"},
+      {"time word a number but not hhmmss", replaced(33, "01 06 1995 1.2e+5 13.50 38.10 111111"), {10635, 10604, 10600},
+       "1.2e+5 (line : 33)"},
       {"no TIME parameter", patched(42, 1, "TIMX"), {10630, 10604, 10600}, "TIME (line : 57)"},
       {"no parameter", patched(38, 15, " 0"), {10631, 10603, 10600}, "0 (line : 38)"},
       {"negative record line count", patched(11, 31, "   -1"), {10632, 10603, 10600}, "-1 (line : 11)"},
@@ -385,6 +484,8 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
       {"blank position flag", patched(51, 77, " "), {10636, 10603, 10600}, "77 (line : 51)"},
       {"blank depth flag", patched(27, 75, " "), {10636, 10603, 10600}, "75 (line : 27)"},
       {"sensor depth not a number", patched(27, 14, "   nan"), {10634, 10603, 10600}, "nan (line : 27)"},
+      {"sensor depth not a number, blanks after it", patched(27, 14, " nan  "), {10634, 10603, 10600},
+       "nan (line : 27)"},
       {"infinite sensor depth", patched(27, 14, "  -inf"), {10634, 10603, 10600}, "-inf (line : 27)"},
       // Finite, but beyond what the output's single-precision numbers hold.
       {"value beyond the float range", replaced(33, "01 06 1995 120000 9e307 38.10 111111"), {10637, 10604, 10600},
@@ -396,6 +497,20 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
       {"sensor depth beyond the float range", patched(27, 14, " 9e307"), {10637, 10603, 10600}, "9e307 (line : 27)"},
       {"no closing line", noFinalLineFeed.substr(0, noFinalLineFeed.size() - 1), {3118, 3119, 10604, 10600}, ""},
       {"no ADDITIONAL INFORMATION", Join(noAdditional), {3118, 3119, 10603, 10600}, ""},
+      // The header's fields read with check and not kept still need their room.
+      {"line 1 ending in the middle of its text", replaced(1, all[0].substr(0, 40)),
+       {3112, 3113, 3114, 3103, 10602, 10600}, "32 (line : 1)"},
+      {"line 1 too short for the ship code", replaced(1, all[0].substr(0, 47)), {3111, 3113, 3114, 3103, 10602, 10600},
+       "48 (line : 1)"},
+      {"line 1 ending with the ship code", replaced(1, all[0].substr(0, 53)), {3111, 3113, 3114, 3103, 10602, 10600},
+       "53 (line : 1)"},
+      {"line 3 of one character", replaced(3, "F"), {3112, 3113, 3114, 3103, 10602, 10600}, "2 (line : 3)"},
+      // The two lines after SENSOR DEPTH are taken as they come: without the DURATION and
+      // SAMPLING RATE lines, the SURFACE SAMPLES line is passed and the walk ends the file.
+      {"no DURATION and SAMPLING RATE lines", withoutDurationAndRate, {3118, 3119, 10603, 10600}, ""},
+      // Likewise the seven lines after the parameters: without the COMMENT line and its comment,
+      // the ADDITIONAL INFORMATION line is passed.
+      {"no series COMMENT line", withoutComment, {3118, 3119, 10603, 10600}, ""},
   };
   for (const Case& c : cases)
   {

@@ -64,6 +64,7 @@ struct CheckRun
 {
   std::vector<std::string> deviations;
   std::vector<int> messages; // numbers of the messages sent, innermost first
+  std::vector<std::string> texts; // catalogue text and complement of each message
   bool failed = false;
 };
 
@@ -86,7 +87,7 @@ inline CheckRun Check(const std::string& content)
     }
     file.Close();
   });
-  run.messages = HvTest::MessageNumbers(output.err);
+  run.messages = HvTest::MessageNumbers(output.err, &run.texts);
   return run;
 }
 
