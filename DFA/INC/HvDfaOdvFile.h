@@ -100,6 +100,27 @@ private:
   std::vector<std::uint32_t> profilePlatforms;
   // False once a line of another platform or position was reported: one warning per file.
   bool watchSources = true;
+  // The fields, as read, of the last line known to come from the source of its profile: the
+  // lines of a profile mostly repeat them, and a line that does needs no second look.
+  struct SourceLine
+  {
+    std::size_t profile = HvDfaProfileIndex::k_none;
+    double longitude = 0.0;
+    double latitude = 0.0;
+    std::string platform;
+    bool Is(std::size_t place, std::string_view code, double lineLongitude, double lineLatitude) const
+    {
+      return place == profile && lineLongitude == longitude && lineLatitude == latitude && code == platform;
+    }
+    void Set(std::size_t place, std::string_view code, double lineLongitude, double lineLatitude)
+    {
+      profile = place;
+      longitude = lineLongitude;
+      latitude = lineLatitude;
+      platform.assign(code);
+    }
+  };
+  SourceLine sourceLine;
 };
 
 #endif

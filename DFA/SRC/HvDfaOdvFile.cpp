@@ -175,6 +175,7 @@ void HvDfaOdvFile::ReadContent(const std::vector<std::string>& longNames, const 
     platformNumbers.clear();
     profilePlatforms.clear();
     watchSources = true;
+    sourceLine = SourceLine();
     std::vector<KeptColumn> keptColumns;
     int levelPosition = k_noLevel;
     ReadFileHeader(longNames, codes, keptColumns, levelPosition);
@@ -322,9 +323,12 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
         position.SetLatitude(HvDatLatitude(latitude, 1));
         profile = GetProfile(dateTime, dateTimeQuality[0], position, levelCounter, newProfile);
         if (watchSources)
+        {
           NoteSource(fields[k_platformField]);
+          sourceLine.Set(profiles.size() - 1, fields[k_platformField], longitude, latitude);
+        }
       }
-      else if (watchSources)
+      else if (watchSources && !sourceLine.Is(found, fields[k_platformField], longitude, latitude))
       {
         CheckSameSource(found, fields[k_platformField], longitude, latitude, dateTimeText);
       }
@@ -452,7 +456,10 @@ void HvDfaOdvFile::CheckSameSource(std::size_t found, std::string_view platform,
   const double lineLatitude = HvDatLatitude(latitude, 1).Get();
   const bool otherPlatform = !code.empty() && !first.empty() && code != first;
   if (!otherPlatform && !Differ(lineLongitude, firstLongitude) && !Differ(lineLatitude, firstLatitude))
+  {
+    sourceLine.Set(found, platform, longitude, latitude);
     return;
+  }
   watchSources = false;
   k_unit.Warn(k_system, __LINE__, k_otherSourceMerged,
               LineComplement(std::string(code) + ", " + AngleText(lineLongitude) + ", " + AngleText(lineLatitude)) +

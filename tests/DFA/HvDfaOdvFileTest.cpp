@@ -416,6 +416,15 @@ TEST_F(HvDfaOdvFileTest, ALineOfAnotherPlatformOrPositionInAProfileIsNamed)
       {"another latitude",
        Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1") + Line("FHZI", "-4,25", "44", k_t1, "1", "20;1"),
        {merged + "FHZI, -4.25, 44 (line : 3); first line of " + k_t1 + " : FHZI, -4.25, 43.5"}},
+      {"another longitude, after a line like the first",
+       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1") + Line("FHZI", "-4,25", "43,5", k_t1, "1", "20;1") +
+           Line("FHZI", "-4", "43,5", k_t1, "1", "30;1"),
+       {merged + "FHZI, -4, 43.5 (line : 4); first line of " + k_t1 + " : FHZI, -4.25, 43.5"}},
+      // The line of an earlier profile that repeats the fields of the profile made just before.
+      {"the fields of the profile before",
+       Line("FHZI", "1", "2", k_t1, "1", "10;1") + Line("FHZI", "3", "2", k_t2, "1", "10;1") +
+           Line("FHZI", "3", "2", k_t1, "1", "20;1"),
+       {merged + "FHZI, 3, 2 (line : 4); first line of " + k_t1 + " : FHZI, 1, 2"}},
       // A later line of an earlier profile; only the first such line is named.
       {"staggered",
        Line("FHZI", "1", "2", k_t1, "1", "10;1") + Line("FHZI", "1", "2", k_t2, "1", "10;1") +
