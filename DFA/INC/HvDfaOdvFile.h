@@ -98,6 +98,10 @@ private:
   std::vector<std::string> platforms;
   std::unordered_map<std::string, std::uint32_t> platformNumbers;
   std::vector<std::uint32_t> profilePlatforms;
+  // The platform field of the last profile made, as written, and the number of its code: the
+  // next profile mostly has the same.
+  std::string lastPlatformField;
+  std::uint32_t lastPlatformNumber = 0;
   // False once a line of another platform or position was reported: one warning per file.
   bool watchSources = true;
   // The fields, as read, of the last line known to come from the source of its profile: the
@@ -117,7 +121,9 @@ private:
       profile = place;
       longitude = lineLongitude;
       latitude = lineLatitude;
-      platform.assign(code);
+      // Mostly the same field again: a comparison costs less than a copy.
+      if (code != platform)
+        platform.assign(code);
     }
   };
   SourceLine sourceLine;

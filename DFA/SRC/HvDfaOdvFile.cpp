@@ -426,16 +426,16 @@ bool Differ(double a, double b) { return a != HvDat_k_undefinedDouble && b != Hv
 
 void HvDfaOdvFile::NoteSource(std::string_view platform)
 {
-  const std::string_view code = Trimmed(platform);
-  // Mostly the code of the file's first line: number 0, found without a lookup.
-  std::uint32_t number = 0;
-  if (platforms.empty() || code != platforms.front())
+  if (platforms.empty() || platform != lastPlatformField)
   {
+    const std::string_view code = Trimmed(platform);
     const auto known = platformNumbers.emplace(std::string(code), static_cast<std::uint32_t>(platforms.size()));
     if (known.second)
       platforms.emplace_back(code);
-    number = known.first->second;
+    lastPlatformField.assign(platform);
+    lastPlatformNumber = known.first->second;
   }
+  const std::uint32_t number = lastPlatformNumber;
   // Profiles of the first code need no number of their own until another code comes.
   if (number != 0 && profilePlatforms.empty())
     profilePlatforms.assign(profiles.size() - 1, 0);
