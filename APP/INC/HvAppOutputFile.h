@@ -71,6 +71,8 @@ private:
   // is the file written.
   int OpenWritten(struct stat& status) const;
   bool IsWritten(const struct stat& status) const;
+  // The end of the process after a library failure no longer removes this output's file.
+  void ForgetExitHook();
 
   std::string target;    // the file that gets replaced (the final target of a link)
   std::string temporary; // empty while there is no temporary file

@@ -277,6 +277,14 @@ void HvAppOutputFile::Create(const Creator& create)
   errno = 0;
 }
 
+void HvAppOutputFile::ForgetExitHook()
+{
+  if (g_current != this)
+    return;
+  g_current = nullptr;
+  HvDfaNetCdfFile::SetExitHook(nullptr);
+}
+
 bool HvAppOutputFile::IsWritten(const struct stat& status) const
 {
   return identified && status.st_dev == device && status.st_ino == inode;
@@ -331,11 +339,7 @@ void HvAppOutputFile::Commit()
     FailSystem(__LINE__, k_cannotRename, temporary + " -> " + target);
   temporary.clear();
   identified = false;
-  if (g_current == this)
-  {
-    g_current = nullptr;
-    HvDfaNetCdfFile::SetExitHook(nullptr);
-  }
+  ForgetExitHook();
 }
 
 void HvAppOutputFile::SyncFolder()
@@ -362,11 +366,7 @@ void HvAppOutputFile::Discard()
     return;
   const std::string removed = temporary;
   temporary.clear();
-  if (g_current == this)
-  {
-    g_current = nullptr;
-    HvDfaNetCdfFile::SetExitHook(nullptr);
-  }
+  ForgetExitHook();
   // Only the file written is the run's to remove: what took its name since (a link, another file
   // of the user's) stays.
   struct stat status = {};

@@ -2,6 +2,7 @@
 #define HvDfaOceanSiteScan_h
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ public:
     Range latitude;
     Range vertical; // each record's DEPH value, else its PRES value
     int levelCount = 0;
+    std::uint64_t valueCount = 0; // the measures of all records
     // The depth axis, in increasing order, each depth with the quality of its first occurrence;
     // empty when no DEPH is measured or when the depths do not make one axis.
     std::vector<double> depths;
@@ -50,7 +52,7 @@ public:
 
   // The whole scan: Extent, then the depth axis when the codes hold DEPH.
   static Result Scan(const std::vector<HvDatProfile*>& profiles, std::vector<std::string>& codes);
-  // Dates, bounds and level count; the codes not yet in `codes` are added in their order of first
+  // Dates, bounds, level count and value count; the codes not yet in `codes` are added in their order of first
   // appearance, PRES and DEPH in front (the one found later before the other). The depth axis is
   // left empty. From the first profile on; an empty list leaves everything undefined.
   static Result Extent(const std::vector<HvDatProfile*>& profiles, std::vector<std::string>& codes);

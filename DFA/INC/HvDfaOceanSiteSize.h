@@ -28,8 +28,6 @@ public:
   // profile, and per parameter its float, quality byte and mode character per grid cell. The
   // header and the format's padding come on top. The largest value stands for any larger size.
   std::uint64_t Bytes() const;
-  // The values read: the measures of the profiles.
-  static std::uint64_t CountValues(const std::vector<HvDatProfile*>& profiles);
 
   // Refuses (6630) a grid of more than k_cellsPerValue cells for each of the values.
   void CheckGrid(std::uint64_t values) const;

@@ -278,7 +278,7 @@ void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
     // Nothing is defined yet: a file that a small input would blow up, or that the disk cannot
     // hold, is refused before it takes any room.
     const HvDfaOceanSiteSize size(profiles.size(), static_cast<std::uint64_t>(scan.levelCount), gf3Codes.size());
-    size.CheckGrid(HvDfaOceanSiteSize::CountValues(profiles));
+    size.CheckGrid(scan.valueCount);
     size.CheckFreeSpace(openedName, fileName);
     WarnDatesOutsideTimeRange(profiles);
     InitDimensions(static_cast<int>(profiles.size()), scan.levelCount);

@@ -148,6 +148,7 @@ HvDfaOceanSiteScan::Result HvDfaOceanSiteScan::Extent(const std::vector<HvDatPro
     for (int j = 0; j < count; ++j)
     {
       const HvDatRecord& record = *profile->GetRecord(j);
+      result.valueCount += static_cast<std::uint64_t>(record.GetMeasureCount());
       // The record's DEPH and PRES measures (the first of each, as a lookup by code finds them),
       // found on the same walk.
       const HvDatMeasure* depthMeasure = nullptr;

@@ -51,15 +51,6 @@ std::uint64_t HvDfaOceanSiteSize::Bytes() const
   return Plus(bytes, Times(Times(Cells(), parameterCount), k_cellBytes));
 }
 
-std::uint64_t HvDfaOceanSiteSize::CountValues(const std::vector<HvDatProfile*>& profiles)
-{
-  std::uint64_t values = 0;
-  for (const HvDatProfile* profile : profiles)
-    for (int j = 0; j < profile->GetRecordCount(); ++j)
-      values += static_cast<std::uint64_t>(profile->GetRecord(j)->GetMeasureCount());
-  return values;
-}
-
 void HvDfaOceanSiteSize::CheckGrid(std::uint64_t values) const
 {
   // Without values there is no parameter, so no grid variable: nothing but the coordinates.

@@ -54,7 +54,8 @@ TEST(HvDfaOceanSiteScanTest, CodesInTheirOrderWithTheVerticalOnesInFront)
   }
 }
 
-// Dates, position bounds, vertical bounds (DEPH, else PRES) and the largest record count.
+// Dates, position bounds, vertical bounds (DEPH, else PRES), the largest record count and the
+// number of measures.
 TEST(HvDfaOceanSiteScanTest, ExtentOfTheProfiles)
 {
   Profiles profiles;
@@ -77,6 +78,7 @@ TEST(HvDfaOceanSiteScanTest, ExtentOfTheProfiles)
   // A DEPH measure stands for its record even undefined: PRES 2 and 99 never count.
   EXPECT_EQ(Values({scan.vertical.min, scan.vertical.max}), Values({10, 1000}));
   EXPECT_EQ(scan.levelCount, 3);
+  EXPECT_EQ(scan.valueCount, 8u);
   EXPECT_TRUE(scan.depths.empty());
 
   // An undated profile takes part as the earliest date; nothing at all leaves everything undefined.
@@ -88,6 +90,7 @@ TEST(HvDfaOceanSiteScanTest, ExtentOfTheProfiles)
   EXPECT_EQ(Values({none.latitude.min, none.longitude.max, none.vertical.min}),
             Values({k_undefined, k_undefined, k_undefined}));
   EXPECT_EQ(none.levelCount, 0);
+  EXPECT_EQ(none.valueCount, 0u);
 }
 
 // The depth axis: kept, in increasing order with the quality of each depth's first occurrence,
