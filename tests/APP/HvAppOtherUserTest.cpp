@@ -1,0 +1,164 @@
+// Runs beside another user: links, files and folders that another account may plant or share.
+
+#include "HvAppConverterFixture.h"
+
+namespace
+{
+// The program run as another user, known by its id alone (no account to create on the machine or
+// to remove after): as root only. The folder of the run, copies of the catalogues and of the program
+// are open to it; the log and report folders are its own.
+class HvAppOtherUserTest : public HvAppConverterTest
+{
+protected:
+  void SetUp() override
+  {
+    if (geteuid() != 0)
+      GTEST_SKIP() << "acting as another user needs root";
+    HvAppConverterTest::SetUp();
+    other = UnusedId();
+    third = UnusedId(other + 1);
+    fs::copy(HvTest::CatalogueDir(), dir.File("catalogues"));
+    WriteConfiguration(dir.File("reports"), dir.File("log/converter.log"), dir.File("catalogues"));
+    fs::create_directory(dir.File("bin"));
+    program = dir.File("bin/ocean-timeseries-converter");
+    fs::copy_file(k_program, program);
+    fs::permissions(dir.Path(), fs::perms(0755));
+    for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
+      fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
+    fs::permissions(program, fs::perms(0755));
+    for (const char* own : {"log", "reports"})
+      ASSERT_EQ(chown(dir.File(own).c_str(), other, other), 0);
+  }
+
+  // A conversion run as that user (0: root).
+  Outcome ConvertAs(uid_t user, const std::vector<std::string>& args)
+  {
+    return Convert(args, true, [user] {
+      if (user != 0 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0))
+        _exit(123);
+    });
+  }
+
+  // A folder of the run's folder with that mode, owned by root.
+  void Folder(const std::string& name, mode_t mode) const
+  {
+    fs::create_directory(dir.File(name));
+    ASSERT_EQ(chmod(dir.File(name).c_str(), mode), 0);
+  }
+
+  uid_t other = 0;
+  uid_t third = 0;
+};
+
+// A link at the output path is written through only when the user or root owns it, as the kernel
+// does for links in shared folders: another user who may write the folder cannot point the output
+// at one of the user's files. Refused before the input is read (here an input that cannot be read).
+TEST_F(HvAppOtherUserTest, AnOutputLinkOfAnotherUserIsRefused)
+{
+  Folder("shared", 0777);
+  const std::string previous = "the user's own file\n";
+  const struct
+  {
+    const char* what;
+    uid_t runner;
+    std::vector<std::pair<std::string, uid_t>> links; // each leads to the next, the last to data.nc
+    std::string refused;                               // the link refused, empty when written through
+  } cases[] = {
+      {"root, another user's link", 0, {{"daily.nc", other}}, "shared/daily.nc"},
+      {"root, through another user's link", 0, {{"chain.nc", 0}, {"daily.nc", other}}, "shared/daily.nc"},
+      {"root, its own link", 0, {{"daily.nc", 0}}, ""},
+      {"a user, root's link", other, {{"daily.nc", 0}}, ""},
+      {"a user, its own link", other, {{"daily.nc", other}}, ""},
+      {"a user, a third user's link", other, {{"daily.nc", third}}, "shared/daily.nc"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ClearRun();
+    for (const char* name : {"data.nc", "daily.nc", "chain.nc"})
+      fs::remove(dir.File(std::string("shared/") + name));
+    const std::string data = dir.File("shared/data.nc");
+    HvTest::WriteFile(data, previous);
+    ASSERT_EQ(chown(data.c_str(), c.runner, c.runner), 0);
+    for (std::size_t i = 0; i < c.links.size(); ++i)
+    {
+      const std::string link = dir.File("shared/" + c.links[i].first);
+      fs::create_symlink(i + 1 < c.links.size() ? c.links[i + 1].first : "data.nc", link);
+      ASSERT_EQ(lchown(link.c_str(), c.links[i].second, c.links[i].second), 0);
+    }
+    const std::string output = "shared/" + c.links[0].first;
+
+    const auto outcome = ConvertAs(c.runner, {"odv-lion.par", c.refused.empty() ? "odv-lion.txt" : "missing.txt",
+                                              "odv", output});
+    for (const auto& link : c.links)
+      EXPECT_TRUE(fs::is_symlink(dir.File("shared/" + link.first)));
+    EXPECT_EQ(TemporaryFiles(dir.File("shared")), std::vector<std::string>());
+    if (c.refused.empty())
+    {
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_NE(Run("ncdump -h " + data).find("TIME = UNLIMITED ; // (3 currently)"), std::string::npos);
+      continue;
+    }
+    EXPECT_EQ(outcome.status, 255);
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16961, c.refused), Message(1, 16920),
+                                                       Message(1, 16911), Message(1, 16909)}));
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16961) + c.refused, "status=ko"}));
+    EXPECT_EQ(HvTest::ReadFile(data), previous);
+  }
+}
+
+// An output that the user could not replace is told before the conversion starts (here with an input
+// that cannot even be read), not at the rename after it: another user's file in a sticky folder
+// (such as /tmp) or any file in a folder the user may not write in. The user's own file there, or
+// another user's file in a folder that is not sticky, is replaced; the new file then takes no group
+// permissions for a group the user is not in.
+TEST_F(HvAppOtherUserTest, AnOutputThatCannotBeReplacedIsRefusedBeforeTheConversion)
+{
+  Folder("sticky", 01777);
+  Folder("shared", 0777);
+  Folder("closed", 0755);
+  const std::string previous = "a previous output\n";
+  const struct
+  {
+    std::string folder;
+    uid_t owner; // of the file that the run would replace
+    mode_t mode;
+    std::string refused; // the system's reason, empty when replaced
+    mode_t newMode;
+  } cases[] = {
+      {"sticky", 0, 0666, "Operation not permitted", 0},
+      {"closed", 0, 0666, "Permission denied", 0},
+      {"sticky", other, 0644, "", 0644},
+      {"shared", 0, 0666, "", 0606},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.folder + " " + std::to_string(c.owner));
+    ClearRun();
+    const std::string output = c.folder + "/out.nc";
+    HvTest::WriteFile(dir.File(output), previous);
+    ASSERT_EQ(chown(dir.File(output).c_str(), c.owner, c.owner), 0);
+    ASSERT_EQ(chmod(dir.File(output).c_str(), c.mode), 0);
+
+    const auto outcome =
+        ConvertAs(other, {"odv-lion.par", c.refused.empty() ? "odv-lion.txt" : "missing.txt", "odv", output});
+    EXPECT_EQ(TemporaryFiles(dir.File(c.folder)), std::vector<std::string>());
+    struct stat after = {};
+    ASSERT_EQ(stat(dir.File(output).c_str(), &after), 0);
+    if (c.refused.empty())
+    {
+      EXPECT_EQ(outcome.status, 0) << outcome.err;
+      EXPECT_EQ(after.st_uid, other);
+      EXPECT_EQ(after.st_mode & 07777, c.newMode) << std::oct << after.st_mode;
+      continue;
+    }
+    EXPECT_EQ(outcome.status, 255);
+    const std::string complement = output + " : " + c.refused;
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16962, complement), Message(1, 16920),
+                                                       Message(1, 16911), Message(1, 16909)}));
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16962) + complement, "status=ko"}));
+    EXPECT_EQ(HvTest::ReadFile(dir.File(output)), previous);
+    EXPECT_EQ(after.st_uid, c.owner);
+  }
+}
+} // namespace
