@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <utility>
 
 #include "HvAppOutputFile.h"
 #include "HvDatDefs.h"
@@ -73,6 +74,30 @@ constexpr struct
 };
 
 std::string Info(int number) { return HvStc_g_catManager.GetInfo(k_system, number); }
+
+// Warnings of the parameter files.
+constexpr int k_ignoredWordsWarning = 16981;
+constexpr int k_unusedEntryWarning = 16982;
+
+// The format skips words that stand outside a "name {value}" pair (so a comment line after a
+// carriage-return line end does no harm), but so it also drops an entry that lost its opening
+// brace, or passes a brace left over: each line that holds such words is named, with its words.
+void WarnIgnoredWords(const std::string& file, std::vector<HvStcIgnoredWord> ignored)
+{
+  // The flattening gives the words of nested values after the top-level ones: by line here.
+  std::stable_sort(ignored.begin(), ignored.end(),
+                   [](const HvStcIgnoredWord& a, const HvStcIgnoredWord& b) { return a.line < b.line; });
+  for (std::size_t i = 0; i < ignored.size();)
+  {
+    std::string words = ignored[i].word;
+    std::size_t next = i + 1;
+    for (; next < ignored.size() && ignored[next].line == ignored[i].line; ++next)
+      words += " " + ignored[next].word;
+    k_unit.Warn(k_system, __LINE__, k_ignoredWordsWarning,
+                file + ", line " + HvStcTools_ToString(ignored[i].line) + " : " + words);
+    i = next;
+  }
+}
 
 void OpenInput(HvDfaAsciiLineFile& file, const std::string& name)
 {
@@ -241,11 +266,13 @@ void HvAppOceanTimeSeriesConverter::Compute()
   });
 }
 
-void HvAppOceanTimeSeriesConverter::AddParameters(const HvStcAccessFilePara& parameters)
+void HvAppOceanTimeSeriesConverter::AddParameters(const HvStcAccessFilePara& parameters, const std::string& file)
 {
   std::vector<std::string> keys;
   std::vector<std::string> values;
-  parameters.ReadAllIdentsValues(keys, values);
+  std::vector<HvStcIgnoredWord> ignored;
+  parameters.ReadAllIdentsValues(keys, values, ignored);
+  WarnIgnoredWords(file, std::move(ignored));
   for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i)
     configuration.AddTechData(HvDatTechData(keys[i], values[i], HvDat_k_undefinedInt));
 }
@@ -255,7 +282,7 @@ void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
   k_unit.Guard(k_system, __LINE__, 16913, [&] {
     HvStcAccessFilePara parameters;
     parameters.SetByFile(configurationFileName);
-    AddParameters(parameters);
+    AddParameters(parameters, configurationFileName);
     // One level of inclusion, relative to the parameter file's directory; an "include" inside
     // the included file only replaces the entry.
     if (configuration.HasTechData(HvApp_k_includeKey) == 1)
@@ -269,7 +296,8 @@ void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
       HvStcFile::RegularFileToString(includeFileName, text);
       HvStcAccessFilePara included;
       included.SetByString(text);
-      AddParameters(included);
+      included.SetSourceName(includeFileName);
+      AddParameters(included, includeFileName);
     }
   });
 }
@@ -356,6 +384,10 @@ void HvAppOceanTimeSeriesConverter::WriteNetcdfFile()
   k_unit.Guard(k_system, __LINE__, 16920, [&] {
     for (const auto& moved : k_movedKeys)
     {
+      // The input file is the one source of these: a value of the parameter file would be lost
+      // without a word.
+      if (configuration.HasTechData(moved.configurationKey) == 1)
+        k_unit.Warn(k_system, __LINE__, k_unusedEntryWarning, moved.configurationKey);
       std::string value = k_missingValue;
       if (fileData.HasTechData(moved.fileKey) == 1)
       {

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,6 +29,35 @@ constexpr int k_system = HvStc_k_systemApplication;
 constexpr char k_buildIdOption[] = "-BI";
 constexpr char k_configurationFailed[] =
     "[HvAppOceanTimeSeriesConverterMain 1.1 128] Can't access configuration file\n";
+
+// What HALVENOR_CONF must name, said last when the global configuration cannot be read: the
+// messages before it come before the catalogues, so they have no texts.
+constexpr char k_configurationNeeded[] =
+    "it must name the converter's global configuration file (a build writes one: etc/converter.conf in "
+    "its build folder)\n";
+
+// One plain line on the global configuration that could not be read: the variable unset, the file
+// it names unreadable, or that file read but not usable (its INCLUDE file missing, a block not
+// closed: told by the messages before).
+std::string ConfigurationFailure()
+{
+  const char* path = std::getenv(HvStc_k_env);
+  const std::string variable = HvStc_k_env;
+  if (path == nullptr)
+    return variable + " is not set: " + k_configurationNeeded;
+  struct stat status;
+  std::string reason;
+  if (stat(path, &status) != 0)
+    reason = std::strerror(errno);
+  else if (!S_ISREG(status.st_mode))
+    reason = "not a regular file";
+  else if (access(path, R_OK) != 0)
+    reason = std::strerror(errno);
+  if (!reason.empty())
+    return variable + " names a file that cannot be read (" + reason + ": " + path + "); " + k_configurationNeeded;
+  return variable + " names a global configuration file that cannot be used, see the messages above (" + path +
+         "); " + k_configurationNeeded;
+}
 
 // A standard descriptor closed at start would be taken by the first file that the run opens
 // (the run report would get the copy meant for standard output): each closed one gets /dev/null.
@@ -62,6 +92,7 @@ int main(int argc, char** argv)
   HvStcLogFile* log = nullptr;
   HvAppOceanTimeSeriesConverter converter;
   int starting = 1;
+  bool configurationBad = false;
   std::string reportDirectory;
 
   try
@@ -77,6 +108,7 @@ int main(int argc, char** argv)
     HvPltZone::SetLocal(HvPltZone::e_utc);
     if (configuration.IsBad() == 1)
     {
+      configurationBad = true;
       HvStcError::Print(k_configurationFailed);
       throw HvStc_e_errorRaised;
     }
@@ -104,6 +136,9 @@ int main(int argc, char** argv)
   {
     if (starting == 1)
       k_unit.Send(k_system, 181, 16903);
+    // Last, so that it is the line a user sees.
+    if (configurationBad)
+      HvStcError::Print(ConfigurationFailure());
     std::exit(-1);
   }
   catch (const std::bad_alloc&)

@@ -41,9 +41,16 @@ constexpr int k_positionNotNumber = 11509;
 constexpr int k_valueBeyondFloat = 11510;
 // A line of another platform or position merged into a profile (a warning).
 constexpr int k_otherSourceMerged = 11511;
+// No parameter column that the configuration names: nothing to convert.
+constexpr int k_noConfiguredColumn = 11530;
+// A configured long name that names no parameter column (warnings): no title holds it, or a
+// title without a unit does.
+constexpr int k_longNameWithoutColumn = 11531;
+constexpr int k_longNameOfATitleWithoutUnit = 11532;
 // Information texts of the run-report warnings.
 constexpr int k_unknownColumnWarning = 10901;
 constexpr int k_noLevelColumnWarning = 10902;
+constexpr int k_levelColumnAbsentWarning = 10903;
 
 constexpr char k_fieldSeparator = ';';
 constexpr char k_commentMark = '/';
@@ -82,6 +89,21 @@ constexpr DateTimePart k_hour{11, 2};
 constexpr DateTimePart k_minute{14, 2};
 constexpr DateTimePart k_second{17, 2};
 constexpr std::size_t k_dateTimeLength = 19;
+
+// The block of a parameter file that maps a column to a code: "temp { long_name {Temperature} }".
+std::string LongNameBlock(const std::string& code, const std::string& longName)
+{
+  return code + " { long_name {" + longName + "} }";
+}
+
+// Names listed as the parameter file writes values: "{a} {b}", or "none".
+std::string BracedList(const std::vector<std::string>& names)
+{
+  std::string list;
+  for (const std::string& name : names)
+    list += (list.empty() ? "{" : " {") + name + "}";
+  return list.empty() ? "none" : list;
+}
 
 // A missing field reads as an empty one: exports often drop trailing empty fields.
 std::string_view FieldAt(const std::vector<std::string_view>& fields, std::size_t index)
@@ -231,20 +253,30 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
     std::vector<std::string> titles;
     HvStcTools_Split(CurrentLine(), k_fieldSeparator, titles, 0);
     // A long name without a code cannot be kept (the two lists are meant to be parallel).
-    const auto configuredEnd =
-        longNames.begin() + static_cast<std::ptrdiff_t>(std::min(longNames.size(), codes.size()));
+    const std::size_t configured = std::min(longNames.size(), codes.size());
+    const auto configuredEnd = longNames.begin() + static_cast<std::ptrdiff_t>(configured);
+    std::vector<std::string> columnNames; // of every parameter column, in title order
+    std::vector<std::string> unknownNames;
+    std::vector<std::string> titlesWithoutUnit;
+    std::string levelTitle; // the title of the level column, kept or not
     for (std::size_t k = k_firstParameterTitle; k < titles.size(); ++k)
     {
       const std::size_t bracket = titles[k].find(k_unitMark);
       // A title without a unit is no parameter column.
       if (bracket == std::string::npos)
+      {
+        titlesWithoutUnit.emplace_back(HvStcTools_StripBlanks(titles[k]));
         continue;
+      }
       // The name: the text before the unit, without blanks at either end.
       std::string name = ExtractStringValue(titles[k], 0, 0, static_cast<unsigned int>(bracket), 1);
+      columnNames.push_back(name);
+      if (name == levelColumn && levelTitle.empty())
+        levelTitle = titles[k];
       const auto found = std::find(longNames.begin(), configuredEnd, name);
       if (found == configuredEnd)
       {
-        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_unknownColumnWarning) + name);
+        unknownNames.push_back(std::move(name));
         continue;
       }
       if (name == levelColumn)
@@ -252,8 +284,35 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
       const std::string& code = codes[static_cast<std::size_t>(found - longNames.begin())];
       keptColumns.push_back(KeptColumn{static_cast<int>(k), std::move(name), HvDatCode(HvStcTools_ToUpper(code))});
     }
+    // An output of depths alone would lose every value without a word: the run fails, naming
+    // what the parameter file gives and what the file holds.
+    if (keptColumns.empty())
+      k_unit.Fail(k_system, __LINE__, k_noConfiguredColumn,
+                  "long_name values : " +
+                      BracedList(std::vector<std::string>(longNames.begin(), configuredEnd)) +
+                      "; parameter columns : " + BracedList(columnNames));
+    for (const std::string& name : unknownNames)
+      HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_unknownColumnWarning) + name);
+    // A configured parameter that no column gives would be missing from the output unnoticed.
+    for (std::size_t i = 0; i < configured; ++i)
+    {
+      if (std::find(columnNames.begin(), columnNames.end(), longNames[i]) != columnNames.end())
+        continue;
+      const bool titleWithoutUnit =
+          std::find(titlesWithoutUnit.begin(), titlesWithoutUnit.end(), longNames[i]) != titlesWithoutUnit.end();
+      k_unit.Warn(k_system, __LINE__, titleWithoutUnit ? k_longNameOfATitleWithoutUnit : k_longNameWithoutColumn,
+                  LongNameBlock(codes[i], longNames[i]));
+    }
     if (levelPosition == k_noLevel)
-      HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_noLevelColumnWarning) + levelColumn);
+    {
+      // The user has to know which block makes the level column read, or that the file has none.
+      if (levelTitle.empty())
+        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_levelColumnAbsentWarning) + levelColumn);
+      else
+        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_noLevelColumnWarning) +
+                                  LongNameBlock(HvStcTools_ToLower(HvDat_k_GF3Depth), levelColumn) +
+                                  " for the title " + levelTitle);
+    }
   });
 }
 

@@ -18,6 +18,17 @@ inline constexpr char HvStc_k_space = ' ';
 // levels, and each level costs a pass over the text below it.
 inline constexpr int HvStc_k_maxBlockDepth = 32;
 
+// A word of a block text that belongs to no block: it stands before a block's identifier, or after
+// the last block of the text or of a value, and is not part of a comment line (a line whose first
+// character other than blanks, tabs and carriage returns is "#"). Such words are skipped by the
+// format; kept with their line, they let a reader of the text name an entry that lost its brace.
+struct HvStcIgnoredWord
+{
+  std::string word;
+  int line;
+  bool operator==(const HvStcIgnoredWord& other) const { return word == other.word && line == other.line; }
+};
+
 // One block parameter text held in memory: a sequence of blocks "identifier {value}", where
 // a value may span lines, hold nested blocks and double-quoted text (whose braces do not
 // count). A text is set once, from a file or a string, and may be extended by files; blocks
@@ -37,6 +48,9 @@ public:
   // Appends a whole file to the text, at any time.
   virtual void AddByFile(const std::string& file);
   virtual void SetByString(const std::string& value);
+  // The file that a text set by string was read from, named with the line by the messages of a
+  // block or quote that is not closed (a text set by file names its file).
+  void SetSourceName(const std::string& name) { sourceName = name; }
   // The value of the first top-level block named ident: 1, or 0 with value empty.
   virtual int FindBloc(const std::string& ident, std::string& value);
   // Replaces the first top-level block named ident in place, or appends a new one.
@@ -65,6 +79,10 @@ public:
   // Blocks nested deeper than HvStc_k_maxBlockDepth are an error; a pending end-of-application
   // signal ends the reading.
   void ReadAllIdentsValues(std::vector<std::string>& idents, std::vector<std::string>& values) const;
+  // The same, also appending the words that the flattening ignored (HvStcIgnoredWord), by text
+  // order within each text and value, breadth first like the leaves.
+  void ReadAllIdentsValues(std::vector<std::string>& idents, std::vector<std::string>& values,
+                           std::vector<HvStcIgnoredWord>& ignored) const;
 
 protected:
   void SetBad() { bad = 1; }
@@ -74,9 +92,16 @@ protected:
 
 private:
   // Sets the text to the value of a block whose first character stands at line firstLine
-  // of its file. In a value, double quotes pair up everywhere (the block's end was found
+  // of the file source. In a value, double quotes pair up everywhere (the block's end was found
   // that way), so a quoted brace never opens a block.
-  void SetByBlockValue(const std::string& value, int firstLine);
+  void SetByBlockValue(const std::string& value, int firstLine, const std::string& source);
+  void Flatten(std::vector<std::string>& idents, std::vector<std::string>& values,
+               std::vector<HvStcIgnoredWord>* ignored) const;
+  // Appends the words between from and to that the format ignores (comment lines passed).
+  void NoteIgnoredWords(std::size_t from, std::size_t to, std::vector<HvStcIgnoredWord>& ignored);
+  bool OnCommentLine(std::size_t pos) const;
+  // "file, line n" (or "line n" for a text from no file) of the character at pos.
+  std::string Where(std::size_t pos) const;
   // The line of the first character of the value of the last block read.
   int ValueLine() const;
 
@@ -95,6 +120,7 @@ private:
 
   int bad;
   std::string fileName;
+  std::string sourceName; // the file the text comes from, for messages; may be empty
   std::string text;
   std::size_t nextPos;
   std::size_t valueStart;

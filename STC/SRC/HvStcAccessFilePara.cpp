@@ -44,6 +44,7 @@ void HvStcAccessFilePara::SetByFile(const std::string& file)
     if (bad == 0)
       k_unit.Fail(k_system, __LINE__, 2);
     fileName = file;
+    sourceName = file;
     std::string content;
     HvStcFile::FileToString(file, content);
     text.swap(content);
@@ -59,16 +60,18 @@ void HvStcAccessFilePara::SetByString(const std::string& value)
       k_unit.Fail(k_system, __LINE__, 2);
     text = value;
     fileName.clear();
+    sourceName.clear();
     ResetPositions();
     bad = 0;
   });
 }
 
-void HvStcAccessFilePara::SetByBlockValue(const std::string& value, int line)
+void HvStcAccessFilePara::SetByBlockValue(const std::string& value, int line, const std::string& source)
 {
   SetByString(value);
   blockValue = true;
   firstLine = line;
+  sourceName = source;
 }
 
 void HvStcAccessFilePara::AddByFile(const std::string& file)
@@ -126,7 +129,7 @@ void HvStcAccessFilePara::GetIdent(std::size_t start, std::string& ident, std::s
     valueStart = brace + 1;
     FindEndBloc(valueStart);
     if (valueEnd == k_noEnd)
-      k_unit.Fail(k_system, __LINE__, 13);
+      k_unit.Fail(k_system, __LINE__, 13, Where(brace));
     nextPos = valueEnd + 2;
     valueLength = valueEnd + 1 - valueStart;
     ident.assign(last);
@@ -181,7 +184,7 @@ std::size_t HvStcAccessFilePara::PassText(std::size_t pos) const
 {
   const std::size_t closing = text.find(HvStc_k_textField, pos + 1);
   if (closing == std::string::npos)
-    k_unit.Fail(k_system, __LINE__, 13);
+    k_unit.Fail(k_system, __LINE__, 13, Where(pos));
   return closing + 1;
 }
 
@@ -216,10 +219,42 @@ int HvStcAccessFilePara::LineAt(std::size_t pos) const
 
 int HvStcAccessFilePara::ValueLine() const { return LineAt(valueStart); }
 
+std::string HvStcAccessFilePara::Where(std::size_t pos) const
+{
+  const std::string line = "line " + HvStcTools_ToString(LineAt(pos));
+  return sourceName.empty() ? line : sourceName + ", " + line;
+}
+
+bool HvStcAccessFilePara::OnCommentLine(std::size_t pos) const
+{
+  // The text of a value starts on its line: its own start counts as a line start.
+  const std::size_t lineFeed = pos == 0 ? std::string::npos : text.rfind(HvStc_k_endLine, pos - 1);
+  const std::size_t lineStart = lineFeed == std::string::npos ? 0 : lineFeed + 1;
+  const std::size_t first = text.find_first_not_of(" \t\r", lineStart);
+  return first != std::string::npos && text[first] == HvStc_k_startComment;
+}
+
+void HvStcAccessFilePara::NoteIgnoredWords(std::size_t from, std::size_t to, std::vector<HvStcIgnoredWord>& ignored)
+{
+  PassComment(from);
+  // A carriage return ends a line as well: it is never a word, nor part of one.
+  constexpr char separators[] = " \t\n\r";
+  while (from < to)
+  {
+    const std::size_t start = text.find_first_not_of(separators, from);
+    if (start >= to)
+      return;
+    const std::size_t end = std::min(text.find_first_of(separators, start), to);
+    if (!OnCommentLine(start))
+      ignored.push_back(HvStcIgnoredWord{text.substr(start, end - start), LineAt(start)});
+    from = end;
+  }
+}
+
 int HvStcAccessFilePara::FindInValue(const std::string& blockText, const std::string& ident, std::string& value) const
 {
   HvStcAccessFilePara inner;
-  inner.SetByBlockValue(blockText, ValueLine());
+  inner.SetByBlockValue(blockText, ValueLine(), sourceName);
   return inner.FindBloc(ident, value);
 }
 
@@ -303,6 +338,18 @@ void HvStcAccessFilePara::Flush(const std::string& file)
 
 void HvStcAccessFilePara::ReadAllIdentsValues(std::vector<std::string>& idents, std::vector<std::string>& values) const
 {
+  Flatten(idents, values, nullptr);
+}
+
+void HvStcAccessFilePara::ReadAllIdentsValues(std::vector<std::string>& idents, std::vector<std::string>& values,
+                                              std::vector<HvStcIgnoredWord>& ignored) const
+{
+  Flatten(idents, values, &ignored);
+}
+
+void HvStcAccessFilePara::Flatten(std::vector<std::string>& idents, std::vector<std::string>& values,
+                                  std::vector<HvStcIgnoredWord>* ignored) const
+{
   k_unit.Guard(k_system, __LINE__, 10, [&] {
     struct Entry
     {
@@ -316,6 +363,7 @@ void HvStcAccessFilePara::ReadAllIdentsValues(std::vector<std::string>& idents, 
     std::deque<Entry> walk;
     std::vector<std::string> leafIdents;
     std::vector<std::string> leafValues;
+    std::vector<HvStcIgnoredWord> ignoredWords;
     bool root = true;
     walk.push_back(Entry{std::string(), text, firstLine, 0});
     while (!walk.empty())
@@ -328,10 +376,11 @@ void HvStcAccessFilePara::ReadAllIdentsValues(std::vector<std::string>& idents, 
         nested.SetByString(text);
         nested.blockValue = blockValue;
         nested.firstLine = firstLine;
+        nested.sourceName = sourceName;
       }
       else
       {
-        nested.SetByBlockValue(entry.value, entry.line);
+        nested.SetByBlockValue(entry.value, entry.line, sourceName);
       }
       std::string ident;
       std::string value;
@@ -345,8 +394,13 @@ void HvStcAccessFilePara::ReadAllIdentsValues(std::vector<std::string>& idents, 
           leafValues.push_back(std::move(entry.value));
         }
       }
+      // A text without a block is a leaf: its words are its value, not ignored ones.
+      std::size_t scanned = 0;
       for (; found != 0; found = nested.Next(ident, value))
       {
+        if (ignored != nullptr)
+          nested.NoteIgnoredWords(scanned, nested.identStart, ignoredWords);
+        scanned = nested.nextPos;
         // Safe point: a recorded end-of-application signal ends a long read here.
         HvStcSignal::CheckPending();
         // Deeper blocks would make the flattening take time in the square of the depth.
@@ -355,10 +409,15 @@ void HvStcAccessFilePara::ReadAllIdentsValues(std::vector<std::string>& idents, 
         std::string child = entry.ident.empty() ? ident : entry.ident + '.' + ident;
         walk.push_back(Entry{std::move(child), std::move(value), nested.ValueLine(), entry.depth + 1});
       }
+      // What follows the last block.
+      if (ignored != nullptr && scanned != 0)
+        nested.NoteIgnoredWords(scanned, nested.text.size(), ignoredWords);
       root = false;
     }
     // Appended only when the whole text was read, so a failure leaves the lists as they were.
     idents.insert(idents.end(), leafIdents.begin(), leafIdents.end());
     values.insert(values.end(), leafValues.begin(), leafValues.end());
+    if (ignored != nullptr)
+      ignored->insert(ignored->end(), ignoredWords.begin(), ignoredWords.end());
   });
 }

@@ -48,7 +48,7 @@ HvPltTime Time(int day, int month, int year, int hour, int minute, int second)
 }
 
 // One read of a file with the usual configuration: Depth -> depth (the level column),
-// Temperature -> temp, Salinity -> psal. The reader's profiles are deleted with the result.
+// Temperature -> temp. The reader's profiles are deleted with the result.
 struct OdvRead
 {
   std::vector<HvDatProfile*> profiles;
@@ -97,8 +97,8 @@ protected:
   void SetUp() override { HvTest::ResetServices(); }
 
   void Read(OdvRead& result, const std::string& content, const std::string& levelColumn = "Depth",
-            const std::vector<std::string>& longNames = {"Depth", "Temperature", "Salinity"},
-            const std::vector<std::string>& codes = {"depth", "temp", "psal"})
+            const std::vector<std::string>& longNames = {"Depth", "Temperature"},
+            const std::vector<std::string>& codes = {"depth", "temp"})
   {
     const std::string path = dir.File("input.txt");
     HvTest::WriteFile(path, content);
@@ -229,7 +229,8 @@ TEST_F(HvDfaOdvFileTest, ParameterColumnNamesFromTitles)
   const std::string title = k_head + ";  Depth  [m];QV;Temperature[degC];QV;Salinity;QV;Oxygen [ml/l];QV;" +
                             "Salinity [psu] [extra];QV;Nitrate [umol/l];QV";
   OdvRead read;
-  Read(read, title + "\n" + Line(k_t1, "5;1;13;2;99;9;4.5;1;38.5;3;7;1"));
+  Read(read, title + "\n" + Line(k_t1, "5;1;13;2;99;9;4.5;1;38.5;3;7;1"), "Depth", {"Depth", "Temperature", "Salinity"},
+       {"depth", "temp", "psal"});
   ASSERT_FALSE(read.failed) << read.messages;
   const std::string unknown = "ODV column without a configured long name, not read : ";
   EXPECT_EQ(read.Warnings(), (std::vector<std::string>{unknown + "Oxygen", unknown + "Nitrate"}));
@@ -261,8 +262,10 @@ TEST_F(HvDfaOdvFileTest, LevelColumnNotConfigured)
   Read(read, k_title + "\n" + Line(k_t1, "5;1;13;2") + Line(k_t1, "6;1;;") + Line(k_t2, "7;1;14;4"), "Depth",
        {"Temperature"}, {"temp"});
   ASSERT_FALSE(read.failed) << read.messages;
-  EXPECT_EQ(read.Warnings(), (std::vector<std::string>{"ODV column without a configured long name, not read : Depth",
-                                                       "No configured ODV level column, depth set to 0 : Depth"}));
+  // The level warning gives the block that makes the column read.
+  EXPECT_EQ(read.Warnings(),
+            (std::vector<std::string>{"ODV column without a configured long name, not read : Depth",
+                                      HvStc_g_catManager.GetInfo(6, 10902) + "deph { long_name {Depth} } for the title Depth [m]"}));
   ASSERT_EQ(read.profiles.size(), 2u);
   const HvDatLeveledRecord& first = read.Record(0, 0);
   EXPECT_EQ(first.GetAllMeasureTypes(), (std::vector<std::string>{"TEMP", "DEPH"}));
@@ -282,11 +285,58 @@ TEST_F(HvDfaOdvFileTest, LevelColumnAbsentFromTheFile)
   OdvRead read;
   Read(read, k_title + "\n" + Line(k_t1, "5;1;13;2"), "Pressure");
   ASSERT_FALSE(read.failed) << read.messages;
-  EXPECT_EQ(read.Warnings(), (std::vector<std::string>{"No configured ODV level column, depth set to 0 : Pressure"}));
+  EXPECT_EQ(read.Warnings(), (std::vector<std::string>{HvStc_g_catManager.GetInfo(6, 10903) + "Pressure"}));
   const HvDatLeveledRecord& record = read.Record(0, 0);
   EXPECT_EQ(record.GetAllMeasureTypes(), (std::vector<std::string>{"DEPTH", "TEMP", "DEPH"}));
   ExpectMeasure(record, "DEPTH", 5.0, '1');
   ExpectMeasure(record, "DEPH", 0.0, '2');
+}
+
+TEST_F(HvDfaOdvFileTest, NoConfiguredColumnFailsNamingLongNamesAndColumns)
+{
+  // Nothing would be read but depths: the title line fails the read before any data line.
+  struct Case
+  {
+    const char* what;
+    std::string title;
+    std::vector<std::string> longNames;
+    std::string complement;
+  };
+  const Case cases[] = {
+      {"long names that name no column", k_title, {"sea water temperature", "depth"},
+       "long_name values : {sea water temperature} {depth}; parameter columns : {Depth} {Temperature}"},
+      {"no long name", k_title, {}, "long_name values : none; parameter columns : {Depth} {Temperature}"},
+      {"no parameter column", k_head + ";Depth;QV;Temperature;QV", {"Depth", "Temperature"},
+       "long_name values : {Depth} {Temperature}; parameter columns : none"},
+  };
+  for (const Case& c : cases)
+  {
+    OdvRead read;
+    Read(read, c.title + "\n" + Line(k_t1, "5;1;13;2"), "Depth", c.longNames,
+         std::vector<std::string>(c.longNames.size(), "temp"));
+    EXPECT_TRUE(read.failed) << c.what;
+    EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{"00611530", "00611501", "00611500"})) << c.what;
+    EXPECT_NE(read.messages.find(HvStc_g_catManager.GetError(6, 11530) + c.complement + "\n"), std::string::npos)
+        << c.what << read.messages;
+    EXPECT_TRUE(read.Warnings().empty()) << c.what;
+    EXPECT_TRUE(read.profiles.empty()) << c.what;
+  }
+}
+
+TEST_F(HvDfaOdvFileTest, ConfiguredLongNamesWithoutTheirColumnAreNamed)
+{
+  // Misspelt, and given as a title without its unit: each named by the block that gives it; the
+  // columns found are read as usual.
+  const std::string title = k_head + ";Depth [m];QV;Temperature [degC];QV;Salinity;QV";
+  OdvRead read;
+  Read(read, title + "\n" + Line(k_t1, "5;1;13;2;38;1"), "Depth", {"Depth", "Temperatur", "Temperature", "Salinity"},
+       {"deph", "temp", "temp2", "psal"});
+  ASSERT_FALSE(read.failed) << read.messages;
+  EXPECT_EQ(read.Warnings(),
+            (std::vector<std::string>{HvStc_g_catManager.GetError(6, 11531) + "temp { long_name {Temperatur} }",
+                                      HvStc_g_catManager.GetError(6, 11532) + "psal { long_name {Salinity} }"}));
+  EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{"00611531", "00611532"}));
+  EXPECT_EQ(read.Record(0, 0).GetAllMeasureTypes(), (std::vector<std::string>{"DEPH", "TEMP2"}));
 }
 
 TEST_F(HvDfaOdvFileTest, LevelsWithinProfiles)
