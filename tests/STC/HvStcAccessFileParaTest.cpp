@@ -130,9 +130,10 @@ TEST_F(HvStcAccessFileParaTest, MalformedTextsGiveTheirMessageChain)
     std::string complement;
   };
   const Case cases[] = {
-      {"unclosed block", "A {1", false, {13, 14, 11}, ""},
-      {"unclosed quote", "A {\"x}", false, {13, 16, 14, 11}, ""},
-      {"unclosed block met by a search", "A {1} B {2", true, {13, 14, 12, 5}, ""},
+      // Named by the line where the block or the quote opens.
+      {"unclosed block", "A {1", false, {13, 14, 11}, "line 1"},
+      {"unclosed quote", "A {\n\"x}", false, {13, 16, 14, 11}, "line 2"},
+      {"unclosed block met by a search", "A {1}\nB {\n2", true, {13, 14, 12, 5}, "line 2"},
       {"nameless first block", "{1}", false, {18, 14, 11}, "1"},
       {"nameless block between blocks", "A {1}\n{junk}\nB {2}", true, {18, 14, 12, 5}, "2"},
       {"nameless block after a comment", "# c\n\n  {x}", false, {18, 14, 11}, "3"},
@@ -229,6 +230,71 @@ TEST_F(HvStcAccessFileParaTest, FlatteningAppendsAndStopsLoudlyOnANamelessBlock)
     EXPECT_EQ(HvTest::FailureMessages([&] { bad.ReadAllIdentsValues(idents, values); }, &texts), c.chain) << c.text;
     EXPECT_TRUE(HvTest::EndsWith(texts.at(0), " : " + c.line)) << texts.at(0);
     EXPECT_EQ(idents.size(), 2u); // nothing appended
+  }
+}
+
+TEST_F(HvStcAccessFileParaTest, UnclosedBlockNamesItsFileAndLine)
+{
+  HvTest::WriteFile(dir.File("p.par"), "A {1}\n# note\nB {\n x {2}\n");
+  HvStcAccessFilePara read;
+  read.SetByFile(dir.File("p.par"));
+  HvStcAccessFilePara given;
+  given.SetByString(read.ReadAll());
+  given.SetSourceName("included.par");
+  for (auto* para : {&read, &given})
+  {
+    std::vector<std::string> idents;
+    std::vector<std::string> values;
+    std::vector<std::string> texts;
+    EXPECT_EQ(HvTest::FailureMessages([&] { para->ReadAllIdentsValues(idents, values); }, &texts),
+              (Numbers{13, 14, 12, 10}));
+    const std::string file = para == &read ? dir.File("p.par") : "included.par";
+    EXPECT_TRUE(HvTest::EndsWith(texts.at(0), " : " + file + ", line 3")) << texts.at(0);
+  }
+}
+
+TEST_F(HvStcAccessFileParaTest, WordsOutsideBlocksAreCollectedWithTheirLines)
+{
+  using Words = std::vector<HvStcIgnoredWord>;
+  struct Case
+  {
+    const char* what;
+    std::string text;
+    Words ignored;
+  };
+  const Case cases[] = {
+      {"an entry without its opening brace", "title {x}\nsite_code NC01}\nplatform_code {P}\n",
+       {{"site_code", 2}, {"NC01}", 2}}},
+      {"a brace left over", "title {x}}\nB {2}", {{"}", 1}}},
+      {"after the last block", "A {1}\n\nstray words}\n", {{"stray", 3}, {"words}", 3}}},
+      {"in a value, before and after its blocks", "temp {\n oops long_name {T}\n units\n}", {{"oops", 2}, {"units", 3}}},
+      {"text after a block on its line", "A {1} # note\nB {2}", {{"#", 1}, {"note", 1}}},
+      {"a carriage return ends a word", "A {1}\r\nlost}\r\nB {2}\r\n", {{"lost}", 2}}},
+      // Comment lines are no ignored words, wherever they stand and whatever ends their lines.
+      {"comment lines, LF", "# head {x}\nA {1}\n# note\n\nB {2}\n# end", {}},
+      {"comment lines, CRLF", "# head\r\nA {1}\r\n# note\r\nB {\r\n  # inner\r\n  x {2}\r\n}\r\n", {}},
+      {"indented comment lines", "A {1}\n  # note\nB {\n\t# the sensor\n  units {C}\n}", {}},
+      // The words of a value without blocks are the value.
+      {"leaves", "A {two words} B {x {y z}}", {}},
+      {"text without a block", "plain words", {}},
+  };
+  for (const Case& c : cases)
+  {
+    HvStcAccessFilePara para;
+    para.SetByString(c.text);
+    std::vector<std::string> idents;
+    std::vector<std::string> values;
+    Words ignored;
+    para.ReadAllIdentsValues(idents, values, ignored);
+    EXPECT_EQ(ignored.size(), c.ignored.size()) << c.what;
+    for (std::size_t i = 0; i < ignored.size() && i < c.ignored.size(); ++i)
+      EXPECT_TRUE(ignored[i] == c.ignored[i]) << c.what << ": " << ignored[i].word << " " << ignored[i].line;
+    // The same leaves as without the list.
+    std::vector<std::string> plainIdents;
+    std::vector<std::string> plainValues;
+    para.ReadAllIdentsValues(plainIdents, plainValues);
+    EXPECT_EQ(idents, plainIdents) << c.what;
+    EXPECT_EQ(values, plainValues) << c.what;
   }
 }
 
