@@ -1,0 +1,169 @@
+// Everyday mistakes of a first run, end to end: each one fails the run with a message that says
+// what to do, or converts with a warning that names what the user gave in vain; never "ok" with
+// data silently lost. Control rows keep the roads that must still work.
+
+#include "HvAppConverterFixture.h"
+
+namespace
+{
+// A parameter file that maps the three columns of OdvFile, with a few global attributes.
+const std::string k_columns = "temp {\nlong_name {Temperature}\nstandard_name {sea_water_temperature}\n}\n"
+                              "psal {\nlong_name {Salinity}\nstandard_name {sea_water_salinity}\n}\n"
+                              "deph {\nlong_name {Depth}\nstandard_name {depth}\n}\n";
+const std::string k_parameters = "title {Mooring}\nsite_code {LION}\n" + k_columns;
+
+std::string CrLf(const std::string& text) { return HvStcTools_ReplaceAll(text, "\n", "\r\n"); }
+
+TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
+{
+  const std::string input = OdvFile({{"35MF", "4,5", "42,5", "2006-06-01T00:00:00", "20", "13,1"},
+                                     {"35MF", "4,5", "42,5", "2006-06-01T00:00:00", "100", "12,9"}});
+  // An earlier output, of another input: a run that fails leaves it as it was.
+  ASSERT_EQ(Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "earlier.nc"}).status, 0);
+  const std::string earlier = HvTest::ReadFile(dir.File("earlier.nc"));
+
+  enum class Before
+  {
+    none,
+    earlier,
+    empty
+  };
+  enum class Conf
+  {
+    set,
+    unset,
+    unreadable
+  };
+  struct Case
+  {
+    const char* what;
+    std::string parameters;
+    std::string input;
+    Before before;
+    int status;
+    // The report element that tells of the mistake ("error=...", "warning=..."), or, without a
+    // report, the last line on the error stream; empty: the report holds no warning at all.
+    std::string expected;
+    std::string include = std::string(); // common.par, beside run.par
+    Conf conf = Conf::set;
+  };
+  const std::string missingLevel = Info(6, 10902) + "deph { long_name {Depth} } for the title Depth [m]";
+  const std::string configurationNeeded =
+      "it must name the converter's global configuration file (a build writes one: etc/converter.conf in its build "
+      "folder)";
+  const Case cases[] = {
+      {"no column that the parameter file names",
+       "temp {\nlong_name {sea water temperature}\n}\n", input, Before::earlier, 255,
+       "error=" + Error(6, 11530) +
+           "long_name values : {sea water temperature}; parameter columns : {Depth} {Temperature} {Salinity}"},
+      {"a long name that no title holds", HvStcTools_ReplaceAll(k_parameters, "{Salinity}", "{Salinty}"), input,
+       Before::none, 0, "warning=" + Error(6, 11531) + "psal { long_name {Salinty} }"},
+      {"a long name whose title has no unit", k_parameters, HvStcTools_ReplaceAll(input, "Salinity [psu]", "Salinity"),
+       Before::none, 0, "warning=" + Error(6, 11532) + "psal { long_name {Salinity} }"},
+      {"an entry that lost its opening brace", "title {Mooring}\nsite_code LION}\n" + k_columns, input, Before::none,
+       0, "warning=" + Error(1, 16981) + "run.par, line 2 : site_code LION}"},
+      {"a brace left over", "title {Mooring}}\n" + k_columns, input, Before::none, 0,
+       "warning=" + Error(1, 16981) + "run.par, line 1 : }"},
+      {"a word lost in the included file", k_parameters + "include {common.par}\n", input, Before::none, 0,
+       "warning=" + Error(1, 16981) + "./common.par, line 2 : stray", "# shared\nsummary {x} stray\n"},
+      {"a parameter file that ends inside a block", k_parameters + "psal {\nunits {psu}\n", input, Before::earlier,
+       255, "error=" + Error(4, 13) + "run.par, line 15"},
+      {"metadata that the input file gives", k_parameters + "institution {My institute}\n", input, Before::none, 0,
+       "warning=" + Error(1, 16982) + "institution"},
+      {"no block for the level column", HvStcTools_ReplaceAll(k_parameters, "long_name {Depth}", ""),
+       input, Before::none, 0, "warning=" + missingLevel},
+      {"HALVENOR_CONF unset", k_parameters, input, Before::earlier, 255, "HALVENOR_CONF is not set: " + configurationNeeded,
+       "", Conf::unset},
+      {"HALVENOR_CONF naming no file", k_parameters, input, Before::earlier, 255,
+       "HALVENOR_CONF names a file that cannot be read (No such file or directory: " + dir.File("none.conf") + "); " +
+           configurationNeeded,
+       "", Conf::unreadable},
+      // Roads that still work, without a warning.
+      {"comments, LF", "# Mooring A\n" + k_parameters + "# the shared part\ninclude {common.par}\n# end\n", input,
+       Before::earlier, 0, "", "# shared\nsummary {x}\n"},
+      {"comments, CRLF", CrLf("# Mooring A\n" + k_parameters + "# the shared part\ninclude {common.par}\n# end\n"),
+       input, Before::none, 0, "", CrLf("# shared\nsummary {x}\n")},
+      {"an empty output file", k_parameters, input, Before::empty, 0, ""},
+  };
+  for (const Case& c : cases)
+  {
+    ClearRun();
+    fs::remove(dir.File("common.par"));
+    HvTest::WriteFile(dir.File("run.par"), c.parameters);
+    if (!c.include.empty())
+      HvTest::WriteFile(dir.File("common.par"), c.include);
+    HvTest::WriteFile(dir.File("in.txt"), c.input);
+    if (c.before != Before::none)
+      HvTest::WriteFile(dir.File("out.nc"), c.before == Before::earlier ? earlier : "");
+    const std::string none = dir.File("none.conf");
+    const Outcome outcome = Convert({"run.par", "in.txt", "odv", "out.nc"}, c.conf != Conf::unset, [&] {
+      if (c.conf == Conf::unreadable)
+        setenv("HALVENOR_CONF", none.c_str(), 1);
+    });
+    EXPECT_EQ(outcome.status, c.status) << c.what << "\n" << outcome.err;
+
+    if (c.conf != Conf::set)
+    {
+      EXPECT_TRUE(ReportFiles().empty()) << c.what;
+      std::vector<std::string> lines;
+      HvStcTools_Split(outcome.err, '\n', lines, 1);
+      EXPECT_EQ(lines.empty() ? "" : lines.back(), c.expected) << c.what;
+    }
+    else
+    {
+      const Elements elements = Report(outcome);
+      const std::string status = c.status == 0 ? "status=ok" : "status=ko";
+      EXPECT_EQ(std::count(elements.begin(), elements.end(), status), 1) << c.what;
+      if (c.expected.empty())
+        EXPECT_TRUE(std::none_of(elements.begin(), elements.end(),
+                                 [](const std::string& e) { return e.rfind("warning=", 0) == 0; }))
+            << c.what << "\n" << HvTest::ReadFile(ReportFiles().at(0));
+      else
+        EXPECT_NE(std::find(elements.begin(), elements.end(), c.expected), elements.end())
+            << c.what << "\n" << HvTest::ReadFile(ReportFiles().at(0));
+      // A numbered warning reaches the log as well (the reader's column warnings go to the report
+      // alone).
+      if (c.expected.rfind("warning=", 0) == 0 && c.expected != "warning=" + missingLevel)
+      {
+        const auto messages = LogMessages();
+        const std::string text = c.expected.substr(std::string("warning=").size());
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                                [&](const std::string& m) { return m.size() > 9 && m.substr(9) == text; }))
+            << c.what;
+      }
+    }
+
+    // The output path: the new file after a success, as it was after a failure.
+    if (c.status == 0)
+    {
+      const std::string written = HvTest::ReadFile(dir.File("out.nc"));
+      EXPECT_EQ(written.substr(0, 3), "CDF") << c.what;
+      EXPECT_NE(written, earlier) << c.what;
+    }
+    else if (c.before == Before::earlier)
+      EXPECT_EQ(HvTest::ReadFile(dir.File("out.nc")), earlier) << c.what;
+    else
+      EXPECT_FALSE(fs::exists(dir.File("out.nc"))) << c.what;
+  }
+}
+
+TEST_F(HvAppConverterTest, ParameterFileValuesOfInputFileMetadataAreNamedAndNotWritten)
+{
+  // Each of the four that the parameter file gives is named once; the output has the input's.
+  HvTest::WriteFile(dir.File("run.par"), k_parameters + "wmo_platform_code {9999}\ninstitution {Mine}\n"
+                                                        "pi_name {Me}\ncomment {Note}\n");
+  HvTest::WriteFile(dir.File("in.txt"), OdvFile({{"35MF", "4,5", "42,5", "2006-06-01T00:00:00", "20", "13,1"}}));
+  const Outcome outcome = Convert({"run.par", "in.txt", "odv", "out.nc"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  Elements warnings;
+  for (const std::string& element : Report(outcome))
+    if (element.rfind("warning=", 0) == 0)
+      warnings.push_back(element);
+  EXPECT_EQ(warnings, (Elements{"warning=" + Error(1, 16982) + "wmo_platform_code",
+                                "warning=" + Error(1, 16982) + "institution", "warning=" + Error(1, 16982) + "pi_name",
+                                "warning=" + Error(1, 16982) + "comment"}));
+  const std::string header = Run("ncdump -h " + dir.File("out.nc"));
+  for (const char* expected : {":wmo_platform_code = \"35MF\" ;", ":institution = \" \" ;", ":pi_name = \" \" ;"})
+    EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
+}
+} // namespace
