@@ -68,6 +68,8 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
        "warning=" + Error(1, 16981) + "./common.par, line 2 : stray", "# shared\nsummary {x} stray\n"},
       {"a parameter file that ends inside a block", k_parameters + "psal {\nunits {psu}\n", input, Before::earlier,
        255, "error=" + Error(4, 13) + "run.par, line 15"},
+      {"an included file that ends inside a block", k_parameters + "include {common.par}\n", input, Before::earlier,
+       255, "error=" + Error(4, 13) + "./common.par, line 2", "# shared\nsummary {x\n"},
       {"metadata that the input file gives", k_parameters + "institution {My institute}\n", input, Before::none, 0,
        "warning=" + Error(1, 16982) + "institution"},
       {"no block for the level column", HvStcTools_ReplaceAll(k_parameters, "long_name {Depth}", ""),
