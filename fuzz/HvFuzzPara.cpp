@@ -1,5 +1,6 @@
 // The block parameter text: any text is enumerated block by block, looked up and flattened.
 // Every outcome is a result or HvStc_e_Error; any other exception ends the process.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -68,6 +69,20 @@ void Flatten(const std::string& text)
   for (std::size_t i = 1; i < idents.size(); ++i)
     if (idents[i].find_first_of(" \t\n") != std::string::npos)
       HvFuzz::Broken("a flattened identifier holds a separator");
+
+  // The same leaves with the ignored words collected; each word is a whole word of a line of
+  // the text.
+  std::vector<std::string> sameIdents{"kept"};
+  std::vector<std::string> sameValues{"kept"};
+  std::vector<HvStcIgnoredWord> ignored;
+  para.ReadAllIdentsValues(sameIdents, sameValues, ignored);
+  if (sameIdents != idents || sameValues != values)
+    HvFuzz::Broken("collecting the ignored words changed the leaves");
+  const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+  for (const HvStcIgnoredWord& word : ignored)
+    if (word.word.empty() || word.word.find_first_of(" \t\n\r") != std::string::npos || word.line < 1 ||
+        word.line > lines || text.find(word.word) == std::string::npos)
+      HvFuzz::Broken("an ignored word is empty, holds a separator, or stands on no line of the text");
 }
 } // namespace
 
