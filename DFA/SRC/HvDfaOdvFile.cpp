@@ -284,9 +284,11 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
       const std::string& code = codes[static_cast<std::size_t>(found - longNames.begin())];
       keptColumns.push_back(KeptColumn{static_cast<int>(k), std::move(name), HvDatCode(HvStcTools_ToUpper(code))});
     }
-    // An output of depths alone would lose every value without a word: the run fails, naming
-    // what the parameter file gives and what the file holds.
-    if (keptColumns.empty())
+    // An output of depths alone (the level column may be the one column kept) would lose every
+    // value without a word: the run fails, naming what the parameter file gives and what the file
+    // holds.
+    if (std::all_of(keptColumns.begin(), keptColumns.end(),
+                    [&](const KeptColumn& column) { return column.position == levelPosition; }))
       k_unit.Fail(k_system, __LINE__, k_noConfiguredColumn,
                   "long_name values : " +
                       BracedList(std::vector<std::string>(longNames.begin(), configuredEnd)) +

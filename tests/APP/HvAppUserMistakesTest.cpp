@@ -56,6 +56,10 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
        "temp {\nlong_name {sea water temperature}\n}\n", input, Before::earlier, 255,
        "error=" + Error(6, 11530) +
            "long_name values : {sea water temperature}; parameter columns : {Depth} {Temperature} {Salinity}"},
+      {"the level column alone", "temp {\nlong_name {sea water temperature}\n}\ndeph {\nlong_name {Depth}\n}\n", input,
+       Before::earlier, 255,
+       "error=" + Error(6, 11530) +
+           "long_name values : {sea water temperature} {Depth}; parameter columns : {Depth} {Temperature} {Salinity}"},
       {"a long name that no title holds", HvStcTools_ReplaceAll(k_parameters, "{Salinity}", "{Salinty}"), input,
        Before::none, 0, "warning=" + Error(6, 11531) + "psal { long_name {Salinty} }"},
       {"a long name whose title has no unit", k_parameters, HvStcTools_ReplaceAll(input, "Salinity [psu]", "Salinity"),

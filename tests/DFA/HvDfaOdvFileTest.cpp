@@ -306,6 +306,8 @@ TEST_F(HvDfaOdvFileTest, NoConfiguredColumnFailsNamingLongNamesAndColumns)
       {"long names that name no column", k_title, {"sea water temperature", "depth"},
        "long_name values : {sea water temperature} {depth}; parameter columns : {Depth} {Temperature}"},
       {"no long name", k_title, {}, "long_name values : none; parameter columns : {Depth} {Temperature}"},
+      {"the level column alone", k_title, {"Depth", "sea water temperature"},
+       "long_name values : {Depth} {sea water temperature}; parameter columns : {Depth} {Temperature}"},
       {"no parameter column", k_head + ";Depth;QV;Temperature;QV", {"Depth", "Temperature"},
        "long_name values : {Depth} {Temperature}; parameter columns : none"},
   };
