@@ -271,6 +271,7 @@ TEST_F(HvAppConverterTest, EveryConfiguredAttributeIsWrittenUnderItsNameInTheLay
       "\t\tDEPH:long_name = \"Depth\" ;\n"
       "\t\tDEPH:standard_name = \"depth\" ;\n"
       "\t\tDEPH:units = \"meters\" ;\n"
+      "\t\tDEPH:_FillValue = 9.96921e+36f ;\n" // none configured: the library's default, declared
       "\tbyte DEPH_QC(TIME, DEPTH) ;\n" +
       HvTest::QualityAttributes("DEPH_QC") +
       "\tchar DEPH_DM(TIME, DEPTH) ;\n" +
@@ -615,8 +616,8 @@ TEST_F(HvAppConverterTest, ValuesThatToolsWouldMaskOrMergeAreNamedAndTheRunGoesO
   EXPECT_EQ(qualities, 6) << header; // TIME, DEPTH, POSITION, DEPH, TEMP, PSAL
 }
 
-// Two sensors whose clocks differ by 6 s never share a date-time: the depth axis cannot be kept, so
-// values of both depths share the one DEPTH column, DEPH telling them apart, and the warning says so.
+// Two sensors whose clocks differ by 6 s never share a date-time: the depth axis is still made of
+// their two depths, and each value stands in the column of its own depth.
 TEST_F(HvAppConverterTest, SensorsThatNeverShareADateTimeDropTheDepthAxisWithAPlainWarning)
 {
   HvTest::WriteFile(dir.File("apart.txt"),
