@@ -618,7 +618,7 @@ TEST_F(HvAppConverterTest, ValuesThatToolsWouldMaskOrMergeAreNamedAndTheRunGoesO
 
 // Two sensors whose clocks differ by 6 s never share a date-time: the depth axis is still made of
 // their two depths, and each value stands in the column of its own depth.
-TEST_F(HvAppConverterTest, SensorsThatNeverShareADateTimeDropTheDepthAxisWithAPlainWarning)
+TEST_F(HvAppConverterTest, SensorsThatNeverShareADateTimeKeepTheDepthAxis)
 {
   HvTest::WriteFile(dir.File("apart.txt"),
                     MedatlasFile({{20, 3000, 2700, {{"000000", "13.100"}, {"010000", "13.200"}}},
@@ -627,17 +627,17 @@ TEST_F(HvAppConverterTest, SensorsThatNeverShareADateTimeDropTheDepthAxisWithAPl
   ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
   const Elements report = Report(outcome);
   ASSERT_FALSE(report.empty());
-  EXPECT_EQ(report[0], "warning=The depths of the profiles do not match their levels: the DEPTH axis is written "
-                       "without values; values of different depths share DEPTH columns, and the DEPH variable "
-                       "gives each value's depth");
+  EXPECT_EQ(report[0], "status=ok");
   // Seconds after midnight of each TIME (20605 days after 1950-01-01).
   std::vector<long> seconds;
   for (const std::string& v : Values(dir.File("out.nc"), "TIME", "-p 9,17"))
     seconds.push_back(std::lround((std::strtod(v.c_str(), nullptr) - 20605) * 86400));
   EXPECT_EQ(seconds, (std::vector<long>{0, 6, 3600, 3606}));
-  EXPECT_EQ(Values(dir.File("out.nc"), "DEPTH"), (std::vector<std::string>{"_"}));
-  EXPECT_EQ(Values(dir.File("out.nc"), "DEPH"), (std::vector<std::string>{"20", "100", "20", "100"}));
-  EXPECT_EQ(Values(dir.File("out.nc"), "TEMP"), (std::vector<std::string>{"13.1", "12", "13.2", "12.1"}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "DEPTH"), (std::vector<std::string>{"20", "100"}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "DEPH"),
+            (std::vector<std::string>{"20", "_", "_", "100", "20", "_", "_", "100"}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "TEMP"),
+            (std::vector<std::string>{"13.1", "_", "_", "12", "13.2", "_", "_", "12.1"}));
 }
 
 TEST_F(HvAppConverterTest, IncludeFileIsReadBesideTheParameterFileAndInputKeysWin)
