@@ -489,6 +489,308 @@ TEST_F(HvAppConverterTest, UndatedProfilesAreLeftOutWithAWarning)
   EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16951) + counts, "status=ko"}));
   EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16951, counts), Message(1, 16919), Message(1, 16911),
                                                      Message(1, 16909)}));
+  EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+}
+
+// Sensors listed out of depth order (100, 20, 500 m), the 20 m one starting an hour later: DEPTH
+// increases, as CF wants of a coordinate, and every value stands in the column of its own depth,
+// where DEPH gives that column's depth. The temperatures are made of both: depth / 10 + hour.
+TEST_F(HvAppConverterTest, SensorsListedOutOfDepthOrderGiveAnIncreasingDepthAxis)
+{
+  const int depths[] = {100, 20, 500};
+  const auto hours = [](int depth) { return depth == 20 ? std::vector<int>{1, 2} : std::vector<int>{0, 1, 2}; };
+  const auto temperature = [](int depth, int hour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.000", depth / 10 + hour);
+    return std::string(text);
+  };
+  std::vector<Series> series;
+  for (int depth : depths)
+  {
+    series.push_back({depth, 3000, 2700, {}});
+    for (int hour : hours(depth))
+      series.back().samples.push_back({"0" + std::to_string(hour) + "0000", temperature(depth, hour)});
+  }
+  HvTest::WriteFile(dir.File("sensors.med"), MedatlasFile(series));
+  std::vector<OdvEntry> entries;
+  for (int hour = 0; hour < 3; ++hour)
+    for (int depth : depths)
+      if (hour > 0 || depth != 20)
+        entries.push_back({"00ZZ", "4,5", "42,5", "2006-06-01T0" + std::to_string(hour) + ":00:00",
+                           std::to_string(depth), temperature(depth, hour)});
+  HvTest::WriteFile(dir.File("sensors.txt"), OdvFile(entries));
+
+  for (const auto& args : {std::vector<std::string>{"medatlas-lion.par", "sensors.med", "medatlas", "out.nc"},
+                           std::vector<std::string>{"odv-lion.par", "sensors.txt", "odv", "out.nc"}})
+  {
+    ClearRun();
+    const auto outcome = Convert(args);
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+    EXPECT_EQ(LogMessages(), std::vector<std::string>()) << args[1];
+    const std::string out = dir.File("out.nc");
+    EXPECT_EQ(Values(out, "DEPTH"), (std::vector<std::string>{"20", "100", "500"})) << args[1];
+    const std::vector<std::string> time = Values(out, "TIME");
+    const std::vector<std::string> deph = Values(out, "DEPH");
+    const std::vector<std::string> temp = Values(out, "TEMP");
+    ASSERT_EQ(time.size(), 3u) << args[1];
+    ASSERT_EQ(temp.size(), 9u) << args[1];
+    ASSERT_EQ(deph.size(), 9u) << args[1];
+    const int axis[] = {20, 100, 500};
+    int written = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k)
+      {
+        const std::size_t cell = static_cast<std::size_t>(i * 3 + k);
+        if (temp[cell] == "_")
+          continue;
+        ++written;
+        EXPECT_EQ(deph[cell], std::to_string(axis[k])) << args[1] << " " << i << "," << k;
+        EXPECT_EQ(std::stod(temp[cell]), axis[k] / 10 + i) << args[1] << " " << i << "," << k;
+      }
+    EXPECT_EQ(written, 8) << args[1];
+  }
+}
+
+// What readers would mask or a profile would hide is named, and the run goes on: a second
+// mooring's lines merged into a profile at the first one's position, a letter flag stored beyond
+// the flags' valid range, dates outside TIME's valid range. The values stay as they are written.
+TEST_F(HvAppConverterTest, ValuesThatToolsWouldMaskOrMergeAreNamedAndTheRunGoesOn)
+{
+  const std::string t0 = "2006-06-01T00:00:00";
+  const std::string t1 = "2006-06-01T01:00:00";
+  const struct
+  {
+    const char* what;
+    std::vector<OdvEntry> entries;
+    std::vector<std::pair<int, std::string>> warnings; // system and number, complement
+    const char* variable;
+    std::vector<std::string> values;
+  } cases[] = {
+      {"two moorings at one time",
+       {{"00ZZ", "4,5", "42,5", t0, "20", "13,1"},
+        {"00ZY", "5,1", "42,5", t0, "100", "12,1"},
+        {"00ZZ", "4,5", "42,5", t1, "20", "13,2"},
+        {"00ZY", "5,1", "42,5", t1, "100", "12,2"}},
+       {{6 * 100000 + 11511, "00ZY, 5.1, 42.5 (line : 4); first line of " + t0 + " : 00ZZ, 4.5, 42.5"}},
+       "LONGITUDE",
+       {"4.5", "4.5"}},
+      {"a letter flag",
+       {{"00ZZ", "4,5", "42,5", t0, "20", "13,1"},
+        {"00ZZ", "4,5", "42,5", t1, "20", "13,2", "A"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T02:00:00", "20", "13,3", "Q"}},
+       {{6 * 100000 + 11600, "TEMP : A, stored as 17 (line : 4)"}},
+       "TEMP_QC",
+       {"1", "17", "33"}},
+      {"dates in 1949 and 2500",
+       {{"00ZZ", "4,5", "42,5", "2500-01-01T00:00:00", "20", "13,1"},
+        {"00ZZ", "4,5", "42,5", "1949-06-01T00:00:00", "20", "13,2"},
+        {"00ZZ", "4,5", "42,5", t0, "20", "13,3"}},
+       {{6 * 100000 + 6615, "1949-06-01T00:00:00Z (profiles : 1)"},
+        {6 * 100000 + 6615, "2500-01-01T00:00:00Z (profiles : 1)"}},
+       "TIME",
+       {"-214", "20605", "200884"}},
+  };
+  for (const auto& c : cases)
+  {
+    ClearRun();
+    HvTest::WriteFile(dir.File("in.txt"), OdvFile(c.entries));
+    const auto outcome = Convert({"odv-lion.par", "in.txt", "odv", "out.nc"});
+    ASSERT_EQ(outcome.status, 0) << c.what << outcome.out << outcome.err;
+    Elements warnings;
+    std::vector<std::string> messages;
+    for (const auto& w : c.warnings)
+    {
+      warnings.push_back("warning=" + Error(w.first / 100000, w.first % 100000) + w.second);
+      messages.push_back(Message(w.first / 100000, w.first % 100000, w.second));
+    }
+    Elements report = Report(outcome);
+    ASSERT_GT(report.size(), warnings.size()) << c.what;
+    EXPECT_EQ(Elements(report.begin(), report.begin() + static_cast<long>(warnings.size())), warnings) << c.what;
+    EXPECT_EQ(report[warnings.size()], "status=ok") << c.what;
+    EXPECT_EQ(LogMessages(), messages) << c.what;
+    EXPECT_EQ(Values(dir.File("out.nc"), c.variable), c.values) << c.what;
+  }
+
+  // Every quality variable pairs its ten flag values, bytes, with the ten flag meanings.
+  const std::string header = Run("ncdump -h " + dir.File("out.nc"));
+  const std::regex quality(R"(\tbyte (\w+_QC)\()");
+  int qualities = 0;
+  for (std::sregex_iterator it(header.begin(), header.end(), quality), end; it != end; ++it, ++qualities)
+    EXPECT_NE(header.find("\t\t" + (*it)[1].str() + ":flag_values = 0b, 1b, 2b, 3b, 4b, 5b, 6b, 7b, 8b, 9b ;\n"),
+              std::string::npos)
+        << (*it)[1] << "\n" << header;
+  EXPECT_EQ(qualities, 6) << header; // TIME, DEPTH, POSITION, DEPH, TEMP, PSAL
+}
+
+// Two sensors whose clocks differ by 6 s never share a date-time: the depth axis is still made of
+// their two depths, and each value stands in the column of its own depth.
+TEST_F(HvAppConverterTest, SensorsThatNeverShareADateTimeKeepTheDepthAxis)
+{
+  HvTest::WriteFile(dir.File("apart.txt"),
+                    MedatlasFile({{20, 3000, 2700, {{"000000", "13.100"}, {"010000", "13.200"}}},
+                                  {100, 3000, 2700, {{"000006", "12.000"}, {"010006", "12.100"}}}}));
+  const auto outcome = Convert({"medatlas-lion.par", "apart.txt", "medatlas", "out.nc"});
+  ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  const Elements report = Report(outcome);
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(report[0], "status=ok");
+  // Seconds after midnight of each TIME (20605 days after 1950-01-01).
+  std::vector<long> seconds;
+  for (const std::string& v : Values(dir.File("out.nc"), "TIME", "-p 9,17"))
+    seconds.push_back(std::lround((std::strtod(v.c_str(), nullptr) - 20605) * 86400));
+  EXPECT_EQ(seconds, (std::vector<long>{0, 6, 3600, 3606}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "DEPTH"), (std::vector<std::string>{"20", "100"}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "DEPH"),
+            (std::vector<std::string>{"20", "_", "_", "100", "20", "_", "_", "100"}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "TEMP"),
+            (std::vector<std::string>{"13.1", "_", "_", "12", "13.2", "_", "_", "12.1"}));
+}
+
+TEST_F(HvAppConverterTest, IncludeFileIsReadBesideTheParameterFileAndInputKeysWin)
+{
+  fs::create_directory(dir.File("params"));
+  std::string parameters = HvTest::ReadFile(dir.File("odv-lion.par"));
+  parameters.replace(parameters.find("include {oceansites-common.par}"), 31, "include {more.par}");
+  HvTest::WriteFile(dir.File("params/run.par"),
+                    parameters + "wmo_platform_code {FROM PARAMETERS}\ninstitution {FROM PARAMETERS}\n");
+  HvTest::WriteFile(dir.File("params/more.par"),
+                    HvTest::ReadFile(dir.File("oceansites-common.par")) + "title {included title}\n");
+  const auto outcome = Convert({"params/run.par", "odv-lion.txt", "odv", "odv.nc"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const std::string header = Run("ncdump -h " + dir.File("odv.nc"));
+  for (const char* expected :
+       {":title = \"included title\" ;", ":wmo_platform_code = \"35MF\" ;", ":institution = \" \" ;"})
+    EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
+  EXPECT_EQ(header.find("FROM PARAMETERS"), std::string::npos);
+}
+
+// A parameter file may come from outside: what it includes is a regular file of its own folder,
+// never one that a path or a link leads to elsewhere, and never one that the run would wait on.
+TEST_F(HvAppConverterTest, IncludeNamesARegularFileOfTheParameterFilesOwnFolder)
+{
+  fs::create_directory(dir.File("params"));
+  fs::create_directory(dir.File("params/sub"));
+  HvTest::WriteFile(dir.File("secret.par"), "title {SECRET}\n");
+  HvTest::WriteFile(dir.File("params/sub/more.par"), "title {SECRET}\n");
+  fs::create_symlink("../secret.par", dir.File("params/link.par"));
+  ASSERT_EQ(mkfifo(dir.File("params/fifo.par").c_str(), 0600), 0);
+  const std::string parameters = HvTest::ReadFile(dir.File("odv-lion.par"));
+  const struct
+  {
+    std::string include;
+    int system;
+    int number;
+    std::string complement;
+    char swapped; // what takes the include's place at its open: l a link to the secret file, f a fifo
+  } cases[] = {
+      {"../secret.par", 1, 16980, "../secret.par", 0},
+      {dir.File("secret.par"), 1, 16980, dir.File("secret.par"), 0},
+      {"sub/more.par", 1, 16980, "sub/more.par", 0},
+      {"link.par", 4, 216, "params/link.par", 0},
+      {"fifo.par", 4, 216, "params/fifo.par", 0},
+      {"sub", 4, 216, "params/sub", 0},
+      {"", 4, 216, "params/", 0},
+      {"swapped.par", 4, 216, "params/swapped.par", 'l'},
+      {"swapped.par", 4, 216, "params/swapped.par", 'f'},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.include + " " + c.swapped);
+    ClearRun();
+    std::string run = parameters;
+    run.replace(run.find("include {oceansites-common.par}"), 31, "include {" + c.include + "}");
+    HvTest::WriteFile(dir.File("params/run.par"), run);
+    fs::remove(dir.File("bait"));
+    fs::remove(dir.File("params/swapped.par")); // what the case before swapped in
+    HvTest::WriteFile(dir.File("params/swapped.par"), "title {included}\n");
+    if (c.swapped == 'l')
+      fs::create_symlink("../secret.par", dir.File("bait"));
+    if (c.swapped == 'f')
+    {
+      ASSERT_EQ(mkfifo(dir.File("bait").c_str(), 0600), 0);
+    }
+    const auto outcome = Convert({"params/run.par", "odv-lion.txt", "odv", "out.nc"}, true, [&] {
+      if (c.swapped != 0)
+        PreloadFaults({{"HV_TEST_SWAP_FILE", "/swapped.par"}, {"HV_TEST_SWAP_WITH", dir.File("bait")}});
+    });
+    EXPECT_EQ(outcome.status, 255);
+    std::vector<std::string> chain = {Message(c.system, c.number, c.complement)};
+    if (c.system == 4)
+      chain.push_back(Message(4, 206));
+    for (const int context : {16913, 16911, 16909})
+      chain.push_back(Message(1, context));
+    EXPECT_EQ(LogMessages(), chain);
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(c.system, c.number) + c.complement, "status=ko"}));
+    EXPECT_FALSE(fs::exists(dir.File("out.nc")));
+  }
+}
+
+// An include value with line breaks (or any control character) cannot write lines of its choosing
+// into the log: one message is one block, whatever its complement holds.
+TEST_F(HvAppConverterTest, AValueFromAParameterFileCannotForgeLogLines)
+{
+  const std::string forged = "x\n\n--- 01/01/2000 00:00:00 ----\nforged 1.0 1\n00199999 forged line\n";
+  const std::string escaped = "x\\x0A\\x0A--- 01/01/2000 00:00:00 ----\\x0Aforged 1.0 1\\x0A00199999 forged line\\x0A";
+  // With a slash the value is refused as it stands; without one, the file it names is missing.
+  const struct
+  {
+    std::string include;
+    std::vector<std::string> messages;
+  } cases[] = {
+      {forged, {Message(1, 16980, escaped), Message(1, 16913)}},
+      {HvStcTools_ReplaceAll(forged, "/", "."),
+       {Message(4, 205, "./" + HvStcTools_ReplaceAll(escaped, "/", ".")), Message(4, 206), Message(1, 16913)}},
+  };
+  for (const auto& c : cases)
+  {
+    ClearRun();
+    std::string run = HvTest::ReadFile(dir.File("odv-lion.par"));
+    run.replace(run.find("include {oceansites-common.par}"), 31, "include {" + c.include + "}");
+    HvTest::WriteFile(dir.File("run.par"), run);
+    EXPECT_EQ(Convert({"run.par", "odv-lion.txt", "odv", "out.nc"}).status, 255);
+    std::vector<std::string> expected = c.messages;
+    expected.push_back(Message(1, 16911));
+    expected.push_back(Message(1, 16909));
+    EXPECT_EQ(LogMessages(), expected);
+    // As many blocks as messages, and no line of the value's own.
+    std::vector<std::string> lines;
+    HvStcTools_Split(HvTest::ReadFile(dir.File("log/converter.log")), '\n', lines, 1);
+    const auto isHead = [](const std::string& line) { return line.rfind("--- ", 0) == 0; };
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), isHead), static_cast<long>(expected.size()));
+    for (const std::string& line : lines)
+      EXPECT_TRUE(line.rfind("forged", 0) != 0 && line.rfind("00199999", 0) != 0) << line;
+  }
+}
+
+TEST_F(HvAppConverterTest, InputWithoutProfilesFailsTheRun)
+{
+  // Header lines only: the layout check passes and the reading finds no series.
+  std::string medatlas = HvTest::ReadFile(dir.File("medatlas-lion.txt"));
+  std::size_t end = 0;
+  for (int i = 0; i < 5; ++i)
+    end = medatlas.find('\n', end) + 1;
+  HvTest::WriteFile(dir.File("header.txt"), medatlas.substr(0, end));
+  // A title line without data lines and without a final line feed.
+  const std::string odv = HvTest::ReadFile(dir.File("odv-lion.txt"));
+  const std::size_t title = odv.find("Cruise;");
+  HvTest::WriteFile(dir.File("title.txt"), odv.substr(0, odv.find('\n', title)));
+
+  const struct
+  {
+    std::vector<std::string> args;
+    int context;
+  } cases[] = {
+      {{"medatlas-lion.par", "header.txt", "medatlas", "out.nc"}, 16917},
+      {{"odv-lion.par", "title.txt", "odv", "out.nc"}, 16919},
+  };
+  for (const auto& c : cases)
+  {
+    ClearRun();
+    const auto outcome = Convert(c.args);
+    EXPECT_EQ(outcome.status, 255) << c.context;
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16916), "status=ko"}));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16916), Message(1, c.context),
+                                                       Message(1, 16911), Message(1, 16909)}));
     EXPECT_FALSE(fs::exists(dir.File("out.nc")));
   }
 }
