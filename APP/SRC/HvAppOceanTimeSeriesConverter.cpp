@@ -9,6 +9,7 @@
 
 #include "HvAppOutputFile.h"
 #include "HvDatDefs.h"
+#include "HvDatLeveledRecord.h"
 #include "HvDatTechData.h"
 #include "HvDfaAsciiLineFile.h"
 #include "HvDfaMedatlasTimeSeriesLevelFile.h"
@@ -132,16 +133,25 @@ void LeaveOutUndated(std::vector<HvDatProfile*>& profiles)
 {
   std::size_t undated = 0;
   int records = 0;
+  // The first input line of an undated record, for the user to look at; 0 when none is known.
+  int firstLine = 0;
   while (undated < profiles.size() &&
          profiles[profiles.size() - 1 - undated]->GetDateTime() == HvDat_k_undefinedDateTime)
   {
-    records += profiles[profiles.size() - 1 - undated]->GetRecordCount();
+    const HvDatProfile& profile = *profiles[profiles.size() - 1 - undated];
+    records += profile.GetRecordCount();
+    for (int j = 0; j < profile.GetRecordCount(); ++j)
+      if (const auto* record = dynamic_cast<const HvDatLeveledRecord*>(profile.GetRecord(j)))
+        if (record->GetLine() > 0 && (firstLine == 0 || record->GetLine() < firstLine))
+          firstLine = record->GetLine();
     ++undated;
   }
   if (undated == 0)
     return;
-  const std::string counts = HvStcTools_ToString(static_cast<int>(undated), "%d") +
-                             " (records : " + HvStcTools_ToString(records, "%d") + ")";
+  std::string counts = HvStcTools_ToString(static_cast<int>(undated), "%d") +
+                       " (records : " + HvStcTools_ToString(records, "%d") + ")";
+  if (firstLine > 0)
+    counts += "; first undated line : " + HvStcTools_ToString(firstLine, "%d");
   if (undated == profiles.size())
     k_unit.Fail(k_system, __LINE__, 16951, counts);
   k_unit.Warn(k_system, __LINE__, 16950, counts);

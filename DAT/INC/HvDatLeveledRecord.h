@@ -4,11 +4,15 @@
 #include "HvDatDefs.h"
 #include "HvDatRecord.h"
 
-// A record with the level number given by the reader that built it.
+// A record with the level number given by the reader that built it, and the number of the input
+// line it was read from, so that a later step can name that line.
 class HvDatLeveledRecord : public HvDatRecord
 {
 public:
-  HvDatLeveledRecord() : level(HvDat_k_undefinedInt) {}
+  // The largest line number a record holds; a later line is held as this one.
+  static constexpr int k_lastLine = (1 << 24) - 1;
+
+  HvDatLeveledRecord() : line(0), level(HvDat_k_undefinedInt) {}
   HvDatLeveledRecord(const HvDatLeveledRecord& other) = default;
   HvDatLeveledRecord& operator=(const HvDatLeveledRecord& other) = default;
   ~HvDatLeveledRecord() override;
@@ -23,7 +27,13 @@ public:
   int GetLevel() const { return level; }
   void SetLevel(int newLevel) { level = newLevel; }
 
+  // The input line; 0 when not known.
+  int GetLine() const { return static_cast<int>(line); }
+  void SetLine(int newLine) { line = static_cast<unsigned>(newLine < 0 ? 0 : newLine > k_lastLine ? k_lastLine : newLine); }
+
 private:
+  // 24 bits fit in the padding after the record's flag: a line costs a record no byte.
+  unsigned line : 24;
   int level;
 };
 

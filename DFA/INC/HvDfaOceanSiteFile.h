@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -130,8 +131,12 @@ private:
                    HvDatProfile& profile);
   // The whole scan: Extent, its codes appended to gf3Codes, then the depth axis when they hold DEPH.
   HvDfaOceanSiteScan::Result Scan(const std::vector<HvDatProfile*>& profiles);
-  // The depth axis does not fit the level count: a report warning, the file goes on without it.
-  static void WarnDepthAxisDropped();
+  // The depths make no axis: a warning that says why; the file goes on without the axis.
+  static void WarnAxisFallback(const HvDfaOceanSiteScan::Axis& axis);
+  // The records that a kept axis leaves out, each kind with a warning naming its first line.
+  static void WarnLeftOut(const HvDfaOceanSiteScan::Axis& axis);
+  // A warning for depths outside DEPTH's valid range, naming the first by line.
+  static void WarnDepthsOutsideRange(const std::vector<HvDatProfile*>& profiles, const HvDfaOceanSiteScan::Range& vertical);
   // No column of the cell writer.
   static constexpr int k_noColumn = -1; // no-mutate: any negative number is no column
   // The cell writer's columns of one parameter code's variables; P_QC and P_DM may be missing.
@@ -182,6 +187,7 @@ private:
   Coordinates coordinates;
   std::vector<Columns> columns; // by code number
   std::unordered_map<double, long, HvDfaOceanSiteScan::DepthHash> depthIndex; // empty when the depth axis was not written
+  std::unordered_set<const HvDatRecord*> leftOut; // the records that the depth axis has no place for
   // By position in the profile: the depth last looked up there and its DEPTH index (a depth that
   // is not equal to itself, as the empty slots hold, is always looked up).
   std::vector<std::pair<double, long>> lastDepthIndex;

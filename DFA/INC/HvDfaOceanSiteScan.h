@@ -25,6 +25,43 @@ public:
     void Take(double value);
   };
 
+  // The bounds that keep the depth axis: at most this many distinct depths for each record of the
+  // fullest profile (sensors added, removed, replaced or redeployed stay well within it; a depth
+  // per line from a pressure sensor does not), and at most one record in this many that shares
+  // its profile's depth with an earlier record (a duplicated line, two merged exports).
+  static constexpr std::size_t k_depthsPerLevel = 4;
+  static constexpr std::uint64_t k_recordsPerSharedDepth = 10;
+
+  // Why the depths make no axis.
+  enum class Fallback
+  {
+    none,
+    manyDepths,  // more distinct depths than k_depthsPerLevel for each record of the fullest profile
+    sharedDepths // more records than one in k_recordsPerSharedDepth share a depth in their profile
+  };
+  // A record that comes after another record of its profile at the same depth.
+  struct Repeat
+  {
+    const HvDatProfile* profile;
+    const HvDatRecord* record;
+    const HvDatRecord* first; // the earlier record at that depth
+    bool exact;               // the same measures, values and flags
+  };
+  // The depth axis, in increasing order, each depth with the quality of its first occurrence, and
+  // the records that have no place in it; all empty when the depths make no axis.
+  struct Axis
+  {
+    std::vector<double> depths;
+    std::vector<char> qualities;
+    Fallback fallback = Fallback::none;
+    std::size_t distinctDepths = 0;
+    int levelCount = 0;
+    std::uint64_t recordCount = 0;
+    std::uint64_t sharedCount = 0;             // the records that repeat a depth of their profile
+    std::vector<Repeat> repeats;               // those left out of a kept axis
+    std::vector<const HvDatRecord*> undepthed; // records with values and no depth, left out of a kept axis
+  };
+
   struct Result
   {
     // The earliest and the latest date and time; an undated profile takes part with the
@@ -40,7 +77,8 @@ public:
     // empty when no DEPH is measured or when the depths do not make one axis.
     std::vector<double> depths;
     std::vector<char> qualities;
-    bool depthAxisDropped = false; // DEPH measured, but the depths and levels do not fit levelCount
+    bool depthAxisDropped = false; // DEPH measured, but the depths make no axis
+    Axis axis;                     // the whole of the depth axis, its left-out records and its fallback
   };
 
   // Depths hashed by their bits, 0 and -0 alike (they compare equal); cheaper than the standard
@@ -56,11 +94,18 @@ public:
   // appearance, PRES and DEPH in front (the one found later before the other). The depth axis is
   // left empty. From the first profile on; an empty list leaves everything undefined.
   static Result Extent(const std::vector<HvDatProfile*>& profiles, std::vector<std::string>& codes);
-  // Appends the distinct depths (the undefined one included) with the quality of their first
-  // occurrence, and keeps them, in increasing order, when there are as many distinct depths and
-  // distinct levels as levelCount; otherwise empties both lists and returns false.
+  // Appends the distinct depths of the records (as a float holds them; a record without a depth
+  // has none) with the quality of their first occurrence, and keeps them, in increasing order,
+  // within the bounds above for levelCount records in the fullest profile; otherwise empties both
+  // lists and returns false.
   static bool DepthAxis(const std::vector<HvDatProfile*>& profiles, int levelCount, std::vector<double>& depths,
                         std::vector<char>& qualities);
+  // The same, with the records left out and the reason of a fallback.
+  static Axis MakeAxis(const std::vector<HvDatProfile*>& profiles, int levelCount);
+  // A depth as the file's float DEPTH holds it: two depths that one float holds are one.
+  static double DepthKey(double depth) { return static_cast<double>(static_cast<float>(depth)); }
+  // The record's depth key; not a number when it has no defined depth.
+  static double RecordDepth(const HvDatRecord& record);
   // The record's DEPH measure, null when it has none.
   static const HvDatMeasure* DepthMeasure(const HvDatRecord& record);
 };

@@ -430,6 +430,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(const SerieColumns& columns,
   record->SetLevel(columns.level);
   record->ReserveMeasures(columns.measureCount); // no-mutate: a capacity only
   ReadLine();
+  record->SetLine(GetCurrentLineNumber());
   SplitWords(CurrentLine(), words);
   // The values, then the flags word: a shorter line has no flags or misses values.
   const std::size_t count = columns.codes.size();

@@ -18,6 +18,7 @@
 #include "HvDatTechData.h"
 #include "HvDfaOceanSiteScan.h"
 #include "HvDfaOceanSiteSize.h"
+#include "HvDfaQualityFlagCheck.h"
 #include "HvStcCatManager.h"
 #include "HvStcDirectory.h"
 #include "HvStcReport.h"
@@ -29,11 +30,19 @@ namespace
 const HvStcUnit k_unit("HvDfaOceanSiteFile", "1.7");
 constexpr int k_system = HvStc_k_systemDataFile;
 
-// Information texts of the two report warnings.
-constexpr int k_depthAxisDroppedInfo = 10802;
+// Information text of the report warning of a missing standard name.
 constexpr int k_noStandardNameInfo = 10803;
-// A written date that the valid range of TIME leaves out (a warning).
+// Warnings: a written date that the valid range of TIME leaves out; depths that make no axis; a
+// depth outside DEPTH's valid range; records that the axis leaves out (without a depth, repeated
+// exactly, repeated with other values); no configured fill value; missing global attributes.
 constexpr int k_dateOutsideTimeRange = 6615;
+constexpr int k_noDepthAxis = 6640;
+constexpr int k_depthOutsideRange = 6641;
+constexpr int k_recordWithoutDepth = 6642;
+constexpr int k_repeatedLine = 6643;
+constexpr int k_repeatedDepth = 6644;
+constexpr int k_noFillValue = 6645;
+constexpr int k_missingGlobalAttributes = 6646;
 
 const std::string HvDfa_k_dateTimeFormat = "%Y-%m-%dT%H:%M:%SZ";
 
@@ -102,7 +111,7 @@ constexpr unsigned char k_qualityFlags[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 constexpr FixedAttribute k_qualityAttributes[] = {
     {"long_name", Att::e_text, "quality flag"},
     {"conventions", Att::e_text, "OceanSites reference table 2"},
-    {"_FillValue", Att::e_byte, nullptr, 0x80},
+    {"_FillValue", Att::e_byte, nullptr, HvDfa_k_qualityFill},
     {"valid_min", Att::e_byte, nullptr, 0},
     {"valid_max", Att::e_byte, nullptr, 9},
     {"flag_values", Att::e_bytes, nullptr, static_cast<int>(std::size(k_qualityFlags)), k_qualityFlags},
@@ -134,9 +143,10 @@ struct ConfiguredAttribute
   Kind kind;
 };
 using Conf = ConfiguredAttribute;
+constexpr char k_fillValue[] = "_FillValue";
 constexpr ConfiguredAttribute k_parameterAttributes[] = {
     {"long_name", Conf::e_text},      {HvDfa_k_standardName, Conf::e_text},        {"units", Conf::e_text},
-    {"_FillValue", Conf::e_float},    {"QC_procedure", Conf::e_byte},        {"valid_min", Conf::e_float},
+    {k_fillValue, Conf::e_float},     {"QC_procedure", Conf::e_byte},        {"valid_min", Conf::e_float},
     {"valid_max", Conf::e_float},     {"comment", Conf::e_text},             {"sensor_depth", Conf::e_float},
     {"sensor_mount", Conf::e_text},   {"sensor_orientation", Conf::e_text},  {"ancillary_variables", Conf::e_text},
     {"uncertainty", Conf::e_float},   {"accuracy", Conf::e_float},           {"precision", Conf::e_float},
@@ -184,8 +194,53 @@ constexpr const char* k_globalAttributes[] = {
     "qc_manual",
 };
 
+// The global attributes that every OceanSITES file must carry and that only the parameter file
+// gives (date_update is computed).
+constexpr const char* k_requiredGlobalAttributes[] = {"data_type", "format_version", "platform_code", "site_code",
+                                                      "data_mode"};
+
 // A quality character as a netCDF byte: its code minus 48, kept to 8 bits ("0" to "9" give 0 to 9).
 unsigned char QualityByte(char quality) { return static_cast<unsigned char>(quality - '0'); }
+// Whether a quality is written: a flag never set, or the NUL of a missing flag character, leaves
+// the quality variable's fill value, which every reader takes as no flag.
+bool WritesQuality(char quality) { return quality != HvDat_k_undefinedChar && quality != HvDfa_k_noFlag; }
+
+// A record's line as a warning names it.
+std::string LineText(const HvDatRecord* record)
+{
+  const auto* leveled = dynamic_cast<const HvDatLeveledRecord*>(record);
+  const int line = leveled != nullptr ? leveled->GetLine() : 0;
+  if (line == 0)
+    return "line unknown";
+  return "line " + HvStcTools_ToString(line, "%d") + (line == HvDatLeveledRecord::k_lastLine ? " or later" : "");
+}
+// The record that stands first in the input: the smallest known line.
+template <class T, class Record>
+const T& FirstByLine(const std::vector<T>& items, Record record)
+{
+  const auto line = [&](const T& item) {
+    const auto* leveled = dynamic_cast<const HvDatLeveledRecord*>(record(item));
+    const int number = leveled != nullptr ? leveled->GetLine() : 0;
+    return number > 0 ? number : std::numeric_limits<int>::max();
+  };
+  return *std::min_element(items.begin(), items.end(),
+                           [&](const T& a, const T& b) { return line(a) < line(b); });
+}
+// The measures of a record, as "TEMP 12.5, PSAL 38.1".
+std::string MeasuresText(const HvDatRecord& record)
+{
+  std::string text;
+  for (const HvDatMeasure& measure : record.Measures())
+  {
+    if (!text.empty())
+      text += ", ";
+    text += measure.Type() + " " +
+            (measure.GetValue() == HvDat_k_undefinedDouble ? std::string("no value")
+                                                            : HvStcTools_ToString(measure.GetValue(), "%g"));
+  }
+  return text;
+}
+std::string CountText(std::uint64_t count) { return HvStcTools_ToString(static_cast<double>(count), "%.0f"); }
 
 // A bound as text: the shortest text that reads back to the bound as the file stores it, a float
 // (coordinates, DEPH and PRES are float variables), so that the bounds hold every stored value;
@@ -265,6 +320,7 @@ void HvDfaOceanSiteFile::ForgetVariables()
   coordinates = Coordinates();
   columns.clear();
   depthIndex.clear();
+  leftOut.clear();
   lastDepthIndex.clear();
 }
 
@@ -275,13 +331,16 @@ void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
   k_unit.Guard(k_system, __LINE__, 6603, [&] {
     ForgetVariables();
     HvDfaOceanSiteScan::Result scan = Scan(profiles);
+    // With a depth axis DEPTH has one index per depth, else one per record of the fullest profile.
+    const int depthCount = scan.depths.empty() ? scan.levelCount : static_cast<int>(scan.depths.size());
     // Nothing is defined yet: a file that a small input would blow up, or that the disk cannot
     // hold, is refused before it takes any room.
-    const HvDfaOceanSiteSize size(profiles.size(), static_cast<std::uint64_t>(scan.levelCount), gf3Codes.size());
+    const HvDfaOceanSiteSize size(profiles.size(), static_cast<std::uint64_t>(depthCount), gf3Codes.size());
     size.CheckGrid(scan.valueCount);
     size.CheckFreeSpace(openedName, fileName);
     WarnDatesOutsideTimeRange(profiles);
-    InitDimensions(static_cast<int>(profiles.size()), scan.levelCount);
+    WarnDepthsOutsideRange(profiles, scan.vertical);
+    InitDimensions(static_cast<int>(profiles.size()), depthCount);
     InitVariables(scan.depths, scan.qualities);
     ComputeDynamicAttributes(scan.first, scan.last, scan.longitude.min, scan.longitude.max, scan.latitude.min,
                              scan.latitude.max, scan.vertical.min, scan.vertical.max);
@@ -289,7 +348,34 @@ void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
     // With a depth axis, each record's cells go to the index of its own depth.
     for (size_t k = 0; k < scan.depths.size(); ++k)
       depthIndex.emplace(scan.depths[k], static_cast<long>(k));
+    for (const HvDfaOceanSiteScan::Repeat& repeat : scan.axis.repeats)
+      leftOut.insert(repeat.record);
+    leftOut.insert(scan.axis.undepthed.begin(), scan.axis.undepthed.end());
   });
+}
+
+void HvDfaOceanSiteFile::WarnDepthsOutsideRange(const std::vector<HvDatProfile*>& profiles,
+                                                const HvDfaOceanSiteScan::Range& vertical)
+{
+  // The scan's bounds tell at once whether any value lies outside; only then are the records looked at.
+  const auto outside = [](double depth) {
+    return depth != HvDat_k_undefinedDouble && (depth < k_depthAxis.validMin || depth > k_depthAxis.validMax);
+  };
+  if (!outside(vertical.min) && !outside(vertical.max))
+    return;
+  std::vector<std::pair<const HvDatRecord*, double>> found;
+  for (const HvDatProfile* profile : profiles)
+    for (int j = 0; j < profile->GetRecordCount(); ++j)
+      if (const HvDatMeasure* depth = HvDfaOceanSiteScan::DepthMeasure(*profile->GetRecord(j)))
+        if (outside(depth->GetValue()))
+          found.emplace_back(profile->GetRecord(j), depth->GetValue());
+  // Pressures alone beyond the range: no depth to name.
+  if (found.empty())
+    return;
+  const auto& first = FirstByLine(found, [](const auto& item) { return item.first; });
+  k_unit.Warn(k_system, __LINE__, k_depthOutsideRange,
+              HvStcTools_ToString(first.second, "%g") + " (" + LineText(first.first) +
+                  "; values outside : " + CountText(found.size()) + ")");
 }
 
 void HvDfaOceanSiteFile::WarnDatesOutsideTimeRange(const std::vector<HvDatProfile*>& profiles) const
@@ -337,15 +423,56 @@ HvDfaOceanSiteScan::Result HvDfaOceanSiteFile::Scan(const std::vector<HvDatProfi
   const HvDfaOceanSiteScan::Result scan = k_unit.Guard(k_system, __LINE__,
                                                        6604, // no-mutate: a context message never sent
                                                        [&] { return HvDfaOceanSiteScan::Scan(profiles, gf3Codes); });
-  // The warning of the depth axis, as ComputeDistinctDepthFromProfiles gives it.
-  if (scan.depthAxisDropped)
-    k_unit.Guard(k_system, __LINE__, 6605, [] { WarnDepthAxisDropped(); });
+  // The warnings of the depth axis, as ComputeDistinctDepthFromProfiles gives them.
+  k_unit.Guard(k_system, __LINE__, 6605, [&] { // no-mutate: a context message never sent
+    WarnAxisFallback(scan.axis);
+    WarnLeftOut(scan.axis);
+  });
   return scan;
 }
 
-void HvDfaOceanSiteFile::WarnDepthAxisDropped()
+void HvDfaOceanSiteFile::WarnAxisFallback(const HvDfaOceanSiteScan::Axis& axis)
 {
-  HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_depthAxisDroppedInfo));
+  using Fallback = HvDfaOceanSiteScan::Fallback;
+  if (axis.fallback == Fallback::manyDepths)
+    k_unit.Warn(k_system, __LINE__, k_noDepthAxis,
+                CountText(axis.distinctDepths) + " distinct depths for at most " +
+                    HvStcTools_ToString(axis.levelCount, "%d") + " records a profile");
+  else if (axis.fallback == Fallback::sharedDepths)
+    k_unit.Warn(k_system, __LINE__, k_noDepthAxis,
+                CountText(axis.sharedCount) + " of " + CountText(axis.recordCount) +
+                    " records share a depth with an earlier record of their date and time");
+}
+
+void HvDfaOceanSiteFile::WarnLeftOut(const HvDfaOceanSiteScan::Axis& axis)
+{
+  if (!axis.undepthed.empty())
+  {
+    const HvDatRecord* first = FirstByLine(axis.undepthed, [](const HvDatRecord* record) { return record; });
+    k_unit.Warn(k_system, __LINE__, k_recordWithoutDepth,
+                LineText(first) + " (records left out : " + CountText(axis.undepthed.size()) + ")");
+  }
+  // The exact repeats and those with other values, each kind named by its first line.
+  for (const bool exact : {true, false})
+  {
+    std::vector<HvDfaOceanSiteScan::Repeat> kind;
+    std::copy_if(axis.repeats.begin(), axis.repeats.end(), std::back_inserter(kind),
+                 [exact](const HvDfaOceanSiteScan::Repeat& repeat) { return repeat.exact == exact; });
+    if (kind.empty())
+      continue;
+    const HvDfaOceanSiteScan::Repeat& first =
+        FirstByLine(kind, [](const HvDfaOceanSiteScan::Repeat& repeat) { return repeat.record; });
+    const std::string where = DateText(first.profile->GetDateTime()) + ", depth " +
+                              HvStcTools_ToString(HvDfaOceanSiteScan::RecordDepth(*first.record), "%g");
+    const std::string count = "; records left out : " + CountText(kind.size());
+    if (exact)
+      k_unit.Warn(k_system, __LINE__, k_repeatedLine,
+                  LineText(first.record) + ", the same as " + LineText(first.first) + " (" + where + ")" + count);
+    else
+      k_unit.Warn(k_system, __LINE__, k_repeatedDepth,
+                  LineText(first.record) + " : " + MeasuresText(*first.record) + " (" + where + "); kept, " +
+                      LineText(first.first) + " : " + MeasuresText(*first.first) + count);
+  }
 }
 
 void HvDfaOceanSiteFile::ComputeDistinctDimensionsFromProfiles(const std::vector<HvDatProfile*>& profiles,
@@ -372,9 +499,12 @@ void HvDfaOceanSiteFile::ComputeDistinctDimensionsFromProfiles(const std::vector
 void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDatProfile*>& profiles, int levelCount,
                                                           std::vector<double>& depths, std::vector<char>& qualities)
 {
-  k_unit.Guard(k_system, __LINE__, 6605, [&] {
-    if (!HvDfaOceanSiteScan::DepthAxis(profiles, levelCount, depths, qualities))
-      WarnDepthAxisDropped();
+  k_unit.Guard(k_system, __LINE__, 6605, [&] { // no-mutate: a context message never sent
+    const HvDfaOceanSiteScan::Axis axis = HvDfaOceanSiteScan::MakeAxis(profiles, levelCount);
+    depths.insert(depths.end(), axis.depths.begin(), axis.depths.end());
+    qualities.insert(qualities.end(), axis.qualities.begin(), axis.qualities.end());
+    WarnAxisFallback(axis);
+    WarnLeftOut(axis);
   });
 }
 
@@ -466,7 +596,7 @@ void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<
       const long index = static_cast<long>(k);
       if (depths[k] != HvDat_k_undefinedDouble)
         PutAxisValue(*this, k_depth, static_cast<float>(depths[k]), index);
-      if (k < qualities.size() && qualities[k] != HvDat_k_undefinedChar)
+      if (k < qualities.size() && WritesQuality(qualities[k]))
         PutAxisValue(*this, k_depthQc, QualityByte(qualities[k]), index);
     }
 
@@ -500,6 +630,13 @@ void HvDfaOceanSiteFile::DefineParameter(const std::string& code)
       {
         HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_noStandardNameInfo) + lower);
         AddVarAtt(code, att.name, std::string());
+      }
+      // The empty cells hold the library's default fill: declared, readers mask it instead of
+      // taking it for a value.
+      else if (std::strcmp(att.name, k_fillValue) == 0)
+      {
+        k_unit.Warn(k_system, __LINE__, k_noFillValue, lower);
+        AddVarAtt(code, att.name, static_cast<float>(NC_FILL_FLOAT));
       }
       continue;
     }
@@ -560,6 +697,12 @@ void HvDfaOceanSiteFile::InitAttributes()
     for (const char* name : k_globalAttributes)
       if (config.HasTechData(name) != 0)
         AddAtt(name, config.GetTechData(name).GetStringValue());
+    std::string missing;
+    for (const char* name : k_requiredGlobalAttributes)
+      if (config.HasTechData(name) == 0)
+        missing += (missing.empty() ? "" : ", ") + std::string(name);
+    if (!missing.empty())
+      k_unit.Warn(k_system, __LINE__, k_missingGlobalAttributes, missing);
   });
 }
 
@@ -609,8 +752,7 @@ long HvDfaOceanSiteFile::DepthIndex(const HvDatRecord& record, long position)
 {
   if (depthIndex.empty())
     return position;
-  const HvDatMeasure* measure = HvDfaOceanSiteScan::DepthMeasure(record);
-  const double depth = measure != nullptr ? measure->GetValue() : HvDat_k_undefinedDouble;
+  const double depth = HvDfaOceanSiteScan::RecordDepth(record);
   // The record at the same position of the profile before mostly has the same depth.
   const size_t slot = static_cast<size_t>(position);
   if (slot < lastDepthIndex.size() && lastDepthIndex[slot].first == depth)
@@ -639,7 +781,7 @@ void HvDfaOceanSiteFile::SetMeasure(HvDfaCellWindow& writer, const HvDatMeasure&
   const char quality = measure.GetQuality();
   if (value != HvDat_k_undefinedDouble)
     writer.Put(target.value, i, level, static_cast<float>(value));
-  if (quality != HvDat_k_undefinedChar && target.quality != k_noColumn)
+  if (WritesQuality(quality) && target.quality != k_noColumn)
     writer.Put(target.quality, i, level, QualityByte(quality));
   if (target.mode != k_noColumn)
     writer.Put(target.mode, i, level, k_realTimeMode);
@@ -658,7 +800,7 @@ void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
     {
       writer.Put(axes.time, i, single, HvStcTools_ToJuld(dateTime, axes.reference));
       const char quality = profile.GetDateTimeQuality();
-      if (quality != HvDat_k_undefinedChar)
+      if (WritesQuality(quality))
         writer.Put(axes.timeQuality, i, single, QualityByte(quality));
     }
     const HvDatPosition position = profile.GetPosition();
@@ -668,12 +810,15 @@ void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
     {
       writer.Put(axes.latitude, i, single, static_cast<float>(latitude));
       writer.Put(axes.longitude, i, single, static_cast<float>(longitude));
-      if (position.GetQuality() != HvDat_k_undefinedChar)
+      if (WritesQuality(position.GetQuality()))
         writer.Put(axes.positionQuality, i, single, QualityByte(position.GetQuality()));
     }
     for (int j = 0; j < profile.GetRecordCount(); ++j)
     {
       const HvDatRecord& record = *profile.GetRecord(j);
+      // Left out where the depth axis has no place for it (told by the scan's warnings).
+      if (!leftOut.empty() && leftOut.count(&record) != 0)
+        continue;
       const long level = DepthIndex(record, j);
       for (const HvDatMeasure& measure : record.Measures())
         SetMeasure(writer, measure, i, level);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -110,7 +111,12 @@ HvDfaOceanSiteScan::Result HvDfaOceanSiteScan::Scan(const std::vector<HvDatProfi
 {
   Result result = Extent(profiles, codes);
   if (std::find(codes.begin(), codes.end(), HvDat_k_GF3Depth) != codes.end())
-    result.depthAxisDropped = !DepthAxis(profiles, result.levelCount, result.depths, result.qualities);
+  {
+    result.axis = MakeAxis(profiles, result.levelCount);
+    result.depths = result.axis.depths;
+    result.qualities = result.axis.qualities;
+    result.depthAxisDropped = result.axis.fallback != Fallback::none;
+  }
   return result;
 }
 
@@ -178,43 +184,154 @@ HvDfaOceanSiteScan::Result HvDfaOceanSiteScan::Extent(const std::vector<HvDatPro
   return result;
 }
 
+double HvDfaOceanSiteScan::RecordDepth(const HvDatRecord& record)
+{
+  const HvDatMeasure* measure = DepthMeasure(record);
+  if (measure == nullptr || measure->GetValue() == HvDat_k_undefinedDouble)
+    return std::numeric_limits<double>::quiet_NaN();
+  return DepthKey(measure->GetValue());
+}
+
 bool HvDfaOceanSiteScan::DepthAxis(const std::vector<HvDatProfile*>& profiles, int levelCount,
                                    std::vector<double>& depths, std::vector<char>& qualities)
 {
-  std::unordered_set<int> levels;
-  // Exact comparison; the undefined depth counts as one depth.
-  std::unordered_set<double, DepthHash> seen(depths.begin(), depths.end());
-  // The level and depth of the record at each position of the profile before: a record that
-  // repeats them has nothing new (most profiles repeat the one before), and the sets are not
-  // searched. A depth that is not equal to itself, as the empty places hold, never repeats.
-  std::vector<std::pair<int, double>> previous;
+  Axis axis = MakeAxis(profiles, levelCount);
+  const bool kept = !axis.depths.empty();
+  depths.insert(depths.end(), axis.depths.begin(), axis.depths.end());
+  qualities.insert(qualities.end(), axis.qualities.begin(), axis.qualities.end());
+  if (kept)
+    SortDepthAxis(depths, qualities);
+  return kept;
+}
+
+namespace
+{
+// The same measures, values and flags, in the same order: a line written twice.
+bool SameMeasures(const HvDatRecord& a, const HvDatRecord& b)
+{
+  const HvDatRecord::MeasureList& first = a.Measures();
+  const HvDatRecord::MeasureList& second = b.Measures();
+  return first.size() == second.size() && std::equal(first.begin(), first.end(), second.begin(),
+                                                      [](const HvDatMeasure& x, const HvDatMeasure& y) {
+                                                        return x.Code() == y.Code() && x.GetValue() == y.GetValue() &&
+                                                               x.GetQuality() == y.GetQuality();
+                                                      });
+}
+
+// The depths taken in one profile, with the record that took each; a profile holds few records,
+// so a walk through them costs less than a table, up to a size.
+class ProfileDepths
+{
+public:
+  void Clear()
+  {
+    few.clear();
+    many.clear();
+  }
+  // The record that took the depth before; null when none did (the record takes it).
+  const HvDatRecord* Take(double depth, const HvDatRecord* record)
+  {
+    if (many.empty())
+    {
+      for (const auto& taken : few)
+        if (taken.first == depth)
+          return taken.second;
+      few.emplace_back(depth, record);
+      if (few.size() > k_fewDepths)
+        many.insert(few.begin(), few.end());
+      return nullptr;
+    }
+    const auto found = many.emplace(depth, record);
+    return found.second ? nullptr : found.first->second;
+  }
+
+private:
+  static constexpr std::size_t k_fewDepths = 32; // no-mutate: where a table starts to pay
+  std::vector<std::pair<double, const HvDatRecord*>> few;
+  std::unordered_map<double, const HvDatRecord*, HvDfaOceanSiteScan::DepthHash> many;
+};
+} // namespace
+
+HvDfaOceanSiteScan::Axis HvDfaOceanSiteScan::MakeAxis(const std::vector<HvDatProfile*>& profiles, int levelCount)
+{
+  Axis axis;
+  axis.levelCount = levelCount;
   for (const HvDatProfile* profile : profiles)
-    for (int j = 0; j < profile->GetRecordCount(); ++j)
+    axis.recordCount += static_cast<std::uint64_t>(profile->GetRecordCount());
+  // Records left out are listed only while they can be the exception: past that the axis falls back.
+  const std::uint64_t mostShared = axis.recordCount / k_recordsPerSharedDepth;
+  std::unordered_set<double, DepthHash> seen;
+  ProfileDepths taken;
+  // The depths, by position, of the profile before when it had each depth once and every record a
+  // depth: a profile that repeats them has nothing new (most profiles repeat the one before).
+  std::vector<double> previous;
+  bool previousClean = false;
+  std::vector<double> current;
+  for (const HvDatProfile* profile : profiles)
+  {
+    const int count = profile->GetRecordCount();
+    current.resize(static_cast<size_t>(count));
+    bool same = previousClean && previous.size() == current.size();
+    for (int j = 0; j < count; ++j)
+    {
+      current[static_cast<size_t>(j)] = RecordDepth(*profile->GetRecord(j));
+      // Not a number (no depth) never equals: such a profile is always looked at.
+      same = same && current[static_cast<size_t>(j)] == previous[static_cast<size_t>(j)];
+    }
+    if (same)
+      continue;
+    bool clean = true;
+    taken.Clear();
+    for (int j = 0; j < count; ++j)
     {
       const HvDatRecord* record = profile->GetRecord(j);
-      const auto* leveled = dynamic_cast<const HvDatLeveledRecord*>(record);
-      const int level = leveled != nullptr ? leveled->GetLevel() : HvDat_k_undefinedInt;
-      const HvDatMeasure* measure = DepthMeasure(*record);
-      const double depth = measure != nullptr ? measure->GetValue() : HvDat_k_undefinedDouble;
-      const size_t position = static_cast<size_t>(j);
-      if (position >= previous.size())
-        previous.resize(position + 1, {0, std::numeric_limits<double>::quiet_NaN()}); // no-mutate: an empty place never repeats, its depth is not a number
-      if (previous[position].first == level && previous[position].second == depth)
+      const double depth = current[static_cast<size_t>(j)];
+      if (std::isnan(depth))
+      {
+        // A record without values writes nothing wherever it stands.
+        if (record->GetMeasureCount() > 0 && (DepthMeasure(*record) == nullptr || record->GetMeasureCount() > 1))
+          axis.undepthed.push_back(record);
+        clean = false;
         continue;
-      previous[position] = {level, depth};
-      levels.insert(level);
+      }
+      if (const HvDatRecord* first = taken.Take(depth, record))
+      {
+        ++axis.sharedCount;
+        if (axis.repeats.size() <= mostShared)
+          axis.repeats.push_back({profile, record, first, SameMeasures(*first, *record)});
+        clean = false;
+        continue;
+      }
       if (seen.insert(depth).second)
       {
-        depths.push_back(depth);
-        qualities.push_back(measure != nullptr ? measure->GetQuality() : HvDat_k_undefinedChar);
+        axis.depths.push_back(depth);
+        axis.qualities.push_back(DepthMeasure(*record)->GetQuality());
       }
     }
-  if (depths.size() == static_cast<size_t>(levelCount) && levels.size() == static_cast<size_t>(levelCount))
-  {
-    SortDepthAxis(depths, qualities);
-    return true;
+    previousClean = clean;
+    previous.swap(current);
   }
-  depths.clear();
-  qualities.clear(); // no-mutate: the qualities are not read once the depths are cleared
-  return false;
+  axis.distinctDepths = axis.depths.size();
+  if (axis.depths.empty())
+  {
+    // No record has a depth: nothing to place, and nothing to say.
+    axis.repeats.clear();
+    axis.undepthed.clear();
+    return axis;
+  }
+  if (axis.distinctDepths > k_depthsPerLevel * static_cast<std::size_t>(std::max(levelCount, 1)))
+    axis.fallback = Fallback::manyDepths;
+  else if (axis.sharedCount > mostShared)
+    axis.fallback = Fallback::sharedDepths;
+  if (axis.fallback != Fallback::none)
+  {
+    // Every value is written at its record's position in its profile.
+    axis.depths.clear();
+    axis.qualities.clear();
+    axis.repeats.clear();
+    axis.undepthed.clear();
+    return axis;
+  }
+  SortDepthAxis(axis.depths, axis.qualities);
+  return axis;
 }

@@ -352,6 +352,7 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
 
       auto record = std::make_unique<HvDatLeveledRecord>();
       record->ReserveMeasures(measureCount);
+      record->SetLine(GetCurrentLineNumber());
       if (firstLine == 1)
         techFileData.AddTechData(HvDatTechData(k_shipCode, std::string(fields[k_platformField])));
 

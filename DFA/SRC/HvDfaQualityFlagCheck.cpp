@@ -21,7 +21,8 @@ std::string FlagText(char quality)
   const std::string shown = code > ' ' && code < 0x7F
                                 ? std::string(1, quality)
                                 : "character code " + HvStcTools_ToString(static_cast<int>(code), "%d");
-  const int stored = static_cast<signed char>(static_cast<unsigned char>(quality - '0'));
+  const int stored = quality == HvDfa_k_noFlag ? HvDfa_k_qualityFill
+                                               : static_cast<signed char>(static_cast<unsigned char>(quality - '0'));
   return shown + ", stored as " + HvStcTools_ToString(stored, "%d");
 }
 } // namespace

@@ -271,6 +271,7 @@ TEST_F(HvAppConverterTest, EveryConfiguredAttributeIsWrittenUnderItsNameInTheLay
       "\t\tDEPH:long_name = \"Depth\" ;\n"
       "\t\tDEPH:standard_name = \"depth\" ;\n"
       "\t\tDEPH:units = \"meters\" ;\n"
+      "\t\tDEPH:_FillValue = 9.96921e+36f ;\n" // none configured: the library's default, declared
       "\tbyte DEPH_QC(TIME, DEPTH) ;\n" +
       HvTest::QualityAttributes("DEPH_QC") +
       "\tchar DEPH_DM(TIME, DEPTH) ;\n" +
@@ -459,7 +460,12 @@ TEST_F(HvAppConverterTest, UndatedProfilesAreLeftOutWithAWarning)
     ClearRun();
     const auto outcome = Convert(c.args);
     ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
-    const std::string counts = std::string("1 (records : ") + c.records + ")";
+    // The first undated line is named: the line of the first impossible date in the input.
+    const std::string text = HvTest::ReadFile(dir.File(c.args[1]));
+    const std::size_t at = text.find(c.args[2] == "odv" ? "2006-02-30" : "2006 02 30");
+    const long line = 1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+    const std::string counts =
+        std::string("1 (records : ") + c.records + "); first undated line : " + std::to_string(line);
     const Elements report = Report(outcome);
     ASSERT_GE(report.size(), 8u);
     EXPECT_EQ(Elements(report.begin(), report.begin() + 2),
@@ -479,9 +485,10 @@ TEST_F(HvAppConverterTest, UndatedProfilesAreLeftOutWithAWarning)
   ClearRun();
   const auto outcome = Convert({"odv-lion.par", "undated.txt", "odv", "out.nc"});
   EXPECT_EQ(outcome.status, 255);
-  EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16951) + "1 (records : 2)", "status=ko"}));
-  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16951, "1 (records : 2)"), Message(1, 16919),
-                                                     Message(1, 16911), Message(1, 16909)}));
+  const std::string counts = "1 (records : 2); first undated line : 3";
+  EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16951) + counts, "status=ko"}));
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16951, counts), Message(1, 16919), Message(1, 16911),
+                                                     Message(1, 16909)}));
   EXPECT_FALSE(fs::exists(dir.File("out.nc")));
 }
 
@@ -615,9 +622,9 @@ TEST_F(HvAppConverterTest, ValuesThatToolsWouldMaskOrMergeAreNamedAndTheRunGoesO
   EXPECT_EQ(qualities, 6) << header; // TIME, DEPTH, POSITION, DEPH, TEMP, PSAL
 }
 
-// Two sensors whose clocks differ by 6 s never share a date-time: the depth axis cannot be kept, so
-// values of both depths share the one DEPTH column, DEPH telling them apart, and the warning says so.
-TEST_F(HvAppConverterTest, SensorsThatNeverShareADateTimeDropTheDepthAxisWithAPlainWarning)
+// Two sensors whose clocks differ by 6 s never share a date-time: the depth axis is still made of
+// their two depths, and each value stands in the column of its own depth.
+TEST_F(HvAppConverterTest, SensorsThatNeverShareADateTimeKeepTheDepthAxis)
 {
   HvTest::WriteFile(dir.File("apart.txt"),
                     MedatlasFile({{20, 3000, 2700, {{"000000", "13.100"}, {"010000", "13.200"}}},
@@ -626,17 +633,17 @@ TEST_F(HvAppConverterTest, SensorsThatNeverShareADateTimeDropTheDepthAxisWithAPl
   ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
   const Elements report = Report(outcome);
   ASSERT_FALSE(report.empty());
-  EXPECT_EQ(report[0], "warning=The depths of the profiles do not match their levels: the DEPTH axis is written "
-                       "without values; values of different depths share DEPTH columns, and the DEPH variable "
-                       "gives each value's depth");
+  EXPECT_EQ(report[0], "status=ok");
   // Seconds after midnight of each TIME (20605 days after 1950-01-01).
   std::vector<long> seconds;
   for (const std::string& v : Values(dir.File("out.nc"), "TIME", "-p 9,17"))
     seconds.push_back(std::lround((std::strtod(v.c_str(), nullptr) - 20605) * 86400));
   EXPECT_EQ(seconds, (std::vector<long>{0, 6, 3600, 3606}));
-  EXPECT_EQ(Values(dir.File("out.nc"), "DEPTH"), (std::vector<std::string>{"_"}));
-  EXPECT_EQ(Values(dir.File("out.nc"), "DEPH"), (std::vector<std::string>{"20", "100", "20", "100"}));
-  EXPECT_EQ(Values(dir.File("out.nc"), "TEMP"), (std::vector<std::string>{"13.1", "12", "13.2", "12.1"}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "DEPTH"), (std::vector<std::string>{"20", "100"}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "DEPH"),
+            (std::vector<std::string>{"20", "_", "_", "100", "20", "_", "_", "100"}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "TEMP"),
+            (std::vector<std::string>{"13.1", "_", "_", "12", "13.2", "_", "_", "12.1"}));
 }
 
 TEST_F(HvAppConverterTest, IncludeFileIsReadBesideTheParameterFileAndInputKeysWin)

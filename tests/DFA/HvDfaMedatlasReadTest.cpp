@@ -207,7 +207,7 @@ TEST_F(HvDfaMedatlasReadTest, QualityFlagsOutsideTheDigitsAreKeptAndNamedOncePer
   const std::string outside = HvStc_g_catManager.GetError(6, 11600);
   EXPECT_EQ(run.messages, (Numbers{11600, 11600}));
   EXPECT_EQ(run.texts, (Texts{outside + "TEMP : A, stored as 17 (line : 33)",
-                              outside + "PSAL : character code 0, stored as -48 (line : 34)"}));
+                              outside + "PSAL : character code 0, stored as -128 (line : 34)"}));
 }
 
 TEST_F(HvDfaMedatlasReadTest, RepeatedDateAndTimeParametersAreNeverMeasures)

@@ -253,7 +253,7 @@ void ExpectVariables(const Reading& reading, const Texts& names, const Values& f
 }
 
 // A file written by the system's writer: its configuration gives temp and psal a standard name
-// and psal a fill value and a valid range, deph none.
+// and psal a valid range, deph none, and each parameter a fill value.
 void Write(const std::string& path, const std::vector<HvDatProfile*>& profiles)
 {
   HvDatTechDataList config;
@@ -265,6 +265,11 @@ void Write(const std::string& path, const std::vector<HvDatProfile*>& profiles)
   config.AddTechData(HvDatTechData("wmo_platform_code", std::string("6101234")));
   config.AddTechData(HvDatTechData("institution", std::string("EXAMPLE INSTITUTE")));
   config.AddTechData(HvDatTechData("platform_code", std::string("LION")));
+  // The format's required attributes and a fill value for each parameter: a writing without warnings.
+  for (const char* name : {"data_type", "format_version", "site_code", "data_mode"})
+    config.AddTechData(HvDatTechData(name, std::string("x")));
+  config.AddTechData(HvDatTechData("temp._FillValue", std::string("99999")));
+  config.AddTechData(HvDatTechData("deph._FillValue", std::string("99999")));
   const HvTest::Output output = HvTest::Capture([&] {
     HvStc_g_report.Begin("function", "comment", HvPltTime());
     HvDfaOceanSiteFile file;
@@ -422,7 +427,7 @@ TEST_F(HvDfaOceanSiteFileReaderTest, WrittenProfilesReadBackEqual)
   EXPECT_EQ(reading.institution, "EXAMPLE INSTITUTE");
   // DEPTH is the first variable of the standard name depth, DEPH (written with an empty standard
   // name) is skipped; TIME, LATITUDE and LONGITUDE need no entry in the table.
-  ExpectVariables(reading, {"DEPTH", "TEMP", "PSAL"}, {k_undefined, k_undefined, 99999}, {0, k_undefined, 0},
+  ExpectVariables(reading, {"DEPTH", "TEMP", "PSAL"}, {k_undefined, 99999, 99999}, {0, k_undefined, 0},
                   {12000, k_undefined, 40});
   EXPECT_TRUE(reading.unlisted.empty());
   EXPECT_TRUE(reading.ReportWarnings().empty());
@@ -449,7 +454,7 @@ TEST_F(HvDfaOceanSiteFileReaderTest, WrittenFileReadWithoutDepthInTheTable)
   Reading reading;
   Read(reading, path, {"sea_water_temperature", "sea_water_practical_salinity"}, {"TEMP", "PSAL"});
   EXPECT_EQ(reading.errors, "");
-  ExpectVariables(reading, {"TEMP", "PSAL"}, {k_undefined, 99999}, {k_undefined, 0}, {k_undefined, 40});
+  ExpectVariables(reading, {"TEMP", "PSAL"}, {99999, 99999}, {k_undefined, 0}, {k_undefined, 40});
   EXPECT_EQ(reading.unlisted, (Texts{"depth"}));
   EXPECT_EQ(reading.ReportWarnings(), (Texts{Info(10801) + "depth"}));
 

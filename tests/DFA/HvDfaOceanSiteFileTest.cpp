@@ -42,12 +42,25 @@ HvDatTechDataList Config(const std::vector<std::pair<std::string, std::string>>&
 }
 
 // The warnings that a run added to the report (printed on standard output).
-Texts Warnings(const std::string& out)
+Texts AllWarnings(const std::string& out)
 {
   Texts warnings;
   const std::regex warning("<warning>(.*)</warning>");
   for (std::sregex_iterator it(out.begin(), out.end(), warning), end; it != end; ++it)
     warnings.push_back((*it)[1]);
+  return warnings;
+}
+
+// The same without those of an unconfigured fill value and of missing global attributes, which
+// the small configurations here mostly leave out (tested on their own).
+Texts Warnings(const std::string& out)
+{
+  const std::string noFill = HvStc_g_catManager.GetError(6, 6645);
+  const std::string noGlobals = HvStc_g_catManager.GetError(6, 6646);
+  Texts warnings;
+  for (const std::string& warning : AllWarnings(out))
+    if (warning.compare(0, noFill.size(), noFill) != 0 && warning.compare(0, noGlobals.size(), noGlobals) != 0)
+      warnings.push_back(warning);
   return warnings;
 }
 
@@ -203,7 +216,7 @@ TEST_F(HvDfaOceanSiteFileTest, CellsWrittenPerProfile)
       {"TEMP_QC", "1, 4, _, _"},
       {"TEMP_DM", "\"RR\", \"  \""},
       {"PSAL", "38.25, _, 38, _"},
-      {"PSAL_QC", "-48, _, _, _"},
+      {"PSAL_QC", "_, _, _, _"}, // a missing flag character (NUL) is no flag
       {"PSAL_DM", "\"R \", \"R \""},
   };
   for (const Case& c : cases)
@@ -307,7 +320,9 @@ TEST_F(HvDfaOceanSiteFileTest, DatesOutsideTheValidRangeOfTimeAreNamed)
     Profiles profiles;
     for (const HvPltTime& date : c.dates)
       profiles.Add(date);
-    const HvTest::Output output = Write(profiles);
+    const HvTest::Output output = Write(profiles, Config({{"data_type", "d"}, {"format_version", "1.1"},
+                                                          {"platform_code", "P"}, {"site_code", "S"},
+                                                          {"data_mode", "R"}}));
     EXPECT_EQ(Warnings(output.out), c.warnings);
     // Also in the log (here the error stream), with its number.
     EXPECT_EQ(HvTest::MessageNumbers(output.err), std::vector<int>(c.warnings.size(), 6615)) << output.err;
@@ -383,47 +398,56 @@ TEST_F(HvDfaOceanSiteFileTest, OneObjectWritesTwoFilesInTurn)
   EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "2, 4");
 }
 
-// A depth axis dropped while no run report is open: its warning cannot be given, and the
-// definition fails.
-TEST_F(HvDfaOceanSiteFileTest, DroppedDepthAxisNeedsTheReport)
+// Depths that make no axis while no run report is open: the warning goes to the log, the file is
+// written with DEPTH without values.
+TEST_F(HvDfaOceanSiteFileTest, DepthsWithoutAxisNeedNoReport)
 {
   Profiles profiles;
-  profiles.AddAtDepths({10, 20}, 1);
-  profiles.AddAtDepths({10, 20}, 0);
+  for (double depth : {10.0, 20.0, 30.0, 40.0, 50.0})
+    profiles.AddAtDepths({depth});
   HvTest::Capture([] { HvStc_g_report.Reset(); });
-  HvDfaOceanSiteFile file;
-  file.Open(path, HvDfa_k_replace);
-  const Numbers numbers = HvTest::FailureMessages([&] { file.Init(profiles.List()); });
-  ASSERT_GE(numbers.size(), 2u);
-  EXPECT_EQ(Numbers(numbers.end() - 2, numbers.end()), Numbers({6605, 6603}));
-  file.Close();
+  const HvTest::Output output = Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}}));
+  EXPECT_EQ(HvTest::MessageNumbers(output.err).front(), 6640) << output.err;
+  EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "_");
+  EXPECT_EQ(HvTest::NcDumpData(path, "DEPH"), "10, 20, 30, 40, 50");
 }
 
-TEST_F(HvDfaOceanSiteFileTest, DepthAxisDroppedOrUndefined)
+TEST_F(HvDfaOceanSiteFileTest, DepthAxisKeptOrLeftOutRecords)
 {
-  const std::string dropped = "The depths of the profiles do not match their levels: the DEPTH axis is written "
-                              "without values; values of different depths share DEPTH columns, and the DEPH "
-                              "variable gives each value's depth";
+  const std::string fallback = HvStc_g_catManager.GetError(6, 6640);
+  const std::string withoutDepth = HvStc_g_catManager.GetError(6, 6642);
   {
-    // Levels 0 to 4 and 1 to 5: six distinct levels against a level count of 5.
+    // Levels 0 to 4 and 1 to 5: the same depths, one axis.
     Profiles profiles;
     profiles.AddAtDepths({10, 20, 30, 40, 50}, 1);
     profiles.AddAtDepths({10, 20, 30, 40, 50}, 0);
-    EXPECT_EQ(Warnings(Write(profiles).out)[0], dropped);
-    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "_, _, _, _, _");
+    EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
+              Texts());
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 20, 30, 40, 50");
   }
   {
-    // One record without a depth: a sixth distinct depth; records then go by their position.
+    // Five depths for profiles of one record: no axis, each value at its place, the warning says why.
+    Profiles profiles;
+    for (double depth : {10.0, 20.0, 30.0, 40.0, 50.0})
+      profiles.AddAtDepths({depth});
+    EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
+              Texts({fallback + "5 distinct depths for at most 1 records a profile"}));
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "_");
+    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, 2, 3, 4, 5");
+  }
+  {
+    // One record without a depth: left out, named by its line.
     Profiles profiles;
     profiles.AddAtDepths({10, 20, 30, 40, 50});
     HvDatProfile& other = profiles.AddAtDepths({10, 20, 40, 50});
     profiles.AddRecord(other, 5, {{"TEMP", 9, '1'}});
-    EXPECT_EQ(Warnings(Write(profiles).out)[0], dropped);
-    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, 2, 3, 4, 5, 1, 2, 4, 5, 9");
+    dynamic_cast<HvDatLeveledRecord*>(other.GetRecord(4))->SetLine(17);
+    EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
+              Texts({withoutDepth + "line 17 (records left out : 1)"}));
+    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, 2, 3, 4, 5, 1, 2, _, 4, 5");
   }
   {
-    // The counts still match: the undefined depth keeps a place in the axis, the last (it is the
-    // largest double), with the cells of the records without a depth.
+    // Records without a depth among records at two depths: the axis holds the two depths only.
     Profiles profiles;
     HvDatProfile& p = profiles.Add();
     profiles.AddRecord(p, 1, {{"DEPH", 10, '1'}});
@@ -433,10 +457,10 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisDroppedOrUndefined)
     profiles.AddRecord(q, 3, {{"DEPH", 30, '1'}, {"TEMP", 8, '1'}});
     profiles.AddRecord(q, 2, {{"TEMP", 6, '1'}});
     EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
-              Texts());
-    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 30, _");
-    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH_QC"), "1, 1, _");
-    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "_, _, 7, _, 8, 6");
+              Texts({withoutDepth + "line unknown (records left out : 2)"}));
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 30");
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH_QC"), "1, 1");
+    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "_, _, _, 8");
   }
   {
     // No depth measure anywhere: no axis, no warning. No records: DEPTH of size 1.
@@ -572,6 +596,7 @@ TEST_F(HvDfaOceanSiteFileTest, CodesThatCannotNameAVariableFailBeforeTheLibraryS
     profiles.AddRecord(p, 1, {{"TEMP", 1, '1'}, {code.c_str(), 2, '1'}});
     HvDfaOceanSiteFile file;
     file.Open(path, HvDfa_k_replace);
+    file.SetConfig(Config({{"temp._FillValue", "99999"}})); // the failure's message comes first
     Texts texts;
     EXPECT_EQ(HvTest::FailureMessages([&] { file.Init(profiles.List()); }, &texts), Numbers({6620, 6609, 6603}))
         << code;
@@ -603,6 +628,7 @@ TEST_F(HvDfaOceanSiteFileTest, CodeNamingAVariableAndCodeWithoutVariable)
   profiles.AddRecord(p, 1, {{"TEMP", 1, '1'}, {"TIME", 2, '1'}, {"PSAL", 3, '1'}});
   HvDfaOceanSiteFile file;
   file.Open(path, HvDfa_k_replace);
+  file.SetConfig(Config({{"temp._FillValue", "99999"}})); // the failure's message comes first
   Texts texts;
   EXPECT_EQ(HvTest::FailureMessages([&] { file.Init(profiles.List()); }, &texts), Numbers({6610, 6609, 6603}));
   EXPECT_EQ(texts[0], "A parameter code names an existing OceanSITES variable : TIME");

@@ -93,9 +93,9 @@ TEST(HvDfaOceanSiteScanTest, ExtentOfTheProfiles)
   EXPECT_EQ(none.valueCount, 0u);
 }
 
-// The depth axis: kept, in increasing order with the quality of each depth's first occurrence,
-// when distinct depths and levels both number the level count; else dropped.
-TEST(HvDfaOceanSiteScanTest, DepthAxisKeptOnlyWhenItFitsTheLevels)
+// The depth axis: the distinct depths in increasing order with the quality of each depth's first
+// occurrence, whatever the levels; a record without a depth takes no place in it.
+TEST(HvDfaOceanSiteScanTest, DepthAxisMadeOfTheDepthsAlone)
 {
   const struct
   {
@@ -106,11 +106,13 @@ TEST(HvDfaOceanSiteScanTest, DepthAxisKeptOnlyWhenItFitsTheLevels)
     std::string qualities;
   } cases[] = {
       {{{{"DEPH", 30, '3'}}, {{"DEPH", 10, '1'}}, {{"DEPH", 20, '2'}}}, 1, true, {10, 20, 30}, "123"},
-      // Levels 0 to 2 against 1 to 3: four levels for three records.
-      {{{{"DEPH", 10, '1'}}, {{"DEPH", 20, '2'}}, {{"DEPH", 30, '3'}}}, 0, false, {}, ""},
-      // A record without DEPH: the undefined depth is one more depth.
-      {{{{"DEPH", 10, '1'}}, {{"TEMP", 5, '1'}}, {{"DEPH", 30, '3'}}}, 1, true, {10, 30, k_undefined},
-       std::string("13") + k_none},
+      // Levels 0 to 2 against 1 to 3 (an ODV profile's first line): the same depths, one axis.
+      {{{{"DEPH", 10, '1'}}, {{"DEPH", 20, '2'}}, {{"DEPH", 30, '3'}}}, 0, true, {10, 20, 30}, "123"},
+      // A record without DEPH has no depth on the axis.
+      {{{{"DEPH", 10, '1'}}, {{"TEMP", 5, '1'}}, {{"DEPH", 30, '3'}}}, 1, true, {10, 30}, "13"},
+      // A depth that a float does not hold (the ODV reader's levels miscount it) and a 0 m sensor
+      // that is not the first: the depths as DEPTH holds them, in order.
+      {{{{"DEPH", 10.1, '1'}}, {{"DEPH", 20, '2'}}, {{"DEPH", 0, '3'}}}, 1, true, {0, 10.1f, 20}, "312"},
   };
   for (const auto& c : cases)
   {
@@ -150,3 +152,59 @@ TEST(HvDfaOceanSiteScanTest, ZeroAndMinusZeroHashAlike)
   EXPECT_NE(hash(1.0), hash(2.0));
 }
 } // namespace
+
+// The bounds of the axis: at most four distinct depths for each record of the fullest profile, and
+// at most one record in ten at a depth that its profile has already; a record at a taken depth is
+// left out, named with the record that took it and whether it repeats it exactly.
+TEST(HvDfaOceanSiteScanTest, DepthAxisBoundsAndRecordsLeftOut)
+{
+  using Fallback = HvDfaOceanSiteScan::Fallback;
+  // Ten profiles of two records at 10 and 20 m, then the case's own profile.
+  const struct
+  {
+    const char* name;
+    std::vector<Measure> extra; // records of the last profile, one measure each
+    Fallback fallback;
+    std::size_t repeats;
+    bool exact;
+  } cases[] = {
+      {"a line repeated", {{"DEPH", 10, '1'}, {"DEPH", 10, '1'}}, Fallback::none, 1, true},
+      {"a date-time repeated with another flag", {{"DEPH", 10, '1'}, {"DEPH", 10, '4'}}, Fallback::none, 1,
+       false},
+      {"every depth 0 as without a level column",
+       {{"DEPH", 0, '1'}, {"DEPH", 0, '1'}, {"DEPH", 0, '1'}, {"DEPH", 0, '1'}}, Fallback::sharedDepths, 0,
+       false},
+  };
+  for (const auto& c : cases)
+  {
+    Profiles profiles;
+    for (int p = 0; p < 10; ++p)
+    {
+      HvDatProfile& profile = profiles.Add(Day(1 + p));
+      profiles.AddRecord(profile, 0, {{"DEPH", 10, '1'}});
+      profiles.AddRecord(profile, 1, {{"DEPH", 20, '1'}});
+    }
+    HvDatProfile& last = profiles.Add(Day(20));
+    for (const Measure& m : c.extra)
+      profiles.AddRecord(last, 0, {m});
+    const int levelCount = std::max(2, static_cast<int>(c.extra.size()));
+    const HvDfaOceanSiteScan::Axis axis = HvDfaOceanSiteScan::MakeAxis(profiles.List(), levelCount);
+    EXPECT_EQ(axis.fallback, c.fallback) << c.name;
+    EXPECT_EQ(axis.depths.empty(), c.fallback != Fallback::none) << c.name;
+    ASSERT_EQ(axis.repeats.size(), c.repeats) << c.name;
+    if (c.repeats > 0)
+    {
+      EXPECT_EQ(axis.repeats[0].exact, c.exact) << c.name;
+      EXPECT_EQ(axis.repeats[0].first, last.GetRecord(0)) << c.name;
+      EXPECT_EQ(axis.repeats[0].record, last.GetRecord(1)) << c.name;
+    }
+  }
+  // A depth per line (a pressure sensor): nine depths for profiles of one record.
+  Profiles perLine;
+  for (int p = 0; p < 9; ++p)
+    perLine.AddRecord(perLine.Add(Day(1 + p)), 0, {{"DEPH", 100.0 + p, '1'}});
+  const HvDfaOceanSiteScan::Axis axis = HvDfaOceanSiteScan::MakeAxis(perLine.List(), 1);
+  EXPECT_EQ(axis.fallback, Fallback::manyDepths);
+  EXPECT_EQ(axis.distinctDepths, 9u);
+  EXPECT_TRUE(axis.depths.empty());
+}
