@@ -7,10 +7,14 @@
 namespace
 {
 // A parameter file that maps the three columns of OdvFile, with a few global attributes.
-const std::string k_columns = "temp {\nlong_name {Temperature}\nstandard_name {sea_water_temperature}\n}\n"
-                              "psal {\nlong_name {Salinity}\nstandard_name {sea_water_salinity}\n}\n"
-                              "deph {\nlong_name {Depth}\nstandard_name {depth}\n}\n";
-const std::string k_parameters = "title {Mooring}\nsite_code {LION}\n" + k_columns;
+const std::string k_columns =
+    "temp {\nlong_name {Temperature}\nstandard_name {sea_water_temperature}\n_FillValue {99999}\n}\n"
+    "psal {\nlong_name {Salinity}\nstandard_name {sea_water_salinity}\n_FillValue {99999}\n}\n"
+    "deph {\nlong_name {Depth}\nstandard_name {depth}\n_FillValue {99999}\n}\n";
+// The global attributes every OceanSITES file must have, but site_code, given on its own line.
+const std::string k_required = "data_type {OceanSITES time-series data}\nformat_version {1.1}\nplatform_code {LION}\n"
+                               "data_mode {R}\n";
+const std::string k_parameters = "title {Mooring}\nsite_code {LION}\n" + k_required + k_columns;
 
 std::string CrLf(const std::string& text) { return HvStcTools_ReplaceAll(text, "\n", "\r\n"); }
 
@@ -64,14 +68,14 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
        Before::none, 0, "warning=" + Error(6, 11531) + "psal { long_name {Salinty} }"},
       {"a long name whose title has no unit", k_parameters, HvStcTools_ReplaceAll(input, "Salinity [psu]", "Salinity"),
        Before::none, 0, "warning=" + Error(6, 11532) + "psal { long_name {Salinity} }"},
-      {"an entry that lost its opening brace", "title {Mooring}\nsite_code LION}\n" + k_columns, input, Before::none,
+      {"an entry that lost its opening brace", "title {Mooring}\nsite_code LION}\n" + k_required + k_columns, input, Before::none,
        0, "warning=" + Error(1, 16981) + "run.par, line 2 : site_code LION}"},
-      {"a brace left over", "title {Mooring}}\n" + k_columns, input, Before::none, 0,
+      {"a brace left over", "title {Mooring}}\nsite_code {LION}\n" + k_required + k_columns, input, Before::none, 0,
        "warning=" + Error(1, 16981) + "run.par, line 1 : }"},
       {"a word lost in the included file", k_parameters + "include {common.par}\n", input, Before::none, 0,
        "warning=" + Error(1, 16981) + "./common.par, line 2 : stray", "# shared\nsummary {x} stray\n"},
       {"a parameter file that ends inside a block", k_parameters + "psal {\nunits {psu}\n", input, Before::earlier,
-       255, "error=" + Error(4, 13) + "run.par, line 15"},
+       255, "error=" + Error(4, 13) + "run.par, line " + std::to_string(std::count(k_parameters.begin(), k_parameters.end(), '\n') + 1)},
       {"an included file that ends inside a block", k_parameters + "include {common.par}\n", input, Before::earlier,
        255, "error=" + Error(4, 13) + "./common.par, line 2", "# shared\nsummary {x\n"},
       {"metadata that the input file gives", k_parameters + "institution {My institute}\n", input, Before::none, 0,
