@@ -509,6 +509,10 @@ TEST_F(HvDfaNetCdfFileTest, DefaultModeEndsTheProcess)
       {[](HvDfaNetCdfFile& file) { file.AddDim("X", 2); }, "NetCDF: String match to name in use"},
       {[](HvDfaNetCdfFile& file) { file.AddVarAtt("S", "a/b", 1); }, "NetCDF: Name contains illegal characters"},
       {[](HvDfaNetCdfFile& file) { file.AddVar("V", HvDfa_e_ncFloat, "X"); }, "NetCDF: String match to name in use"},
+      // The library's objects read a name into a buffer of NC_MAX_NAME characters with its zero.
+      {[](HvDfaNetCdfFile& file) { file.AddVar(std::string(NC_MAX_NAME, 'n'), HvDfa_e_ncFloat, "X"); },
+       nc_strerror(NC_EMAXNAME)},
+      {[](HvDfaNetCdfFile& file) { file.AddDim(std::string(NC_MAX_NAME, 'n'), 1); }, nc_strerror(NC_EMAXNAME)},
       {[](HvDfaNetCdfFile& file) { file.GetDim("NODIM"); }, "NetCDF: Invalid dimension ID or name"},
       {[](HvDfaNetCdfFile& file) { file.GetVarDimSize("C", 2); }, "NetCDF: Invalid dimension ID or name"},
       {[](HvDfaNetCdfFile& file) {
@@ -884,7 +888,8 @@ TEST_F(HvDfaNetCdfFileTest, ObjectsHandedOutAreThoseOfTheOpenFile)
        [](HvDfaNetCdfFile& file) {
          const float value = 7.5f;
          NcVar* var = file.GetVar("V");
-         return var->add_att("long_name", "speed") && var->set_cur(1, 3) && var->put(&value, 1, 1);
+         // The attribute last, so that the layer's next write finds the file in definition mode.
+         return var->set_cur(1, 3) && var->put(&value, 1, 1) && var->add_att("long_name", "speed");
        },
        "V:long_name = \"speed\" ;", 7.5f},
       {"GetVarAtt",
