@@ -247,6 +247,11 @@ void HvDfaNetCdfCore::DefineVar(const std::string& name, int type, const std::ve
     return Failed(NC_EMAXVARS);
   if (!NameFits(name))
     return Failed(NC_EMAXNAME);
+  // The file object never frees what it took for a definition that fails; a name in use is the
+  // failure a caller meets (the others it tests first: the writer refuses codes that are no names).
+  int taken = -1; // no-mutate: set by the library, never read
+  if (nc_inq_varid(id, name.c_str(), &taken) == NC_NOERR)
+    return Failed(NC_ENAMEINUSE);
   if (const int code = HvDfaNetCdfErrorMode::Call(
           [&] {
             return ncFile->add_var(name.c_str(), static_cast<NcType>(type), static_cast<int>(dimObjects.size()),
