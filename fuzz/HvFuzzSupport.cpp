@@ -1,8 +1,10 @@
 #include "HvFuzzSupport.h"
 
+#include <locale.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -164,30 +166,25 @@ bool IsXmlChar(std::uint32_t c)
          (c >= 0x10000 && c <= 0x10FFFF);
 }
 
-// Decodes one UTF-8 character at text[i] (strictly: shortest form, no surrogates); returns its
-// length, 0 when the bytes there are not one.
+// Decodes one UTF-8 character at text[i] with the C library's own decoder in its UTF-8 locale,
+// never with the code under test or a copy of it; returns its length, 0 when the bytes there are
+// not one character (the library refuses overlong forms, and IsXmlChar the surrogates and codes
+// past 0x10FFFF that it might let through).
 std::size_t DecodeUtf8(const std::string& text, std::size_t i, std::uint32_t& code)
 {
-  const unsigned char c = static_cast<unsigned char>(text[i]);
-  std::size_t n = 0;
-  std::uint32_t min = 0;
-  if (c < 0x80) { code = c; return 1; }
-  if (c >= 0xC2 && c <= 0xDF) { n = 2; code = c & 0x1F; min = 0x80; }
-  else if (c >= 0xE0 && c <= 0xEF) { n = 3; code = c & 0x0F; min = 0x800; }
-  else if (c >= 0xF0 && c <= 0xF4) { n = 4; code = c & 0x07; min = 0x10000; }
-  else return 0;
-  if (i + n > text.size())
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (utf8 == static_cast<locale_t>(0))
+    Broken("the C library has no C.UTF-8 locale");
+  const locale_t previous = uselocale(utf8);
+  std::mbstate_t state{};
+  wchar_t decoded = 0;
+  const std::size_t n = std::mbrtowc(&decoded, text.data() + i, text.size() - i, &state);
+  uselocale(previous);
+  if (n == static_cast<std::size_t>(-1) || n == static_cast<std::size_t>(-2))
     return 0;
-  for (std::size_t k = 1; k < n; ++k)
-  {
-    const unsigned char d = static_cast<unsigned char>(text[i + k]);
-    if ((d & 0xC0) != 0x80)
-      return 0;
-    code = (code << 6) | (d & 0x3F);
-  }
-  if (code < min || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF)
-    return 0;
-  return n;
+  code = static_cast<std::uint32_t>(decoded);
+  // The NUL character is one byte, for which the library answers 0.
+  return n == 0 ? 1 : n;
 }
 
 void CheckXmlCharacterData(const std::string& text, const std::string& source)

@@ -36,8 +36,9 @@ void CheckDistinctDateTimes(const std::vector<HvDatProfile*>& profiles);
 
 // XML 1.0 characters.
 bool IsXmlChar(std::uint32_t code);
-// Decodes one UTF-8 character at text[i] (strictly: shortest form, no surrogates); returns its
-// length, 0 when the bytes there are not one.
+// Decodes one UTF-8 character at text[i] by the C library (mbrtowc in the C.UTF-8 locale), a
+// decoder of its own beside the one of the code under test; returns its length, 0 when the bytes
+// there are not one character. With IsXmlChar it takes shortest forms only, no surrogates.
 std::size_t DecodeUtf8(const std::string& text, std::size_t i, std::uint32_t& code);
 // The text between a report element's tags is well-formed character data: UTF-8 of XML
 // characters, no markup character but in the references &amp; &lt; &gt; &#x..; ; aborts

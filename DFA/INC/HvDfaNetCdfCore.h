@@ -2,8 +2,12 @@
 #define HvDfaNetCdfCore_h
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include <netcdfcpp.h>
 
 #include "HvDfaNetCdfErrorMode.h"
 
@@ -14,8 +18,11 @@ inline constexpr char HvDfa_k_write[] = "Write";
 // Creates the file only when nothing stands at its name (not even a link): never another file.
 inline constexpr char HvDfa_k_new[] = "New";
 
-// One open netCDF file through the library's C interface: the one road of the NetCDF layer
-// (HvDfaNetCdfFile) to the library for opening, definitions, lookups, values and closing.
+// One open netCDF file: the one road of the NetCDF layer (HvDfaNetCdfFile) to the library for
+// opening, definitions, lookups, values and closing. It holds the library's file object (NcFile),
+// opened once, which makes the dimensions and variables and hands out its objects of them; values,
+// lookups and counts go through the library's C interface on that object's id(), which the objects
+// read and write too, so a write through either is seen by the other.
 //
 // It tests what the library would get wrong (an index past a fixed dimension, a name that the
 // library's lookup would normalise) and hands every failing library call to the error mode
@@ -61,22 +68,20 @@ public:
   };
 
   HvDfaNetCdfCore() = default;
-  // Leaves the file to Release.
+  // A file still attached is closed by its file object, unreported: Release reports.
   ~HvDfaNetCdfCore() = default;
 
   // Creates (mode "Replace", or "New" where nothing stands at the name) or opens (read-only, or
   // for writing with mode "Write") the file: the library's code of the reason why it cannot be, 0
-  // when it is open.
+  // when it is open. A file object that could not open its file stays attached until Release.
   int Open(const std::string& name, const std::string& mode, size_t bufferSize);
-  // Closes the file: the code of a failed close or of a write failure still pending, 0 when
-  // everything reached the file (and when no file was open).
+  // Closes the file and deletes the file object with every object it gave out: the code of a
+  // failed close or of a write failure still pending, 0 when everything reached the file (and
+  // when no file was open).
   int Release();
   bool IsOpen() const { return id != k_noFile; }
-  const std::string& Path() const { return path; }
   // Puts what is pending on the disk.
   void Sync();
-  // True once after each change since the last call: a definition or a write.
-  bool TakeChanged();
 
   // Definition.
   void DefineDim(const std::string& name, long size);
@@ -128,6 +133,17 @@ public:
   // Whether the library fills new records with fill values (on by default).
   void SetPrefill(bool on);
 
+  // The library's objects of the open file, which stay valid until Release; null after reporting
+  // that there is none. Attributes are new objects, which the caller deletes.
+  NcDim* DimObject(const std::string& name) const;
+  NcDim* DimObject(int position) const;
+  NcVar* VarObject(int position) const;
+  NcAtt* AttObject(const std::string& name) const;
+  NcAtt* AttObject(NcVar& var, const std::string& name) const;
+  NcDim* DimObject(NcVar& var, int position) const;
+  // Sets the current corner of the variable's object: one start per dimension of the variable.
+  void SetCorner(const Variable& var, const long* corner) const;
+
   // A library call failed on this file.
   void Failed(int code) const;
   // The failure on this file not yet reported (0 for none), which is reported from now on.
@@ -139,8 +155,21 @@ public:
   HvDfaNetCdfCore& operator=(const HvDfaNetCdfCore&) = delete;
 
 private:
+  // The library's file object, whose definition mode is read here as it stands: the objects
+  // handed out change it themselves (an attribute added through a variable's object).
+  class File : public NcFile
+  {
+  public:
+    using NcFile::NcFile;
+    bool Defining() const { return in_define_mode != 0; }
+  };
+
   // Definition mode (define true) or data mode, as a call needs it; false after a failure.
   bool EnterMode(bool define) const;
+  // A lookup among the file object's objects: the object, or null after reporting the failure
+  // (fallbackCode when the library left no code).
+  template <class F>
+  auto Lookup(F&& find, int fallbackCode) const -> decltype(find(std::declval<NcFile&>()));
   Variable Describe(int varId) const;
   // A count that the library gives by the call; 0 without a file.
   template <class F>
@@ -151,10 +180,9 @@ private:
 
   // The library's number of the open file; one it never gives a file while none is open.
   static constexpr int k_noFile = -1; // no-mutate: any number that the library gives no file
-  int id = k_noFile;
-  std::string path; // the open file's name, for the messages
-  mutable bool defining = false;
-  bool changed = false;
+  std::unique_ptr<File> ncFile; // the library's file object; none while no file is attached
+  int id = k_noFile;            // ncFile's id(), kept for the calls on the writer's hot path
+  std::string path;             // the open file's name, for the messages
   mutable HvDfaNetCdfErrorMode errors; // the failure not yet reported on this file
 };
 

@@ -3,9 +3,7 @@
 
 #include <array>
 #include <cstddef>
-#include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <netcdfcpp.h>
@@ -28,9 +26,9 @@ enum HvDfa_e_ncType : int
 // A name-based layer over one netCDF file: dimensions, variables and attributes are addressed by
 // name or position, single values by up to four 0-based indices in the variable's dimension
 // order (-1 ends the list of indices; the remaining dimensions start at 0). Every operation goes
-// to the library through one core on its C interface (HvDfaNetCdfCore); only the operations that
-// hand out the library's own objects (GetDim, GetVar, GetAtt, GetVarAtt, GetVarDim, SetCur) use
-// its object interface, on a read-only view of the file as the core last left it on the disk.
+// to the library through one core (HvDfaNetCdfCore), which holds the library's file object
+// (NcFile) of the open file: GetDim, GetVar, GetAtt, GetVarAtt and GetVarDim hand out that file's
+// own objects, and what is written through them reaches the file.
 //
 // Library errors (HvDfaNetCdfErrorMode). Until the first double PutValue of the process, a failing
 // library call ends the process with status 3. From the first double PutValue on, failures are
@@ -188,9 +186,9 @@ public:
   void GetVarAttValue(const std::string& var, const std::string& name, float& value) const;
   void GetVarAttValue(const std::string& var, const std::string& name, std::string& value) const;
 
-  // The library's objects, of the read-only view: they read the file as it was when they were
-  // given out (the view is opened again after each change) and stay valid until Close. Dimensions
-  // and variables belong to the view; the attribute objects are new ones that the caller deletes.
+  // The library's objects of the open file, valid until Close: they read and write the file as it
+  // stands. Dimensions and variables belong to the file; the attribute objects are new ones that
+  // the caller deletes.
   NcDim* GetDim(const std::string& name) const;
   NcDim* GetDim(int position) const;
   NcVar* GetVar(const std::string& name) const;
@@ -201,6 +199,7 @@ public:
   NcAtt* GetVarAtt(const std::string& var, int position) const;
   NcDim* GetVarDim(const std::string& var, int position) const;
 
+  // The current corner of the variable's object (GetVar), from which its get and put start.
   void SetCur(const std::string& var, long i0, long i1, long i2, long i3);
 
   // The type whose text ("NoType", "Byte", "Char", "Short", "Int", "Float", "Double") is given.
@@ -242,20 +241,11 @@ private:
   void GetChecked(const std::string& name, T& value, const Indices& indices);
   template <class T>
   void CheckAndGet(const std::string& name, T& value);
-  // The library's file object of the view: the file as the core last left it, put on the disk
-  // and opened read-only once more after each change; null after reporting a failure.
-  NcFile* View() const;
-  // A lookup among the library's objects of the view: the object, or null after reporting the
-  // failure (fallbackCode when the library left no code).
-  template <class F>
-  auto Lookup(F&& find, int fallbackCode) const -> decltype(find(std::declval<NcFile&>()));
-  // Closes the views and the file; the code of a failure not yet reported, 0 for none.
+  // Closes the file; the code of a failure not yet reported, 0 for none.
   int Release();
 
+  // The open file, with the library's file object.
   mutable HvDfaNetCdfCore core;
-  // The views given out so far, each kept until Close, as the objects taken from it may still be
-  // in use.
-  mutable std::vector<std::unique_ptr<NcFile>> views;
 };
 
 #endif

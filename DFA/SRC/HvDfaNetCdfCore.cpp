@@ -103,41 +103,58 @@ int OpeningError(const std::string& path, int flags)
 
 // The library's number of a variable or of the file's globals.
 int VarOrGlobal(int var) { return var == HvDfaNetCdfCore::k_global ? NC_GLOBAL : var; }
+
+// The file object reads a name into a buffer of NC_MAX_NAME characters, its terminating zero
+// included: a longer one would overrun it.
+bool NameFits(const std::string& name) { return name.size() < NC_MAX_NAME; }
 } // namespace
 
 // ---- Life cycle
 
 int HvDfaNetCdfCore::Open(const std::string& name, const std::string& mode, size_t bufferSize)
 {
-  const bool create = mode == HvDfa_k_replace || mode == HvDfa_k_new;
-  const int flags = mode == HvDfa_k_replace ? NC_CLOBBER
-                    : mode == HvDfa_k_new   ? NC_NOCLOBBER
-                    : mode == HvDfa_k_write ? NC_WRITE
-                                            : NC_NOWRITE;
+  const NcFile::FileMode fileMode = mode == HvDfa_k_replace ? NcFile::Replace
+                                    : mode == HvDfa_k_new   ? NcFile::New
+                                    : mode == HvDfa_k_write ? NcFile::Write
+                                                            : NcFile::ReadOnly;
+  const bool create = fileMode == NcFile::Replace || fileMode == NcFile::New;
   if (!create)
-    if (const int code = OpeningError(name, flags))
+    if (const int code = OpeningError(name, fileMode == NcFile::Write ? NC_WRITE : NC_NOWRITE))
       return code;
+  HvDfaNetCdfErrorMode::QuietLibrary();
   path = name;
   size_t buffer = bufferSize;
-  const int code =
-      create ? nc__create(name.c_str(), flags, k_initialSize, &buffer, &id) : nc__open(name.c_str(), flags, &buffer, &id);
+  errno = 0;
+  ncFile = std::make_unique<File>(name.c_str(), fileMode, &buffer, k_initialSize);
+  const int systemError = errno;
   // The library's first call looks for optional files of its own (.ncrc, .daprc, ...): what
   // that leaves in the system error number is no error of the run.
   errno = 0;
-  if (code != NC_NOERR)
+  if (!ncFile->is_valid())
+  {
     id = k_noFile;
-  defining = create;
-  return code;
+    // The file object keeps no reason: a creation fails on the system's, which the library's
+    // codes are, and so does an opening whose file went in between; the library's own code for
+    // a name already taken.
+    if (fileMode == NcFile::New && systemError == EEXIST)
+      return NC_EEXIST;
+    return systemError != 0 ? systemError : NC_EIO;
+  }
+  id = ncFile->id();
+  return NC_NOERR;
 }
 
 int HvDfaNetCdfCore::Release()
 {
-  if (id != k_noFile)
+  if (ncFile != nullptr)
   {
-    const int closing = id;
+    const std::unique_ptr<File> closing(std::move(ncFile));
+    const bool valid = id != k_noFile;
     id = k_noFile;
-    if (const int code = nc_close(closing))
-      Failed(code);
+    // The invalid file object of a failed Open has nothing to close.
+    if (valid)
+      if (const int code = HvDfaNetCdfErrorMode::Call([&] { return closing->close() != 0; }, NC_EBADID))
+        Failed(code);
   }
   // A failed close, else a write failure still pending.
   const int failure = errors.TakePending();
@@ -149,15 +166,10 @@ void HvDfaNetCdfCore::Sync()
 {
   if (!EnterMode(false))
     return;
+  // The file object's own sync reads every name again, and gives new name texts to the objects
+  // handed out; the data alone needs putting on the disk.
   if (const int code = nc_sync(id))
     Failed(code);
-}
-
-bool HvDfaNetCdfCore::TakeChanged()
-{
-  const bool was = changed;
-  changed = false;
-  return was;
 }
 
 // ---- Failures and modes
@@ -175,14 +187,22 @@ bool HvDfaNetCdfCore::Owns(const Variable& var) const
 
 bool HvDfaNetCdfCore::EnterMode(bool define) const
 {
-  if (defining == define)
+  // Without a file the library would refuse the call.
+  if (id == k_noFile)
+  {
+    Failed(NC_EBADID);
+    return false;
+  }
+  if (ncFile->Defining() == define)
     return true;
-  if (const int code = define ? nc_redef(id) : nc_enddef(id))
+  // Through the file object, which keeps its own account of the mode.
+  if (const int code = HvDfaNetCdfErrorMode::Call(
+          [&] { return (define ? ncFile->define_mode() : ncFile->data_mode()) != 0; },
+          define ? NC_ENOTINDEFINE : NC_EINDEFINE)) // no-mutate: the library leaves its code for a refused change
   {
     Failed(code);
     return false;
   }
-  defining = define;
   return true;
 }
 
@@ -190,33 +210,54 @@ bool HvDfaNetCdfCore::EnterMode(bool define) const
 
 void HvDfaNetCdfCore::DefineDim(const std::string& name, long size)
 {
-  // Without a file the library refuses the call.
   if (!EnterMode(true))
     return;
-  changed = true;
-  int dim = -1; // no-mutate: set by the library, never read
   // A negative size is no size: the library would take it as a huge one.
   if (size < 0)
     return Failed(NC_EDIMSIZE);
-  if (const int code = nc_def_dim(id, name.c_str(), size == 0 ? NC_UNLIMITED : static_cast<size_t>(size), &dim))
+  // The file object keeps at most NC_MAX_DIMS dimensions, in an array of that size.
+  if (DimCount() >= NC_MAX_DIMS)
+    return Failed(NC_EMAXDIMS);
+  if (!NameFits(name))
+    return Failed(NC_EMAXNAME);
+  // The object that the file object makes for a name in use would never be freed.
+  int taken = -1; // no-mutate: set by the library, never read
+  if (nc_inq_dimid(id, name.c_str(), &taken) == NC_NOERR)
+    return Failed(NC_ENAMEINUSE);
+  if (const int code =
+          HvDfaNetCdfErrorMode::Call([&] { return ncFile->add_dim(name.c_str(), size) != nullptr; }, NC_EBADDIM))
     Failed(code);
 }
 
 void HvDfaNetCdfCore::DefineVar(const std::string& name, int type, const std::vector<std::string>& dims)
 {
-  int dimIds[k_maxDims] = {};
-  for (size_t d = 0; d < dims.size(); ++d)
+  std::vector<const NcDim*> dimObjects;
+  for (const std::string& dim : dims)
   {
-    dimIds[d] = DimId(dims[d]);
+    const int found = DimId(dim);
     // A missing dimension must not define a variable without it.
-    if (dimIds[d] < 0)
+    if (found < 0)
       return;
+    dimObjects.push_back(ncFile->get_dim(found));
   }
   if (!EnterMode(true))
     return;
-  changed = true;
-  int var = -1; // no-mutate: set by the library, never read
-  if (const int code = nc_def_var(id, name.c_str(), type, static_cast<int>(dims.size()), dimIds, &var))
+  // The file object keeps at most NC_MAX_VARS variables, in an array of that size.
+  if (VarCount() >= NC_MAX_VARS)
+    return Failed(NC_EMAXVARS);
+  if (!NameFits(name))
+    return Failed(NC_EMAXNAME);
+  // The file object never frees what it took for a definition that fails; a name in use is the
+  // failure a caller meets (the others it tests first: the writer refuses codes that are no names).
+  int taken = -1; // no-mutate: set by the library, never read
+  if (nc_inq_varid(id, name.c_str(), &taken) == NC_NOERR)
+    return Failed(NC_ENAMEINUSE);
+  if (const int code = HvDfaNetCdfErrorMode::Call(
+          [&] {
+            return ncFile->add_var(name.c_str(), static_cast<NcType>(type), static_cast<int>(dimObjects.size()),
+                                   dimObjects.data()) != nullptr;
+          },
+          NC_EBADTYPE))
     Failed(code);
 }
 
@@ -224,7 +265,6 @@ void HvDfaNetCdfCore::DefineAtt(int var, const std::string& name, int type, size
 {
   if (!EnterMode(true))
     return;
-  changed = true;
   if (const int code = nc_put_att(id, VarOrGlobal(var), name.c_str(), type, count, values))
     Failed(code);
 }
@@ -467,8 +507,6 @@ void HvDfaNetCdfCore::Transfer(const Variable& var, const size_t* start, const s
 {
   if (!Owns(var) || !EnterMode(false))
     return;
-  if (std::is_const<T>::value)
-    changed = true;
   if (const int code = Move(id, var.id, start, count, values))
     Failed(code);
 }
@@ -509,9 +547,73 @@ void HvDfaNetCdfCore::SetPrefill(bool on)
   // The variables defined so far get their fill values when the definition ends: end it first.
   if (!EnterMode(false))
     return;
-  int previous = 0; // no-mutate: the library sets it, nobody reads it
-  if (const int code = nc_set_fill(id, on ? NC_FILL : NC_NOFILL, &previous))
+  if (const int code = HvDfaNetCdfErrorMode::Call(
+          [&] { return ncFile->set_fill(on ? NcFile::Fill : NcFile::NoFill) != 0; }, NC_EBADID)) // no-mutate: the library leaves its code
     Failed(code);
+}
+
+// ---- The library's objects
+
+template <class F>
+auto HvDfaNetCdfCore::Lookup(F&& find, int fallbackCode) const -> decltype(find(std::declval<NcFile&>()))
+{
+  if (id == k_noFile)
+  {
+    Failed(NC_EBADID);
+    return nullptr;
+  }
+  decltype(find(*ncFile)) found = nullptr;
+  if (const int code = HvDfaNetCdfErrorMode::Call(
+          [&] {
+            found = find(*ncFile);
+            return found != nullptr;
+          },
+          fallbackCode))
+  {
+    Failed(code);
+    return nullptr;
+  }
+  return found;
+}
+
+NcDim* HvDfaNetCdfCore::DimObject(const std::string& name) const
+{
+  return Lookup([&](NcFile& file) { return file.get_dim(name.c_str()); }, NC_EBADDIM);
+}
+
+NcDim* HvDfaNetCdfCore::DimObject(int position) const
+{
+  return Lookup([&](NcFile& file) { return file.get_dim(position); }, NC_EBADDIM);
+}
+
+NcVar* HvDfaNetCdfCore::VarObject(int position) const
+{
+  return Lookup([&](NcFile& file) { return file.get_var(position); }, NC_ENOTVAR);
+}
+
+NcAtt* HvDfaNetCdfCore::AttObject(const std::string& name) const
+{
+  return Lookup([&](NcFile& file) { return file.get_att(name.c_str()); }, NC_ENOTATT);
+}
+
+NcAtt* HvDfaNetCdfCore::AttObject(NcVar& var, const std::string& name) const
+{
+  return Lookup([&](NcFile&) { return var.get_att(name.c_str()); }, NC_ENOTATT);
+}
+
+NcDim* HvDfaNetCdfCore::DimObject(NcVar& var, int position) const
+{
+  return Lookup([&](NcFile&) { return var.get_dim(position); }, NC_EBADDIM);
+}
+
+void HvDfaNetCdfCore::SetCorner(const Variable& var, const long* corner) const
+{
+  NcVar* found = Owns(var) ? VarObject(var.id) : nullptr;
+  if (found == nullptr)
+    return;
+  const int code = HvDfaNetCdfErrorMode::Call([&] { return found->set_cur(const_cast<long*>(corner)) != 0; },
+                                              NC_EINVALCOORDS);
+  if (code != NC_NOERR) Failed(code); // no-mutate: the corner is checked first, the library finds no other fault in it
 }
 
 #define HV_DFA_CORE_TYPE(T)                                                                                           \

@@ -76,11 +76,7 @@ void HvDfaNetCdfFile::Open(const std::string& name, const std::string& mode)
   });
 }
 
-int HvDfaNetCdfFile::Release()
-{
-  views.clear();
-  return core.Release();
-}
+int HvDfaNetCdfFile::Release() { return core.Release(); }
 
 void HvDfaNetCdfFile::Close()
 {
@@ -661,58 +657,9 @@ void HvDfaNetCdfFile::GetVarAttValue(const std::string& var, const std::string& 
 
 // ---- The library's objects
 
-NcFile* HvDfaNetCdfFile::View() const
-{
-  if (!core.IsOpen())
-  {
-    core.Failed(NC_EBADID);
-    return nullptr;
-  }
-  if (!core.TakeChanged() && !views.empty())
-    return views.back().get();
-  // The view reads what the core has put on the disk, in the library's silent mode (a failure
-  // through its objects is seen through their results).
-  core.Sync();
-  HvDfaNetCdfErrorMode::QuietLibrary();
-  auto view = std::make_unique<NcFile>(core.Path().c_str(), NcFile::ReadOnly);
-  if (!view->is_valid())
-  {
-    core.Failed(NC_EBADID);
-    return nullptr;
-  }
-  views.push_back(std::move(view));
-  return views.back().get();
-}
+NcDim* HvDfaNetCdfFile::GetDim(const std::string& name) const { return core.DimObject(name); }
 
-template <class F>
-auto HvDfaNetCdfFile::Lookup(F&& find, int fallbackCode) const -> decltype(find(std::declval<NcFile&>()))
-{
-  NcFile* view = View();
-  if (view == nullptr)
-    return nullptr;
-  decltype(find(*view)) found = nullptr;
-  if (const int code = HvDfaNetCdfErrorMode::Call(
-          [&] {
-            found = find(*view);
-            return found != nullptr;
-          },
-          fallbackCode))
-  {
-    core.Failed(code);
-    return nullptr;
-  }
-  return found;
-}
-
-NcDim* HvDfaNetCdfFile::GetDim(const std::string& name) const
-{
-  return Lookup([&](NcFile& file) { return file.get_dim(name.c_str()); }, NC_EBADDIM);
-}
-
-NcDim* HvDfaNetCdfFile::GetDim(int position) const
-{
-  return Lookup([&](NcFile& file) { return file.get_dim(position); }, NC_EBADDIM);
-}
+NcDim* HvDfaNetCdfFile::GetDim(int position) const { return core.DimObject(position); }
 
 NcVar* HvDfaNetCdfFile::GetVar(const std::string& name) const
 {
@@ -721,15 +668,9 @@ NcVar* HvDfaNetCdfFile::GetVar(const std::string& name) const
   return found.IsValid() ? GetVar(found.Id()) : nullptr;
 }
 
-NcVar* HvDfaNetCdfFile::GetVar(int position) const
-{
-  return Lookup([&](NcFile& file) { return file.get_var(position); }, NC_ENOTVAR);
-}
+NcVar* HvDfaNetCdfFile::GetVar(int position) const { return core.VarObject(position); }
 
-NcAtt* HvDfaNetCdfFile::GetAtt(const std::string& name) const
-{
-  return Lookup([&](NcFile& file) { return file.get_att(name.c_str()); }, NC_ENOTATT);
-}
+NcAtt* HvDfaNetCdfFile::GetAtt(const std::string& name) const { return core.AttObject(name); }
 
 NcAtt* HvDfaNetCdfFile::GetAtt(int position) const
 {
@@ -740,7 +681,7 @@ NcAtt* HvDfaNetCdfFile::GetAtt(int position) const
 NcAtt* HvDfaNetCdfFile::GetVarAtt(const std::string& var, const std::string& name) const
 {
   NcVar* found = GetVar(var);
-  return found != nullptr ? Lookup([&](NcFile&) { return found->get_att(name.c_str()); }, NC_ENOTATT) : nullptr;
+  return found != nullptr ? core.AttObject(*found, name) : nullptr;
 }
 
 NcAtt* HvDfaNetCdfFile::GetVarAtt(const std::string& var, int position) const
@@ -752,14 +693,13 @@ NcAtt* HvDfaNetCdfFile::GetVarAtt(const std::string& var, int position) const
 NcDim* HvDfaNetCdfFile::GetVarDim(const std::string& var, int position) const
 {
   NcVar* found = GetVar(var);
-  return found != nullptr ? Lookup([&](NcFile&) { return found->get_dim(position); }, NC_EBADDIM) : nullptr;
+  return found != nullptr ? core.DimObject(*found, position) : nullptr;
 }
 
 void HvDfaNetCdfFile::SetCur(const std::string& var, long i0, long i1, long i2, long i3)
 {
   const Variable described = Resolve(var);
-  NcVar* found = described.IsValid() ? GetVar(described.Id()) : nullptr;
-  if (found == nullptr)
+  if (!described.IsValid())
     return;
   const long indices[] = {i0, i1, i2, i3};
   const int given = static_cast<int>(std::find(indices, indices + 4, -1L) - indices);
@@ -772,8 +712,7 @@ void HvDfaNetCdfFile::SetCur(const std::string& var, long i0, long i1, long i2, 
   // The dimensions past the first four start at 0.
   std::vector<long> corner(static_cast<size_t>(std::max(described.DimCount(), HvDfaNetCdfCore::k_maxDims)));
   std::copy(start, start + HvDfaNetCdfCore::k_maxDims, corner.begin());
-  const int code = HvDfaNetCdfErrorMode::Call([&] { return found->set_cur(corner.data()) != 0; }, NC_EINVALCOORDS);
-  if (code != NC_NOERR) core.Failed(code); // no-mutate: the corner is checked first, the library finds no other fault in it
+  core.SetCorner(described, corner.data());
 }
 
 HvDfa_e_ncType HvDfaNetCdfFile::GetType(const std::string& text)

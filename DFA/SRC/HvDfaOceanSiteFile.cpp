@@ -273,12 +273,12 @@ std::string BoundText(double value)
 
 // A code that the netCDF library takes as the name of its variables (the code and the code with
 // a suffix): the library's rule (a letter, digit or underscore first; then no "/" and no control
-// character; no blank at the end; at most NC_MAX_NAME characters), kept to ASCII so that no
-// normalisation of Unicode comes into it. A code from an input or parameter file that breaks it
-// would make the library stop the process.
+// character; no blank at the end; fewer than NC_MAX_NAME characters, the most that the library's
+// variable objects hold), kept to ASCII so that no normalisation of Unicode comes into it. A code
+// from an input or parameter file that breaks it would make the library stop the process.
 bool IsVariableName(const std::string& name)
 {
-  if (name.empty() || name.back() == ' ' || name.size() + std::strlen(HvDfa_k_qcSuffix) > NC_MAX_NAME)
+  if (name.empty() || name.back() == ' ' || name.size() + std::strlen(HvDfa_k_qcSuffix) >= NC_MAX_NAME)
     return false;
   const unsigned char first = static_cast<unsigned char>(name[0]);
   if (!std::isalnum(first) && first != '_')

@@ -78,7 +78,8 @@ TEST_F(HvCcoDatumTest, FailedSourceKeepsTargetTermAndConversionEllipsoid)
 {
   HvCcoEllipsoid ign(TLX_CCO_e_CLARKE_1880_IGN);
   ign.SetConversionEllipsoid(TLX_CCO_e_EUROPE_50);
-  HvCcoTest::FailureCodes([&] { ign.SetConversionEllipsoid(TLX_CCO_e_MERCURY_59); });
+  EXPECT_EQ((Codes{"00700103", "00700105"}),
+            HvCcoTest::FailureCodes([&] { ign.SetConversionEllipsoid(TLX_CCO_e_MERCURY_59); }));
   ExpectTranslation(ign, 170, 66, -311);
 }
 

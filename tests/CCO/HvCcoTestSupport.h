@@ -29,14 +29,12 @@ inline TLX_CCO_e_ELLIPSOID Kind(int value) { return static_cast<TLX_CCO_e_ELLIPS
 // system and number ("00700107") followed by " @ " and its location text.
 inline std::vector<std::string> Messages(const std::string& err) { return HvTest::Chain(err); }
 
-// Runs body, which must throw HvStc_e_Error, and returns the messages it sent.
+// Runs body, which must throw HvStc_e_Error (else the test fails), and returns the messages it
+// sent.
 template <class F>
 std::vector<std::string> FailureMessages(F&& body)
 {
-  HvTest::Output output;
-  if (!HvTest::ThrowsError(body, output))
-    return {"no HvStc_e_Error thrown"};
-  return Messages(output.err);
+  return Messages(HvTest::Failure(body).err);
 }
 
 // The same, system and number only.

@@ -69,8 +69,7 @@ inline int CheckedNumber(const std::string& location, const std::string& line)
 // followed by the complement) go to *texts.
 inline std::vector<int> FailureMessages(const std::function<void()>& body, std::vector<std::string>* texts = nullptr)
 {
-  HvTest::Output output;
-  EXPECT_TRUE(HvTest::ThrowsError(body, output)) << "no error exception";
+  const HvTest::Output output = HvTest::Failure(body);
   std::vector<int> numbers;
   std::istringstream in(output.err);
   std::string line;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -508,6 +509,10 @@ TEST_F(HvDfaNetCdfFileTest, DefaultModeEndsTheProcess)
       {[](HvDfaNetCdfFile& file) { file.AddDim("X", 2); }, "NetCDF: String match to name in use"},
       {[](HvDfaNetCdfFile& file) { file.AddVarAtt("S", "a/b", 1); }, "NetCDF: Name contains illegal characters"},
       {[](HvDfaNetCdfFile& file) { file.AddVar("V", HvDfa_e_ncFloat, "X"); }, "NetCDF: String match to name in use"},
+      // The library's objects read a name into a buffer of NC_MAX_NAME characters with its zero.
+      {[](HvDfaNetCdfFile& file) { file.AddVar(std::string(NC_MAX_NAME, 'n'), HvDfa_e_ncFloat, "X"); },
+       nc_strerror(NC_EMAXNAME)},
+      {[](HvDfaNetCdfFile& file) { file.AddDim(std::string(NC_MAX_NAME, 'n'), 1); }, nc_strerror(NC_EMAXNAME)},
       {[](HvDfaNetCdfFile& file) { file.GetDim("NODIM"); }, "NetCDF: Invalid dimension ID or name"},
       {[](HvDfaNetCdfFile& file) { file.GetVarDimSize("C", 2); }, "NetCDF: Invalid dimension ID or name"},
       {[](HvDfaNetCdfFile& file) {
@@ -863,6 +868,110 @@ TEST_F(HvDfaNetCdfFileTest, ObjectsByPositionAndTheCurrentCorner)
     EXPECT_TRUE(file.GetVar("V")->get(&value, 1, 1));
     EXPECT_EQ(value, c.first) << c.i0 << ", " << c.i1;
   }
+}
+
+// The objects handed out are those of the open file, on a file just created and on one opened for
+// writing: what is written through them reaches the file and is there after Close, and they see
+// what the layer writes.
+TEST_F(HvDfaNetCdfFileTest, ObjectsHandedOutAreThoseOfTheOpenFile)
+{
+  // Through each accessor's object, a change whose trace the dump of the closed file shows, and the
+  // value of V at (1, 3) in that file.
+  struct Case
+  {
+    const char* accessor;
+    std::function<bool(HvDfaNetCdfFile&)> write;
+    std::string trace;
+    float at13 = NC_FILL_FLOAT;
+  } const cases[] = {
+      {"GetVar",
+       [](HvDfaNetCdfFile& file) {
+         const float value = 7.5f;
+         NcVar* var = file.GetVar("V");
+         // The attribute last, so that the layer's next write finds the file in definition mode.
+         return var->set_cur(1, 3) && var->put(&value, 1, 1) && var->add_att("long_name", "speed");
+       },
+       "V:long_name = \"speed\" ;", 7.5f},
+      {"GetVarAtt",
+       [](HvDfaNetCdfFile& file) {
+         const std::unique_ptr<NcAtt> att(file.GetVarAtt("S", "units"));
+         return att->rename("UNITS");
+       },
+       "S:UNITS = \"degC\" ;"},
+      {"GetAtt",
+       [](HvDfaNetCdfFile& file) {
+         const std::unique_ptr<NcAtt> att(file.GetAtt("title"));
+         return att->rename("TITLE");
+       },
+       ":TITLE = \"one\" ;"},
+      {"GetDim", [](HvDfaNetCdfFile& file) { return file.GetDim("Y")->rename("W"); }, "W = 8 ;"},
+      {"GetVarDim", [](HvDfaNetCdfFile& file) { return file.GetVarDim("B", 0)->rename("Z"); }, "Z = 4 ;"},
+  };
+  for (const char* mode : {HvDfa_k_replace, HvDfa_k_write})
+  {
+    for (const Case& c : cases)
+    {
+      const std::string what = std::string(mode) + " " + c.accessor;
+      HvDfaNetCdfFile file;
+      Define(file);
+      file.AddAtt("title", "one");
+      file.AddVarAtt("S", "units", std::string("degC"));
+      if (mode == std::string(HvDfa_k_write))
+      {
+        file.Close();
+        file.Open(path, mode);
+      }
+      // Taken before any record is written.
+      NcDim* records = file.GetDim("T");
+      NcDim* varRecords = file.GetVarDim("V", 0);
+      ASSERT_TRUE(records != nullptr && varRecords != nullptr) << what;
+      ASSERT_TRUE(c.write(file)) << what;
+      file.PutValue("V", 21.0f, 2, 1, -1, -1);
+      EXPECT_EQ(records->size(), 3) << what;
+      EXPECT_EQ(varRecords->size(), 3) << what;
+      // A corner set through the layer is the one the object reads from.
+      file.SetCur("V", 2, 1, -1, -1);
+      float value = -1.0f;
+      EXPECT_TRUE(file.GetVar("V")->get(&value, 1, 1)) << what;
+      EXPECT_EQ(value, 21.0f) << what;
+      file.Close();
+      const std::string dump = HvTest::NcDump("", path);
+      EXPECT_NE(dump.find(c.trace), std::string::npos) << what << "\n" << dump;
+      EXPECT_NE(dump.find("T = UNLIMITED ; // (3 currently)"), std::string::npos) << what << "\n" << dump;
+      HvDfaNetCdfFile read(path, HvDfa_k_read);
+      EXPECT_EQ(read.GetFloatValue("V", 1, 3, -1, -1), c.at13) << what;
+    }
+  }
+}
+
+// Writes and lookups of the objects, round after round, open nothing: the file is opened once.
+TEST_F(HvDfaNetCdfFileTest, WritesAndLookupsOpenNoDescriptor)
+{
+  const HvTest::ChildResult child = HvTest::RunInChild([&] {
+    const rlimit limit{64, 64};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    const auto descriptors = [] {
+      return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                           std::filesystem::directory_iterator());
+    };
+    HvDfaNetCdfFile file;
+    Define(file);
+    file.AddVarAtt("S", "units", std::string("degC"));
+    const auto open = descriptors();
+    for (long round = 0; round < 1000; ++round)
+    {
+      file.PutValue("V", static_cast<float>(round), round, 0, -1, -1);
+      const std::unique_ptr<NcAtt> units(file.GetVarAtt("S", "units"));
+      if (file.GetVar("V") == nullptr || file.GetDim("T") == nullptr || units == nullptr ||
+          file.GetVarDim("V", 1) == nullptr || file.GetDim("T")->size() != round + 1)
+        return 1;
+    }
+    if (descriptors() != open)
+      return 2;
+    file.Close();
+    return 0;
+  });
+  EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status << child.err;
 }
 
 // Texts written through the block form reach the cells that the counts and starts name, on a

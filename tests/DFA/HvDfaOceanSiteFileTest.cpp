@@ -588,7 +588,7 @@ TEST_F(HvDfaOceanSiteFileTest, CodesThatCannotNameAVariableFailBeforeTheLibraryS
   // Codes come from the input file (or the parameter file); defining runs in the library's
   // default mode, which would end the process with status 3 on such a name.
   const std::vector<std::string> codes = {"A/B",         "_X ",         "-TMP", "T\x01MP",
-                                          "T\xC3\xA9MP", "T\x7FMP", std::string(254, 'T')};
+                                          "T\xC3\xA9MP", "T\x7FMP", std::string(253, 'T'), std::string(254, 'T')};
   for (const std::string& code : codes)
   {
     Profiles profiles;
@@ -609,7 +609,7 @@ TEST_F(HvDfaOceanSiteFileTest, CodesThatCannotNameAVariableFailBeforeTheLibraryS
   // The library's rule otherwise: a digit or an underscore first, blanks and signs inside.
   Profiles profiles;
   HvDatProfile& p = profiles.Add(HvPltTime(HvPltDate(1, 1, 2000)));
-  const std::string longest(253, 'T'); // with "_QC", the library's longest name
+  const std::string longest(252, 'T'); // with "_QC", the longest name that the library's objects hold
   profiles.AddRecord(p, 1, {{"1TMP", 1, '1'}, {"_T M+P", 2, '1'}, {longest.c_str(), 3, '1'}});
   Write(profiles);
   const std::string header = HvTest::NcDump("-h", path);

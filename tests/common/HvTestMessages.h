@@ -72,13 +72,20 @@ inline bool ThrowsError(const std::function<void()>& body, Output& output)
   return thrown;
 }
 
+// Runs body, which must fail with the error exception, and returns what it wrote; a body that
+// does not fail fails the test. Every helper that expects a failure goes through here.
+inline Output Failure(const std::function<void()>& body)
+{
+  Output output;
+  EXPECT_TRUE(ThrowsError(body, output)) << "no error exception";
+  return output;
+}
+
 // Runs body, which must fail with the error exception, and returns the numbers of the messages
 // it sent, innermost first; texts (catalogue text followed by the complement) go to *texts.
 inline std::vector<int> FailureMessages(const std::function<void()>& body, std::vector<std::string>* texts = nullptr)
 {
-  Output output;
-  EXPECT_TRUE(ThrowsError(body, output)) << "no error exception";
-  return MessageNumbers(output.err, texts);
+  return MessageNumbers(Failure(body).err, texts);
 }
 } // namespace HvTest
 
