@@ -9,17 +9,19 @@
 #include <utility>
 #include <vector>
 
-// The output path of a run, replaced safely. Check looks at the path before the conversion starts;
-// the new file is then created by the writer itself under a temporary name in the folder of the
-// file it replaces (".<name>.<process id>.tmp", or ".<name>.<process id>.<n>.tmp" when a file of
-// that name is there already), exclusively, so runs at once to one path never share one and nothing
-// that stands at the name is ever written through. It is renamed over the output only once it is
-// complete and only when the temporary name still holds the very file that was written (device and
-// inode): a run that fails or is stopped, or whose temporary file another user swapped meanwhile,
-// leaves the output path as it was, and runs at once to one path leave the complete file of the
-// last one that finished.
+// The output path of a run, replaced safely. Check walks the path before the conversion starts,
+// folder by folder, and holds the folder of the file it replaces open from then on: whatever is
+// renamed or linked on the way later, the new file is created and renamed in that very folder.
+// The new file is created by the writer itself inside a folder of the run's own made in it
+// (".<name>.<process id>.tmp", or ".<name>.<process id>.<n>.tmp" when that name is taken), mode
+// 0700, so no other user can put anything where the new file is written; it is created
+// exclusively, so nothing that stands at its name is ever written through. It is renamed over the
+// output only once it is complete, only when its name still holds the very file that was written
+// (device and inode) and only when the output's folder is still at its path: a run that fails or
+// is stopped leaves the output path as it was and removes its own folder and file, and runs at
+// once to one path leave the complete file of the last one that finished.
 //
-// Until Commit the temporary file is removed on every road out that calls Discard (the
+// Until Commit the run's folder and file are removed on every road out that calls Discard (the
 // destructor, a failure road) and by the NetCDF layer's end of the process after a library failure
 // (through its exit hook, set by Create).
 class HvAppOutputFile
@@ -36,46 +38,62 @@ public:
   using Creator = std::function<void(const std::string& name)>;
 
   HvAppOutputFile() = default;
-  // Removes the temporary file when it was not committed.
+  // Removes the run's folder and file when they were not committed.
   ~HvAppOutputFile();
 
   // Checks the output path. Refused before anything is created, each with its numbered message:
-  // a symbolic link on the way that neither the user nor root owns, an existing path that is not
-  // a regular file or that the user may not write, a symbolic link that leads nowhere, the same
-  // file (device and inode) as one of runFiles, a file in one of runFolders, and a file that the
-  // user could not replace (a folder the user may not write in, another user's file in a sticky
-  // folder). A symbolic link is written through: its final target is the file that gets replaced.
+  // a symbolic link anywhere on the path (a folder or the file) that neither the user nor root
+  // owns, an existing path that is not a regular file or that the user may not write, an existing
+  // file that is neither empty nor a NetCDF file, a symbolic link that leads nowhere, the same file
+  // (device and inode) as one of runFiles, a file in one of runFolders, and a file that the user
+  // could not replace (a folder the user may not write in, another user's file in a sticky folder).
+  // A symbolic link is written through: its final target is the file that gets replaced.
   void Check(const std::string& path, const std::vector<Kept>& runFiles, const std::vector<Kept>& runFolders);
-  // Has create make the new file under the first free temporary name, readable by the user alone
-  // until it is complete.
+  // Makes the run's folder in the output's folder and has create make the new file there, readable
+  // by the user alone until it is complete. The name handed to create reaches the run's folder
+  // through its open descriptor.
   void Create(const Creator& create);
-  // The name the new file is written under.
+  // The name the new file is written under, as it shows in messages.
   const std::string& GetTemporaryName() const { return temporary; }
-  // The written and closed temporary file takes the permissions of the file it replaces (the
-  // user's default ones for a new path) and goes to the disk.
+  // The written and closed new file takes the permissions of the file it replaces when the user
+  // owns that file (the user's default ones otherwise) and goes to the disk.
   void Sync();
-  // The temporary file is renamed over the output: from here on the new file is the output.
+  // The new file is renamed over the output: from here on it is the output.
   void Commit();
   // The folder of the committed output goes to the disk, so that the replacement survives a power
   // cut. Its failure is told, never thrown: the new file is in place whatever it says.
   void SyncFolder();
-  // Removes the temporary file, if any, when it is still the file written; a failed removal is
-  // reported, never thrown.
+  // Removes the run's file, if it is still the file written (or the file that the writer's failed
+  // creation left), and the run's folder; a failed removal is reported, never thrown.
   void Discard();
 
   HvAppOutputFile(const HvAppOutputFile&) = delete;
   HvAppOutputFile& operator=(const HvAppOutputFile&) = delete;
 
 private:
-  // The temporary file opened without following a link, with its status; fails (16960) unless it
-  // is the file written.
+  // The new file opened without following a link, with its status; fails (16960) when something
+  // else took its name, or (16965) when it cannot be looked at.
+  int OpenFile(struct stat& status) const;
+  // The same, and fails (16960) unless it is the file written.
   int OpenWritten(struct stat& status) const;
   bool IsWritten(const struct stat& status) const;
   // The end of the process after a library failure no longer removes this output's file.
   void ForgetExitHook();
+  // Closes the held folders.
+  void Release();
 
-  std::string target;    // the file that gets replaced (the final target of a link)
-  std::string temporary; // empty while there is no temporary file
+  std::string shown;      // the output path as given
+  std::string folderPath; // the path of the folder held, as the walk followed it
+  std::string name;       // the name of the file that gets replaced, in that folder
+  int folder = -1;        // the folder held from Check on
+  dev_t folderDevice = 0;
+  ino_t folderInode = 0;
+
+  std::string ownName; // the run's folder in it, empty while there is none
+  int own = -1;
+  std::string temporary; // the new file's name as shown, empty while there is none
+  bool creating = false; // inside the writer's creation
+
   // The file written, once created: its device and inode.
   bool identified = false;
   dev_t device = 0;

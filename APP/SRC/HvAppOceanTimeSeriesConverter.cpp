@@ -452,8 +452,12 @@ std::vector<HvAppOutputFile::Kept> HvAppOceanTimeSeriesConverter::FilesNotToRepl
   if (const char* global = std::getenv(HvStc_k_env))
     files.push_back({global, 16933});
   HvStcFileConf globalConfiguration;
+  // Its own messages are sent already. A read that failed (an end signal that came meanwhile among
+  // the reasons) fails the run: the list would lack the file that the configuration includes.
+  if (globalConfiguration.IsBad() == 1)
+    throw HvStc_e_errorRaised;
   std::string included;
-  if (globalConfiguration.IsBad() == 0 && globalConfiguration.FindBloc(HvStc_k_include, included) != 0)
+  if (globalConfiguration.FindBloc(HvStc_k_include, included) != 0)
     files.push_back({included, 16933});
   for (const std::string& catalogue : HvStc_g_catManager.GetFiles())
     files.push_back({catalogue, 16934});

@@ -8,10 +8,11 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "HvDfaNetCdfFile.h"
 #include "HvStcDirectory.h"
-#include "HvStcFile.h"
+#include "HvStcTools.h"
 #include "HvStcUnit.h"
 
 namespace
@@ -28,6 +29,9 @@ constexpr int k_cannotSync = 16927;
 constexpr int k_cannotRename = 16928;
 constexpr int k_failedRemoval = 16929;
 constexpr int k_cannotSyncFolder = 16936;
+constexpr int k_notAnOutput = 16963;
+constexpr int k_folderMoved = 16964;
+constexpr int k_cannotLook = 16965;
 constexpr int k_swapped = 16960;
 constexpr int k_foreignLink = 16961;
 constexpr int k_cannotReplace = 16962;
@@ -46,6 +50,12 @@ constexpr mode_t k_permissionBits = 0777;
 // The new file is readable by the user alone until it is complete.
 constexpr mode_t k_privateMask = 077;
 constexpr mode_t k_groupBits = 070;
+// The first bytes of a NetCDF file: classic, 64-bit offset and NetCDF-4 (HDF5) formats.
+constexpr std::string_view k_signatures[] = {{"CDF\x01", 4}, {"CDF\x02", 4}, {"\x89HDF\r\n\x1a\n", 8}};
+constexpr std::size_t k_longestSignature = 8;
+// A folder held for the *at calls: enough to walk, create and rename in it, never to read it.
+constexpr int k_heldFolder = O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr int k_lookAtFile = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 // The output whose temporary file exists now, for the NetCDF layer's end of the process.
 HvAppOutputFile* g_current = nullptr;
@@ -71,11 +81,11 @@ bool SameFile(const struct stat& one, const std::string& other)
   return stat(other.c_str(), &status) == 0 && status.st_dev == one.st_dev && status.st_ino == one.st_ino;
 }
 
-// The text of a symbolic link; false (errno: why) when it cannot be read.
-bool ReadLink(const std::string& path, std::string& text)
+// The text of the symbolic link name in folder; false (errno: why) when it cannot be read.
+bool ReadLinkAt(int folder, const std::string& name, std::string& text)
 {
   char buffer[PATH_MAX];
-  const ssize_t length = readlink(path.c_str(), buffer, sizeof buffer);
+  const ssize_t length = readlinkat(folder, name.c_str(), buffer, sizeof buffer);
   if (length < 0)
     return false;
   // A text that fills the buffer may have been cut.
@@ -88,20 +98,52 @@ bool ReadLink(const std::string& path, std::string& text)
   return true;
 }
 
-// The folder of a path, for the system calls: "/" for a file at the root.
-std::string FolderOf(const std::string& path)
+// An entry of a folder as a path: the folder "" is the current one, "/" the root.
+std::string Join(const std::string& folder, const std::string& entry)
 {
-  const std::string folder = HvStcDirectory::GetPath(path);
-  return folder.empty() ? "/" : folder;
+  if (folder.empty())
+    return entry;
+  return folder.back() == '/' ? folder + entry : folder + "/" + entry;
+}
+
+// The parts of a path, put before those still to walk (`pending` holds them last part first).
+void PushParts(const std::string& path, std::vector<std::string>& pending)
+{
+  std::vector<std::string> parts;
+  HvStcTools_Split(path, '/', parts, 1);
+  pending.insert(pending.end(), parts.rbegin(), parts.rend());
+}
+
+bool SameInode(const struct stat& one, const struct stat& other)
+{
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Whether the first bytes read from a file are those of a NetCDF file.
+bool IsNetCdf(const std::string& head)
+{
+  for (const std::string_view signature : k_signatures)
+    if (head.compare(0, signature.size(), signature.data(), signature.size()) == 0)
+      return true;
+  return false;
+}
+
+// The permissions of a new file: the user's default ones.
+mode_t NewFilePermissions()
+{
+  const mode_t mask = umask(0);
+  umask(mask);
+  return (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH) & ~mask;
 }
 
 // Whether a descriptor of this process other than `except` holds the file: 1 yes, 0 no, -1 when the
-// system does not tell (no /proc).
+// system does not tell (no /proc), -2 when it cannot be asked now (errno: why, such as no
+// descriptor left).
 int HeldOpen(const struct stat& file, int except)
 {
   DIR* const descriptors = opendir("/proc/self/fd");
   if (descriptors == nullptr)
-    return -1; // no-mutate: /proc is mounted wherever the tests run
+    return errno == ENOENT ? -1 : -2; // no-mutate: /proc is mounted wherever the tests run
   int held = 0;
   while (const dirent* entry = readdir(descriptors))
   {
@@ -129,47 +171,133 @@ private:
 };
 } // namespace
 
-HvAppOutputFile::~HvAppOutputFile() { Discard(); }
+HvAppOutputFile::~HvAppOutputFile()
+{
+  Discard();
+  Release();
+}
+
+void HvAppOutputFile::Release()
+{
+  if (folder >= 0)
+    close(folder);
+  folder = -1;
+}
 
 void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& runFiles,
                             const std::vector<Kept>& runFolders)
 {
   Discard();
-  // The links from the output path to the file that gets replaced, each looked at, not followed.
-  std::string current = path;
+  Release();
+  shown = path;
+  if (path.empty())
+  {
+    errno = ENOENT;
+    FailSystem(__LINE__, k_cannotCheck, path);
+  }
+  // The path is walked one part at a time from a held folder, each part looked at, not followed:
+  // a link is followed only when the user or root owns it, wherever it stands (another user who may
+  // write a folder on the way could point any other one at a folder of the user's), and the folder
+  // reached is the one held, whatever is renamed on the way afterwards.
+  const bool absolute = path[0] == '/';
+  std::string text = absolute ? "/" : "";
+  folder = open(absolute ? "/" : ".", k_heldFolder);
+  if (folder < 0)
+    FailSystem(__LINE__, k_cannotCheck, path);
+  std::vector<std::string> pending;
+  PushParts(path, pending);
+  if (pending.empty())
+    pending.push_back(".");
   struct stat status = {};
   bool exists = true;
-  for (int links = 0;; ++links)
+  bool lastFromLink = false; // the last part is a link's
+  for (int links = 0;;)
   {
-    if (lstat(current.c_str(), &status) != 0)
+    const std::string part = pending.back();
+    pending.pop_back();
+    const bool last = pending.empty();
+    if (fstatat(folder, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
     {
-      // Any reason but a missing file (a folder that is a file, no access) is no output path to
-      // write.
-      if (errno != ENOENT || path.empty())
+      if (errno != ENOENT)
         FailSystem(__LINE__, k_cannotCheck, path);
-      errno = 0;
       // Writing through a link that leads nowhere would create a file somewhere else.
-      if (links > 0)
+      if (lastFromLink)
+      {
+        errno = 0;
         k_unit.Fail(k_system, __LINE__, k_linkToNothing, path);
+      }
+      // A missing file is a new output; a missing folder on the way is no folder to write in.
+      if (!last)
+        FailSystem(__LINE__, k_cannotReplace, path);
+      errno = 0;
       exists = false;
+      name = part;
       break;
     }
-    if (!S_ISLNK(status.st_mode))
+    if (S_ISLNK(status.st_mode))
+    {
+      if (status.st_uid != geteuid() && status.st_uid != 0)
+        k_unit.Fail(k_system, __LINE__, k_foreignLink, Join(text, part));
+      std::string next;
+      if (++links > k_maxLinks)
+        errno = ELOOP;
+      if (links > k_maxLinks || !ReadLinkAt(folder, part, next))
+        FailSystem(__LINE__, k_cannotCheck, path);
+      lastFromLink = last;
+      if (next[0] == '/')
+      {
+        const int root = open("/", k_heldFolder);
+        if (root < 0)
+          FailSystem(__LINE__, k_cannotCheck, path); // no-mutate: the root opens wherever a folder did
+        close(folder);
+        folder = root;
+        text = "/";
+      }
+      PushParts(next, pending);
+      // A link to "/" leaves nothing to walk: the root is the part looked at.
+      if (pending.empty())
+        pending.push_back(".");
+      continue;
+    }
+    if (last)
+    {
+      name = part;
       break;
-    // Only a link of the user's own or of root's is followed, as the kernel's protection of links
-    // in shared folders does: another user who may write the folder could point any other one at
-    // a file of the user's.
-    if (status.st_uid != geteuid() && status.st_uid != 0)
-      k_unit.Fail(k_system, __LINE__, k_foreignLink, current);
-    std::string next;
-    if (links == k_maxLinks)
-      errno = ELOOP;
-    if (links == k_maxLinks || !ReadLink(current, next))
+    }
+    if (!S_ISDIR(status.st_mode))
+    {
+      errno = ENOTDIR;
       FailSystem(__LINE__, k_cannotCheck, path);
-    current = !next.empty() && next[0] == '/' ? next : HvStcDirectory::GetPath(current) + "/" + next;
+    }
+    const int next = openat(folder, part.c_str(), k_heldFolder);
+    struct stat opened = {};
+    if (next < 0 || fstat(next, &opened) != 0 || !SameInode(opened, status))
+    {
+      const int error = errno;
+      if (next >= 0)
+        close(next);
+      // Swapped between the look and the open: the part is looked at again, within the bound of links.
+      if ((next >= 0 || error == ELOOP || error == ENOTDIR) && ++links <= k_maxLinks)
+      {
+        pending.push_back(part);
+        continue;
+      }
+      errno = next >= 0 ? ELOOP : error;
+      FailSystem(__LINE__, k_cannotCheck, path);
+    }
+    close(folder);
+    folder = next;
+    text = Join(text, part);
   }
-  target = current;
+  folderPath = text.empty() ? "." : text;
+  struct stat folderStatus = {};
+  if (fstat(folder, &folderStatus) != 0)
+    FailSystem(__LINE__, k_cannotCheck, path); // no-mutate: a held descriptor always has a status
+  folderDevice = folderStatus.st_dev;
+  folderInode = folderStatus.st_ino;
 
+  permissions = NewFilePermissions();
+  keepGroup = false;
   if (exists)
   {
     // A device, a fifo, a socket or a folder is no file to replace.
@@ -180,34 +308,44 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
         k_unit.Fail(k_system, __LINE__, runFile.message, path);
     errno = 0;
     // A file that the user may not write is not replaced behind its back.
-    if (access(target.c_str(), W_OK) != 0)
+    if (faccessat(folder, name.c_str(), W_OK, 0) != 0)
       FailSystem(__LINE__, k_cannotCheck, path);
-    // Replacing a file never opens it wider than it was.
-    permissions = status.st_mode & k_permissionBits;
-    keepGroup = true;
-    group = status.st_gid;
-  }
-  else
-  {
-    const mode_t mask = umask(0);
-    umask(mask);
-    permissions = (S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH) & ~mask;
-    keepGroup = false;
+    // Only an earlier output (or an empty file) is replaced: any other file given as the output
+    // is a mistake on the command line, such as another input.
+    if (status.st_size > 0)
+    {
+      const int descriptor = openat(folder, name.c_str(), k_lookAtFile);
+      if (descriptor < 0)
+        FailSystem(__LINE__, k_cannotCheck, path);
+      std::string head(k_longestSignature, '\0');
+      const ssize_t got = pread(descriptor, &head[0], head.size(), 0);
+      close(descriptor);
+      if (got < 0)
+        FailSystem(__LINE__, k_cannotCheck, path);
+      head.resize(static_cast<std::size_t>(got));
+      if (!IsNetCdf(head))
+        k_unit.Fail(k_system, __LINE__, k_notAnOutput, path);
+    }
+    // Replacing a file of the user's never opens it wider than it was; another user's file in a
+    // shared folder chooses nothing of the new one.
+    if (status.st_uid == geteuid())
+    {
+      permissions = status.st_mode & k_permissionBits;
+      keepGroup = true;
+      group = status.st_gid;
+    }
   }
 
   // A new file in a folder of the run (the message catalogues) is refused like a file of it.
-  const std::string folder = FolderOf(target);
-  struct stat folderStatus = {};
-  if (stat(folder.c_str(), &folderStatus) == 0)
-    for (const Kept& runFolder : runFolders)
-      if (SameFile(folderStatus, runFolder.path))
-        k_unit.Fail(k_system, __LINE__, runFolder.message, path);
+  for (const Kept& runFolder : runFolders)
+    if (SameFile(folderStatus, runFolder.path))
+      k_unit.Fail(k_system, __LINE__, runFolder.message, path);
   errno = 0;
 
   // What the rename will need, known now rather than after the whole conversion: a folder the user
   // may create and rename files in, and there, in a sticky folder (such as /tmp), a file of the
   // user's own or a folder of the user's own.
-  if (access(folder.c_str(), W_OK | X_OK) != 0)
+  if (faccessat(folder, ".", W_OK | X_OK, 0) != 0)
     FailSystem(__LINE__, k_cannotReplace, path);
   const uid_t user = geteuid();
   if (exists && (folderStatus.st_mode & S_ISVTX) != 0 && status.st_uid != user && folderStatus.st_uid != user &&
@@ -222,53 +360,85 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
 void HvAppOutputFile::Create(const Creator& create)
 {
   Discard();
-  const std::string stem = HvStcDirectory::GetPath(target) + "/." +
-                           HvStcDirectory::GetName(target).substr(0, k_nameInTemporary) + "." +
-                           std::to_string(static_cast<long>(getpid()));
-  std::string name;
-  bool free = false;
-  for (unsigned number = 0; number <= k_maxTemporaryNumber && !free; ++number)
+  if (folder < 0)
   {
-    name = number == 0 ? stem + k_temporarySuffix : stem + "." + std::to_string(number) + k_temporarySuffix;
-    struct stat status = {};
-    if (lstat(name.c_str(), &status) == 0)
-      continue;
-    // Any other reason than a free name holds for every name.
-    if (errno != ENOENT)
-      FailSystem(__LINE__, k_cannotCreate, name);
-    free = true;
+    errno = EBADF; // no-mutate: the converter checks before it creates
+    FailSystem(__LINE__, k_cannotCreate, shown);
   }
-  if (!free)
+  const std::string stem =
+      "." + name.substr(0, k_nameInTemporary) + "." + std::to_string(static_cast<long>(getpid()));
+  // The run's own folder, the user's alone, under the first free name: made at once (a name taken
+  // meanwhile fails the making), nothing that stands at a name is used.
+  const MaskWhile onlyTheUser(k_privateMask);
+  for (unsigned number = 0; number <= k_maxTemporaryNumber && ownName.empty(); ++number)
+  {
+    const std::string candidate =
+        number == 0 ? stem + k_temporarySuffix : stem + "." + std::to_string(number) + k_temporarySuffix;
+    if (mkdirat(folder, candidate.c_str(), 0700) == 0)
+      ownName = candidate;
+    else if (errno != EEXIST)
+      FailSystem(__LINE__, k_cannotCreate, Join(folderPath, candidate));
+  }
+  if (ownName.empty())
   {
     errno = EEXIST;
-    FailSystem(__LINE__, k_cannotCreate, name);
+    FailSystem(__LINE__, k_cannotCreate, Join(folderPath, stem + k_temporarySuffix));
   }
-  errno = 0;
-  {
-    // The writer creates the file itself, exclusively: a name that someone took since it was
-    // looked at fails the creation, and nothing that stands there is written through.
-    const MaskWhile onlyTheUser(k_privateMask);
-    create(name);
-  }
-  temporary = name;
+  temporary = Join(Join(folderPath, ownName), name);
   g_current = this;
   HvDfaNetCdfFile::SetExitHook(&DiscardCurrent);
+  own = openat(folder, ownName.c_str(), k_heldFolder);
+  struct stat ownStatus = {};
+  if (own < 0)
+    FailSystem(__LINE__, k_cannotCreate, Join(folderPath, ownName));
+  // Another user who may write the folder could have renamed a folder of theirs over the new empty one.
+  if (fstat(own, &ownStatus) != 0 || ownStatus.st_uid != geteuid() || (ownStatus.st_mode & k_privateMask) != 0)
+  {
+    errno = 0;
+    close(own);
+    own = -1;
+    ownName.clear();
+    k_unit.Fail(k_system, __LINE__, k_swapped, temporary);
+  }
+  errno = 0;
+
+  // The writer reaches the run's folder through its descriptor (where the system names descriptors
+  // as folders), so that nothing renamed on the output path since the check redirects the file.
+  std::string reached = temporary;
+  const std::string throughDescriptor = "/proc/self/fd/" + std::to_string(own);
+  struct stat through = {};
+  if (stat(throughDescriptor.c_str(), &through) == 0 && SameInode(through, ownStatus))
+    reached = throughDescriptor + "/" + name;
+  errno = 0;
+  // Until the writer's creation returns, a failure removes the file it left (nobody else can put
+  // one in the run's folder); after that, only the file known by its identity.
+  creating = true;
+  // The writer creates the file itself, exclusively: nothing that stands there is written through.
+  create(reached);
+  creating = false;
 
   // The file at the name now must be the one that the writer holds open, just created: from here
   // on it is known by its device and inode. (Where the system cannot tell which files the process
   // holds, it must at least be a file of the user's own under this name only.)
-  const int descriptor = open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0)
-    FailSystem(__LINE__, k_swapped, name);
   struct stat status = {};
-  const bool regular = fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  const int descriptor = OpenFile(status);
+  const bool regular = S_ISREG(status.st_mode);
   const int held = regular ? HeldOpen(status, descriptor) : 0;
-  bool own = held == 1;
-  if (held == -1)
-    own = status.st_uid == geteuid() && status.st_nlink == 1; // no-mutate: /proc is mounted wherever the tests run
+  const int error = errno;
   close(descriptor);
-  if (!own)
-    k_unit.Fail(k_system, __LINE__, k_swapped, name);
+  if (held == -2)
+  {
+    errno = error;
+    FailSystem(__LINE__, k_cannotLook, temporary);
+  }
+  bool written = held == 1;
+  if (held == -1)
+    written = status.st_uid == geteuid() && status.st_nlink == 1; // no-mutate: /proc is mounted wherever the tests run
+  if (!written)
+  {
+    errno = 0;
+    k_unit.Fail(k_system, __LINE__, k_swapped, temporary);
+  }
   identified = true;
   device = status.st_dev;
   inode = status.st_ino;
@@ -290,12 +460,31 @@ bool HvAppOutputFile::IsWritten(const struct stat& status) const
   return identified && status.st_dev == device && status.st_ino == inode;
 }
 
+int HvAppOutputFile::OpenFile(struct stat& status) const
+{
+  const int descriptor = openat(own, name.c_str(), k_lookAtFile);
+  if (descriptor < 0)
+  {
+    // Gone, or a link at its name: another file; any other reason (no descriptor left, a failing
+    // disk) tells nothing of the file, and says so.
+    if (errno == ENOENT || errno == ELOOP)
+      FailSystem(__LINE__, k_swapped, temporary);
+    FailSystem(__LINE__, k_cannotLook, temporary);
+  }
+  if (fstat(descriptor, &status) != 0)
+  {
+    const int error = errno;
+    close(descriptor);
+    errno = error;
+    FailSystem(__LINE__, k_cannotLook, temporary); // no-mutate: an open descriptor always has a status
+  }
+  return descriptor;
+}
+
 int HvAppOutputFile::OpenWritten(struct stat& status) const
 {
-  const int descriptor = open(temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0)
-    FailSystem(__LINE__, k_swapped, temporary);
-  if (fstat(descriptor, &status) != 0 || !IsWritten(status))
+  const int descriptor = OpenFile(status);
+  if (!IsWritten(status))
   {
     close(descriptor);
     errno = 0;
@@ -328,24 +517,36 @@ void HvAppOutputFile::Sync()
 
 void HvAppOutputFile::Commit()
 {
-  // Whatever took the temporary name since the file was written is not put in the output's place.
+  // Whatever took the new file's name since it was written is not put in the output's place.
   struct stat status = {};
-  if (lstat(temporary.c_str(), &status) != 0 || !IsWritten(status))
+  const bool found = fstatat(own, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!found && errno != ENOENT)
+    FailSystem(__LINE__, k_cannotLook, temporary);
+  if (!found || !IsWritten(status))
   {
     errno = 0;
     k_unit.Fail(k_system, __LINE__, k_swapped, temporary);
   }
-  if (rename(temporary.c_str(), target.c_str()) != 0)
-    FailSystem(__LINE__, k_cannotRename, temporary + " -> " + target);
-  temporary.clear();
+  // The folder held is where the file goes; the output path must still lead there, else the new
+  // file would be in place where nobody looks for it (a clean-up moved the folder).
+  struct stat now = {};
+  if (stat(folderPath.c_str(), &now) != 0 || now.st_dev != folderDevice || now.st_ino != folderInode)
+  {
+    errno = 0;
+    k_unit.Fail(k_system, __LINE__, k_folderMoved, folderPath);
+  }
+  if (renameat(own, name.c_str(), folder, name.c_str()) != 0)
+    FailSystem(__LINE__, k_cannotRename, temporary + " -> " + Join(folderPath, name));
   identified = false;
+  temporary.clear();
   ForgetExitHook();
+  // The new file is in place: the run's folder, empty now, goes.
+  Discard();
 }
 
 void HvAppOutputFile::SyncFolder()
 {
-  const std::string folder = FolderOf(target);
-  const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int descriptor = folder >= 0 ? openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   // A file system that cannot sync a folder says EINVAL: it has nothing to sync.
   if (descriptor >= 0 && (fsync(descriptor) == 0 || errno == EINVAL))
   {
@@ -357,30 +558,46 @@ void HvAppOutputFile::SyncFolder()
   if (descriptor >= 0)
     close(descriptor);
   errno = error; // the error service adds the number
-  k_unit.Send(k_system, __LINE__, k_cannotSyncFolder, folder + " : " + std::strerror(error));
+  k_unit.Send(k_system, __LINE__, k_cannotSyncFolder, folderPath + " : " + std::strerror(error));
 }
 
 void HvAppOutputFile::Discard()
 {
-  if (temporary.empty())
-    return;
-  const std::string removed = temporary;
-  temporary.clear();
   ForgetExitHook();
-  // Only the file written is the run's to remove: what took its name since (a link, another file
-  // of the user's) stays.
-  struct stat status = {};
-  const bool same = lstat(removed.c_str(), &status) == 0 && IsWritten(status);
+  if (ownName.empty())
+    return;
+  // On a road that is failing already: a removal's own failure is told, the road goes on.
+  if (!temporary.empty())
+  {
+    // Only the run's file is the run's to remove: the file written, or the regular file of the
+    // user's own that a creation which failed left; what took its name since (a link, another file)
+    // stays.
+    struct stat status = {};
+    if (fstatat(own, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        (IsWritten(status) ||
+         (creating && S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink == 1)))
+        if (unlinkat(own, name.c_str(), 0) != 0)
+    {
+      const int error = errno;
+      k_unit.Send(k_system, __LINE__, k_failedRemoval, temporary + " : " + std::strerror(error));
+    }
+  }
+  // The run's folder goes when its name still holds it; one that still holds something that is not
+  // the run's stays, with it.
+  struct stat ownStatus = {};
+  struct stat atName = {};
+  if (fstat(own, &ownStatus) == 0 && fstatat(folder, ownName.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameInode(ownStatus, atName) && unlinkat(folder, ownName.c_str(), AT_REMOVEDIR) != 0 && errno != ENOTEMPTY &&
+      errno != EEXIST)
+  {
+    const int error = errno;
+    k_unit.Send(k_system, __LINE__, k_failedRemoval, Join(folderPath, ownName) + " : " + std::strerror(error));
+  }
+  close(own);
+  own = -1;
+  ownName.clear();
+  temporary.clear();
+  creating = false;
   identified = false;
   errno = 0;
-  if (!same)
-    return;
-  // On a road that is failing already: the removal's own failure is told, the road goes on.
-  try
-  {
-    k_unit.Guard(k_system, __LINE__, k_failedRemoval, removed, [&] { HvStcFile::Remove(removed); });
-  }
-  catch (HvStc_e_Error)
-  {
-  }
 }

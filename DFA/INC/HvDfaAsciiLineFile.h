@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "HvStcSignal.h"
+
 // How Open opens the stream.
 enum HvDfaAsciiLineFile_e_openMode : int
 {
@@ -103,6 +105,8 @@ private:
   int lineCount;
   std::unique_ptr<char[]> readBuffer; // the stream's buffer once the file was opened for reading
   std::unique_ptr<char[]> lineBuffer; // where a line is read, k_maxLineLength + 1 characters
+  // The file while it is open for reading, as an input that an end signal releases.
+  std::unique_ptr<HvStcSignal::Input> input;
 };
 
 #endif

@@ -238,6 +238,9 @@ void HvDfaAsciiLineFile::Open(HvDfaAsciiLineFile_e_openMode mode)
         readBuffer = std::make_unique<char[]>(k_readBufferSize);
       rdbuf()->pubsetbuf(readBuffer.get(), k_readBufferSize);
     }
+    // Watched from before the open: an open of a fifo waits for a writer, the first read for data.
+    if (mode == HvDfaAsciiLineFile_e_read)
+      input = std::make_unique<HvStcSignal::Input>(fileName.c_str());
     open(fileName, streamMode);
     if (fail() || bad())
     {
@@ -254,6 +257,7 @@ void HvDfaAsciiLineFile::Close()
 {
   k_unit.Guard(k_system, __LINE__, 3102, [&] { // no-mutate: nothing in it fails, so its context message is never sent
     close();
+    input.reset();
     currentLine.clear();
     lineCount = 0;
   });

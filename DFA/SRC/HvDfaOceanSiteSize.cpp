@@ -42,23 +42,27 @@ HvDfaOceanSiteSize::HvDfaOceanSiteSize(std::uint64_t profileCount, std::uint64_t
 
 std::uint64_t HvDfaOceanSiteSize::Cells() const { return Times(profileCount, levelCount); }
 
+std::uint64_t HvDfaOceanSiteSize::ParameterCells() const { return Times(Cells(), parameterCount); }
+
 std::uint64_t HvDfaOceanSiteSize::Bytes() const
 {
   // Without levels DEPTH still has one index.
   const std::uint64_t depths = levelCount > 0 ? levelCount : 1;
   std::uint64_t bytes = Times(profileCount, k_timeBytes + k_positionBytes);
   bytes = Plus(bytes, Times(depths, k_depthBytes));
-  return Plus(bytes, Times(Times(Cells(), parameterCount), k_cellBytes));
+  return Plus(bytes, Times(ParameterCells(), k_cellBytes));
 }
 
 void HvDfaOceanSiteSize::CheckGrid(std::uint64_t values) const
 {
+  // Every parameter gets the whole grid: the cells written are the grid's times the parameters.
   // Without values there is no parameter, so no grid variable: nothing but the coordinates.
-  if (values == 0 || Cells() <= Times(values, k_cellsPerValue))
+  if (values == 0 || ParameterCells() <= Times(values, k_cellsPerValue))
     return;
   k_unit.Fail(k_system, __LINE__, 6630,
-              std::to_string(profileCount) + " x " + std::to_string(levelCount) + " = " + std::to_string(Cells()) +
-                  " cells, " + std::to_string(values) + " values");
+              std::to_string(profileCount) + " x " + std::to_string(levelCount) + " x " +
+                  std::to_string(parameterCount) + " = " + std::to_string(ParameterCells()) + " cells, " +
+                  std::to_string(values) + " values");
 }
 
 void HvDfaOceanSiteSize::CheckFreeSpace(const std::string& path, const std::string& shown) const

@@ -2,6 +2,7 @@
 #define HvStcSignal_h
 
 #include <signal.h>
+#include <sys/stat.h>
 
 // The process signal set of the platform, read and written by the mask operations.
 using HvStcSigMask = sigset_t;
@@ -14,9 +15,10 @@ using HvStcSigMask = sigset_t;
 //   recorded; the end handler given at set-up is called with the signal number at the next safe
 //   point of the run, CheckPending, and may then report and throw like any other code. Calls
 //   that block when such a signal arrives are ended, so the run reaches its next safe point: an
-//   open is not restarted (it fails with EINTR), a read of a pipe, a socket or a terminal sees the
-//   end of its input, and a write to standard output that is a full pipe or socket goes to
-//   /dev/null from then on;
+//   open is not restarted (it fails with EINTR), a read of a pipe, a socket or a terminal that the
+//   run reads as its input (Input) sees the end of its input, and a write to standard output that
+//   is a full pipe or socket goes to /dev/null from then on; descriptors that libraries hold are
+//   left alone;
 // - the fault signals (illegal instruction, abort, floating-point, bus error, segmentation, bad
 //   system call) write a fixed line on the error stream and end the process with status 255:
 //   after a fault nothing of the process's state can be trusted. The same signals sent by
@@ -28,6 +30,26 @@ class HvStcSignal
 public:
   using Handler = void (*)(int);
   using ChildReaction = void (*)(long, int);
+
+  // A file that the run reads as its input, from construction to destruction: an end signal
+  // releases a read of it that blocks. Known by its device and inode, so that every descriptor of
+  // it is released; at most k_maxInputs at once (more are not released).
+  class Input
+  {
+  public:
+    // The file of an open descriptor.
+    explicit Input(int descriptor);
+    // The file at a path (followed): for readers that hold no descriptor of their own.
+    explicit Input(const char* path);
+    ~Input();
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+  private:
+    void Watch(const struct stat& status);
+    int slot = -1;
+  };
+  static constexpr int k_maxInputs = 8;
 
   // The converter's set-up: 23 signals ignored (those the platform has), the end-of-application
   // signals recorded for handler, the fault signals ending the process, the child-end signal at

@@ -153,6 +153,10 @@ namespace
 // Reads the open stream whole into text (unchanged on failure); path names it in the messages.
 void ReadWhole(std::FILE* file, const std::string& path, std::string& text)
 {
+  // Read as an input of the run: an end signal releases a read of a pipe or terminal that waits;
+  // one that came before it was watched ends the read before it begins.
+  const HvStcSignal::Input input(fileno(file));
+  HvStcSignal::CheckPending();
   // A regular file says its size at once; a device or a pipe only by being read.
   struct stat status;
   bool tooLarge =
@@ -184,6 +188,8 @@ using Stream = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 void HvStcFile::FileToString(const std::string& path, std::string& text)
 {
   k_unit.Guard(k_system, __LINE__, 206, [&] {
+    // Watched from before the open: a fifo's first read may wait as soon as the open returns.
+    const HvStcSignal::Input input(path.c_str());
     // Closed on every way out, also when memory runs out while the content grows.
     const Stream stream(std::fopen(path.c_str(), "r"), &std::fclose);
     if (stream == nullptr)

@@ -58,11 +58,32 @@ int g_lastDescriptor = 0;
 int (*g_noArgHandlers[NSIG])() = {};
 int (*g_procHandlers[NSIG])(int) = {};
 
+// The inputs that the run reads (HvStcSignal::Input): a slot is free (0), being filled (1) or
+// watched (2); the handler looks only at watched ones.
+struct WatchedInput
+{
+  std::atomic<int> state{0};
+  std::atomic<dev_t> device{0};
+  std::atomic<ino_t> inode{0};
+};
+static_assert(std::atomic<dev_t>::is_always_lock_free && std::atomic<ino_t>::is_always_lock_free,
+              "the watched inputs must be safe in a signal handler");
+WatchedInput g_inputs[HvStcSignal::k_maxInputs];
+
+bool IsWatched(const struct stat& status)
+{
+  for (const WatchedInput& input : g_inputs)
+    if (input.state.load() == 2 && input.device.load() == status.st_dev && input.inode.load() == status.st_ino)
+      return true;
+  return false;
+}
+
 // A read of a pipe, socket or terminal that blocks when an end signal arrives would be
-// restarted after the handler and never reach a safe point. Every such descriptor opened for
-// reading only is pointed at /dev/null, so the read ends with the end of its input and the
-// reader's next safe point turns the recorded signal into the failure road. The standard
-// streams are left alone: the converter never reads them. Only async-signal-safe calls.
+// restarted after the handler and never reach a safe point. Every such descriptor of an input of
+// the run's opened for reading only is pointed at /dev/null, so the read ends with the end of its
+// input and the reader's next safe point turns the recorded signal into the failure road. The
+// descriptors that libraries hold (their own pipes) are theirs, and the standard streams are left
+// alone: the converter never reads them. Only async-signal-safe calls.
 void ReleaseBlockedInputs()
 {
   int nullDescriptor = -1;
@@ -75,6 +96,8 @@ void ReleaseBlockedInputs()
     if (fstat(fd, &status) != 0)
       continue;
     if (!S_ISFIFO(status.st_mode) && !S_ISSOCK(status.st_mode) && !S_ISCHR(status.st_mode))
+      continue;
+    if (!IsWatched(status))
       continue;
     if (nullDescriptor == -1)
     {
@@ -228,6 +251,48 @@ void SuspendWithout(RemoveSignals remove)
 } // namespace
 
 HvStcSignal::ChildReaction HvStcSignal::_q_reactionFinFils = nullptr;
+
+HvStcSignal::Input::Input(int descriptor)
+{
+  struct stat status = {};
+  const int saved = errno;
+  if (fstat(descriptor, &status) == 0)
+    Watch(status);
+  errno = saved;
+}
+
+HvStcSignal::Input::Input(const char* path)
+{
+  struct stat status = {};
+  const int saved = errno;
+  if (stat(path, &status) == 0)
+    Watch(status);
+  errno = saved;
+}
+
+void HvStcSignal::Input::Watch(const struct stat& status)
+{
+  // Only what can block a read is watched: a regular file never does.
+  if (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))
+    return;
+  for (int i = 0; i < k_maxInputs; ++i)
+  {
+    int free = 0;
+    if (!g_inputs[i].state.compare_exchange_strong(free, 1))
+      continue;
+    g_inputs[i].device.store(status.st_dev);
+    g_inputs[i].inode.store(status.st_ino);
+    g_inputs[i].state.store(2);
+    slot = i;
+    return;
+  }
+}
+
+HvStcSignal::Input::~Input()
+{
+  if (slot >= 0)
+    g_inputs[slot].state.store(0);
+}
 
 HvStcSignal::HvStcSignal(Handler handler) : bad(1) { SetUp(handler, handler, nullptr); }
 

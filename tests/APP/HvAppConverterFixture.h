@@ -50,6 +50,8 @@ namespace fs = std::filesystem;
 
 inline const std::string k_program = std::string(HV_TEST_BINARY_DIR) + "/ocean-timeseries-converter";
 inline const std::string k_examples = std::string(HV_TEST_SOURCE_DIR) + "/examples";
+// What an earlier run left at the output path: a file that starts as a NetCDF file does.
+inline const std::string k_previousOutput = std::string("CDF\x01", 4) + " a previous output\n";
 
 struct Outcome
 {

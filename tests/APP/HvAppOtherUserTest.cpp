@@ -56,7 +56,7 @@ protected:
 TEST_F(HvAppOtherUserTest, AnOutputLinkOfAnotherUserIsRefused)
 {
   Folder("shared", 0777);
-  const std::string previous = "the user's own file\n";
+  const std::string previous = k_previousOutput;
   const struct
   {
     const char* what;
@@ -110,14 +110,16 @@ TEST_F(HvAppOtherUserTest, AnOutputLinkOfAnotherUserIsRefused)
 // An output that the user could not replace is told before the conversion starts (here with an input
 // that cannot even be read), not at the rename after it: another user's file in a sticky folder
 // (such as /tmp) or any file in a folder the user may not write in. The user's own file there, or
-// another user's file in a folder that is not sticky, is replaced; the new file then takes no group
-// permissions for a group the user is not in.
+// another user's file in a folder that is not sticky, is replaced; the new file then takes nothing of
+// another user's file (its mode is that of any new file).
 TEST_F(HvAppOtherUserTest, AnOutputThatCannotBeReplacedIsRefusedBeforeTheConversion)
 {
   Folder("sticky", 01777);
   Folder("shared", 0777);
   Folder("closed", 0755);
-  const std::string previous = "a previous output\n";
+  const std::string previous = k_previousOutput;
+  const mode_t mask = umask(0);
+  umask(mask);
   const struct
   {
     std::string folder;
@@ -129,7 +131,8 @@ TEST_F(HvAppOtherUserTest, AnOutputThatCannotBeReplacedIsRefusedBeforeTheConvers
       {"sticky", 0, 0666, "Operation not permitted", 0},
       {"closed", 0, 0666, "Permission denied", 0},
       {"sticky", other, 0644, "", 0644},
-      {"shared", 0, 0666, "", 0606},
+      // Another user's file chooses nothing of the new one: it is made as any new file.
+      {"shared", 0, 0666, "", static_cast<mode_t>(0666 & ~mask)},
   };
   for (const auto& c : cases)
   {

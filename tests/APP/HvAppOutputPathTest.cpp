@@ -14,7 +14,7 @@ TEST_F(HvAppOutputTest, FailedRunLeavesThePathAsItWasAndNoTemporaryFile)
   HvTest::WriteFile(dir.File("slash.txt"), HvStcTools_ReplaceAll(HvTest::ReadFile(dir.File("medatlas-lion.txt")),
                                                                   "*TEMP SEA", "*T/MP SEA"));
   WriteManyProfiles("many.txt", 50000);
-  const std::string previous = "a previous output\n";
+  const std::string previous = k_previousOutput;
   const struct
   {
     const char* what;
@@ -28,7 +28,7 @@ TEST_F(HvAppOutputTest, FailedRunLeavesThePathAsItWasAndNoTemporaryFile)
        RLIM_INFINITY, 255, Message(6, 6620, "T/MP"), false},
       // The library stops the process while the file is defined: status 3, but the failure road.
       {"a file-size limit below the header", {"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, 2048, 3,
-       Message(6, 109, "File too large : ./.out.nc."), true},
+       Message(6, 109, "File too large : /proc/self/fd/"), true},
       {"a file-size limit within the data", {"odv-lion.par", "many.txt", "odv", "out.nc"}, 1024000, 255,
        Message(6, 102, "File too large"), true},
   };
@@ -123,7 +123,7 @@ TEST_F(HvAppOutputTest, SymbolicLinkIsWrittenThroughAndStays)
   {
     SCOPED_TRACE(name);
     ClearRun();
-    HvTest::WriteFile(dir.File("runs/target.nc"), "a previous output\n");
+    HvTest::WriteFile(dir.File("runs/target.nc"), k_previousOutput);
     const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", name + ".nc"});
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(fs::read_symlink(dir.File("latest.nc")), "runs/target.nc");
@@ -218,7 +218,7 @@ TEST_F(HvAppOutputTest, AGridFarLargerThanItsValuesIsRefusedBeforeTheOutputIsDef
       add(second, 1);
     HvTest::WriteFile(dir.File("grid.txt"), text);
   };
-  const std::string previous = "a previous output\n";
+  const std::string previous = k_previousOutput;
 
   // 199 profiles x 200 levels = 39800 cells for 398 values: 100 a value, the most there may be.
   ClearRun();
@@ -235,7 +235,7 @@ TEST_F(HvAppOutputTest, AGridFarLargerThanItsValuesIsRefusedBeforeTheOutputIsDef
   HvTest::WriteFile(dir.File("out.nc"), previous);
   const auto over = Convert({"odv-lion.par", "grid.txt", "odv", "out.nc"});
   EXPECT_EQ(over.status, 255);
-  const std::string grid = "200 x 200 = 40000 cells, 399 values";
+  const std::string grid = "200 x 200 x 1 = 40000 cells, 399 values";
   EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(6, 6630, grid), Message(6, 6603), Message(1, 16920),
                                                      Message(1, 16911), Message(1, 16909)}));
   EXPECT_EQ(Report(over), (Elements{"error=" + Error(6, 6630) + grid, "status=ko"}));
@@ -267,7 +267,7 @@ TEST_F(HvAppOutputTest, AnOutputLargerThanTheFreeSpaceOfItsFolderIsRefused)
   {
     SCOPED_TRACE(c.output + " " + c.free);
     ClearRun();
-    const std::string previous = "a previous output\n";
+    const std::string previous = k_previousOutput;
     for (const char* path : {"runs/out.nc", "runs/target.nc", "out.nc"})
       HvTest::WriteFile(dir.File(path), previous);
     const std::string free = c.free;
@@ -380,7 +380,7 @@ TEST_F(HvAppOutputTest, TheRenameIsTheOnePointWhereTheRunSucceeds)
   const std::string code(5000, 'P');
   HvTest::WriteFile(dir.File("long-code.txt"),
                     HvStcTools_ReplaceAll(HvTest::ReadFile(dir.File("odv-lion.txt")), "35MF;", code + ";"));
-  const std::string previous = "a previous output\n";
+  const std::string previous = k_previousOutput;
   const struct
   {
     const char* what;
@@ -462,7 +462,7 @@ TEST_F(HvAppOutputTest, ASwappedTemporaryFileNeverTakesTheOutputsPlace)
   const std::string precious = dir.File("precious.nc");
   const std::string bait = dir.File("bait");
   const std::string kept = "the account's own file\n";
-  const std::string previous = "a previous output\n";
+  const std::string previous = k_previousOutput;
   // The messages after the first: while the file is written, and at the commit point.
   const std::vector<std::string> writing = {"00116920", "00116911", "00116909"};
   const std::vector<std::string> committing = {"00116920", "00116909"};
@@ -470,11 +470,12 @@ TEST_F(HvAppOutputTest, ASwappedTemporaryFileNeverTakesTheOutputsPlace)
   {
     const char* at;     // the moment of the swap
     bool link;          // else another file of the account's
-    std::string first;  // the run's first message, "%t" standing for the temporary name
+    std::string first;  // the run's first message, "%t" standing for the temporary name, "%d" for
+                        // the name through the descriptor of the run's folder that the writer got
     std::vector<std::string> then;
   } cases[] = {
       // The writer creates the file itself, exclusively.
-      {"open", true, Message(6, 108, "New %t : NetCDF: File exists && NC_NOCLOBBER"),
+      {"open", true, Message(6, 108, "New %d : NetCDF: File exists && NC_NOCLOBBER"),
        {"00600102", "00606600", "00116920", "00116911", "00116909"}},
       {"opened", true, Message(1, 16960, "%t : Too many levels of symbolic links"), writing},
       {"opened", false, Message(1, 16960, "%t"), writing},
@@ -496,12 +497,12 @@ TEST_F(HvAppOutputTest, ASwappedTemporaryFileNeverTakesTheOutputsPlace)
     int outFd;
     int errFd;
     const pid_t child = Start({"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, outFd, errFd, true, [&] {
-      PreloadFaults({{"HV_TEST_SWAP_FILE", "/.out.nc." + std::to_string(getpid()) + ".tmp"},
+      PreloadFaults({{"HV_TEST_SWAP_FILE", "/.out.nc." + std::to_string(getpid()) + ".tmp/out.nc"},
                      {"HV_TEST_SWAP_WITH", bait},
                      {"HV_TEST_SWAP_AT", at}});
     });
     const auto outcome = Wait(child, outFd, errFd);
-    const std::string temporary = "./.out.nc." + std::to_string(child) + ".tmp";
+    const std::string temporary = "./.out.nc." + std::to_string(child) + ".tmp/out.nc";
 
     EXPECT_EQ(outcome.status, 255) << outcome.err;
     EXPECT_EQ(HvTest::ReadFile(precious), kept);
@@ -512,7 +513,10 @@ TEST_F(HvAppOutputTest, ASwappedTemporaryFileNeverTakesTheOutputsPlace)
     EXPECT_EQ(HvTest::ReadFile(dir.File(temporary)), kept);
     const auto messages = LogMessages();
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages[0], HvStcTools_ReplaceAll(c.first, "%t", temporary));
+    EXPECT_TRUE(std::regex_match(messages[0], std::regex(HvStcTools_ReplaceAll(
+                                                  HvStcTools_ReplaceAll(Literal(c.first), "%t", Literal(temporary)),
+                                                  "%d", R"(/proc/self/fd/\d+/out\.nc)"))))
+        << messages[0];
     EXPECT_EQ(Numbers({messages.begin() + 1, messages.end()}), c.then);
     EXPECT_EQ(Report(outcome), (Elements{"error=" + HvStcReport::Escape(messages[0].substr(9)), "status=ko"}));
   }
@@ -546,7 +550,7 @@ TEST_F(HvAppOutputTest, TheNewFileTakesThePermissionsOfTheFileItReplaces)
     fs::remove(file);
     if (!c.replaced.empty())
     {
-      HvTest::WriteFile(file, "a previous output\n");
+      HvTest::WriteFile(file, k_previousOutput);
       ASSERT_EQ(chmod(file.c_str(), c.mode), 0);
       if (root)
       {
@@ -562,23 +566,26 @@ TEST_F(HvAppOutputTest, TheNewFileTakesThePermissionsOfTheFileItReplaces)
     const pid_t child = Start({"odv-lion.par", "odv-lion.txt", "odv", c.output}, outFd, errFd, true, [&] {
       PreloadFaults({{"HV_TEST_SIGNAL", std::to_string(SIGSTOP)},
                      {"HV_TEST_SIGNAL_AT", "opened"},
-                     {"HV_TEST_SIGNAL_FILE", "/." + name + "." + std::to_string(getpid()) + ".tmp"}});
+                     {"HV_TEST_SIGNAL_FILE", "/." + name + "." + std::to_string(getpid()) + ".tmp/" + name}});
     });
     siginfo_t info = {};
     ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WEXITED | WNOWAIT), 0);
     EXPECT_EQ(info.si_code, CLD_STOPPED);
     struct stat created = {};
-    const std::string temporary =
-        fs::path(file).parent_path().string() + "/." + name + "." + std::to_string(child) + ".tmp";
+    const std::string own = fs::path(file).parent_path().string() + "/." + name + "." + std::to_string(child) + ".tmp";
+    const std::string temporary = own + "/" + name;
     EXPECT_EQ(lstat(temporary.c_str(), &created), 0);
     EXPECT_EQ(created.st_mode & 077, 0u) << std::oct << created.st_mode;
+    // The folder it is written in is the user's alone too.
+    EXPECT_EQ(lstat(own.c_str(), &created), 0);
+    EXPECT_EQ(created.st_mode & 07777, 0700u) << std::oct << created.st_mode;
     kill(child, SIGCONT);
     const auto outcome = Wait(child, outFd, errFd);
     EXPECT_EQ(outcome.status, 0) << outcome.err;
 
     struct stat after = {};
     ASSERT_EQ(stat(file.c_str(), &after), 0);
-    EXPECT_NE(HvTest::ReadFile(file), "a previous output\n");
+    EXPECT_NE(HvTest::ReadFile(file), k_previousOutput);
     EXPECT_EQ(after.st_mode & 07777, c.mode) << std::oct << after.st_mode;
     if (!c.replaced.empty())
     {

@@ -129,7 +129,7 @@ TEST_F(HvAppConverterSignalTest, InterruptSignalIsIgnored)
 TEST_F(HvAppConverterSignalTest, TerminationDuringTheWriteLeavesThePreviousOrTheCompleteOutput)
 {
   WriteManyProfiles("many.txt", 50000);
-  const std::string previous = "a previous output\n";
+  const std::string previous = k_previousOutput;
   // Moments of the write, told by the temporary file: created, written to, a third written.
   const std::uintmax_t sizes[] = {0, 1, 1000000};
   int stopped = 0;
@@ -139,7 +139,7 @@ TEST_F(HvAppConverterSignalTest, TerminationDuringTheWriteLeavesThePreviousOrThe
     ClearRun();
     HvTest::WriteFile(dir.File("out.nc"), previous);
     child = Start({"odv-lion.par", "many.txt", "odv", "out.nc"}, outFd, errFd);
-    const std::string temporary = dir.File(".out.nc." + std::to_string(child) + ".tmp");
+    const std::string temporary = dir.File(".out.nc." + std::to_string(child) + ".tmp/out.nc");
     // The signal as soon as the temporary file is seen at that size, unless the run ended first.
     HvTest::WaitFor(
         [&] {

@@ -55,8 +55,23 @@ TEST_F(HvDfaOceanSiteSizeTest, AGridOfMoreThanAHundredCellsAValueIsRefused)
   std::vector<std::string> texts;
   EXPECT_EQ(HvTest::FailureMessages([&] { size.CheckGrid(397); }, &texts), std::vector<int>{6630});
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_TRUE(HvTest::EndsWith(texts[0], " : 199 x 200 = 39800 cells, 397 values")) << texts[0];
+  EXPECT_TRUE(HvTest::EndsWith(texts[0], " : 199 x 200 x 1 = 39800 cells, 397 values")) << texts[0];
   // Without values there is no parameter and no grid variable to fill.
   HvDfaOceanSiteSize(1000, 1000, 0).CheckGrid(0);
+}
+
+// Every parameter gets the whole grid: ten parameters write ten grids, so the values read must
+// fill a hundredth of all their cells, not of one grid's.
+TEST_F(HvDfaOceanSiteSizeTest, TheBoundCountsTheCellsOfEveryParameter)
+{
+  const HvDfaOceanSiteSize size(199, 200, 10);
+  size.CheckGrid(3980);
+  std::vector<std::string> texts;
+  EXPECT_EQ(HvTest::FailureMessages([&] { size.CheckGrid(3979); }, &texts), std::vector<int>{6630});
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_TRUE(HvTest::EndsWith(texts[0], " : 199 x 200 x 10 = 398000 cells, 3979 values")) << texts[0];
+  // Cells past any number are refused, never wrapped round to a small count that passes.
+  const HvDfaOceanSiteSize huge(std::uint64_t(1) << 32, std::uint64_t(1) << 16, std::uint64_t(1) << 16);
+  EXPECT_EQ(HvTest::FailureMessages([&] { huge.CheckGrid(1); }), std::vector<int>{6630});
 }
 } // namespace

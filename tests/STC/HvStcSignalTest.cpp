@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -180,6 +181,7 @@ TEST(HvStcSignalTest, AReadBlockedOnAPipeEndsWhenTheTerminationSignalArrives)
         // Opened as a file, as the readers open their input; the write end stays open, so
         // only the signal can end the read.
         std::ifstream in("/proc/self/fd/" + std::to_string(input[0]));
+        const HvStcSignal::Input watched(input[0]);
         if (!in.is_open() || write(ready[1], "r", 1) != 1)
           return 2;
         std::string line;
@@ -198,6 +200,44 @@ TEST(HvStcSignalTest, AReadBlockedOnAPipeEndsWhenTheTerminationSignalArrives)
         kill(child, SIGTERM);
       });
   close(ready[0]);
+  EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
+}
+
+// An end signal releases the reads of the run's own inputs only: a pipe that a library holds for
+// itself (a sanitizer's, a helper's) stays its own, and so does an input once it is no longer read.
+TEST(HvStcSignalTest, OnlyTheInputsThatTheRunReadsAreReleased)
+{
+  const auto r = RunInChild(
+      [&] {
+        int library[2];
+        int input[2];
+        int done[2];
+        if (pipe(library) != 0 || pipe(input) != 0 || pipe(done) != 0)
+          return 1;
+        HvStcSignal setUp(&Remember);
+        const auto isPipe = [](int fd) {
+          struct stat status = {};
+          return fstat(fd, &status) == 0 && S_ISFIFO(status.st_mode);
+        };
+        {
+          const HvStcSignal::Input read(input[0]);
+          raise(SIGTERM);
+        }
+        if (isPipe(input[0]))
+          return 2;
+        if (!isPipe(library[0]))
+          return 3;
+        const HvStcSignal::Input readUntilHere(done[0]);
+        {
+          // Read no longer: nothing releases it.
+          const HvStcSignal::Input over(library[0]);
+        }
+        raise(SIGTERM);
+        if (!isPipe(library[0]))
+          return 4;
+        return isPipe(done[0]) ? 5 : 0;
+      },
+      [](pid_t) {});
   EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
 }
 

@@ -8,14 +8,18 @@
 //   a full disk (ENOSPC) once the stream stands past the offset AT (what it wrote stays written);
 // - HV_TEST_SYNC_FAULT_FILE: syncing that file (or folder) fails as on a failing disk (EIO);
 // - HV_TEST_RENAME_FAULT: any rename fails as on a failing disk (EIO);
+// - HV_TEST_NO_SPACE_FILE: a write to that file fails as on a full disk (ENOSPC);
 // - HV_TEST_SIGNAL, HV_TEST_SIGNAL_AT: the process sends itself that signal at the call named:
 //   "sync" (before the first fsync), "rename" (just before the first rename), "renamed" (just
-//   after it) or "opened" (just after the first open of the file HV_TEST_SIGNAL_FILE);
+//   after it) or "opened" (just after the first open of the file HV_TEST_SIGNAL_FILE, or its open
+//   number HV_TEST_SIGNAL_NTH, from 1; a stream's open counts);
 // - HV_TEST_SWAP_FILE, HV_TEST_SWAP_WITH, HV_TEST_SWAP_AT: WITH is moved over the path of that
 //   file, once, at the moment named: "open" (the default: just before its first open), "opened"
 //   (just after it) or "sync" (just before its first fsync);
-// - HV_TEST_FREE_SPACE_FOLDER, HV_TEST_FREE_SPACE: a folder whose file system has that many bytes
-//   free.
+// - HV_TEST_MOVE_FROM, HV_TEST_MOVE_TO: FROM (a folder) is renamed TO, once, just before the first
+//   fsync: a clean-up job that moves a folder during the run;
+// - HV_TEST_FREE_SPACE_FOLDER, HV_TEST_FREE_SPACE: a folder (and every folder in it) whose file
+//   system has that many bytes free.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -43,11 +47,29 @@ bool EndsWith(const char* text, std::size_t size, const char* tail)
   return size >= tailSize && std::memcmp(text + size - tailSize, tail, tailSize) == 0;
 }
 
-// Whether path ends with the file named by the variable.
+// Whether path ends with the file named by the variable: as it is written, or with its folder as
+// the system names it (a path may reach a folder through a descriptor, /proc/self/fd/N/name).
 bool IsPath(const char* path, const char* variable)
 {
   const char* const name = std::getenv(variable);
-  return name != nullptr && *name != '\0' && EndsWith(path, std::strlen(path), name);
+  if (name == nullptr || *name == '\0')
+    return false;
+  if (EndsWith(path, std::strlen(path), name))
+    return true;
+  const char* const slash = std::strrchr(path, '/');
+  if (slash == nullptr)
+    return false;
+  char folder[4096];
+  char real[4096];
+  const std::size_t length = static_cast<std::size_t>(slash - path);
+  if (length == 0 || length >= sizeof folder)
+    return false;
+  std::memcpy(folder, path, length);
+  folder[length] = '\0';
+  if (realpath(folder, real) == nullptr || std::strlen(real) + std::strlen(slash) >= sizeof real)
+    return false;
+  std::strcat(real, slash);
+  return EndsWith(real, std::strlen(real), name);
 }
 
 // The path of an open descriptor as the system names it; false when there is none.
@@ -84,6 +106,10 @@ void SignalAt(const char* moment, const char* path = nullptr)
   if (sent || at == nullptr || signal == nullptr || std::strcmp(at, moment) != 0)
     return;
   if (path != nullptr && !IsPath(path, "HV_TEST_SIGNAL_FILE"))
+    return;
+  static long opens = 0;
+  const char* const nth = std::getenv("HV_TEST_SIGNAL_NTH");
+  if (path != nullptr && nth != nullptr && ++opens < std::atol(nth))
     return;
   sent = true;
   const int saved = errno;
@@ -130,10 +156,31 @@ namespace
 void SwapAt(const char* moment, const char* path);
 } // namespace
 
+extern "C" ssize_t write(int descriptor, const void* buffer, size_t count)
+{
+  static const auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
+  if (std::getenv("HV_TEST_NO_SPACE_FILE") != nullptr && IsFile(descriptor, "HV_TEST_NO_SPACE_FILE"))
+  {
+    errno = ENOSPC;
+    return -1;
+  }
+  return next(descriptor, buffer, count);
+}
+
 extern "C" int fsync(int descriptor)
 {
   static const auto next = Next<int (*)(int)>("fsync");
   SignalAt("sync");
+  static bool moved = false;
+  const char* const from = std::getenv("HV_TEST_MOVE_FROM");
+  const char* const to = std::getenv("HV_TEST_MOVE_TO");
+  if (!moved && from != nullptr && to != nullptr)
+  {
+    moved = true;
+    const int saved = errno;
+    Next<int (*)(const char*, const char*)>("rename")(from, to);
+    errno = saved;
+  }
   char path[4096];
   if (PathOf(descriptor, path, sizeof path))
     SwapAt("sync", path);
@@ -155,6 +202,21 @@ extern "C" int rename(const char* from, const char* to)
     return -1;
   }
   const int result = next(from, to);
+  SignalAt("renamed");
+  return result;
+}
+
+// The same for a rename between folders held open.
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to)
+{
+  static const auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
+  SignalAt("rename");
+  if (std::getenv("HV_TEST_RENAME_FAULT") != nullptr)
+  {
+    errno = EIO;
+    return -1;
+  }
+  const int result = next(fromFolder, from, toFolder, to);
   SignalAt("renamed");
   return result;
 }
@@ -200,6 +262,19 @@ extern "C" int open(const char* path, int flags, ...)
 // The same function under its other name (the two are one in the C library of a 64-bit system).
 extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
+// A stream's open, which the C library makes without the open above.
+extern "C" FILE* fopen(const char* path, const char* mode)
+{
+  static const auto next = Next<FILE* (*)(const char*, const char*)>("fopen");
+  FILE* const stream = next(path, mode);
+  const int saved = errno;
+  SignalAt("opened", path);
+  errno = saved;
+  return stream;
+}
+
+extern "C" FILE* fopen64(const char* path, const char* mode) __attribute__((alias("fopen")));
+
 // The file system of a path in a folder whose path ends with HV_TEST_FREE_SPACE_FOLDER has
 // HV_TEST_FREE_SPACE bytes free for users without privileges: a disk nearly full, without filling one.
 extern "C" int statvfs(const char* path, struct statvfs* status)
@@ -210,8 +285,18 @@ extern "C" int statvfs(const char* path, struct statvfs* status)
   const char* const free = std::getenv("HV_TEST_FREE_SPACE");
   if (result != 0 || folder == nullptr || free == nullptr)
     return result;
-  const char* const slash = std::strrchr(path, '/');
-  if (!EndsWith(path, slash != nullptr ? static_cast<std::size_t>(slash - path) : 0, folder))
+  // The folder as the system names it (a path may reach it through a descriptor), and each folder
+  // that holds it.
+  char real[4096];
+  if (realpath(path, real) == nullptr)
+    return result;
+  bool inside = false;
+  for (char* slash = std::strrchr(real, '/'); slash != nullptr && !inside; slash = std::strrchr(real, '/'))
+  {
+    *slash = '\0';
+    inside = EndsWith(real, static_cast<std::size_t>(slash - real), folder);
+  }
+  if (!inside)
     return result;
   status->f_frsize = 1;
   status->f_bavail = static_cast<fsblkcnt_t>(std::strtoull(free, nullptr, 10));
