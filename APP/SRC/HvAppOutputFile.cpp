@@ -410,12 +410,12 @@ void HvAppOutputFile::Create(const Creator& create)
   if (stat(throughDescriptor.c_str(), &through) == 0 && SameInode(through, ownStatus))
     reached = throughDescriptor + "/" + name;
   errno = 0;
-  // Until the writer's creation returns, a failure removes the file it left (nobody else can put
-  // one in the run's folder); after that, only the file known by its identity.
+  // Until the file is known by its identity, a failure removes the regular file of the user's own
+  // that the writer's creation left (nobody else can put one in the run's folder); after that, only
+  // the file known by its identity.
   creating = true;
   // The writer creates the file itself, exclusively: nothing that stands there is written through.
   create(reached);
-  creating = false;
 
   // The file at the name now must be the one that the writer holds open, just created: from here
   // on it is known by its device and inode. (Where the system cannot tell which files the process
@@ -434,6 +434,8 @@ void HvAppOutputFile::Create(const Creator& create)
   bool written = held == 1;
   if (held == -1)
     written = status.st_uid == geteuid() && status.st_nlink == 1; // no-mutate: /proc is mounted wherever the tests run
+  // What was looked at and is not the file written is not the run's to remove.
+  creating = false;
   if (!written)
   {
     errno = 0;
@@ -570,8 +572,8 @@ void HvAppOutputFile::Discard()
   if (!temporary.empty())
   {
     // Only the run's file is the run's to remove: the file written, or the regular file of the
-    // user's own that a creation which failed left; what took its name since (a link, another file)
-    // stays.
+    // user's own that a creation left before it could be known; what took its name since (a link,
+    // another file) stays.
     struct stat status = {};
     if (fstatat(own, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
         (IsWritten(status) ||

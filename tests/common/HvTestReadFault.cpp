@@ -16,8 +16,10 @@
 // - HV_TEST_SWAP_FILE, HV_TEST_SWAP_WITH, HV_TEST_SWAP_AT: WITH is moved over the path of that
 //   file, once, at the moment named: "open" (the default: just before its first open), "opened"
 //   (just after it) or "sync" (just before its first fsync);
-// - HV_TEST_MOVE_FROM, HV_TEST_MOVE_TO: FROM (a folder) is renamed TO, once, just before the first
-//   fsync: a clean-up job that moves a folder during the run;
+// - HV_TEST_MOVE_FROM, HV_TEST_MOVE_TO, HV_TEST_MOVE_AT, HV_TEST_MOVE_LINK: FROM (a folder) is
+//   renamed TO, once, at the moment named: "sync" (the default: just before the first fsync) or
+//   "opened" (just after the first open of the file HV_TEST_MOVE_FILE); then, with LINK, a
+//   symbolic link to LINK takes FROM's place: a clean-up job, or another user, during the run;
 // - HV_TEST_FREE_SPACE_FOLDER, HV_TEST_FREE_SPACE: a folder (and every folder in it) whose file
 //   system has that many bytes free.
 #include <dlfcn.h>
@@ -156,6 +158,28 @@ namespace
 void SwapAt(const char* moment, const char* path);
 } // namespace
 
+namespace
+{
+// At the moment named (for "opened", the file opened the one named), the move of the folder.
+void MoveAt(const char* moment, const char* path = nullptr)
+{
+  static bool moved = false;
+  const char* const from = std::getenv("HV_TEST_MOVE_FROM");
+  const char* const to = std::getenv("HV_TEST_MOVE_TO");
+  const char* const at = std::getenv("HV_TEST_MOVE_AT");
+  if (moved || from == nullptr || to == nullptr || std::strcmp(at != nullptr ? at : "sync", moment) != 0)
+    return;
+  if (path != nullptr && !IsPath(path, "HV_TEST_MOVE_FILE"))
+    return;
+  moved = true;
+  const int saved = errno;
+  Next<int (*)(const char*, const char*)>("rename")(from, to);
+  if (const char* const link = std::getenv("HV_TEST_MOVE_LINK"))
+    symlink(link, from);
+  errno = saved;
+}
+} // namespace
+
 extern "C" ssize_t write(int descriptor, const void* buffer, size_t count)
 {
   static const auto next = Next<ssize_t (*)(int, const void*, size_t)>("write");
@@ -171,16 +195,7 @@ extern "C" int fsync(int descriptor)
 {
   static const auto next = Next<int (*)(int)>("fsync");
   SignalAt("sync");
-  static bool moved = false;
-  const char* const from = std::getenv("HV_TEST_MOVE_FROM");
-  const char* const to = std::getenv("HV_TEST_MOVE_TO");
-  if (!moved && from != nullptr && to != nullptr)
-  {
-    moved = true;
-    const int saved = errno;
-    Next<int (*)(const char*, const char*)>("rename")(from, to);
-    errno = saved;
-  }
+  MoveAt("sync");
   char path[4096];
   if (PathOf(descriptor, path, sizeof path))
     SwapAt("sync", path);
@@ -255,6 +270,7 @@ extern "C" int open(const char* path, int flags, ...)
   const int saved = errno;
   SwapAt("opened", path);
   SignalAt("opened", path);
+  MoveAt("opened", path);
   errno = saved;
   return descriptor;
 }
@@ -269,6 +285,7 @@ extern "C" FILE* fopen(const char* path, const char* mode)
   FILE* const stream = next(path, mode);
   const int saved = errno;
   SignalAt("opened", path);
+  MoveAt("opened", path);
   errno = saved;
   return stream;
 }
