@@ -58,19 +58,24 @@ bool IsPath(const char* path, const char* variable)
     return false;
   if (EndsWith(path, std::strlen(path), name))
     return true;
+  // A name without a folder is in the current one.
   const char* const slash = std::strrchr(path, '/');
-  if (slash == nullptr)
-    return false;
-  char folder[4096];
+  const char* const entry = slash != nullptr ? slash + 1 : path;
+  char folder[4096] = ".";
   char real[4096];
-  const std::size_t length = static_cast<std::size_t>(slash - path);
-  if (length == 0 || length >= sizeof folder)
+  const std::size_t length = slash != nullptr ? static_cast<std::size_t>(slash - path) : 0;
+  if (length >= sizeof folder)
     return false;
-  std::memcpy(folder, path, length);
-  folder[length] = '\0';
-  if (realpath(folder, real) == nullptr || std::strlen(real) + std::strlen(slash) >= sizeof real)
+  if (slash != nullptr)
+  {
+    std::memcpy(folder, path, length);
+    folder[length] = '\0';
+  }
+  if (realpath(length > 0 || slash == nullptr ? folder : "/", real) == nullptr ||
+      std::strlen(real) + std::strlen(entry) + 2 >= sizeof real)
     return false;
-  std::strcat(real, slash);
+  std::strcat(real, "/");
+  std::strcat(real, entry);
   return EndsWith(real, std::strlen(real), name);
 }
 
