@@ -243,7 +243,7 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
         errno = ELOOP;
       if (links > k_maxLinks || !ReadLinkAt(folder, part, next))
         FailSystem(__LINE__, k_cannotCheck, path);
-      lastFromLink = last;
+      lastFromLink = lastFromLink || last;
       if (next[0] == '/')
       {
         const int root = open("/", k_heldFolder);
@@ -390,7 +390,16 @@ void HvAppOutputFile::Create(const Creator& create)
   own = openat(folder, ownName.c_str(), k_heldFolder);
   struct stat ownStatus = {};
   if (own < 0)
-    FailSystem(__LINE__, k_cannotCreate, Join(folderPath, ownName));
+  {
+    // Not held, so removed by its name at once (it is empty).
+    const int error = errno;
+    const std::string made = Join(folderPath, ownName);
+    unlinkat(folder, ownName.c_str(), AT_REMOVEDIR);
+    ownName.clear();
+    temporary.clear();
+    errno = error;
+    FailSystem(__LINE__, k_cannotCreate, made);
+  }
   // Another user who may write the folder could have renamed a folder of theirs over the new empty one.
   if (fstat(own, &ownStatus) != 0 || ownStatus.st_uid != geteuid() || (ownStatus.st_mode & k_privateMask) != 0)
   {
@@ -398,7 +407,9 @@ void HvAppOutputFile::Create(const Creator& create)
     close(own);
     own = -1;
     ownName.clear();
-    k_unit.Fail(k_system, __LINE__, k_swapped, temporary);
+    const std::string taken = temporary;
+    temporary.clear();
+    k_unit.Fail(k_system, __LINE__, k_swapped, taken);
   }
   errno = 0;
 
@@ -595,7 +606,8 @@ void HvAppOutputFile::Discard()
     const int error = errno;
     k_unit.Send(k_system, __LINE__, k_failedRemoval, Join(folderPath, ownName) + " : " + std::strerror(error));
   }
-  close(own);
+  if (own >= 0)
+    close(own);
   own = -1;
   ownName.clear();
   temporary.clear();
