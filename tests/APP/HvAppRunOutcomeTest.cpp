@@ -69,21 +69,29 @@ TEST_F(HvAppRunOutcomeTest, AnOutputFolderMovedDuringTheRunFailsItAndKeepsNothin
   ExpectNothingLeft(dir.File("moved"), dir.File("moved/out.nc"), k_previousOutput, messages);
 }
 
-// A full output file system fails the writer's very first write, after it made the file; few
-// descriptors fail the run wherever they run out. Either way the run's own file goes, and a look
-// that could not be taken is never told as another file in the new file's place.
-TEST_F(HvAppRunOutcomeTest, AFullDiskOrFewDescriptorsLeaveNoTemporaryFileAndClaimNoSwap)
+// A full output file system fails the writer's very first write, after it made the file: the run's
+// own file goes with its folder.
+TEST_F(HvAppRunOutcomeTest, AFullDiskLeavesNoTemporaryFile)
 {
   HvTest::WriteFile(dir.File("out.nc"), k_previousOutput);
   const auto full = Convert({"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, true,
                             [] { PreloadFaults({{"HV_TEST_NO_SPACE_FILE", "/out.nc"}}); });
   EXPECT_EQ(full.status, 255) << full.err;
-  auto messages = LogMessages();
+  const auto messages = LogMessages();
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages[0].rfind("00600108 ", 0), 0u) << messages[0];
   EXPECT_NE(messages[0].find("No space left on device"), std::string::npos) << messages[0];
   ExpectNothingLeft(dir.Path(), dir.File("out.nc"), k_previousOutput, messages);
+}
 
+// Few descriptors fail the run wherever they run out: the run's own file goes, and a look that could
+// not be taken is never told as another file in the new file's place.
+TEST_F(HvAppRunOutcomeTest, FewDescriptorsLeaveNoTemporaryFileAndClaimNoSwap)
+{
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizers' own runtime fails without descriptors";
+#endif
+  std::vector<std::string> messages;
   int failed = 0;
   int looked = 0; // runs that could not look at the new file, and said so
   // From 5 (not enough for the start-up) on, until the run has enough.
