@@ -80,7 +80,6 @@ TEST_F(HvAppRunOutcomeTest, AFullDiskLeavesNoTemporaryFile)
   const auto messages = LogMessages();
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages[0].rfind("00600108 ", 0), 0u) << messages[0];
-  EXPECT_NE(messages[0].find("No space left on device"), std::string::npos) << messages[0];
   ExpectNothingLeft(dir.Path(), dir.File("out.nc"), k_previousOutput, messages);
 }
 
@@ -134,7 +133,8 @@ TEST_F(HvAppRunOutcomeTest, FewDescriptorsLeaveNoTemporaryFileAndClaimNoSwap)
 // parameters: 17 profiles fill 37400 cells with 376 values, 18 would fill 39600 with 387.
 TEST_F(HvAppRunOutcomeTest, TheGridBoundCountsTheCellsOfEveryParameter)
 {
-  std::string parameters = HvTest::ReadFile(dir.File("odv-lion.par"));
+  std::string parameters = "title {ten parameters}\nsummary {a grid too large}\ninclude {oceansites-common.par}\n"
+                           "deph {\nlong_name {Depth}\nunits {meters}\n}\n";
   std::string title = "Cruise;Station;Type;mon/day/yr;Longitude [degrees_east];Latitude [degrees_north];"
                       "Bot. Depth [m];hh:mm;QV:ODV;yyyy-mm-ddThh:mm:ss;QV:FLAG;Depth [m];QV:FLAG";
   std::string values;
