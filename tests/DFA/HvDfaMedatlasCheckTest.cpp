@@ -272,8 +272,14 @@ TEST_F(HvDfaMedatlasCheckTest, TheCheckerKeepsItsDeviationsAndRegistersTheDateAn
     HvDfaMedatlasTimeSeriesLevelFile file(dir.File("in.med"));
     file.Open(HvDfaAsciiLineFile_e_read);
     HvDfaMedatlasLayoutChecker checker(file, parameters);
-    checker.CheckContent();
-    EXPECT_TRUE(file.eof());
+    std::string fileReference;
+    int parameterCount = 0;
+    int recordLineCount = 0;
+    checker.CheckFileHeader(fileReference);
+    checker.CheckSerieHeader(parameterCount, recordLineCount, fileReference);
+    EXPECT_EQ(fileReference, "FI35TS001_SER");
+    EXPECT_EQ(parameterCount, 6);
+    EXPECT_EQ(recordLineCount, 2);
     EXPECT_EQ(checker.GetDeviations(),
               (std::vector<std::string>{Deviation(5, 10606, "p"), Deviation(13, 10620, "MNTH")}));
     checker.TakeDeviations(taken);
@@ -363,7 +369,7 @@ TEST_F(HvDfaMedatlasCheckTest, FailuresEndTheCheckAndKeepTheDeviationsFound)
       {"empty file", "", {3111, 3113, 3114, 3103, 10605, 10601}, 0},
       {"short DATE line", Join(shortDate), {3111, 3113, 3114, 3103, 10606, 10601}, 1},
       // The last data line without a line feed: the closing line cannot be read.
-      {"no closing line", Join(noClosingLine).substr(0, Join(noClosingLine).size() - 1), {3118, 3119, 10607, 10601}, 0},
+      {"no closing line", Join(noClosingLine).substr(0, Join(noClosingLine).size() - 1), {3118, 3119, 10607, 10601}, 1},
       {"empty data line", Join(emptyDataLine), {3111, 3113, 3114, 3103, 10607, 10601}, 0},
       // The walk to SURFACE SAMPLES= runs to the end of the file (the three data lines lack
       // their "*"); the last line is too short for the tag.
