@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HvDatPhysicalParameter.h"
@@ -390,5 +392,156 @@ TEST_F(HvDfaMedatlasCheckTest, FailuresEndTheCheckAndKeepTheDeviationsFound)
   const auto run = Check(Join(emptyDataLine));
   ASSERT_FALSE(run.texts.empty());
   EXPECT_EQ(run.texts[0], HvStc_g_catManager.GetError(6, 3111) + "0 (line : 33)");
+}
+// The steps of the check called one by one, as the walk calls them, over the two series.
+struct StepsRun
+{
+  std::string fileReference;
+  std::vector<std::pair<int, int>> counts; // parameter and data line count of each series
+  std::vector<std::string> deviations;
+  Numbers messages;
+  bool failed = false;
+};
+
+StepsRun CheckByStep(const std::string& content)
+{
+  HvTest::TempDir dir;
+  HvTest::WriteFile(dir.File("in.med"), content);
+  StepsRun run;
+  const HvTest::Output output = HvTest::Capture([&] {
+    HvDfaMedatlasTimeSeriesLevelFile file(dir.File("in.med"));
+    file.Open(HvDfaAsciiLineFile_e_read);
+    try
+    {
+      file.CheckFileHeader(run.deviations, run.fileReference);
+      for (int serie = 0; serie < 2; ++serie)
+      {
+        int parameterCount = 0;
+        int recordLineCount = 0;
+        file.CheckSerieHeader(run.deviations, parameterCount, recordLineCount, run.fileReference);
+        run.counts.emplace_back(parameterCount, recordLineCount);
+        file.CheckSerieDatas(run.deviations, parameterCount, recordLineCount);
+      }
+      EXPECT_EQ(file.CheckEof(), 1);
+    }
+    catch (HvStc_e_Error)
+    {
+      run.failed = true;
+    }
+  });
+  run.messages = HvTest::MessageNumbers(output.err);
+  return run;
+}
+
+TEST_F(HvDfaMedatlasCheckTest, TheStepsCalledOneByOneGiveWhatTheWholeCheckGives)
+{
+  struct Case
+  {
+    std::string name;
+    std::string content;
+    std::vector<std::string> deviations; // of the steps
+    Numbers messages;                    // of the steps
+  };
+  const auto patched = [](int line, std::size_t column, const std::string& text) {
+    Lines lines = HvDfaTest::TwoSeries();
+    Patch(lines, line, column, text);
+    return Join(lines);
+  };
+  const Case cases[] = {
+      {"clean", Join(HvDfaTest::TwoSeries()), {}, {}},
+      {"the second series with another file reference", patched(36, 1, "FI35TS002_SER"),
+       {Deviation(36, 10608, "")}, {}},
+      {"a data flag that is no digit", patched(33, 30, "11x111"), {Deviation(33, 10625, "11x111")}, {}},
+  };
+  for (const Case& c : cases)
+  {
+    const StepsRun steps = CheckByStep(c.content);
+    EXPECT_FALSE(steps.failed) << c.name;
+    EXPECT_EQ(steps.fileReference, "FI35TS001_SER") << c.name;
+    EXPECT_EQ(steps.counts, (std::vector<std::pair<int, int>>{{6, 2}, {5, 3}})) << c.name;
+    EXPECT_EQ(steps.deviations, c.deviations) << c.name;
+    EXPECT_EQ(steps.messages, c.messages) << c.name;
+    const auto whole = Check(c.content);
+    EXPECT_FALSE(whole.failed) << c.name;
+    EXPECT_EQ(whole.deviations, steps.deviations) << c.name;
+  }
+
+  // A series with fewer data lines than announced, at the end of a file without its last line
+  // feed: its closing line is read as a data line, then the read of the closing line fails.
+  Lines lines = HvDfaTest::TwoSeries();
+  Patch(lines, 38, 31, "    4");
+  std::string content = Join(lines);
+  content.pop_back();
+  const StepsRun steps = CheckByStep(content);
+  EXPECT_TRUE(steps.failed);
+  EXPECT_EQ(steps.messages, (Numbers{3118, 3119, 10607}));
+  EXPECT_EQ(steps.counts.back(), (std::pair<int, int>{5, 4}));
+  ASSERT_FALSE(steps.deviations.empty());
+  EXPECT_EQ(steps.deviations.back(), Deviation(62, 10626, "3"));
+  // The whole check adds its own context and names the series cut short.
+  const auto whole = Check(content);
+  EXPECT_EQ(whole.messages, (Numbers{3118, 3119, 10607, 10601}));
+  std::vector<std::string> expected = steps.deviations;
+  expected.push_back(Deviation(62, 10629, "4"));
+  EXPECT_EQ(whole.deviations, expected);
+}
+
+TEST_F(HvDfaMedatlasCheckTest, AddDeviationNamesTheCurrentLine)
+{
+  HvTest::TempDir dir;
+  HvTest::WriteFile(dir.File("in.med"), Join(HvDfaTest::TwoSeries()));
+  HvDfaMedatlasTimeSeriesLevelFile file(dir.File("in.med"));
+  file.Open(HvDfaAsciiLineFile_e_read);
+  for (int line = 0; line < 12; ++line)
+    file.ReadLine();
+  std::vector<std::string> deviations = {"earlier"};
+  const HvDfaMedatlasTimeSeriesLevelFile& reader = file;
+  reader.AddDeviation(deviations, 10605, "DATE=");
+  reader.AddDeviation(deviations, 10602, "");
+  EXPECT_EQ(deviations, (std::vector<std::string>{"earlier", "Line 12 : Tag missing at its place : DATE=",
+                                                  "Line 12 : The line does not begin with \"*\""}));
+}
+
+TEST_F(HvDfaMedatlasCheckTest, ACheckThatStopsSaysWhatLedToIt)
+{
+  struct Case
+  {
+    std::string name;
+    Lines lines;
+    bool failed;
+    std::vector<std::string> deviations; // found among the others, in this order
+    std::string first;
+  };
+  // Not MEDATLAS at all: the first line says so before all the others, when the check stops.
+  Lines foreign = HvDfaTest::Slice(HvDfaTest::TwoSeries(), 1, 3);
+  foreign[0] = "//ODV Spreadsheet V4.0";
+  // A data line more in the first series: its last data line is taken for its closing line,
+  // and the closing line for the next series line 1.
+  Lines more = HvDfaTest::TwoSeries();
+  more.insert(more.begin() + 34, more[33]);
+  // A data line fewer in the last series: its closing line is taken for a data line, and the
+  // end of the file comes where the closing line should be.
+  Lines fewer = HvDfaTest::TwoSeries();
+  fewer.erase(fewer.begin() + 60);
+  const Case cases[] = {
+      {"another format", foreign, true, {Deviation(1, 10602, "")}, Deviation(1, 10627, "")},
+      {"a data line more", more, true, {Deviation(36, 10628, "2"), Deviation(36, 10608, "")},
+       Deviation(36, 10628, "2")},
+      {"a data line fewer in the last series", fewer, false, {Deviation(61, 10626, "3"), Deviation(61, 10629, "3")},
+       Deviation(61, 10625, "ERIES")},
+  };
+  for (const Case& c : cases)
+  {
+    const auto run = Check(Join(c.lines));
+    EXPECT_EQ(run.failed, c.failed) << c.name;
+    ASSERT_FALSE(run.deviations.empty()) << c.name;
+    EXPECT_EQ(run.deviations[0], c.first) << c.name;
+    auto from = run.deviations.begin();
+    for (const std::string& deviation : c.deviations)
+    {
+      from = std::find(from, run.deviations.end(), deviation);
+      EXPECT_NE(from, run.deviations.end()) << c.name << ": " << deviation << testing::PrintToString(run.deviations);
+    }
+  }
 }
 } // namespace
