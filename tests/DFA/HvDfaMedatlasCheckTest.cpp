@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -400,8 +403,39 @@ struct StepsRun
   std::vector<std::pair<int, int>> counts; // parameter and data line count of each series
   std::vector<std::string> deviations;
   Numbers messages;
+  std::string err; // the message blocks
   bool failed = false;
 };
+
+// Each location of the message blocks in err ("unit version line") names a line of that unit's
+// own source file that sends with __LINE__.
+void ExpectLocationsPointToSenders(const std::string& err)
+{
+  const std::regex location(R"((Hv[A-Za-z]+) [0-9.]+ ([0-9]+))");
+  std::istringstream blocks(err);
+  int seen = 0;
+  for (std::string line; std::getline(blocks, line);)
+  {
+    std::smatch parts;
+    if (!std::regex_match(line, parts, location))
+      continue;
+    ++seen;
+    std::string source;
+    for (const char* module : {"STC", "DAT", "DFA", "APP", "CCO"})
+    {
+      const std::string path = std::string(HV_TEST_SOURCE_DIR) + "/" + module + "/SRC/" + parts[1].str() + ".cpp";
+      if (std::ifstream(path))
+        source = HvTest::ReadFile(path);
+    }
+    std::istringstream lines(source);
+    std::string sender;
+    for (int n = 0; n < std::stoi(parts[2].str()) && std::getline(lines, sender); ++n)
+    {
+    }
+    EXPECT_NE(sender.find("__LINE__"), std::string::npos) << line << " points at: " << sender;
+  }
+  EXPECT_GT(seen, 0) << err;
+}
 
 StepsRun CheckByStep(const std::string& content)
 {
@@ -430,6 +464,7 @@ StepsRun CheckByStep(const std::string& content)
     }
   });
   run.messages = HvTest::MessageNumbers(output.err);
+  run.err = output.err;
   return run;
 }
 
@@ -478,6 +513,7 @@ TEST_F(HvDfaMedatlasCheckTest, TheStepsCalledOneByOneGiveWhatTheWholeCheckGives)
   EXPECT_EQ(steps.counts.back(), (std::pair<int, int>{5, 4}));
   ASSERT_FALSE(steps.deviations.empty());
   EXPECT_EQ(steps.deviations.back(), Deviation(62, 10626, "3"));
+  ExpectLocationsPointToSenders(steps.err);
   // The whole check adds its own context and names the series cut short.
   const auto whole = Check(content);
   EXPECT_EQ(whole.messages, (Numbers{3118, 3119, 10607, 10601}));
