@@ -321,10 +321,27 @@ void HvAppOceanTimeSeriesConverter::CheckMedatlasFile()
     if (stat(inputFileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
       k_unit.Fail(k_system, __LINE__, 16930, inputFileName);
     std::vector<std::string> deviations;
+    auto list = [&] {
+      for (const std::string& deviation : deviations)
+      {
+        HvStcSignal::CheckPending(); // a long list ends at a signal
+        HvStc_g_report.AddValue(Info(k_infoDeviation), deviation);
+      }
+    };
     {
       HvDfaMedatlasTimeSeriesLevelFile file("");
       OpenInput(file, inputFileName);
-      file.CheckContent(deviations);
+      try
+      {
+        file.CheckContent(deviations);
+      }
+      catch (HvStc_e_Error)
+      {
+        // What the check found before it stopped tells the user more than its failure alone
+        // (another format, a wrong data line count).
+        list();
+        throw;
+      }
       file.Close();
     }
     HvStcSignal::CheckPending();
@@ -334,11 +351,7 @@ void HvAppOceanTimeSeriesConverter::CheckMedatlasFile()
       HvStc_g_report.AddWarning(Info(k_infoDeviationsLetThrough));
     else
       k_unit.Send(k_system, __LINE__, 16914); // the run's first error: the report's error element
-    for (const std::string& deviation : deviations)
-    {
-      HvStcSignal::CheckPending(); // a long list ends at a signal
-      HvStc_g_report.AddValue(Info(k_infoDeviation), deviation);
-    }
+    list();
     if (noCheck != 1)
       throw HvStc_e_errorRaised;
   });

@@ -21,12 +21,19 @@ class HvDfaMedatlasTimeSeriesLevelFile;
 class HvDfaMedatlasLayoutChecker
 {
 public:
-  // Checks file, which must be open for reading at its first line, and registers the date and
-  // time parameters whose labels and units it compares in parameters.
+  // Checks file, which must be open for reading at the line before the step's first line, and
+  // registers in parameters the date and time parameters whose labels and units it compares.
   HvDfaMedatlasLayoutChecker(HvDfaMedatlasTimeSeriesLevelFile& file, HvDatPhysicalParameterList& parameters);
 
-  // The whole file, to its end.
-  void CheckContent();
+  // The steps of the walk over the file, in the file's order (the walk itself and the context
+  // messages of the steps belong to the file class).
+  // The file header; its file reference, which every series line 1 repeats.
+  void CheckFileHeader(std::string& fileReference);
+  // One series header; its parameter and data line counts.
+  void CheckSerieHeader(int& parameterCount, int& recordLineCount, const std::string& fileReference);
+  // The data lines of one series and its closing line.
+  void CheckSerieDatas(int parameterCount, int recordLineCount);
+
   const std::vector<std::string>& GetDeviations() const { return deviations; }
   // Appends the deviations to out, in order, and keeps none.
   void TakeDeviations(std::vector<std::string>& out);
@@ -35,10 +42,7 @@ public:
   HvDfaMedatlasLayoutChecker& operator=(const HvDfaMedatlasLayoutChecker&) = delete;
 
 private:
-  // The steps of the walk, each with its own context message.
-  void CheckFileHeader();
-  void CheckSerieHeader(int& parameterCount, int& recordLineCount);
-  void CheckSerieDatas(int parameterCount, int recordLineCount);
+  // One deviation of the current line, made by the file class.
   void AddDeviation(int number, const std::string& argument);
 
   // The checks of the fields of the current line.
@@ -58,8 +62,6 @@ private:
 
   HvDfaMedatlasTimeSeriesLevelFile& file;
   HvDatPhysicalParameterList& parameters;
-  // The file header's reference, which every series line 1 repeats.
-  std::string fileReference;
   std::vector<std::string> deviations;
 };
 

@@ -23,8 +23,8 @@
 // series that has a value at that time. The reader allocates the profiles and records and
 // never deletes them: whoever takes them with GetProfiles owns them.
 //
-// The layout check is the job of HvDfaMedatlasLayoutChecker, which walks the file with the
-// reader's own line access; CheckContent hands the file to it.
+// The layout check walks the file here, step by step; the checks of each step's lines are the
+// job of HvDfaMedatlasLayoutChecker, which reads them with the reader's own line access.
 class HvDfaMedatlasTimeSeriesLevelFile : public HvDfaAsciiLineFile
 {
 public:
@@ -49,6 +49,19 @@ public:
   // deviation from the layout to the list, also those found before a failure.
   void CheckContent(std::vector<std::string>& deviations);
 
+  // The steps of CheckContent, in the file's order; each appends its deviations to the list,
+  // also those found before a failure.
+  // The file header; fileReference becomes its file reference.
+  void CheckFileHeader(std::vector<std::string>& deviations, std::string& fileReference);
+  // One series header, whose line 1 must repeat fileReference; its parameter and data line counts.
+  void CheckSerieHeader(std::vector<std::string>& deviations, int& parameterCount, int& recordLineCount,
+                        const std::string& fileReference);
+  // The data lines of one series and its closing line.
+  void CheckSerieDatas(std::vector<std::string>& deviations, int parameterCount, int recordLineCount);
+  // The text of a deviation of the current line: the line prefix, the information text of number
+  // and the argument, appended to the list.
+  void AddDeviation(std::vector<std::string>& deviations, int number, const std::string& argument) const;
+
 private:
   // How the data lines of one series are read (the reader's own).
   struct SerieColumns;
@@ -61,6 +74,16 @@ private:
   void ReadDataLine(const SerieColumns& columns, const HvDatTechDataList& seriesData,
                     std::vector<std::string_view>& words);
   HvPltTime DataLineDateTime(const SerieColumns& columns, const std::vector<std::string_view>& words) const;
+  // The text of deviation number with its argument, for the line lineNumber.
+  std::string DeviationText(int lineNumber, int number, const std::string& argument) const;
+  // Runs one step of the layout check on a checker of this file; its deviations go to the list
+  // also when the step fails.
+  template <class Step>
+  void RunCheckStep(std::vector<std::string>& deviations, Step&& step);
+  // Whether the next line of the file, left unread, holds the "Data Type=" tag of a series line
+  // 1; true where the stream cannot go back to it.
+  bool NextLineStartsSerie();
+
   // Walking the file, shared by the reader and the checker.
   friend class HvDfaMedatlasLayoutChecker;
   // Non-zero when the next character of the file is that one (it is read and put back).

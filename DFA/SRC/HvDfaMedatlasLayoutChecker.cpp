@@ -10,17 +10,10 @@
 #include "HvPltDate.h"
 #include "HvStcCatManager.h"
 #include "HvStcTools.h"
-#include "HvStcUnit.h"
 
 namespace
 {
-// The checker's messages name the MEDATLAS file unit, as they always have.
-const HvStcUnit k_unit("HvDfaMedatlasTimeSeriesLevelFile", "1.4");
-constexpr int k_system = HvStc_k_systemDataFile;
 constexpr unsigned int k_toEnd = HvDfaAsciiLineFile::k_toEndOfLine;
-
-// What replaces the line number in the prefix of a deviation text.
-const char k_lineNumberMark[] = "#LINENUMBER#";
 
 // The date and time parameters that the checker registers, in registration order.
 struct DateTimeParameter
@@ -37,7 +30,6 @@ constexpr DateTimeParameter k_dateTimeParameters[] = {
 };
 
 // Deviations of the layout check (information texts).
-constexpr int k_deviationPrefix = 10601;
 constexpr int k_noStar = 10602;
 constexpr int k_badFirstDate = 10603;
 constexpr int k_badSecondDate = 10604;
@@ -76,6 +68,17 @@ HvDfaMedatlasLayoutChecker::HvDfaMedatlasLayoutChecker(HvDfaMedatlasTimeSeriesLe
                                                        HvDatPhysicalParameterList& parameters)
     : file(file), parameters(parameters)
 {
+  // Registered by every checker, so that a series header checked on its own compares the labels
+  // and units as the whole walk does; adding replaces, so the list keeps four entries.
+  for (const DateTimeParameter& known : k_dateTimeParameters)
+  {
+    HvDatPhysicalParameter parameter;
+    parameter.SetCode(known.code);
+    parameter.SetGf3Code(known.code);
+    parameter.SetLabel(known.label);
+    parameter.SetUnit(known.unit);
+    parameters.AddPhysicalParameter(parameter);
+  }
 }
 
 void HvDfaMedatlasLayoutChecker::TakeDeviations(std::vector<std::string>& out)
@@ -84,174 +87,137 @@ void HvDfaMedatlasLayoutChecker::TakeDeviations(std::vector<std::string>& out)
   deviations.clear();
 }
 
-void HvDfaMedatlasLayoutChecker::CheckContent()
+void HvDfaMedatlasLayoutChecker::CheckFileHeader(std::string& fileReference)
 {
-  k_unit.Guard(k_system, __LINE__, 10601, [&] {
-    for (const DateTimeParameter& known : k_dateTimeParameters)
-    {
-      HvDatPhysicalParameter parameter;
-      parameter.SetCode(known.code);
-      parameter.SetGf3Code(known.code);
-      parameter.SetLabel(known.label);
-      parameter.SetUnit(known.unit);
-      parameters.AddPhysicalParameter(parameter);
-    }
-    fileReference.clear();
-    CheckFileHeader();
-    while (!file.eof())
-    {
-      int parameterCount = 0;  // no-mutate: set by CheckSerieHeader before any read
-      int recordLineCount = 0; // no-mutate: set by CheckSerieHeader before any read
-      CheckSerieHeader(parameterCount, recordLineCount);
-      CheckSerieDatas(parameterCount, recordLineCount);
-      file.SkipToNextSerie();
-    }
-  });
+  file.ReadLine();
+  CheckStar();
+  fileReference = file.Field(k_fileHeader.fileReference);
+
+  file.ReadLine();
+  CheckDate(k_fileHeader.firstDate, k_badFirstDate);
+  CheckDate(k_fileHeader.secondDate, k_badSecondDate);
+
+  file.ReadLine();
+  file.ReadLine();
+  CheckTaggedLine(k_fileHeader.projectLine);
+
+  file.ReadLine();
+  CheckTaggedLine(k_fileHeader.archivingLine);
+  CheckLetter(k_fileHeader.availability, k_badAvailability);
+
+  while (file.NextCharacterIs(HvDfa_k_dataTypeTag[0]))
+  {
+    file.ReadLine();
+    CheckTaggedLine(k_fileHeader.dataTypeLine);
+    CheckLetter(k_fileHeader.qualityControlIndicator, k_badIndicator);
+  }
+
+  if (file.NextCharacterIs(HvDfa_k_commentTag[0]))
+  {
+    file.ReadLine();
+    CheckTaggedLine(k_fileHeader.commentLine);
+    while (!file.CheckEof() && file.peek() != HvDfa_k_starTag[0])
+      file.ReadLine();
+  }
 }
 
-void HvDfaMedatlasLayoutChecker::CheckFileHeader()
+void HvDfaMedatlasLayoutChecker::CheckSerieHeader(int& parameterCount, int& recordLineCount,
+                                                  const std::string& fileReference)
 {
-  k_unit.Guard(k_system, __LINE__, 10605, [&] {
+  file.ReadLine();
+  CheckStar();
+  if (file.Field(k_serieHeader.fileReference) != fileReference)
+    AddDeviation(k_otherFileReference, "");
+  CheckTag(k_serieHeader.dataTypeTag);
+
+  CheckDateLine(HvDfa_k_dateLineLayout);
+
+  file.ReadLine();
+  CheckTaggedLine(k_serieHeader.countLine);
+  file.ReadCounts(parameterCount, recordLineCount);
+
+  for (int i = 0; i < parameterCount; ++i)
+  {
+    file.ReadLine();
+    CheckTaggedLine(k_serieHeader.parameterLine);
+    CheckDefaultValue();
+    CheckLabelAndUnit();
+  }
+
+  file.ReadLine();
+  CheckTaggedLine(k_serieHeader.globalQualityLine);
+  CheckFlags(k_serieHeader.profileFlag, k_badProfileFlag);
+  // The parameter flags are optional.
+  if (!file.FieldNoCheck({k_serieHeader.parameterFlagsTag.column, k_toEnd}).empty())
+  {
+    CheckTag(k_serieHeader.parameterFlagsTag);
+    CheckRunOfFlags(file.Field({k_serieHeader.parameterFlagsColumn, static_cast<unsigned int>(parameterCount)}),
+                    parameterCount, k_badParameterFlag);
+  }
+
+  for (const HvDfaTaggedLineLayout& line : k_serieHeader.historyLines)
+  {
+    file.ReadLine();
+    CheckTaggedLine(line);
+  }
+
+  // The comment lines run to the ADDITIONAL INFORMATION line.
+  while (!file.CheckEof() && !file.HoldsTag(k_serieHeader.additionalInformationTag))
+  {
     file.ReadLine();
     CheckStar();
-    fileReference = file.Field(k_fileHeader.fileReference);
+  }
+  CheckTag(k_serieHeader.additionalInformationTag);
 
+  CheckDateLine(HvDfa_k_edateLineLayout);
+
+  for (const HvDfaTaggedLineLayout* line :
+       {&HvDfa_k_sensorDepthLineLayout, &HvDfa_k_durationLineLayout, &HvDfa_k_samplingRateLineLayout})
+  {
     file.ReadLine();
-    CheckDate(k_fileHeader.firstDate, k_badFirstDate);
-    CheckDate(k_fileHeader.secondDate, k_badSecondDate);
+    CheckTaggedLine(*line);
+  }
 
-    file.ReadLine();
-    file.ReadLine();
-    CheckTaggedLine(k_fileHeader.projectLine);
-
-    file.ReadLine();
-    CheckTaggedLine(k_fileHeader.archivingLine);
-    CheckLetter(k_fileHeader.availability, k_badAvailability);
-
-    while (file.NextCharacterIs(HvDfa_k_dataTypeTag[0]))
-    {
-      file.ReadLine();
-      CheckTaggedLine(k_fileHeader.dataTypeLine);
-      CheckLetter(k_fileHeader.qualityControlIndicator, k_badIndicator);
-    }
-
-    if (file.NextCharacterIs(HvDfa_k_commentTag[0]))
-    {
-      file.ReadLine();
-      CheckTaggedLine(k_fileHeader.commentLine);
-      while (!file.CheckEof() && file.peek() != HvDfa_k_starTag[0])
-        file.ReadLine();
-    }
-  });
-}
-
-void HvDfaMedatlasLayoutChecker::CheckSerieHeader(int& parameterCount, int& recordLineCount)
-{
-  k_unit.Guard(k_system, __LINE__, 10606, [&] {
+  // Further lines up to the SURFACE SAMPLES line.
+  const HvDfaTagAt& surfaceSamples = HvDfa_k_surfaceSamplesLineLayout.tags[0];
+  while (!file.CheckEof() && !file.HoldsTag(surfaceSamples))
+  {
     file.ReadLine();
     CheckStar();
-    if (file.Field(k_serieHeader.fileReference) != fileReference)
-      AddDeviation(k_otherFileReference, "");
-    CheckTag(k_serieHeader.dataTypeTag);
+  }
+  CheckTaggedLine(HvDfa_k_surfaceSamplesLineLayout);
 
-    CheckDateLine(HvDfa_k_dateLineLayout);
-
-    file.ReadLine();
-    CheckTaggedLine(k_serieHeader.countLine);
-    file.ReadCounts(parameterCount, recordLineCount);
-
-    for (int i = 0; i < parameterCount; ++i)
-    {
-      file.ReadLine();
-      CheckTaggedLine(k_serieHeader.parameterLine);
-      CheckDefaultValue();
-      CheckLabelAndUnit();
-    }
-
-    file.ReadLine();
-    CheckTaggedLine(k_serieHeader.globalQualityLine);
-    CheckFlags(k_serieHeader.profileFlag, k_badProfileFlag);
-    // The parameter flags are optional.
-    if (!file.FieldNoCheck({k_serieHeader.parameterFlagsTag.column, k_toEnd}).empty())
-    {
-      CheckTag(k_serieHeader.parameterFlagsTag);
-      CheckRunOfFlags(file.Field({k_serieHeader.parameterFlagsColumn, static_cast<unsigned int>(parameterCount)}),
-                      parameterCount, k_badParameterFlag);
-    }
-
-    for (const HvDfaTaggedLineLayout& line : k_serieHeader.historyLines)
-    {
-      file.ReadLine();
-      CheckTaggedLine(line);
-    }
-
-    // The comment lines run to the ADDITIONAL INFORMATION line.
-    while (!file.CheckEof() && !file.HoldsTag(k_serieHeader.additionalInformationTag))
-    {
-      file.ReadLine();
-      CheckStar();
-    }
-    CheckTag(k_serieHeader.additionalInformationTag);
-
-    CheckDateLine(HvDfa_k_edateLineLayout);
-
-    for (const HvDfaTaggedLineLayout* line :
-         {&HvDfa_k_sensorDepthLineLayout, &HvDfa_k_durationLineLayout, &HvDfa_k_samplingRateLineLayout})
-    {
-      file.ReadLine();
-      CheckTaggedLine(*line);
-    }
-
-    // Further lines up to the SURFACE SAMPLES line.
-    const HvDfaTagAt& surfaceSamples = HvDfa_k_surfaceSamplesLineLayout.tags[0];
-    while (!file.CheckEof() && !file.HoldsTag(surfaceSamples))
-    {
-      file.ReadLine();
-      CheckStar();
-    }
-    CheckTaggedLine(HvDfa_k_surfaceSamplesLineLayout);
-
-    file.ReadLine();
-    CheckStar();
-  });
+  file.ReadLine();
+  CheckStar();
 }
 
 void HvDfaMedatlasLayoutChecker::CheckSerieDatas(int parameterCount, int recordLineCount)
 {
-  k_unit.Guard(k_system, __LINE__, 10607, [&] {
+  file.ReadLine();
+  CheckStar();
+  // At least one: the count line of the series header was refused otherwise.
+  const std::size_t count = static_cast<std::size_t>(parameterCount);
+  std::vector<std::string_view> words;
+  for (int line = 0; line < recordLineCount; ++line)
+  {
     file.ReadLine();
-    CheckStar();
-    // At least one: the count line of the series header was refused otherwise.
-    const std::size_t count = static_cast<std::size_t>(parameterCount);
-    std::vector<std::string_view> words;
-    for (int line = 0; line < recordLineCount; ++line)
-    {
-      file.ReadLine();
-      // Read with check: an empty data line ends the check.
-      if (file.CurrentLine().empty())
-        file.Field({0, k_toEnd});
-      const std::string_view text = HvStcTools_StripBlanks(file.CurrentLine());
-      const std::string_view flags = text.size() > count ? text.substr(text.size() - count) : text;
-      CheckRunOfFlags(flags, parameterCount, k_badDataFlag);
-      // The values, then the flags word.
-      HvDfaMedatlasTimeSeriesLevelFile::SplitWords(text, words);
-      if (words.size() < count + 1)
-        AddDeviation(k_fewDataWords, HvStcTools_ToString(static_cast<int>(words.size()), "%d"));
-    }
-    file.ReadLine();
-  });
+    // Read with check: an empty data line ends the check.
+    if (file.CurrentLine().empty())
+      file.Field({0, k_toEnd});
+    const std::string_view text = HvStcTools_StripBlanks(file.CurrentLine());
+    const std::string_view flags = text.size() > count ? text.substr(text.size() - count) : text;
+    CheckRunOfFlags(flags, parameterCount, k_badDataFlag);
+    // The values, then the flags word.
+    HvDfaMedatlasTimeSeriesLevelFile::SplitWords(text, words);
+    if (words.size() < count + 1)
+      AddDeviation(k_fewDataWords, HvStcTools_ToString(static_cast<int>(words.size()), "%d"));
+  }
+  file.ReadLine();
 }
 
 void HvDfaMedatlasLayoutChecker::AddDeviation(int number, const std::string& argument)
 {
-  k_unit.Guard(k_system, __LINE__, 10608, [&] {
-    std::string text = HvStcTools_ReplaceAll(HvStc_g_catManager.GetInfo(k_system, k_deviationPrefix),
-                                             k_lineNumberMark,
-                                             HvStcTools_ToString(file.GetCurrentLineNumber(), "%d"));
-    text += HvStc_g_catManager.GetInfo(k_system, number);
-    text += argument;
-    deviations.push_back(text);
-  });
+  file.AddDeviation(deviations, number, argument);
 }
 
 void HvDfaMedatlasLayoutChecker::CheckStar()

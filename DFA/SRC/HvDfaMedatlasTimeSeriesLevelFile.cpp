@@ -23,6 +23,7 @@
 #include "HvDatTechData.h"
 #include "HvDfaMedatlasLayoutChecker.h"
 #include "HvPltDate.h"
+#include "HvStcCatManager.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
 
@@ -65,6 +66,16 @@ constexpr int k_notANumber = 10634;
 constexpr int k_badTimeOfDay = 10635;
 constexpr int k_emptyField = 10636;
 constexpr int k_beyondFloat = 10637;
+
+// The layout check's prefix of every deviation text, and what in it stands for the line number.
+constexpr int k_deviationPrefix = 10601;
+const char k_lineNumberMark[] = "#LINENUMBER#";
+// Deviations of the walk over the series (information texts): a first line that is no MEDATLAS
+// header line, a line where a series line 1 was expected after a series' data lines, and a file
+// that ends inside a series' data lines.
+constexpr int k_noMedatlasHeader = 10627;
+constexpr int k_serieLineExpected = 10628;
+constexpr int k_serieCutShort = 10629;
 
 // The position flags of the EDATE line: the second and third of its four flags.
 constexpr unsigned int k_positionFlagColumns[] = {HvDfa_k_edateLineLayout.flags.column + 1,
@@ -151,12 +162,81 @@ void HvDfaMedatlasTimeSeriesLevelFile::TakeProfiles(std::vector<HvDatProfile*>& 
 
 void HvDfaMedatlasTimeSeriesLevelFile::GetTechFileData(HvDatTechFileData& out) const { out = techFileData; }
 
+// ---------------------------------------------------------------------------------------------
+// Layout check: the walk over the file and its steps, whose lines HvDfaMedatlasLayoutChecker checks
+
 void HvDfaMedatlasTimeSeriesLevelFile::CheckContent(std::vector<std::string>& deviations)
+{
+  k_unit.Guard(k_system, __LINE__, 10601, [&] {
+    const std::size_t first = deviations.size();
+    // A first line without its "*" that ends in a failure is most likely another format. The
+    // look must leave an empty file as it was, so that its first line is read (and found empty).
+    const int firstCharacter = peek();
+    clear(rdstate() & ~std::ios::eofbit);
+    const bool foreign = firstCharacter != traits_type::eof() && firstCharacter != HvDfa_k_starTag[0];
+    try
+    {
+      std::string fileReference;
+      CheckFileHeader(deviations, fileReference);
+      int recordLineCount = -1; // of the series before; none before the first
+      while (!eof())
+      {
+        const std::size_t serieFirst = deviations.size();
+        const int serieLine = GetCurrentLineNumber() + 1;
+        // A series with more or fewer data lines than its count leaves the walk elsewhere than
+        // on the next series line 1, and the walk fails a few lines on.
+        const bool misplaced = recordLineCount >= 0 && !NextLineStartsSerie();
+        const int countBefore = recordLineCount;
+        try
+        {
+          int parameterCount = 0; // no-mutate: set by CheckSerieHeader before any read
+          CheckSerieHeader(deviations, parameterCount, recordLineCount, fileReference);
+          // The file ends before the series' data lines and its closing line: the read of the
+          // line after the last one fails, or gives an empty line and the end of the file.
+          auto cutShort = [&](int lastLine) {
+            deviations.push_back(
+                DeviationText(lastLine, k_serieCutShort, HvStcTools_ToString(recordLineCount, "%d")));
+          };
+          try
+          {
+            CheckSerieDatas(deviations, parameterCount, recordLineCount);
+          }
+          catch (HvStc_e_Error)
+          {
+            if (eof())
+              cutShort(GetCurrentLineNumber());
+            throw;
+          }
+          if (eof() && CurrentLine().empty())
+            cutShort(GetCurrentLineNumber() - 1);
+        }
+        catch (HvStc_e_Error)
+        {
+          if (misplaced)
+            deviations.insert(deviations.begin() + static_cast<std::ptrdiff_t>(serieFirst),
+                              DeviationText(serieLine, k_serieLineExpected, HvStcTools_ToString(countBefore, "%d")));
+          throw;
+        }
+        SkipToNextSerie();
+      }
+    }
+    catch (HvStc_e_Error)
+    {
+      if (foreign)
+        deviations.insert(deviations.begin() + static_cast<std::ptrdiff_t>(first),
+                          DeviationText(1, k_noMedatlasHeader, ""));
+      throw;
+    }
+  });
+}
+
+template <class Step>
+void HvDfaMedatlasTimeSeriesLevelFile::RunCheckStep(std::vector<std::string>& deviations, Step&& step)
 {
   HvDfaMedatlasLayoutChecker checker(*this, physicalParameters);
   try
   {
-    checker.CheckContent();
+    step(checker);
   }
   catch (HvStc_e_Error)
   {
@@ -165,6 +245,66 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckContent(std::vector<std::string>& de
     throw;
   }
   checker.TakeDeviations(deviations);
+}
+
+void HvDfaMedatlasTimeSeriesLevelFile::CheckFileHeader(std::vector<std::string>& deviations, std::string& fileReference)
+{
+  k_unit.Guard(k_system, __LINE__, 10605, [&] {
+    RunCheckStep(deviations, [&](HvDfaMedatlasLayoutChecker& checker) { checker.CheckFileHeader(fileReference); });
+  });
+}
+
+void HvDfaMedatlasTimeSeriesLevelFile::CheckSerieHeader(std::vector<std::string>& deviations, int& parameterCount,
+                                                        int& recordLineCount, const std::string& fileReference)
+{
+  k_unit.Guard(k_system, __LINE__, 10606, [&] {
+    RunCheckStep(deviations, [&](HvDfaMedatlasLayoutChecker& checker) {
+      checker.CheckSerieHeader(parameterCount, recordLineCount, fileReference);
+    });
+  });
+}
+
+void HvDfaMedatlasTimeSeriesLevelFile::CheckSerieDatas(std::vector<std::string>& deviations, int parameterCount,
+                                                       int recordLineCount)
+{
+  k_unit.Guard(k_system, __LINE__, 10607, [&] {
+    RunCheckStep(deviations, [&](HvDfaMedatlasLayoutChecker& checker) {
+      checker.CheckSerieDatas(parameterCount, recordLineCount);
+    });
+  });
+}
+
+void HvDfaMedatlasTimeSeriesLevelFile::AddDeviation(std::vector<std::string>& deviations, int number,
+                                                    const std::string& argument) const
+{
+  k_unit.Guard(k_system, __LINE__, 10608,
+               [&] { deviations.push_back(DeviationText(GetCurrentLineNumber(), number, argument)); });
+}
+
+std::string HvDfaMedatlasTimeSeriesLevelFile::DeviationText(int lineNumber, int number,
+                                                            const std::string& argument) const
+{
+  std::string text = HvStcTools_ReplaceAll(HvStc_g_catManager.GetInfo(k_system, k_deviationPrefix),
+                                           k_lineNumberMark, HvStcTools_ToString(lineNumber, "%d"));
+  text += HvStc_g_catManager.GetInfo(k_system, number);
+  text += argument;
+  return text;
+}
+
+bool HvDfaMedatlasTimeSeriesLevelFile::NextLineStartsSerie()
+{
+  const HvDfaTagAt& tag = HvDfa_k_serieHeaderLayout.dataTypeTag;
+  const std::streampos start = tellg();
+  if (start == std::streampos(-1))
+    return true; // no-mutate: files are read from disk, where the stream can always go back
+  // Only the characters up to the end of the tag are needed; the "*" may be missing from a
+  // series line 1 like from any other line.
+  std::string head;
+  for (int c = get(); c != traits_type::eof() && c != '\n' && head.size() < tag.column + tag.Width(); c = get())
+    head += static_cast<char>(c);
+  clear();
+  seekg(start);
+  return ExtractStringValue(head, 0, tag.column, tag.Width(), 1) == tag.tag;
 }
 
 // ---------------------------------------------------------------------------------------------

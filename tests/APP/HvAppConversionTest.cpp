@@ -895,13 +895,16 @@ TEST_F(HvAppConverterTest, InputsWithoutEndOrTooLargeFailTheRunWithANumberedMess
     std::vector<std::string> args;
     std::string message; // the first one
     std::string context; // the run's step that failed
+    Elements deviations; // what the MEDATLAS check found before it stopped
   } cases[] = {
-      {{"odv-lion.par", "/dev/zero", "odv", "out.nc"}, Message(6, 3120, longestLine), "00116919"},
+      {{"odv-lion.par", "/dev/zero", "odv", "out.nc"}, Message(6, 3120, longestLine), "00116919", {}},
+      // A first line of NUL characters is no MEDATLAS header line.
       {{"medatlas-lion.par", SparseFile("long.txt", 2 << 20), "medatlas", "out.nc"}, Message(6, 3120, longestLine),
-       "00116915"},
-      {{"/dev/zero", "medatlas-lion.txt", "medatlas", "out.nc"}, Message(4, 215, "/dev/zero"), "00116913"},
+       "00116915",
+       {Info(1, 16917) + "=" + HvStcTools_ReplaceAll(Info(6, 10601), "#LINENUMBER#", "1") + Info(6, 10627)}},
+      {{"/dev/zero", "medatlas-lion.txt", "medatlas", "out.nc"}, Message(4, 215, "/dev/zero"), "00116913", {}},
       {{SparseFile("huge.par", largestFile + 1), "odv-lion.txt", "odv", "out.nc"}, Message(4, 215, "huge.par"),
-       "00116913"},
+       "00116913", {}},
   };
   for (const auto& c : cases)
   {
@@ -909,7 +912,10 @@ TEST_F(HvAppConverterTest, InputsWithoutEndOrTooLargeFailTheRunWithANumberedMess
     const auto outcome = Convert(c.args);
     EXPECT_EQ(outcome.status, 255) << c.message;
     EXPECT_EQ(outcome.err, "") << c.message;
-    EXPECT_EQ(Report(outcome), (Elements{"error=" + c.message.substr(9), "status=ko"}));
+    Elements expected = {"error=" + c.message.substr(9)};
+    expected.insert(expected.end(), c.deviations.begin(), c.deviations.end());
+    expected.push_back("status=ko");
+    EXPECT_EQ(Report(outcome), expected);
     const auto messages = LogMessages();
     ASSERT_GE(messages.size(), 4u) << c.message;
     EXPECT_EQ(messages[0], c.message);

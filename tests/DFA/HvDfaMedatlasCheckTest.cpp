@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HvDatPhysicalParameter.h"
@@ -272,8 +277,14 @@ TEST_F(HvDfaMedatlasCheckTest, TheCheckerKeepsItsDeviationsAndRegistersTheDateAn
     HvDfaMedatlasTimeSeriesLevelFile file(dir.File("in.med"));
     file.Open(HvDfaAsciiLineFile_e_read);
     HvDfaMedatlasLayoutChecker checker(file, parameters);
-    checker.CheckContent();
-    EXPECT_TRUE(file.eof());
+    std::string fileReference;
+    int parameterCount = 0;
+    int recordLineCount = 0;
+    checker.CheckFileHeader(fileReference);
+    checker.CheckSerieHeader(parameterCount, recordLineCount, fileReference);
+    EXPECT_EQ(fileReference, "FI35TS001_SER");
+    EXPECT_EQ(parameterCount, 6);
+    EXPECT_EQ(recordLineCount, 2);
     EXPECT_EQ(checker.GetDeviations(),
               (std::vector<std::string>{Deviation(5, 10606, "p"), Deviation(13, 10620, "MNTH")}));
     checker.TakeDeviations(taken);
@@ -363,7 +374,7 @@ TEST_F(HvDfaMedatlasCheckTest, FailuresEndTheCheckAndKeepTheDeviationsFound)
       {"empty file", "", {3111, 3113, 3114, 3103, 10605, 10601}, 0},
       {"short DATE line", Join(shortDate), {3111, 3113, 3114, 3103, 10606, 10601}, 1},
       // The last data line without a line feed: the closing line cannot be read.
-      {"no closing line", Join(noClosingLine).substr(0, Join(noClosingLine).size() - 1), {3118, 3119, 10607, 10601}, 0},
+      {"no closing line", Join(noClosingLine).substr(0, Join(noClosingLine).size() - 1), {3118, 3119, 10607, 10601}, 1},
       {"empty data line", Join(emptyDataLine), {3111, 3113, 3114, 3103, 10607, 10601}, 0},
       // The walk to SURFACE SAMPLES= runs to the end of the file (the three data lines lack
       // their "*"); the last line is too short for the tag.
@@ -384,5 +395,189 @@ TEST_F(HvDfaMedatlasCheckTest, FailuresEndTheCheckAndKeepTheDeviationsFound)
   const auto run = Check(Join(emptyDataLine));
   ASSERT_FALSE(run.texts.empty());
   EXPECT_EQ(run.texts[0], HvStc_g_catManager.GetError(6, 3111) + "0 (line : 33)");
+}
+// The steps of the check called one by one, as the walk calls them, over the two series.
+struct StepsRun
+{
+  std::string fileReference;
+  std::vector<std::pair<int, int>> counts; // parameter and data line count of each series
+  std::vector<std::string> deviations;
+  Numbers messages;
+  std::string err; // the message blocks
+  bool failed = false;
+};
+
+// Each location of the message blocks in err ("unit version line") names a line of that unit's
+// own source file that sends with __LINE__.
+void ExpectLocationsPointToSenders(const std::string& err)
+{
+  const std::regex location(R"((Hv[A-Za-z]+) [0-9.]+ ([0-9]+))");
+  std::istringstream blocks(err);
+  int seen = 0;
+  for (std::string line; std::getline(blocks, line);)
+  {
+    std::smatch parts;
+    if (!std::regex_match(line, parts, location))
+      continue;
+    ++seen;
+    std::string source;
+    for (const char* module : {"STC", "DAT", "DFA", "APP", "CCO"})
+    {
+      const std::string path = std::string(HV_TEST_SOURCE_DIR) + "/" + module + "/SRC/" + parts[1].str() + ".cpp";
+      if (std::ifstream(path))
+        source = HvTest::ReadFile(path);
+    }
+    std::istringstream lines(source);
+    std::string sender;
+    for (int n = 0; n < std::stoi(parts[2].str()) && std::getline(lines, sender); ++n)
+    {
+    }
+    EXPECT_NE(sender.find("__LINE__"), std::string::npos) << line << " points at: " << sender;
+  }
+  EXPECT_GT(seen, 0) << err;
+}
+
+StepsRun CheckByStep(const std::string& content)
+{
+  HvTest::TempDir dir;
+  HvTest::WriteFile(dir.File("in.med"), content);
+  StepsRun run;
+  const HvTest::Output output = HvTest::Capture([&] {
+    HvDfaMedatlasTimeSeriesLevelFile file(dir.File("in.med"));
+    file.Open(HvDfaAsciiLineFile_e_read);
+    try
+    {
+      file.CheckFileHeader(run.deviations, run.fileReference);
+      for (int serie = 0; serie < 2; ++serie)
+      {
+        int parameterCount = 0;
+        int recordLineCount = 0;
+        file.CheckSerieHeader(run.deviations, parameterCount, recordLineCount, run.fileReference);
+        run.counts.emplace_back(parameterCount, recordLineCount);
+        file.CheckSerieDatas(run.deviations, parameterCount, recordLineCount);
+      }
+      EXPECT_EQ(file.CheckEof(), 1);
+    }
+    catch (HvStc_e_Error)
+    {
+      run.failed = true;
+    }
+  });
+  run.messages = HvTest::MessageNumbers(output.err);
+  run.err = output.err;
+  return run;
+}
+
+TEST_F(HvDfaMedatlasCheckTest, TheStepsCalledOneByOneGiveWhatTheWholeCheckGives)
+{
+  struct Case
+  {
+    std::string name;
+    std::string content;
+    std::vector<std::string> deviations; // of the steps
+    Numbers messages;                    // of the steps
+  };
+  const auto patched = [](int line, std::size_t column, const std::string& text) {
+    Lines lines = HvDfaTest::TwoSeries();
+    Patch(lines, line, column, text);
+    return Join(lines);
+  };
+  const Case cases[] = {
+      {"clean", Join(HvDfaTest::TwoSeries()), {}, {}},
+      {"the second series with another file reference", patched(36, 1, "FI35TS002_SER"),
+       {Deviation(36, 10608, "")}, {}},
+      {"a data flag that is no digit", patched(33, 30, "11x111"), {Deviation(33, 10625, "11x111")}, {}},
+  };
+  for (const Case& c : cases)
+  {
+    const StepsRun steps = CheckByStep(c.content);
+    EXPECT_FALSE(steps.failed) << c.name;
+    EXPECT_EQ(steps.fileReference, "FI35TS001_SER") << c.name;
+    EXPECT_EQ(steps.counts, (std::vector<std::pair<int, int>>{{6, 2}, {5, 3}})) << c.name;
+    EXPECT_EQ(steps.deviations, c.deviations) << c.name;
+    EXPECT_EQ(steps.messages, c.messages) << c.name;
+    const auto whole = Check(c.content);
+    EXPECT_FALSE(whole.failed) << c.name;
+    EXPECT_EQ(whole.deviations, steps.deviations) << c.name;
+  }
+
+  // A series with fewer data lines than announced, at the end of a file without its last line
+  // feed: its closing line is read as a data line, then the read of the closing line fails.
+  Lines lines = HvDfaTest::TwoSeries();
+  Patch(lines, 38, 31, "    4");
+  std::string content = Join(lines);
+  content.pop_back();
+  const StepsRun steps = CheckByStep(content);
+  EXPECT_TRUE(steps.failed);
+  EXPECT_EQ(steps.messages, (Numbers{3118, 3119, 10607}));
+  EXPECT_EQ(steps.counts.back(), (std::pair<int, int>{5, 4}));
+  ASSERT_FALSE(steps.deviations.empty());
+  EXPECT_EQ(steps.deviations.back(), Deviation(62, 10626, "3"));
+  ExpectLocationsPointToSenders(steps.err);
+  // The whole check adds its own context and names the series cut short.
+  const auto whole = Check(content);
+  EXPECT_EQ(whole.messages, (Numbers{3118, 3119, 10607, 10601}));
+  std::vector<std::string> expected = steps.deviations;
+  expected.push_back(Deviation(62, 10629, "4"));
+  EXPECT_EQ(whole.deviations, expected);
+}
+
+TEST_F(HvDfaMedatlasCheckTest, AddDeviationNamesTheCurrentLine)
+{
+  HvTest::TempDir dir;
+  HvTest::WriteFile(dir.File("in.med"), Join(HvDfaTest::TwoSeries()));
+  HvDfaMedatlasTimeSeriesLevelFile file(dir.File("in.med"));
+  file.Open(HvDfaAsciiLineFile_e_read);
+  for (int line = 0; line < 12; ++line)
+    file.ReadLine();
+  std::vector<std::string> deviations = {"earlier"};
+  const HvDfaMedatlasTimeSeriesLevelFile& reader = file;
+  reader.AddDeviation(deviations, 10605, "DATE=");
+  reader.AddDeviation(deviations, 10602, "");
+  EXPECT_EQ(deviations, (std::vector<std::string>{"earlier", "Line 12 : Tag missing at its place : DATE=",
+                                                  "Line 12 : The line does not begin with \"*\""}));
+}
+
+TEST_F(HvDfaMedatlasCheckTest, ACheckThatStopsSaysWhatLedToIt)
+{
+  struct Case
+  {
+    std::string name;
+    Lines lines;
+    bool failed;
+    std::vector<std::string> deviations; // found among the others, in this order
+    std::string first;
+  };
+  // Not MEDATLAS at all: the first line says so before all the others, when the check stops.
+  Lines foreign = HvDfaTest::Slice(HvDfaTest::TwoSeries(), 1, 3);
+  foreign[0] = "//ODV Spreadsheet V4.0";
+  // A data line more in the first series: its last data line is taken for its closing line,
+  // and the closing line for the next series line 1.
+  Lines more = HvDfaTest::TwoSeries();
+  more.insert(more.begin() + 34, more[33]);
+  // A data line fewer in the last series: its closing line is taken for a data line, and the
+  // end of the file comes where the closing line should be.
+  Lines fewer = HvDfaTest::TwoSeries();
+  fewer.erase(fewer.begin() + 60);
+  const Case cases[] = {
+      {"another format", foreign, true, {Deviation(1, 10602, "")}, Deviation(1, 10627, "")},
+      {"a data line more", more, true, {Deviation(36, 10628, "2"), Deviation(36, 10608, "")},
+       Deviation(36, 10628, "2")},
+      {"a data line fewer in the last series", fewer, false, {Deviation(61, 10626, "3"), Deviation(61, 10629, "3")},
+       Deviation(61, 10625, "ERIES")},
+  };
+  for (const Case& c : cases)
+  {
+    const auto run = Check(Join(c.lines));
+    EXPECT_EQ(run.failed, c.failed) << c.name;
+    ASSERT_FALSE(run.deviations.empty()) << c.name;
+    EXPECT_EQ(run.deviations[0], c.first) << c.name;
+    auto from = run.deviations.begin();
+    for (const std::string& deviation : c.deviations)
+    {
+      from = std::find(from, run.deviations.end(), deviation);
+      EXPECT_NE(from, run.deviations.end()) << c.name << ": " << deviation << testing::PrintToString(run.deviations);
+    }
+  }
 }
 } // namespace

@@ -1,0 +1,119 @@
+// The steps of Init called one by one: the scan, the depth axis, the dimensions, the variables
+// and the global attributes, each with what it gives or writes, and the degenerate roads.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HvDatTechData.h"
+#include "HvDatTechDataList.h"
+#include "HvDfaOceanSiteFile.h"
+#include "HvDfaTestNcDump.h"
+#include "HvDfaTestProfiles.h"
+#include "HvPltDate.h"
+#include "HvStcReport.h"
+#include "HvTestMessages.h"
+#include "HvTestSupport.h"
+
+namespace
+{
+using HvDfaTest::Profiles;
+
+class HvDfaOceanSiteInitStepsTest : public HvTest::NetCdfTest
+{
+protected:
+  void BeginReport()
+  {
+    HvStc_g_report.Initialize(reports.Path(), "test");
+    HvTest::Capture([] { HvStc_g_report.Begin("f", "c", HvPltTime::Now()); });
+  }
+
+  HvTest::TempDir dir;
+  HvTest::TempDir reports;
+  const std::string path = dir.File("OS_SITE_2009.nc");
+};
+
+TEST_F(HvDfaOceanSiteInitStepsTest, TheStepsOneByOneDefineTheFile)
+{
+  // The variables warn of parameters without a configured standard name.
+  BeginReport();
+  Profiles profiles;
+  HvDatProfile& deeper = profiles.Add(HvPltTime(HvPltDate(2, 2, 2009)), '1', 43.25, 7.5, '1');
+  profiles.AddRecord(deeper, 1, {{"DEPH", 10, '1'}, {"TEMP", 13.5, '1'}});
+  profiles.AddRecord(deeper, 2, {{"DEPH", 20, '2'}, {"PSAL", 38.1, '1'}});
+  HvDatProfile& earlier = profiles.Add(HvPltTime(HvPltDate(1, 2, 2009)), '1', 43.0, 7.75, '1');
+  profiles.AddRecord(earlier, 1, {{"DEPH", 10, '3'}, {"TEMP", 13.6, '1'}});
+
+  HvDfaOceanSiteFile file;
+  file.Open(path, HvDfa_k_replace);
+  file.SetConfig(HvDatTechDataList());
+  HvPltTime first;
+  HvPltTime last;
+  double lonMin = 0, lonMax = 0, latMin = 0, latMax = 0, verticalMin = 0, verticalMax = 0;
+  int levelCount = -1;
+  file.ComputeDistinctDimensionsFromProfiles(profiles.List(), first, last, lonMin, lonMax, latMin, latMax,
+                                             verticalMin, verticalMax, levelCount);
+  EXPECT_EQ(first, HvPltTime(HvPltDate(1, 2, 2009)));
+  EXPECT_EQ(last, HvPltTime(HvPltDate(2, 2, 2009)));
+  EXPECT_EQ(std::vector<double>({lonMin, lonMax, latMin, latMax, verticalMin, verticalMax}),
+            std::vector<double>({7.5, 7.75, 43.0, 43.25, 10, 20}));
+  EXPECT_EQ(levelCount, 2);
+  std::vector<std::string> codes;
+  file.GetGf3Codes(codes);
+  EXPECT_EQ(codes, (std::vector<std::string>{"DEPH", "TEMP", "PSAL"}));
+
+  // Each depth with the quality of its first record.
+  std::vector<double> depths;
+  std::vector<char> qualities;
+  file.ComputeDistinctDepthFromProfiles(profiles.List(), levelCount, depths, qualities);
+  EXPECT_EQ(depths, (std::vector<double>{10, 20}));
+  EXPECT_EQ(qualities, (std::vector<char>{'1', '2'}));
+
+  file.InitDimensions(static_cast<int>(profiles.List().size()), levelCount);
+  HvTest::Capture([&] { file.InitVariables(depths, qualities); });
+  HvDatTechDataList config;
+  config.AddTechData(HvDatTechData("site_code", "LION"));
+  config.AddTechData(HvDatTechData("not_a_global_attribute", "x"));
+  file.SetConfig(config);
+  file.InitAttributes();
+  file.Close();
+
+  const std::string header = HvTest::NcDump("-h", path);
+  for (const char* expected : {"TIME = UNLIMITED ; // (0 currently)", "DEPTH = 2 ;", "LATITUDE = 2 ;",
+                               "LONGITUDE = 2 ;", "POSITION = 2 ;", "float TEMP(TIME, DEPTH) ;",
+                               "byte PSAL_QC(TIME, DEPTH) ;", ":site_code = \"LION\" ;"})
+    EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
+  EXPECT_EQ(header.find("not_a_global_attribute"), std::string::npos) << header;
+  EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 20");
+  EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH_QC"), "1, 2");
+}
+
+TEST_F(HvDfaOceanSiteInitStepsTest, DepthsThatMakeNoAxisAndNoLevels)
+{
+  // One record a profile, each at a depth of its own: more distinct depths than the records of a
+  // profile can hold make no axis, with a warning.
+  Profiles profiles;
+  for (double depth : {10, 20, 30, 40, 50})
+    profiles.AddAtDepths({depth});
+  HvDfaOceanSiteFile file;
+  std::vector<double> depths;
+  std::vector<char> qualities;
+  BeginReport();
+  const auto out =
+      HvTest::Capture([&] { file.ComputeDistinctDepthFromProfiles(profiles.List(), 1, depths, qualities); });
+  EXPECT_EQ(depths, std::vector<double>());
+  EXPECT_EQ(qualities, std::vector<char>());
+  EXPECT_EQ(HvTest::MessageNumbers(out.err), std::vector<int>{6640}) << out.err;
+  EXPECT_NE(out.out.find("<warning>"), std::string::npos) << out.out;
+
+  // No level and no profile still give each fixed dimension one place.
+  file.Open(path, HvDfa_k_replace);
+  file.InitDimensions(0, 0);
+  file.Close();
+  const std::string header = HvTest::NcDump("-h", path);
+  for (const char* expected : {"TIME = UNLIMITED ; // (0 currently)", "DEPTH = 1 ;", "LATITUDE = 1 ;",
+                               "LONGITUDE = 1 ;", "POSITION = 1 ;"})
+    EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
+}
+} // namespace
