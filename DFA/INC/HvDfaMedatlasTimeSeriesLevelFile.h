@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "HvDatPhysicalParameterList.h"
@@ -71,8 +72,13 @@ private:
   // Where the words of the date and time parameters stand among the series' codes.
   void FindDateTimeColumns(SerieColumns& columns) const;
   // One data line of a series: its record goes to the profile of its date and time.
-  void ReadDataLine(const SerieColumns& columns, const HvDatTechDataList& seriesData,
+  void ReadDataLine(SerieColumns& columns, const HvDatTechDataList& seriesData,
                     std::vector<std::string_view>& words);
+  // After a series: the parameters it left without a value, unless an earlier one gave them one.
+  void NoteParametersWithoutValue(const SerieColumns& columns);
+  // A warning for each parameter that no data line of the file gave a value: it gets no variable,
+  // which the user would otherwise not notice.
+  void WarnParametersWithoutValue() const;
   HvPltTime DataLineDateTime(const SerieColumns& columns, const std::vector<std::string_view>& words) const;
   // The text of deviation number with its argument, for the line lineNumber.
   std::string DeviationText(int lineNumber, int number, const std::string& argument) const;
@@ -110,6 +116,16 @@ private:
   HvDfaProfileIndex profileIndex;
   // Warns of the first flag outside the digits of each parameter code.
   HvDfaQualityFlagCheck flagCheck;
+  // The parameters without a value so far, in the order of their first series (with its default
+  // value and the line that declares them), and the codes that had one.
+  struct ParameterWithoutValue
+  {
+    std::string code;
+    std::string defaultValue;
+    int line;
+  };
+  std::vector<ParameterWithoutValue> withoutValue;
+  std::unordered_set<std::string> valuedCodes;
 };
 
 #endif

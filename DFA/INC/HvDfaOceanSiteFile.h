@@ -102,8 +102,9 @@ public:
                                              HvPltTime& last, double& lonMin, double& lonMax, double& latMin,
                                              double& latMax, double& verticalMin, double& verticalMax,
                                              int& levelCount);
-  // The distinct depths (DEPH values) with the quality of their first occurrence; emptied, with
-  // a report warning, unless there are as many distinct depths and levels as levelCount.
+  // The depth axis (HvDfaOceanSiteScan::MakeAxis): the distinct depths in increasing order with
+  // the quality of their first occurrence, appended; none, with a warning that says why, when the
+  // depths make no axis, and a warning for each kind of record the axis leaves out.
   void ComputeDistinctDepthFromProfiles(const std::vector<HvDatProfile*>& profiles, int levelCount,
                                         std::vector<double>& depths, std::vector<char>& qualities);
   void InitDimensions(int profileCount, int levelCount);

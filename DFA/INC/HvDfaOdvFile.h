@@ -63,6 +63,9 @@ private:
   void ReadFileHeader(const std::vector<std::string>& longNames, const std::vector<std::string>& codes,
                       std::vector<KeptColumn>& keptColumns, int& levelPosition);
   void ReadDatas(const std::vector<KeptColumn>& keptColumns, int levelPosition);
+  // A warning for each parameter whose columns gave no value on any data line: it gets no
+  // variable, which the user would otherwise not notice.
+  void WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptColumns, const std::vector<bool>& valued) const;
   HvDatProfile* GetProfile(const HvPltTime& dateTime, char quality, const HvDatPosition& position,
                            int& levelCounter, int& newProfile);
 
@@ -88,6 +91,7 @@ private:
   HvDatTechFileData techFileData;
   std::vector<HvDatProfile*> profiles;
   std::string levelColumn;
+  int titleLine = 0; // the line of the column titles, which a warning of a column names
   // The profile of each date and time, so a line finds its profile without a scan of the list.
   HvDfaProfileIndex profileIndex;
   // Warns of the first flag outside the digits of each parameter code.

@@ -41,6 +41,7 @@ const char k_commentKey[] = "COMMENT";
 // Keys of a series' header values.
 const char k_serieParametersKey[] = "SERIE_PARAMETERS";
 const char k_serieDefValuesKey[] = "SERIE_DEF_VALUES";
+const char k_serieParametersLineKey[] = "SERIE_PARAMETERS_LINE"; // the line of the first parameter
 const char k_latitudeKey[] = "LATITUDE";
 const char k_longitudeKey[] = "LONGITUDE";
 const char k_depthKey[] = "DEPTH";
@@ -66,6 +67,8 @@ constexpr int k_notANumber = 10634;
 constexpr int k_badTimeOfDay = 10635;
 constexpr int k_emptyField = 10636;
 constexpr int k_beyondFloat = 10637;
+// A parameter without any value in the file (a warning): it gets no variable.
+constexpr int k_parameterWithoutValue = 10640;
 
 // The layout check's prefix of every deviation text, and what in it stands for the line number.
 constexpr int k_deviationPrefix = 10601;
@@ -128,6 +131,10 @@ struct HvDfaMedatlasTimeSeriesLevelFile::SerieColumns
   std::vector<std::string> codes;
   std::vector<std::string> defaults;
   std::vector<HvDatCode> measureCodes;
+  // The line that declares the first parameter (the others follow it), and whether each
+  // parameter had a value on some data line.
+  int firstParameterLine = 0;
+  std::vector<bool> valued;
   // Where the words of DAYX, MNTH, YEAR and TIME stand (the first parameter of each code), and
   // whether a parameter belongs to the date and time, a repeated one too: it never becomes a
   // measure.
@@ -382,6 +389,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
     profiles.clear();
     profileIndex.Clear();
     flagCheck.Clear();
+    withoutValue.clear();
+    valuedCodes.clear();
     ReadFileHeader();
     int level = 0;
     HvDatTechDataList seriesData;
@@ -395,6 +404,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
       ReadSerieDatas(seriesData, parameterCount, recordLineCount, level);
       SkipToNextSerie();
     }
+    WarnParametersWithoutValue();
   });
 }
 
@@ -454,6 +464,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     ReadCounts(parameterCount, recordLineCount);
 
     const HvDfaSerieHeaderLayout& layout = HvDfa_k_serieHeaderLayout;
+    seriesData.AddTechData(HvDatTechData(k_serieParametersLineKey, GetCurrentLineNumber() + 1));
     for (int i = 1; i <= parameterCount; ++i)
     {
       ReadLine();
@@ -526,6 +537,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
     columns.depth = seriesData.GetTechData(k_depthKey).GetDoubleValue();
     columns.depthQuality = FirstCharacter(seriesData.GetTechData(k_depthQcKey).GetStringValue());
     columns.level = level;
+    columns.firstParameterLine = seriesData.GetTechData(k_serieParametersLineKey).GetIntValue();
+    columns.valued.assign(columns.codes.size(), false);
     FindDateTimeColumns(columns);
     columns.MakeMeasureCodes();
 
@@ -534,7 +547,39 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
     for (int line = 0; line < recordLineCount; ++line)
       ReadDataLine(columns, seriesData, words);
     ReadLine(); // closing line of the series
+    NoteParametersWithoutValue(columns);
   });
+}
+
+void HvDfaMedatlasTimeSeriesLevelFile::NoteParametersWithoutValue(const SerieColumns& columns)
+{
+  for (std::size_t k = 0; k < columns.codes.size(); ++k)
+  {
+    if (columns.isDateTime[k])
+      continue;
+    const std::string& code = columns.codes[k];
+    const auto unvalued = std::find_if(withoutValue.begin(), withoutValue.end(),
+                                       [&](const ParameterWithoutValue& p) { return p.code == code; });
+    if (columns.valued[k])
+    {
+      valuedCodes.insert(code);
+      if (unvalued != withoutValue.end())
+        withoutValue.erase(unvalued);
+    }
+    // Named by the first series that declares it.
+    else if (unvalued == withoutValue.end() && valuedCodes.count(code) == 0)
+    {
+      withoutValue.push_back({code, columns.defaults[k], columns.firstParameterLine + static_cast<int>(k)});
+    }
+  }
+}
+
+void HvDfaMedatlasTimeSeriesLevelFile::WarnParametersWithoutValue() const
+{
+  for (const ParameterWithoutValue& parameter : withoutValue)
+    k_unit.Warn(k_system, __LINE__, k_parameterWithoutValue,
+                parameter.code + ", default value " + parameter.defaultValue +
+                    " (line : " + HvStcTools_ToString(parameter.line, "%d") + ")");
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::FindDateTimeColumns(SerieColumns& columns) const
@@ -563,7 +608,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::SerieColumns::MakeMeasureCodes()
   measureCount = static_cast<int>(valueParameters) + 1; // no-mutate: a capacity only
 }
 
-void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(const SerieColumns& columns, const HvDatTechDataList& seriesData,
+void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(SerieColumns& columns, const HvDatTechDataList& seriesData,
                                                     std::vector<std::string_view>& words)
 {
   auto record = std::make_unique<HvDatLeveledRecord>();
@@ -600,6 +645,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(const SerieColumns& columns,
     if (!FitsFloat(value))
       k_unit.Fail(k_system, __LINE__, k_beyondFloat, LineComplement(std::string(words[k])));
     flagCheck.Check(columns.measureCodes[k], flagOf(k), GetCurrentLineNumber());
+    columns.valued[k] = true;
     record->AddMeasure(HvDatMeasure(columns.measureCodes[k], value, flagOf(k)));
   }
   // A line without any value adds no record; its profile stays.

@@ -47,6 +47,8 @@ constexpr int k_noConfiguredColumn = 11530;
 // title without a unit does.
 constexpr int k_longNameWithoutColumn = 11531;
 constexpr int k_longNameOfATitleWithoutUnit = 11532;
+// A kept column without any value (a warning): its parameter gets no variable.
+constexpr int k_columnWithoutValue = 11520;
 // Information texts of the run-report warnings.
 constexpr int k_unknownColumnWarning = 10901;
 constexpr int k_noLevelColumnWarning = 10902;
@@ -248,6 +250,7 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
   k_unit.Guard(k_system, __LINE__, k_readFileHeaderFailed, [&] {
     SkipComments();
     ReadLine();
+    titleLine = GetCurrentLineNumber();
     // Empty titles keep their places, so that a column's title and its data field share one
     // number; only an empty title after a final ";" is dropped.
     std::vector<std::string> titles;
@@ -337,6 +340,8 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
       if (std::find(recordCodes.begin(), recordCodes.end(), column.type) == recordCodes.end())
         recordCodes.push_back(column.type);
     const int measureCount = static_cast<int>(recordCodes.size());
+    // Whether each kept column gave a value on some line.
+    std::vector<bool> valued(keptColumns.size(), false);
     std::vector<std::string_view> fields;
     while (!eof())
     {
@@ -397,8 +402,9 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
       if (newProfile == 1)
         lastLevel = 0.0f;
 
-      for (const KeptColumn& column : keptColumns)
+      for (std::size_t c = 0; c < keptColumns.size(); ++c)
       {
+        const KeptColumn& column = keptColumns[c];
         const std::size_t k = static_cast<std::size_t>(column.position);
         // A missing or empty quality leaves the value with the undefined quality.
         const std::string_view qualityField = FieldAt(fields, k + 1);
@@ -409,6 +415,7 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
           continue;
         if (!FitsFloat(value))
           FailLine(__LINE__, k_valueBeyondFloat, column.name + " : " + std::string(FieldAt(fields, k)));
+        valued[c] = true;
         const bool isLevel = column.position == levelPosition;
         if (isLevel && newProfile == 0)
         {
@@ -442,7 +449,35 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
       firstLine = 0;
       SkipBlanks();
     }
+    WarnColumnsWithoutValue(keptColumns, valued);
   });
+}
+
+void HvDfaOdvFile::WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptColumns,
+                                           const std::vector<bool>& valued) const
+{
+  // A file without data lines fails for that: it has no column to name.
+  if (profiles.empty())
+    return;
+  for (std::size_t c = 0; c < keptColumns.size(); ++c)
+  {
+    const HvDatCode& code = keptColumns[c].type;
+    // A parameter of two columns (one title repeated) has a variable when either gives a value;
+    // it is named once, at its first column.
+    const auto same = [&](std::size_t other) { return keptColumns[other].type == code; };
+    bool named = false;
+    bool any = false;
+    for (std::size_t other = 0; other < keptColumns.size(); ++other)
+      if (same(other))
+      {
+        named = named || other < c;
+        any = any || valued[other];
+      }
+    if (!named && !any)
+      k_unit.Warn(k_system, __LINE__, k_columnWithoutValue,
+                  code.Text() + ", column " + keptColumns[c].name + " (line : " +
+                      HvStcTools_ToString(titleLine, "%d") + ")");
+  }
 }
 
 HvDatProfile* HvDfaOdvFile::GetProfile(const HvPltTime& dateTime, char quality, const HvDatPosition& position,

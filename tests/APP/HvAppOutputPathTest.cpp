@@ -236,9 +236,14 @@ TEST_F(HvAppOutputTest, AGridFarLargerThanItsValuesIsRefusedBeforeTheOutputIsDef
   const auto over = Convert({"odv-lion.par", "grid.txt", "odv", "out.nc"});
   EXPECT_EQ(over.status, 255);
   const std::string grid = "200 x 200 x 1 = 40000 cells, 399 values";
-  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(6, 6630, grid), Message(6, 6603), Message(1, 16920),
+  // The lines give depths alone: the temperature and salinity columns are named as empty first.
+  const std::string temperature = "TEMP, column Temperature (line : 4)";
+  const std::string salinity = "PSAL, column Salinity (line : 4)";
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(6, 11520, temperature), Message(6, 11520, salinity),
+                                                     Message(6, 6630, grid), Message(6, 6603), Message(1, 16920),
                                                      Message(1, 16911), Message(1, 16909)}));
-  EXPECT_EQ(Report(over), (Elements{"error=" + Error(6, 6630) + grid, "status=ko"}));
+  EXPECT_EQ(Report(over), (Elements{"warning=" + Error(6, 11520) + temperature, "warning=" + Error(6, 11520) + salinity,
+                                    "error=" + Error(6, 6630) + grid, "status=ko"}));
   EXPECT_EQ(HvTest::ReadFile(dir.File("out.nc")), previous);
   EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
 }

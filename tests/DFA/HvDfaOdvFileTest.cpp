@@ -458,36 +458,36 @@ TEST_F(HvDfaOdvFileTest, ALineOfAnotherPlatformOrPositionInAProfileIsNamed)
   };
   const Case cases[] = {
       {"the same written otherwise",
-       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1") + Line(" FHZI ", "-4.250", "43.5", k_t1, "1", "20;1") +
-           Line("FHZI", "355.75", "43.5", k_t1, "1", "30;1"),
+       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line(" FHZI ", "-4.250", "43.5", k_t1, "1", "20;1;5;1") +
+           Line("FHZI", "355.75", "43.5", k_t1, "1", "30;1;5;1"),
        {}},
-      {"blank fields", Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1") + Line("", "", " ", k_t1, "1", "20;1"), {}},
+      {"blank fields", Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line("", "", " ", k_t1, "1", "20;1;5;1"), {}},
       {"another platform",
-       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1") + Line("FHZJ", "-4,25", "43,5", k_t1, "1", "20;1"),
+       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line("FHZJ", "-4,25", "43,5", k_t1, "1", "20;1;5;1"),
        {merged + "FHZJ, -4.25, 43.5 (line : 3); first line of " + k_t1 + " : FHZI, -4.25, 43.5"}},
       {"another latitude",
-       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1") + Line("FHZI", "-4,25", "44", k_t1, "1", "20;1"),
+       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line("FHZI", "-4,25", "44", k_t1, "1", "20;1;5;1"),
        {merged + "FHZI, -4.25, 44 (line : 3); first line of " + k_t1 + " : FHZI, -4.25, 43.5"}},
       {"another longitude, after a line like the first",
-       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1") + Line("FHZI", "-4,25", "43,5", k_t1, "1", "20;1") +
-           Line("FHZI", "-4", "43,5", k_t1, "1", "30;1"),
+       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line("FHZI", "-4,25", "43,5", k_t1, "1", "20;1;5;1") +
+           Line("FHZI", "-4", "43,5", k_t1, "1", "30;1;5;1"),
        {merged + "FHZI, -4, 43.5 (line : 4); first line of " + k_t1 + " : FHZI, -4.25, 43.5"}},
       // The line of an earlier profile that repeats the fields of the profile made just before.
       {"the fields of the profile before",
-       Line("FHZI", "1", "2", k_t1, "1", "10;1") + Line("FHZI", "3", "2", k_t2, "1", "10;1") +
-           Line("FHZI", "3", "2", k_t1, "1", "20;1"),
+       Line("FHZI", "1", "2", k_t1, "1", "10;1;5;1") + Line("FHZI", "3", "2", k_t2, "1", "10;1;5;1") +
+           Line("FHZI", "3", "2", k_t1, "1", "20;1;5;1"),
        {merged + "FHZI, 3, 2 (line : 4); first line of " + k_t1 + " : FHZI, 1, 2"}},
       // A later line of an earlier profile; only the first such line is named.
       {"staggered",
-       Line("FHZI", "1", "2", k_t1, "1", "10;1") + Line("FHZI", "1", "2", k_t2, "1", "10;1") +
-           Line("MOOR2", "1.5", "2", k_t1, "1", "20;1") + Line("MOOR2", "1.5", "2", k_t2, "1", "20;1"),
+       Line("FHZI", "1", "2", k_t1, "1", "10;1;5;1") + Line("FHZI", "1", "2", k_t2, "1", "10;1;5;1") +
+           Line("MOOR2", "1.5", "2", k_t1, "1", "20;1;5;1") + Line("MOOR2", "1.5", "2", k_t2, "1", "20;1;5;1"),
        {merged + "MOOR2, 1.5, 2 (line : 4); first line of " + k_t1 + " : FHZI, 1, 2"}},
       // Profiles of two platforms, out of date order: each line is set against its own profile's
       // first line.
       {"two platforms",
-       Line("A", "1", "2", k_t3, "1", "10;1") + Line("B", "1", "2", k_t1, "1", "10;1") +
-           Line("A", "1", "2", k_t2, "1", "10;1") + Line("B", "1", "2", k_t1, "1", "20;1") +
-           Line("A", "1", "2", k_t3, "1", "20;1") + Line("B", "1", "2", k_t2, "1", "20;1"),
+       Line("A", "1", "2", k_t3, "1", "10;1;5;1") + Line("B", "1", "2", k_t1, "1", "10;1;5;1") +
+           Line("A", "1", "2", k_t2, "1", "10;1;5;1") + Line("B", "1", "2", k_t1, "1", "20;1;5;1") +
+           Line("A", "1", "2", k_t3, "1", "20;1;5;1") + Line("B", "1", "2", k_t2, "1", "20;1;5;1"),
        {merged + "B, 1, 2 (line : 7); first line of " + k_t2 + " : A, 1, 2"}},
   };
   for (const Case& c : cases)

@@ -1,0 +1,195 @@
+// The depth axis end to end, as moorings give it: sensors added, replaced and redeployed, a 0 m
+// sensor listed after a deeper one, a depth that a float does not hold, lines repeated. DEPTH is
+// made of the records' depths, each value stands in the column of its own depth, and what has no
+// place there is named by its line; depths that make no axis keep every value at its place in its
+// profile, DEPH giving each value's depth.
+
+#include "HvAppConverterFixture.h"
+
+namespace
+{
+// A time of 1 June 2006 at the hour, as ODV writes it and as MEDATLAS does (hhmmss).
+std::string OdvTime(int hour) { return "2006-06-01T0" + std::to_string(hour) + ":00:00"; }
+std::string MedatlasTime(int hour) { return "0" + std::to_string(hour) + "0000"; }
+
+OdvEntry At(int hour, const std::string& depth, const std::string& temperature)
+{
+  return {"00ZZ", "4,5", "42,5", OdvTime(hour), depth, temperature};
+}
+
+// The entries as OdvFile writes them, but without the level column (title and fields).
+std::string OdvFileWithoutLevelColumn(const std::vector<OdvEntry>& entries)
+{
+  std::string text = OdvFile(entries);
+  text = HvStcTools_ReplaceAll(text, "Depth [m];QV:FLAG;", "");
+  for (const OdvEntry& e : entries)
+    text = HvStcTools_ReplaceAll(text, e.dateTime + ";1;" + e.depth + ";1;", e.dateTime + ";1;");
+  return text;
+}
+
+// Two sensors, at 20 m and 100 m, every hour from 0 to hours - 1: 12.h and 10.h degrees.
+std::vector<OdvEntry> TwoSensors(int hours)
+{
+  std::vector<OdvEntry> entries;
+  for (int hour = 0; hour < hours; ++hour)
+  {
+    entries.push_back(At(hour, "20", "12," + std::to_string(hour)));
+    entries.push_back(At(hour, "100", "10," + std::to_string(hour)));
+  }
+  return entries;
+}
+
+std::vector<std::pair<std::string, std::string>> Samples(int from, int to, const std::string& degrees)
+{
+  std::vector<std::pair<std::string, std::string>> samples;
+  for (int hour = from; hour <= to; ++hour)
+    samples.push_back({MedatlasTime(hour), degrees + "." + std::to_string(hour) + "00"});
+  return samples;
+}
+
+using Texts = std::vector<std::string>;
+} // namespace
+
+TEST_F(HvAppConverterTest, DepthAxisOfEveryCommonMooring)
+{
+  constexpr int dfa = 6;
+  std::vector<OdvEntry> repeatedLine = TwoSensors(5);
+  repeatedLine.insert(repeatedLine.begin() + 3, repeatedLine[2]); // line 6 repeats line 5
+  std::vector<OdvEntry> merged = TwoSensors(5);
+  merged.push_back(At(2, "20", "19,9")); // line 13: 02:00 at 20 m again, with another value
+  std::vector<OdvEntry> varying;
+  for (int hour = 0; hour < 5; ++hour)
+  {
+    varying.push_back(At(hour, "20," + std::to_string(hour), "12," + std::to_string(hour)));
+    varying.push_back(At(hour, "10" + std::to_string(hour), "10," + std::to_string(hour)));
+  }
+
+  const struct
+  {
+    const char* what;
+    const char* format;
+    std::string input;
+    Texts depth;
+    Texts temp;                // TIME by TIME, DEPTH by DEPTH
+    Texts deph;                // without an axis; with one, every DEPH is its column's DEPTH
+    // In report order, each as number and complement; a negative number is that of a report
+    // warning's information text, which the log does not get.
+    std::vector<std::pair<int, std::string>> warnings;
+  } cases[] = {
+      {"a 0 m line second within a time",
+       "odv",
+       OdvFile({At(0, "20", "12,0"), At(0, "0", "14,0"), At(1, "20", "12,1"), At(1, "0", "14,1")}),
+       {"0", "20"},
+       {"14", "12", "14.1", "12.1"},
+       {},
+       {}},
+      {"a 0 m series second",
+       "medatlas",
+       MedatlasFile({{20, 3000, 2700, Samples(0, 1, "12")}, {0, 3000, 2700, Samples(0, 1, "14")}}),
+       {"0", "20"},
+       {"14", "12", "14.1", "12.1"},
+       {},
+       {}},
+      {"a sensor replaced at one depth",
+       "medatlas",
+       MedatlasFile({{20, 3000, 2700, Samples(0, 1, "12")},
+                     {100, 3000, 2700, Samples(0, 3, "10")},
+                     {20, 3000, 2700, Samples(2, 3, "12")}}),
+       {"20", "100"},
+       {"12", "10", "12.1", "10.1", "12.2", "10.2", "12.3", "10.3"},
+       {},
+       {}},
+      {"a redeployment at the same depths",
+       "medatlas",
+       MedatlasFile({{20, 3000, 2700, Samples(0, 1, "12")},
+                     {100, 3000, 2700, Samples(0, 1, "10")},
+                     {20, 3000, 2700, Samples(3, 4, "12")},
+                     {100, 3000, 2700, Samples(3, 4, "10")}}),
+       {"20", "100"},
+       {"12", "10", "12.1", "10.1", "12.3", "10.3", "12.4", "10.4"},
+       {},
+       {}},
+      {"a depth that a float does not hold",
+       "odv",
+       OdvFile({At(0, "10,1", "13,0"), At(0, "50", "11,0"), At(1, "10,1", "13,1"), At(1, "50", "11,1"),
+                At(2, "10,1", "13,2"), At(2, "50", "11,2")}),
+       {"10.1", "50"},
+       {"13", "11", "13.1", "11.1", "13.2", "11.2"},
+       {},
+       {}},
+      {"one repeated line",
+       "odv",
+       OdvFile(repeatedLine),
+       {"20", "100"},
+       {"12", "10", "12.1", "10.1", "12.2", "10.2", "12.3", "10.3", "12.4", "10.4"},
+       {},
+       {{6643, "line 6, the same as line 5 (2006-06-01T01:00:00Z, depth 20); records left out : 1"}}},
+      {"one date-time repeated with another value",
+       "odv",
+       OdvFile(merged),
+       {"20", "100"},
+       {"12", "10", "12.1", "10.1", "12.2", "10.2", "12.3", "10.3", "12.4", "10.4"},
+       {},
+       {{6644, "line 13 : DEPH 20, TEMP 19.9, PSAL 38.48 (2006-06-01T02:00:00Z, depth 20); kept, line 7 : DEPH 20, "
+               "TEMP 12.2, PSAL 38.48; records left out : 1"}}},
+      {"depths varying on every line",
+       "odv",
+       OdvFile(varying),
+       {"_", "_"},
+       {"12", "10", "12.1", "10.1", "12.2", "10.2", "12.3", "10.3", "12.4", "10.4"},
+       {"20", "100", "20.1", "101", "20.2", "102", "20.3", "103", "20.4", "104"},
+       {{6640, "10 distinct depths for at most 2 records a profile"}}},
+      {"an ODV file without its level column",
+       "odv",
+       OdvFileWithoutLevelColumn(TwoSensors(5)),
+       {"_", "_"},
+       {"12", "10", "12.1", "10.1", "12.2", "10.2", "12.3", "10.3", "12.4", "10.4"},
+       Texts(10, "0"),
+       {{11531, "deph { long_name {Depth} }"},
+        {-10903, "Depth"},
+        {6640, "5 of 10 records share a depth with an earlier record of their date and time"}}},
+  };
+  for (const auto& c : cases)
+  {
+    ClearRun();
+    const std::string input = std::string("in.") + c.format;
+    HvTest::WriteFile(dir.File(input), c.input);
+    const auto outcome = Convert({std::string(c.format) + "-lion.par", input, c.format, "out.nc"});
+    ASSERT_EQ(outcome.status, 0) << c.what << outcome.out << outcome.err;
+    Elements warnings;
+    std::vector<std::string> messages;
+    for (const auto& w : c.warnings)
+    {
+      warnings.push_back("warning=" + (w.first < 0 ? Info(dfa, -w.first) : Error(dfa, w.first)) + w.second);
+      if (w.first > 0)
+        messages.push_back(Message(dfa, w.first, w.second));
+    }
+    warnings.push_back("status=ok");
+    const Elements report = Report(outcome);
+    ASSERT_GE(report.size(), warnings.size()) << c.what;
+    EXPECT_EQ(Elements(report.begin(), report.begin() + static_cast<long>(warnings.size())), warnings) << c.what;
+    EXPECT_EQ(LogMessages(), messages) << c.what;
+
+    const std::string out = dir.File("out.nc");
+    const Texts depth = Values(out, "DEPTH");
+    const Texts temp = Values(out, "TEMP");
+    const Texts deph = Values(out, "DEPH");
+    EXPECT_EQ(depth, c.depth) << c.what;
+    EXPECT_EQ(temp, c.temp) << c.what;
+    if (!c.deph.empty())
+    {
+      EXPECT_EQ(deph, c.deph) << c.what;
+      continue;
+    }
+    // Every cell with a value has its depth, and every depth is that of its column.
+    ASSERT_EQ(deph.size(), temp.size()) << c.what;
+    for (std::size_t cell = 0; cell < deph.size(); ++cell)
+    {
+      EXPECT_EQ(deph[cell] == "_", temp[cell] == "_") << c.what << " " << cell;
+      if (deph[cell] != "_")
+      {
+        EXPECT_EQ(deph[cell], depth[cell % depth.size()]) << c.what << " " << cell;
+      }
+    }
+  }
+}
