@@ -44,7 +44,7 @@ public:
   {
     const HvDatProfile* profile;
     const HvDatRecord* record;
-    const HvDatRecord* first; // the earlier record at that depth
+    const HvDatRecord* first; // the earlier record at that depth that holds one of its parameters
     bool exact;               // the same measures, values and flags
   };
   // The depth axis, in increasing order, each depth with the quality of its first occurrence, and

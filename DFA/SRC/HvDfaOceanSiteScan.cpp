@@ -218,6 +218,24 @@ bool SameMeasures(const HvDatRecord& a, const HvDatRecord& b)
                                                       });
 }
 
+// Whether the later record of a depth repeats the earlier one: it holds a parameter other than the
+// depth that the earlier one holds, or nothing but the depth. Records of one depth that repeat
+// nothing come from instruments side by side (a CTD and an oxygen sensor on one frame) and fill
+// one column together.
+bool Repeats(const HvDatRecord& earlier, const HvDatRecord& later)
+{
+  bool valued = false;
+  for (const HvDatMeasure& measure : later.Measures())
+  {
+    if (measure.Code() == DepthCode())
+      continue;
+    if (FindMeasure(earlier, measure.Code()) != nullptr)
+      return true;
+    valued = true;
+  }
+  return !valued;
+}
+
 // The depths taken in one profile, with the record that took each; a profile holds few records,
 // so a walk through them costs less than a table, up to a size.
 class ProfileDepths
@@ -262,6 +280,9 @@ HvDfaOceanSiteScan::Axis HvDfaOceanSiteScan::MakeAxis(const std::vector<HvDatPro
   const std::uint64_t mostShared = axis.recordCount / k_recordsPerSharedDepth;
   std::unordered_set<double, DepthHash> seen;
   ProfileDepths taken;
+  // The records of the profile that share a depth with its first record there, without a
+  // parameter in common (rare: looked up only when a depth is taken twice).
+  std::unordered_map<const HvDatRecord*, std::vector<const HvDatRecord*>> besideFirst;
   // The depths, by position, of the profile before when it had each depth once and every record a
   // depth: a profile that repeats them has nothing new (most profiles repeat the one before).
   std::vector<double> previous;
@@ -282,6 +303,8 @@ HvDfaOceanSiteScan::Axis HvDfaOceanSiteScan::MakeAxis(const std::vector<HvDatPro
       continue;
     bool clean = true;
     taken.Clear();
+    if (!besideFirst.empty())
+      besideFirst.clear();
     for (int j = 0; j < count; ++j)
     {
       const HvDatRecord* record = profile->GetRecord(j);
@@ -296,10 +319,23 @@ HvDfaOceanSiteScan::Axis HvDfaOceanSiteScan::MakeAxis(const std::vector<HvDatPro
       }
       if (const HvDatRecord* first = taken.Take(depth, record))
       {
+        // Such a profile is looked at whole, whatever the one after it repeats.
+        clean = false;
+        // The records kept beside the first at this depth repeat nothing of it nor of each other;
+        // a record that repeats any of them is left out.
+        std::vector<const HvDatRecord*>& beside = besideFirst[first];
+        const HvDatRecord* clash = Repeats(*first, *record) ? first : nullptr;
+        for (std::size_t k = 0; clash == nullptr && k < beside.size(); ++k)
+          if (Repeats(*beside[k], *record))
+            clash = beside[k];
+        if (clash == nullptr)
+        {
+          beside.push_back(record);
+          continue;
+        }
         ++axis.sharedCount;
         if (axis.repeats.size() <= mostShared)
-          axis.repeats.push_back({profile, record, first, SameMeasures(*first, *record)});
-        clean = false;
+          axis.repeats.push_back({profile, record, clash, SameMeasures(*clash, *record)});
         continue;
       }
       if (seen.insert(depth).second)

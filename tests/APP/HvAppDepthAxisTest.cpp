@@ -193,3 +193,22 @@ TEST_F(HvAppConverterTest, DepthAxisOfEveryCommonMooring)
     }
   }
 }
+
+// Two instruments on one frame (a CTD and a salinity sensor at 20 m, each on a line of its own):
+// their records share a depth but no parameter, so both fill the one column of that depth.
+TEST_F(HvAppConverterTest, InstrumentsSideBySideAtOneDepthFillOneColumn)
+{
+  std::string input = OdvFile({At(0, "20", "12,0"), At(0, "20", ""), At(1, "20", "12,1"), At(1, "20", "")});
+  for (const char* temperature : {"12,0", "12,1"})
+    input = HvStcTools_ReplaceAll(input, std::string(";") + temperature + ";1;38,480;1\n",
+                                  std::string(";") + temperature + ";1;;1\n");
+  HvTest::WriteFile(dir.File("in.odv"), input);
+  const auto outcome = Convert({"odv-lion.par", "in.odv", "odv", "out.nc"});
+  ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  EXPECT_EQ(LogMessages(), std::vector<std::string>());
+  const std::string out = dir.File("out.nc");
+  EXPECT_EQ(Values(out, "DEPTH"), (std::vector<std::string>{"20"}));
+  EXPECT_EQ(Values(out, "TEMP"), (std::vector<std::string>{"12", "12.1"}));
+  EXPECT_EQ(Values(out, "PSAL"), (std::vector<std::string>{"38.48", "38.48"}));
+  EXPECT_EQ(Values(out, "DEPH"), (std::vector<std::string>{"20", "20"}));
+}

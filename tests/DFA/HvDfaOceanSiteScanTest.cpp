@@ -208,3 +208,35 @@ TEST(HvDfaOceanSiteScanTest, DepthAxisBoundsAndRecordsLeftOut)
   EXPECT_EQ(axis.distinctDepths, 9u);
   EXPECT_TRUE(axis.depths.empty());
 }
+
+// Records of one depth and time that share no parameter (instruments side by side) keep the axis
+// and are not left out; one that repeats a parameter of any of them, the first or one beside it,
+// is, named with that record.
+TEST(HvDfaOceanSiteScanTest, RecordsOfOneDepthWithOtherParametersShareTheColumn)
+{
+  Profiles profiles;
+  for (int p = 0; p < 10; ++p)
+  {
+    HvDatProfile& profile = profiles.Add(Day(1 + p));
+    profiles.AddRecord(profile, 0, {{"DEPH", 10, '1'}, {"TEMP", 12, '1'}});
+    profiles.AddRecord(profile, 1, {{"DEPH", 10, '1'}, {"PSAL", 38, '1'}});
+    profiles.AddRecord(profile, 2, {{"DEPH", 20, '1'}, {"TEMP", 11, '1'}});
+  }
+  HvDfaOceanSiteScan::Axis axis = HvDfaOceanSiteScan::MakeAxis(profiles.List(), 3);
+  EXPECT_EQ(axis.fallback, HvDfaOceanSiteScan::Fallback::none);
+  EXPECT_EQ(axis.depths, (Values{10, 20}));
+  EXPECT_EQ(axis.sharedCount, 0u);
+  EXPECT_TRUE(axis.repeats.empty());
+
+  // A fourth record at 10 m with another salinity: it repeats the one beside the first.
+  HvDatProfile& last = profiles.Add(Day(20));
+  profiles.AddRecord(last, 0, {{"DEPH", 10, '1'}, {"TEMP", 12, '1'}});
+  profiles.AddRecord(last, 1, {{"DEPH", 10, '1'}, {"PSAL", 38, '1'}});
+  profiles.AddRecord(last, 2, {{"DEPH", 10, '1'}, {"PSAL", 37, '1'}});
+  axis = HvDfaOceanSiteScan::MakeAxis(profiles.List(), 3);
+  EXPECT_EQ(axis.fallback, HvDfaOceanSiteScan::Fallback::none);
+  ASSERT_EQ(axis.repeats.size(), 1u);
+  EXPECT_EQ(axis.repeats[0].record, last.GetRecord(2));
+  EXPECT_EQ(axis.repeats[0].first, last.GetRecord(1));
+  EXPECT_FALSE(axis.repeats[0].exact);
+}
