@@ -214,15 +214,7 @@ void HvAppOceanTimeSeriesConverter::Run(int argc, char** argv)
     catch (HvStc_e_Error)
     {
     }
-    // A report that cannot take the status has reported that itself; the run fails anyway.
-    try
-    {
-      HvStc_g_report.AddStatus(0);
-      HvStc_g_report.End();
-    }
-    catch (HvStc_e_Error)
-    {
-    }
+    HvStc_g_report.EndFailed();
     k_unit.Send(k_system, __LINE__, 16909);
     throw;
   }

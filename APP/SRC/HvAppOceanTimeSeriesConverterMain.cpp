@@ -149,17 +149,7 @@ int main(int argc, char** argv)
     if (starting == 1)
       k_unit.Send(k_system, 181, 16903);
     else if (HvStc_g_report.HasOpenElement())
-    {
-      // A report that cannot take the status has reported that itself.
-      try
-      {
-        HvStc_g_report.AddStatus(0);
-        HvStc_g_report.End();
-      }
-      catch (HvStc_e_Error)
-      {
-      }
-    }
+      HvStc_g_report.EndFailed();
     std::exit(-1);
   }
   std::exit(0);

@@ -64,22 +64,23 @@ public:
   void AddDeviation(std::vector<std::string>& deviations, int number, const std::string& argument) const;
 
 private:
-  // How the data lines of one series are read (the reader's own).
-  struct SerieColumns;
+  // How the data lines of one series are read: the plan made once from its header, which notes
+  // the parameters given a value as the lines are read.
+  struct SeriesReadPlan;
 
   // A whole word (up to its end or a NUL byte in it) read as a finite real number.
   static bool ParseReal(std::string_view word, double& value);
   // Where the words of the date and time parameters stand among the series' codes.
-  void FindDateTimeColumns(SerieColumns& columns) const;
+  void FindDateTimeColumns(SeriesReadPlan& plan) const;
   // One data line of a series: its record goes to the profile of its date and time.
-  void ReadDataLine(SerieColumns& columns, const HvDatTechDataList& seriesData,
+  void ReadDataLine(SeriesReadPlan& plan, const HvDatTechDataList& seriesData,
                     std::vector<std::string_view>& words);
   // After a series: the parameters it left without a value, unless an earlier one gave them one.
-  void NoteParametersWithoutValue(const SerieColumns& columns);
+  void NoteParametersWithoutValue(const SeriesReadPlan& plan);
   // A warning for each parameter that no data line of the file gave a value: it gets no variable,
   // which the user would otherwise not notice.
   void WarnParametersWithoutValue() const;
-  HvPltTime DataLineDateTime(const SerieColumns& columns, const std::vector<std::string_view>& words) const;
+  HvPltTime DataLineDateTime(const SeriesReadPlan& plan, const std::vector<std::string_view>& words) const;
   // The text of deviation number with its argument, for the line lineNumber.
   std::string DeviationText(int lineNumber, int number, const std::string& argument) const;
   // Runs one step of the layout check on a checker of this file; its deviations go to the list

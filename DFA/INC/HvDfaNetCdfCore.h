@@ -117,13 +117,17 @@ public:
   // (-1 ends them; the remaining dimensions start at 0); false after reporting an index outside
   // the variable.
   bool Corner(const Variable& var, int count, const long* indices, size_t* start) const;
-  // A block between memory and the file: constant values are written, the others read. For
-  // unsigned char (netCDF byte), char, short, int, float and double.
+  // A block of the file read into memory, or written from it. For unsigned char (netCDF byte),
+  // char, short, int, float and double.
   template <class T>
-  void Transfer(const Variable& var, const size_t* start, const size_t* count, T* values);
-  // A block of a variable of 1 to 4 dimensions; nothing for any other.
+  void Read(const Variable& var, const size_t* start, const size_t* count, T* values);
   template <class T>
-  void Block(const Variable& var, T* values, const size_t* start, const size_t* count);
+  void Write(const Variable& var, const size_t* start, const size_t* count, const T* values);
+  // The same for a variable of 1 to 4 dimensions only; nothing for any other.
+  template <class T>
+  void ReadBlock(const Variable& var, T* values, const size_t* start, const size_t* count);
+  template <class T>
+  void WriteBlock(const Variable& var, const T* values, const size_t* start, const size_t* count);
   // The length of the variable's last dimension (the records so far for the unlimited one).
   size_t LastLength(const Variable& var) const;
   // The value of cells never written: its _FillValue, else the library's default (T of the
@@ -166,6 +170,11 @@ private:
 
   // Definition mode (define true) or data mode, as a call needs it; false after a failure.
   bool EnterMode(bool define) const;
+  // A valid variable of 1 to 4 dimensions.
+  static bool HasBlockShape(const Variable& var)
+  {
+    return var.IsValid() && var.dimCount >= 1 && var.dimCount <= k_maxDims;
+  }
   // A lookup among the file object's objects: the object, or null after reporting the failure
   // (fallbackCode when the library left no code).
   template <class F>

@@ -23,16 +23,17 @@ public:
   using ExitHook = void (*)();
 
   // Puts the library's object interface in its silent, non-fatal behaviour, once for the process;
-  // never undone.
-  static void QuietLibrary();
+  // never undone. The layer's own mode (default or silent) does not depend on it.
+  static void SilenceObjectInterface();
   // Runs a call of the library's objects and returns the code of its failure: the code the
   // library left, or fallback when the call failed (returned false) without one, as the objects
   // test some things themselves; 0 when it succeeded.
   template <class F>
   static int Call(F&& call, int fallback);
 
-  // The first double write ends the default mode.
-  static void BeSilent();
+  // From the default mode to the silent one, for the rest of the process: made by the first
+  // double write.
+  static void EnterSilentMode();
   static int LastError();
   // The one hook of the process (none: nullptr), e.g. removing a file that must not outlive it.
   static void SetExitHook(ExitHook hook);

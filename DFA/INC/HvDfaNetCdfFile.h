@@ -120,10 +120,10 @@ public:
   // cell of every record it adds itself. Turning it off ends the definition first, so that the
   // variables defined so far get their fill values.
   void SetPrefill(int on);
-  // The switch of the library error mode, made by the first double write of the process (also one
-  // held back and written later in a block): from here on, failures are silent, for the rest of
-  // the process; the double writes report them (ReportLastLibraryError).
-  static void EndDefaultErrorMode();
+  // The switch from the default error mode to the silent one, made by the first double write of
+  // the process (also one held back and written later in a block): from here on, failures are
+  // silent, for the rest of the process; the double writes report them (ReportLastLibraryError).
+  static void EnterSilentMode();
   // What a double write does after the write: fails with message 102 (the library's text, then
   // "TEST CATCH") when the library's most recent error of the process is not 0.
   void ReportLastLibraryError();
@@ -234,9 +234,15 @@ private:
   // One value (a text for T std::string), no test.
   template <class T>
   T GetOne(const std::string& name, const Indices& indices);
-  // A block by name: the first n edges and starts of a variable of n dimensions (1 to 4).
+  // A block by name: the first n edges and starts of a variable of n dimensions (1 to 4). The
+  // variable and its block's start and count; false for none, after reporting a failure where
+  // the library would have one.
+  bool NamedBlock(const std::string& name, const Indices& edges, const Indices& starts, Variable& var, size_t* start,
+                  size_t* count);
   template <class V>
-  void Block(const std::string& name, V* values, const Indices& edges, const Indices& starts);
+  void WriteNamedBlock(const std::string& name, const V* values, const Indices& edges, const Indices& starts);
+  template <class V>
+  void ReadNamedBlock(const std::string& name, V* values, const Indices& edges, const Indices& starts);
   template <class T>
   void GetChecked(const std::string& name, T& value, const Indices& indices);
   template <class T>

@@ -13,7 +13,7 @@
 #include "HvDatPlatform.h"
 #include "HvDatProfile.h"
 #include "HvDatTechDataList.h"
-#include "HvDfaCellWindow.h"
+#include "HvDfaTimeRowBuffer.h"
 #include "HvDfaNetCdfFile.h"
 #include "HvDfaOceanSiteScan.h"
 #include "HvPltTime.h"
@@ -166,7 +166,7 @@ private:
   // The writer of SetProfile's cells, which holds them back for a window of TIME indices; made,
   // with the columns of the coordinates and of the scanned codes, at the first use after Open or
   // Init.
-  HvDfaCellWindow& Cells();
+  HvDfaTimeRowBuffer& Cells();
   // The variables of a measure code, named at the first use (NameColumns); no variable: message 6607.
   const Columns& GetColumns(const HvDatCode& code)
   {
@@ -178,7 +178,7 @@ private:
   // position in the profile.
   long DepthIndex(const HvDatRecord& record, long position);
   // The cells of one measure: the value when defined, the quality when defined, the processing mode.
-  void SetMeasure(HvDfaCellWindow& writer, const HvDatMeasure& measure, long i, long level);
+  void SetMeasure(HvDfaTimeRowBuffer& writer, const HvDatMeasure& measure, long i, long level);
 
   std::string fileName;
   std::string openedName; // the path given to Open: where the file is written
@@ -192,7 +192,7 @@ private:
   // By position in the profile: the depth last looked up there and its DEPTH index (a depth that
   // is not equal to itself, as the empty slots hold, is always looked up).
   std::vector<std::pair<double, long>> lastDepthIndex;
-  std::unique_ptr<HvDfaCellWindow> cells;
+  std::unique_ptr<HvDfaTimeRowBuffer> cells;
 };
 
 #endif

@@ -69,13 +69,13 @@ private:
   HvDatProfile* GetProfile(const HvPltTime& dateTime, char quality, const HvDatPosition& position,
                            int& levelCounter, int& newProfile);
 
-  // Notes the platform code of the profile just made from the current line.
-  void NoteSource(std::string_view platform);
+  // Notes the platform code of the profile just made from the current line, its first line.
+  void NoteFirstLinePlatform(std::string_view platform);
   // The current line joins the profile at place `found`, made by an earlier line: warns, once per
   // file, when its platform code or position differs from those of the profile's first line
   // (a blank field differs from nothing).
-  void CheckSameSource(std::size_t found, std::string_view platform, double longitude, double latitude,
-                       std::string_view dateTime);
+  void CheckPlatformAndPosition(std::size_t found, std::string_view platform, double longitude, double latitude,
+                                std::string_view dateTime);
   // Skips blanks and line feeds up to the next data line or the end of the file.
   void SkipBlanks();
   // Reads a number field (decimal comma allowed) into value; false, value untouched, when the
@@ -106,11 +106,13 @@ private:
   // next profile mostly has the same.
   std::string lastPlatformField;
   std::uint32_t lastPlatformNumber = 0;
-  // False once a line of another platform or position was reported: one warning per file.
-  bool watchSources = true;
-  // The fields, as read, of the last line known to come from the source of its profile: the
-  // lines of a profile mostly repeat them, and a line that does needs no second look.
-  struct SourceLine
+  // Whether lines are still compared with their profile's first line: false once a line of
+  // another platform or position was reported (one warning per file).
+  bool comparePlatformAndPosition = true;
+  // The fields, as read, of the last line known to have the platform and position of its
+  // profile's first line: the lines of a profile mostly repeat them, and a line that does needs no
+  // second look.
+  struct LineLikeFirst
   {
     std::size_t profile = HvDfaProfileIndex::k_none;
     double longitude = 0.0;
@@ -130,7 +132,7 @@ private:
         platform.assign(code);
     }
   };
-  SourceLine sourceLine;
+  LineLikeFirst lineLikeFirst;
 };
 
 #endif

@@ -318,10 +318,7 @@ int HvDfaAsciiLineFile::CheckEof()
 void HvDfaAsciiLineFile::WriteLine(const std::string& text, int strip)
 {
   if (strip == 1)
-  {
-    const std::size_t last = currentLine.find_last_not_of(' ');
-    currentLine.erase(last == std::string::npos ? 0 : last + 1);
-  }
+    currentLine.resize(HvStcTools_StripTrailingBlanks(currentLine).size());
   *this << currentLine << text;
   currentLine.clear();
   ++lineCount;

@@ -357,8 +357,7 @@ void HvDfaMedatlasLayoutChecker::CheckLabelAndUnit()
     unit.erase(0, 1);
   if (!unit.empty())
     unit.pop_back();
-  const std::size_t last = unit.find_last_not_of(' ');
-  unit.erase(last == std::string::npos ? 0 : last + 1);
+  unit.resize(HvStcTools_StripTrailingBlanks(unit).size());
   if (HvStcTools_ToUpper(unit) != HvStcTools_ToUpper(parameter.GetUnit()))
     AddDeviation(k_otherUnit, code);
 }

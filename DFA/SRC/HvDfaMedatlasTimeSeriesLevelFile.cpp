@@ -124,8 +124,8 @@ bool BeginsWithSixDigits(std::string_view word)
 int TwoDigits(std::string_view word, std::size_t at) { return (word[at] - '0') * 10 + (word[at + 1] - '0'); }
 } // namespace
 
-// What the data lines of a series are read with, taken once from the series' header values.
-struct HvDfaMedatlasTimeSeriesLevelFile::SerieColumns
+// The read plan of a series: what its data lines are read with, taken once from its header values.
+struct HvDfaMedatlasTimeSeriesLevelFile::SeriesReadPlan
 {
   // Of each parameter in order: its code, its default value and its code as a measure type.
   std::vector<std::string> codes;
@@ -528,39 +528,39 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
                                                       int recordLineCount, int level)
 {
   k_unit.Guard(k_system, __LINE__, 10604, [&] {
-    SerieColumns columns;
+    SeriesReadPlan plan;
     for (int i = 1; i <= parameterCount; ++i)
     {
-      columns.codes.push_back(seriesData.GetTechData(k_serieParametersKey, i).GetStringValue());
-      columns.defaults.push_back(seriesData.GetTechData(k_serieDefValuesKey, i).GetStringValue());
+      plan.codes.push_back(seriesData.GetTechData(k_serieParametersKey, i).GetStringValue());
+      plan.defaults.push_back(seriesData.GetTechData(k_serieDefValuesKey, i).GetStringValue());
     }
-    columns.depth = seriesData.GetTechData(k_depthKey).GetDoubleValue();
-    columns.depthQuality = FirstCharacter(seriesData.GetTechData(k_depthQcKey).GetStringValue());
-    columns.level = level;
-    columns.firstParameterLine = seriesData.GetTechData(k_serieParametersLineKey).GetIntValue();
-    columns.valued.assign(columns.codes.size(), false);
-    FindDateTimeColumns(columns);
-    columns.MakeMeasureCodes();
+    plan.depth = seriesData.GetTechData(k_depthKey).GetDoubleValue();
+    plan.depthQuality = FirstCharacter(seriesData.GetTechData(k_depthQcKey).GetStringValue());
+    plan.level = level;
+    plan.firstParameterLine = seriesData.GetTechData(k_serieParametersLineKey).GetIntValue();
+    plan.valued.assign(plan.codes.size(), false);
+    FindDateTimeColumns(plan);
+    plan.MakeMeasureCodes();
 
     ReadLine();
     std::vector<std::string_view> words;
     for (int line = 0; line < recordLineCount; ++line)
-      ReadDataLine(columns, seriesData, words);
+      ReadDataLine(plan, seriesData, words);
     ReadLine(); // closing line of the series
-    NoteParametersWithoutValue(columns);
+    NoteParametersWithoutValue(plan);
   });
 }
 
-void HvDfaMedatlasTimeSeriesLevelFile::NoteParametersWithoutValue(const SerieColumns& columns)
+void HvDfaMedatlasTimeSeriesLevelFile::NoteParametersWithoutValue(const SeriesReadPlan& plan)
 {
-  for (std::size_t k = 0; k < columns.codes.size(); ++k)
+  for (std::size_t k = 0; k < plan.codes.size(); ++k)
   {
-    if (columns.isDateTime[k])
+    if (plan.isDateTime[k])
       continue;
-    const std::string& code = columns.codes[k];
+    const std::string& code = plan.codes[k];
     const auto unvalued = std::find_if(withoutValue.begin(), withoutValue.end(),
                                        [&](const ParameterWithoutValue& p) { return p.code == code; });
-    if (columns.valued[k])
+    if (plan.valued[k])
     {
       valuedCodes.insert(code);
       if (unvalued != withoutValue.end())
@@ -569,7 +569,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::NoteParametersWithoutValue(const SerieCol
     // Named by the first series that declares it.
     else if (unvalued == withoutValue.end() && valuedCodes.count(code) == 0)
     {
-      withoutValue.push_back({code, columns.defaults[k], columns.firstParameterLine + static_cast<int>(k)});
+      withoutValue.push_back({code, plan.defaults[k], plan.firstParameterLine + static_cast<int>(k)});
     }
   }
 }
@@ -582,24 +582,24 @@ void HvDfaMedatlasTimeSeriesLevelFile::WarnParametersWithoutValue() const
                     " (line : " + HvStcTools_ToString(parameter.line, "%d") + ")");
 }
 
-void HvDfaMedatlasTimeSeriesLevelFile::FindDateTimeColumns(SerieColumns& columns) const
+void HvDfaMedatlasTimeSeriesLevelFile::FindDateTimeColumns(SeriesReadPlan& plan) const
 {
-  const std::vector<std::string>& codes = columns.codes;
+  const std::vector<std::string>& codes = plan.codes;
   for (std::size_t j = 0; j < k_dateTimeCount; ++j)
   {
     const auto found = std::find(codes.begin(), codes.end(), k_dateTimeCodes[j]);
     // Without one of them no line of the series has a date and time.
     if (found == codes.end())
       k_unit.Fail(k_system, __LINE__, k_missingDateTimeParameter, LineComplement(k_dateTimeCodes[j]));
-    columns.dateTime[j] = static_cast<std::size_t>(found - codes.begin());
+    plan.dateTime[j] = static_cast<std::size_t>(found - codes.begin());
   }
-  columns.isDateTime.assign(codes.size(), false); // no-mutate: every entry is set right after
+  plan.isDateTime.assign(codes.size(), false); // no-mutate: every entry is set right after
   for (std::size_t k = 0; k < codes.size(); ++k)
-    columns.isDateTime[k] = std::find(std::begin(k_dateTimeCodes), std::end(k_dateTimeCodes), codes[k]) !=
+    plan.isDateTime[k] = std::find(std::begin(k_dateTimeCodes), std::end(k_dateTimeCodes), codes[k]) !=
                             std::end(k_dateTimeCodes);
 }
 
-void HvDfaMedatlasTimeSeriesLevelFile::SerieColumns::MakeMeasureCodes()
+void HvDfaMedatlasTimeSeriesLevelFile::SeriesReadPlan::MakeMeasureCodes()
 {
   measureCodes = std::vector<HvDatCode>(codes.begin(), codes.end());
   // A record holds at most one measure per value parameter (fewer when a code repeats) and the
@@ -608,28 +608,28 @@ void HvDfaMedatlasTimeSeriesLevelFile::SerieColumns::MakeMeasureCodes()
   measureCount = static_cast<int>(valueParameters) + 1; // no-mutate: a capacity only
 }
 
-void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(SerieColumns& columns, const HvDatTechDataList& seriesData,
+void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(SeriesReadPlan& plan, const HvDatTechDataList& seriesData,
                                                     std::vector<std::string_view>& words)
 {
   auto record = std::make_unique<HvDatLeveledRecord>();
-  record->SetLevel(columns.level);
-  record->ReserveMeasures(columns.measureCount); // no-mutate: a capacity only
+  record->SetLevel(plan.level);
+  record->ReserveMeasures(plan.measureCount); // no-mutate: a capacity only
   ReadLine();
   record->SetLine(GetCurrentLineNumber());
   SplitWords(CurrentLine(), words);
   // The values, then the flags word: a shorter line has no flags or misses values.
-  const std::size_t count = columns.codes.size();
+  const std::size_t count = plan.codes.size();
   if (words.size() < count + 1)
     k_unit.Fail(k_system, __LINE__, k_shortDataLine, LineComplement(CurrentLine()));
   const std::string_view flags = words.back();
   // A flags word shorter than the parameters has no flag (NUL) for the last ones.
   auto flagOf = [&](std::size_t k) { return k < flags.size() ? flags[k] : '\0'; };
 
-  const HvPltTime dateTime = DataLineDateTime(columns, words);
-  char quality = flagOf(columns.dateTime[0]);
+  const HvPltTime dateTime = DataLineDateTime(plan, words);
+  char quality = flagOf(plan.dateTime[0]);
   for (std::size_t j = 1; j < k_dateTimeCount; ++j)
   {
-    const char flag = flagOf(columns.dateTime[j]);
+    const char flag = flagOf(plan.dateTime[j]);
     if (HvDatQualityRank(flag) > HvDatQualityRank(quality))
       quality = flag;
   }
@@ -637,26 +637,26 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(SerieColumns& columns, const
 
   for (std::size_t k = 0; k < count; ++k)
   {
-    if (columns.isDateTime[k] || words[k] == columns.defaults[k])
+    if (plan.isDateTime[k] || words[k] == plan.defaults[k])
       continue;
     double value = 0.0;
     if (!ParseReal(words[k], value))
       k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(std::string(words[k])));
     if (!FitsFloat(value))
       k_unit.Fail(k_system, __LINE__, k_beyondFloat, LineComplement(std::string(words[k])));
-    flagCheck.Check(columns.measureCodes[k], flagOf(k), GetCurrentLineNumber());
-    columns.valued[k] = true;
-    record->AddMeasure(HvDatMeasure(columns.measureCodes[k], value, flagOf(k)));
+    flagCheck.Check(plan.measureCodes[k], flagOf(k), GetCurrentLineNumber());
+    plan.valued[k] = true;
+    record->AddMeasure(HvDatMeasure(plan.measureCodes[k], value, flagOf(k)));
   }
   // A line without any value adds no record; its profile stays.
   if (record->GetMeasureCount() > 0)
   {
-    record->AddMeasure(HvDatMeasure(columns.depthCode, columns.depth, columns.depthQuality));
+    record->AddMeasure(HvDatMeasure(plan.depthCode, plan.depth, plan.depthQuality));
     profile->AddRecord(record.release());
   }
 }
 
-HvPltTime HvDfaMedatlasTimeSeriesLevelFile::DataLineDateTime(const SerieColumns& columns,
+HvPltTime HvDfaMedatlasTimeSeriesLevelFile::DataLineDateTime(const SeriesReadPlan& plan,
                                                              const std::vector<std::string_view>& words) const
 {
   // A date or time word at its default value leaves the date and time undefined.
@@ -664,16 +664,16 @@ HvPltTime HvDfaMedatlasTimeSeriesLevelFile::DataLineDateTime(const SerieColumns&
   int dateFields[3] = {0, 0, 0};
   for (int j : {k_day, k_month, k_year})
   {
-    const std::size_t k = columns.dateTime[j];
-    if (words[k] == columns.defaults[k])
+    const std::size_t k = plan.dateTime[j];
+    if (words[k] == plan.defaults[k])
       missing = true; // no-mutate: a date field left at 0 gives no time either (day 0, month 0, year 1900)
     else if (!ParseInteger(words[k], dateFields[j]))
       k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(std::string(words[k])));
   }
-  const std::size_t time = columns.dateTime[k_time];
+  const std::size_t time = plan.dateTime[k_time];
   const std::string_view timeWord = words[time];
   double ignored = 0.0;
-  if (timeWord == columns.defaults[time])
+  if (timeWord == plan.defaults[time])
     missing = true;
   else if (!BeginsWithSixDigits(timeWord) || !ParseReal(timeWord, ignored))
     k_unit.Fail(k_system, __LINE__, k_badTimeOfDay, LineComplement(std::string(timeWord)));

@@ -50,12 +50,12 @@ constexpr BlockCalls<float> CallsFor(Type<float>) { return {nc_put_vara_float, n
 constexpr BlockCalls<double> CallsFor(Type<double>) { return {nc_put_vara_double, nc_get_vara_double}; }
 
 template <class T>
-int Move(int file, int var, const size_t* start, const size_t* count, const T* values)
+int WriteCells(int file, int var, const size_t* start, const size_t* count, const T* values)
 {
   return CallsFor(Type<T>()).put(file, var, start, count, reinterpret_cast<const Cell<T>*>(values));
 }
 template <class T>
-int Move(int file, int var, const size_t* start, const size_t* count, T* values)
+int ReadCells(int file, int var, const size_t* start, const size_t* count, T* values)
 {
   return CallsFor(Type<T>()).get(file, var, start, count, reinterpret_cast<Cell<T>*>(values));
 }
@@ -121,7 +121,7 @@ int HvDfaNetCdfCore::Open(const std::string& name, const std::string& mode, size
   if (!create)
     if (const int code = OpeningError(name, fileMode == NcFile::Write ? NC_WRITE : NC_NOWRITE))
       return code;
-  HvDfaNetCdfErrorMode::QuietLibrary();
+  HvDfaNetCdfErrorMode::SilenceObjectInterface();
   path = name;
   size_t buffer = bufferSize;
   errno = 0;
@@ -503,20 +503,36 @@ bool HvDfaNetCdfCore::Corner(const Variable& var, int count, const long* indices
 }
 
 template <class T>
-void HvDfaNetCdfCore::Transfer(const Variable& var, const size_t* start, const size_t* count, T* values)
+void HvDfaNetCdfCore::Read(const Variable& var, const size_t* start, const size_t* count, T* values)
 {
   if (!Owns(var) || !EnterMode(false))
     return;
-  if (const int code = Move(id, var.id, start, count, values))
+  if (const int code = ReadCells(id, var.id, start, count, values))
     Failed(code);
 }
 
 template <class T>
-void HvDfaNetCdfCore::Block(const Variable& var, T* values, const size_t* start, const size_t* count)
+void HvDfaNetCdfCore::Write(const Variable& var, const size_t* start, const size_t* count, const T* values)
 {
-  // The library checks the block against the dimensions itself.
-  if (var.IsValid() && var.dimCount >= 1 && var.dimCount <= k_maxDims)
-    Transfer(var, start, count, values);
+  if (!Owns(var) || !EnterMode(false))
+    return;
+  if (const int code = WriteCells(id, var.id, start, count, values))
+    Failed(code);
+}
+
+// The library checks a block against the dimensions itself.
+template <class T>
+void HvDfaNetCdfCore::ReadBlock(const Variable& var, T* values, const size_t* start, const size_t* count)
+{
+  if (HasBlockShape(var))
+    Read(var, start, count, values);
+}
+
+template <class T>
+void HvDfaNetCdfCore::WriteBlock(const Variable& var, const T* values, const size_t* start, const size_t* count)
+{
+  if (HasBlockShape(var))
+    Write(var, start, count, values);
 }
 
 size_t HvDfaNetCdfCore::LastLength(const Variable& var) const
@@ -617,10 +633,10 @@ void HvDfaNetCdfCore::SetCorner(const Variable& var, const long* corner) const
 }
 
 #define HV_DFA_CORE_TYPE(T)                                                                                           \
-  template void HvDfaNetCdfCore::Transfer(const Variable&, const size_t*, const size_t*, T*);                         \
-  template void HvDfaNetCdfCore::Transfer(const Variable&, const size_t*, const size_t*, const T*);                   \
-  template void HvDfaNetCdfCore::Block(const Variable&, T*, const size_t*, const size_t*);                            \
-  template void HvDfaNetCdfCore::Block(const Variable&, const T*, const size_t*, const size_t*);                      \
+  template void HvDfaNetCdfCore::Read(const Variable&, const size_t*, const size_t*, T*);                             \
+  template void HvDfaNetCdfCore::Write(const Variable&, const size_t*, const size_t*, const T*);                      \
+  template void HvDfaNetCdfCore::ReadBlock(const Variable&, T*, const size_t*, const size_t*);                        \
+  template void HvDfaNetCdfCore::WriteBlock(const Variable&, const T*, const size_t*, const size_t*);                 \
   template T HvDfaNetCdfCore::FillValue(const Variable&);
 HV_DFA_CORE_TYPE(unsigned char)
 HV_DFA_CORE_TYPE(char)

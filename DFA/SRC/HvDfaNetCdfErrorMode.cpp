@@ -30,11 +30,11 @@ NcError& Library()
 }
 } // namespace
 
-void HvDfaNetCdfErrorMode::QuietLibrary() { Library(); }
+void HvDfaNetCdfErrorMode::SilenceObjectInterface() { Library(); }
 
 int HvDfaNetCdfErrorMode::CodeOfLibrary() { return Library().get_err(); }
 
-void HvDfaNetCdfErrorMode::BeSilent() { g_silent = true; }
+void HvDfaNetCdfErrorMode::EnterSilentMode() { g_silent = true; }
 
 int HvDfaNetCdfErrorMode::LastError() { return g_lastError; }
 
@@ -70,17 +70,7 @@ void HvDfaNetCdfErrorMode::EndProcess(int code, const std::string& file)
   k_unit.Send(k_system, __LINE__, 109, file.empty() ? nc_strerror(code) : nc_strerror(code) + (" : " + file));
   if (g_exitHook != nullptr)
     g_exitHook();
-  // A report that cannot take the status has reported that itself.
   if (HvStc_g_report.HasOpenElement())
-  {
-    try
-    {
-      HvStc_g_report.AddStatus(0);
-      HvStc_g_report.End();
-    }
-    catch (HvStc_e_Error)
-    {
-    }
-  }
+    HvStc_g_report.EndFailed();
   std::exit(k_libraryExitStatus);
 }

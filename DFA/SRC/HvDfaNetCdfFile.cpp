@@ -10,6 +10,7 @@
 
 #include "HvStcCatManager.h"
 #include "HvStcReport.h"
+#include "HvStcTools.h"
 #include "HvStcUnit.h"
 
 namespace
@@ -100,7 +101,7 @@ void HvDfaNetCdfFile::SetExitHook(ExitHook hook) { HvDfaNetCdfErrorMode::SetExit
 
 void HvDfaNetCdfFile::ResetErrorMode() { HvDfaNetCdfErrorMode::Reset(); }
 
-void HvDfaNetCdfFile::EndDefaultErrorMode() { HvDfaNetCdfErrorMode::BeSilent(); }
+void HvDfaNetCdfFile::EnterSilentMode() { HvDfaNetCdfErrorMode::EnterSilentMode(); }
 
 void HvDfaNetCdfFile::ReportLastLibraryError()
 {
@@ -213,7 +214,7 @@ void HvDfaNetCdfFile::PutOne(const Variable& var, const T& value, const Indices&
     return;
   size_t start[HvDfaNetCdfCore::k_maxDims] = {};
   if (core.Corner(var, var.DimCount(), indices.data(), start))
-    core.Transfer(var, start, k_oneCell, &value);
+    core.Write(var, start, k_oneCell, &value);
 }
 
 void HvDfaNetCdfFile::PutValue(const std::string& var, unsigned char value, long i0, long i1, long i2, long i3)
@@ -239,7 +240,7 @@ void HvDfaNetCdfFile::PutValue(const std::string& var, float value, long i0, lon
 void HvDfaNetCdfFile::PutValue(const std::string& var, double value, long i0, long i1, long i2)
 {
   // Before the lookup, so that a missing variable is reported as message 102.
-  EndDefaultErrorMode();
+  EnterSilentMode();
   PutValue(Resolve(var), value, i0, i1, i2);
 }
 
@@ -257,7 +258,7 @@ void HvDfaNetCdfFile::PutValue(const Variable& var, float value, long i0, long i
 }
 void HvDfaNetCdfFile::PutValue(const Variable& var, double value, long i0, long i1, long i2)
 {
-  EndDefaultErrorMode();
+  EnterSilentMode();
   PutOne(var, value, {i0, i1, i2}, k_threeIndices);
   ReportLastLibraryError();
 }
@@ -282,7 +283,7 @@ void HvDfaNetCdfFile::PutText(const Variable& var, const std::string& text, cons
     return;
   if (var.Size(n - 1) >= 0 && static_cast<long>(text.size()) > var.Size(n - 1)) // no-mutate: fixed sizes are 1 or more
     return core.Failed(NC_EEDGE);
-  core.Transfer(var, start, count, text.data());
+  core.Write(var, start, count, text.data());
 }
 
 void HvDfaNetCdfFile::PutValue(const std::string& var, const std::string& value, long i0, long i1, long i2)
@@ -291,54 +292,76 @@ void HvDfaNetCdfFile::PutValue(const std::string& var, const std::string& value,
   PutText(Resolve(var), value, indices);
 }
 
-template <class V>
-void HvDfaNetCdfFile::Block(const std::string& name, V* values, const Indices& edges, const Indices& starts)
+bool HvDfaNetCdfFile::NamedBlock(const std::string& name, const Indices& edges, const Indices& starts, Variable& var,
+                                 size_t* start, size_t* count)
 {
-  const Variable var = Resolve(name);
+  var = Resolve(name);
   if (!var.IsValid() || var.DimCount() < 1 || var.DimCount() > HvDfaNetCdfCore::k_maxDims)
-    return;
-  size_t start[HvDfaNetCdfCore::k_maxDims] = {};
-  size_t count[HvDfaNetCdfCore::k_maxDims] = {};
+    return false;
   if (!core.Corner(var, var.DimCount(), starts.data(), start))
-    return;
+    return false;
   for (int d = 0; d < var.DimCount(); ++d)
   {
     if (edges[d] < 0)
-      return core.Failed(NC_EEDGE);
+    {
+      core.Failed(NC_EEDGE);
+      return false;
+    }
     count[d] = static_cast<size_t>(edges[d]);
   }
-  core.Transfer(var, start, count, values);
+  return true;
+}
+
+template <class V>
+void HvDfaNetCdfFile::WriteNamedBlock(const std::string& name, const V* values, const Indices& edges,
+                                      const Indices& starts)
+{
+  Variable var;
+  size_t start[HvDfaNetCdfCore::k_maxDims] = {};
+  size_t count[HvDfaNetCdfCore::k_maxDims] = {};
+  if (NamedBlock(name, edges, starts, var, start, count))
+    core.Write(var, start, count, values);
+}
+
+template <class V>
+void HvDfaNetCdfFile::ReadNamedBlock(const std::string& name, V* values, const Indices& edges, const Indices& starts)
+{
+  Variable var;
+  size_t start[HvDfaNetCdfCore::k_maxDims] = {};
+  size_t count[HvDfaNetCdfCore::k_maxDims] = {};
+  if (NamedBlock(name, edges, starts, var, start, count))
+    core.Read(var, start, count, values);
 }
 
 void HvDfaNetCdfFile::PutValues(const std::string& var, const unsigned char* values, long e0, long e1, long e2,
                                 long e3, long s0, long s1, long s2, long s3)
 {
-  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+  WriteNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
 void HvDfaNetCdfFile::PutValues(const std::string& var, const char* values, long e0, long e1, long e2, long e3,
                                 long s0, long s1, long s2, long s3)
 {
-  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+  WriteNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
 void HvDfaNetCdfFile::PutValues(const std::string& var, const short* values, long e0, long e1, long e2, long e3,
                                 long s0, long s1, long s2, long s3)
 {
-  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+  WriteNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
 void HvDfaNetCdfFile::PutValues(const std::string& var, const int* values, long e0, long e1, long e2, long e3,
                                 long s0, long s1, long s2, long s3)
 {
-  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+  WriteNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
 void HvDfaNetCdfFile::PutValues(const std::string& var, const float* values, long e0, long e1, long e2, long e3,
                                 long s0, long s1, long s2, long s3)
 {
-  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+  WriteNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
 void HvDfaNetCdfFile::PutValues(const std::string& var, const double* values, long e0, long e1, long e2, long e3,
                                 long s0, long s1, long s2, long s3)
 {
-  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+  WriteNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
 
 void HvDfaNetCdfFile::PutValues(const std::string& var, const std::string* texts, long firstCount, long secondCount,
@@ -374,13 +397,13 @@ void HvDfaNetCdfFile::PutValues(const std::string& var, const std::string* texts
 template <class T>
 void HvDfaNetCdfFile::PutValues(const Variable& var, const T* values, const size_t* start, const size_t* count)
 {
-  core.Block(var, values, start, count);
+  core.WriteBlock(var, values, start, count);
 }
 
 template <class T>
 void HvDfaNetCdfFile::GetValues(const Variable& var, T* values, const size_t* start, const size_t* count)
 {
-  core.Block(var, values, start, count);
+  core.ReadBlock(var, values, start, count);
 }
 
 template <class T>
@@ -423,7 +446,7 @@ T HvDfaNetCdfFile::GetOne(const std::string& name, const Indices& indices)
       return value;
     size_t start[HvDfaNetCdfCore::k_maxDims] = {};
     if (core.Corner(var, var.DimCount(), indices.data(), start))
-      core.Transfer(var, start, k_oneCell, &value);
+      core.Read(var, start, k_oneCell, &value);
     return value;
   }
 }
@@ -471,9 +494,9 @@ std::string HvDfaNetCdfFile::GetStringValue(const std::string& var, long i0, lon
   count[n - 1] = length;
   std::string text(length, '\0');
   if (length > 0)
-    core.Transfer(found, start, count, &text[0]);
+    core.Read(found, start, count, &text[0]);
   text.erase(std::min(text.find('\0'), text.size()));
-  text.erase(text.find_last_not_of(' ') + 1);
+  text.resize(HvStcTools_StripTrailingBlanks(text).size());
   return text;
 }
 
@@ -519,32 +542,32 @@ void HvDfaNetCdfFile::GetValue(const std::string& var, std::string& value, long 
 void HvDfaNetCdfFile::GetValues(const std::string& var, unsigned char* values, long e0, long e1, long e2, long e3,
                                 long s0, long s1, long s2, long s3)
 {
-  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+  ReadNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
 void HvDfaNetCdfFile::GetValues(const std::string& var, char* values, long e0, long e1, long e2, long e3, long s0,
                                 long s1, long s2, long s3)
 {
-  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+  ReadNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
 void HvDfaNetCdfFile::GetValues(const std::string& var, short* values, long e0, long e1, long e2, long e3, long s0,
                                 long s1, long s2, long s3)
 {
-  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+  ReadNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
 void HvDfaNetCdfFile::GetValues(const std::string& var, int* values, long e0, long e1, long e2, long e3, long s0,
                                 long s1, long s2, long s3)
 {
-  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+  ReadNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
 void HvDfaNetCdfFile::GetValues(const std::string& var, float* values, long e0, long e1, long e2, long e3, long s0,
                                 long s1, long s2, long s3)
 {
-  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+  ReadNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
 void HvDfaNetCdfFile::GetValues(const std::string& var, double* values, long e0, long e1, long e2, long e3, long s0,
                                 long s1, long s2, long s3)
 {
-  Block(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
+  ReadNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
 
 void HvDfaNetCdfFile::GetValues(const std::string& var, std::string* texts, long firstCount, long secondCount,

@@ -718,11 +718,11 @@ void HvDfaOceanSiteFile::InitAttributes()
 
 // ---- Data
 
-HvDfaCellWindow& HvDfaOceanSiteFile::Cells()
+HvDfaTimeRowBuffer& HvDfaOceanSiteFile::Cells()
 {
   if (cells != nullptr)
     return *cells;
-  cells = std::make_unique<HvDfaCellWindow>(*this);
+  cells = std::make_unique<HvDfaTimeRowBuffer>(*this);
   // Every variable that SetProfile writes is named before its first cell, so that the windows
   // hold them all from the start.
   coordinates.time = cells->Column(HvDfa_k_time);
@@ -741,7 +741,7 @@ HvDfaCellWindow& HvDfaOceanSiteFile::Cells()
 const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::NameColumns(const HvDatCode& code)
 {
   const size_t number = static_cast<size_t>(code.Number());
-  HvDfaCellWindow& writer = Cells();
+  HvDfaTimeRowBuffer& writer = Cells();
   Columns resolved;
   resolved.code = code;
   resolved.value = writer.Column(code.Text());
@@ -784,7 +784,7 @@ void HvDfaOceanSiteFile::WriteHeldValues()
   cells.reset();
 }
 
-void HvDfaOceanSiteFile::SetMeasure(HvDfaCellWindow& writer, const HvDatMeasure& measure, long i, long level)
+void HvDfaOceanSiteFile::SetMeasure(HvDfaTimeRowBuffer& writer, const HvDatMeasure& measure, long i, long level)
 {
   const Columns& target = GetColumns(measure.Code());
   const double value = measure.GetValue();
@@ -800,7 +800,7 @@ void HvDfaOceanSiteFile::SetMeasure(HvDfaCellWindow& writer, const HvDatMeasure&
 void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
 {
   k_unit.Guard(k_system, __LINE__, 6606, [&] {
-    HvDfaCellWindow& writer = Cells();
+    HvDfaTimeRowBuffer& writer = Cells();
     const Coordinates& axes = coordinates;
     const long i = index;
     // A variable of one dimension: no second index.

@@ -57,6 +57,7 @@ constexpr int k_levelColumnAbsentWarning = 10903;
 constexpr char k_fieldSeparator = ';';
 constexpr char k_commentMark = '/';
 constexpr char k_unitMark = '[';
+// An exported spreadsheet's blanks: tabs, and the carriage returns of Windows line ends, too.
 constexpr char k_blanks[] = " \t\r";
 constexpr char k_shipCode[] = "SHIP_CODE";
 // What a failure names for a position field that is no number.
@@ -174,7 +175,8 @@ HvDfaOdvFile::NumberField HvDfaOdvFile::ParseWholeNumber(std::string_view text, 
   const double parsed = ParseDouble(text, used, outOfRange);
   if (used == 0)
     return NumberField::other;
-  // Up to the text's end, not to a terminator: a NUL byte in the field is no end.
+  // Up to the text's end, not to a terminator: a NUL byte in the field is no end. White space in
+  // strtod's sense, which it skips before the number: both ends of the field take the same set.
   while (used < text.size() && std::isspace(static_cast<unsigned char>(text[used])))
     ++used;
   if (used != text.size())
@@ -198,8 +200,8 @@ void HvDfaOdvFile::ReadContent(const std::vector<std::string>& longNames, const 
     platforms.clear();
     platformNumbers.clear();
     profilePlatforms.clear();
-    watchSources = true;
-    sourceLine = SourceLine();
+    comparePlatformAndPosition = true;
+    lineLikeFirst = LineLikeFirst();
     std::vector<KeptColumn> keptColumns;
     int levelPosition = k_noLevel;
     ReadFileHeader(longNames, codes, keptColumns, levelPosition);
@@ -389,15 +391,15 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
         position.SetLongitude(HvDatLongitude(longitude, 1));
         position.SetLatitude(HvDatLatitude(latitude, 1));
         profile = GetProfile(dateTime, dateTimeQuality[0], position, levelCounter, newProfile);
-        if (watchSources)
+        if (comparePlatformAndPosition)
         {
-          NoteSource(fields[k_platformField]);
-          sourceLine.Set(profiles.size() - 1, fields[k_platformField], longitude, latitude);
+          NoteFirstLinePlatform(fields[k_platformField]);
+          lineLikeFirst.Set(profiles.size() - 1, fields[k_platformField], longitude, latitude);
         }
       }
-      else if (watchSources && !sourceLine.Is(found, fields[k_platformField], longitude, latitude))
+      else if (comparePlatformAndPosition && !lineLikeFirst.Is(found, fields[k_platformField], longitude, latitude))
       {
-        CheckSameSource(found, fields[k_platformField], longitude, latitude, dateTimeText);
+        CheckPlatformAndPosition(found, fields[k_platformField], longitude, latitude, dateTimeText);
       }
       if (newProfile == 1)
         lastLevel = 0.0f;
@@ -503,13 +505,7 @@ HvDatProfile* HvDfaOdvFile::GetProfile(const HvPltTime& dateTime, char quality, 
 namespace
 {
 // A field without the blanks at its ends.
-std::string_view Trimmed(std::string_view field)
-{
-  const std::size_t first = field.find_first_not_of(k_blanks);
-  if (first == std::string_view::npos)
-    return std::string_view();
-  return field.substr(first, field.find_last_not_of(k_blanks) - first + 1);
-}
+std::string_view Trimmed(std::string_view field) { return HvStcTools_StripBlanks(field, k_blanks); }
 
 // An angle as a warning names it; nothing for an undefined one.
 std::string AngleText(double angle)
@@ -521,7 +517,7 @@ std::string AngleText(double angle)
 bool Differ(double a, double b) { return a != HvDat_k_undefinedDouble && b != HvDat_k_undefinedDouble && a != b; }
 } // namespace
 
-void HvDfaOdvFile::NoteSource(std::string_view platform)
+void HvDfaOdvFile::NoteFirstLinePlatform(std::string_view platform)
 {
   if (platforms.empty() || platform != lastPlatformField)
   {
@@ -540,8 +536,8 @@ void HvDfaOdvFile::NoteSource(std::string_view platform)
     profilePlatforms.push_back(number);
 }
 
-void HvDfaOdvFile::CheckSameSource(std::size_t found, std::string_view platform, double longitude, double latitude,
-                                   std::string_view dateTime)
+void HvDfaOdvFile::CheckPlatformAndPosition(std::size_t found, std::string_view platform, double longitude,
+                                            double latitude, std::string_view dateTime)
 {
   const std::string& first = platforms[found < profilePlatforms.size() ? profilePlatforms[found] : 0];
   const std::string_view code = Trimmed(platform);
@@ -554,10 +550,10 @@ void HvDfaOdvFile::CheckSameSource(std::size_t found, std::string_view platform,
   const bool otherPlatform = !code.empty() && !first.empty() && code != first;
   if (!otherPlatform && !Differ(lineLongitude, firstLongitude) && !Differ(lineLatitude, firstLatitude))
   {
-    sourceLine.Set(found, platform, longitude, latitude);
+    lineLikeFirst.Set(found, platform, longitude, latitude);
     return;
   }
-  watchSources = false;
+  comparePlatformAndPosition = false;
   k_unit.Warn(k_system, __LINE__, k_otherSourceMerged,
               LineComplement(std::string(code) + ", " + AngleText(lineLongitude) + ", " + AngleText(lineLatitude)) +
                   "; first line of " + std::string(dateTime) + " : " + first + ", " + AngleText(firstLongitude) +

@@ -55,6 +55,9 @@ public:
   void AddWarning(const std::string& text);
   void AddError(const std::string& text);
   void AddStatus(int ok);
+  // A failed run's last words: status "ko", then End. A report that cannot take them has sent
+  // its own failure, and the run fails anyway: that failure is not thrown.
+  void EndFailed();
   void Print(const std::string& text);
 
   // Lines from here on are held back (see above); nothing when the report holds lines already.

@@ -34,8 +34,12 @@ void HvStcTools_Split(const std::string& text, char separator, std::vector<std::
 bool HvStcTools_IsControl(char c);
 // True for the ASCII digits 0 to 9 only, whatever the locale.
 inline bool HvStcTools_IsDigit(char c) { return c >= '0' && c <= '9'; }
-// The text without the blanks (spaces only) at both ends; empty when it holds nothing else.
+// The text without the blanks (spaces only, or the characters of blanks) at both ends; empty
+// when it holds nothing else.
 std::string_view HvStcTools_StripBlanks(std::string_view text);
+std::string_view HvStcTools_StripBlanks(std::string_view text, std::string_view blanks);
+// The text without the spaces at its end; its start kept as it is.
+std::string_view HvStcTools_StripTrailingBlanks(std::string_view text);
 // The place of the first occurrence of text in list; -1 when it is not there.
 int HvStcTools_PlaceIn(const std::vector<std::string>& list, const std::string& text);
 // The text with each control character but the tab written as "\xHH" (two upper-case hex

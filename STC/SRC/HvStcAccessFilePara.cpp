@@ -230,6 +230,7 @@ bool HvStcAccessFilePara::OnCommentLine(std::size_t pos) const
   // The text of a value starts on its line: its own start counts as a line start.
   const std::size_t lineFeed = pos == 0 ? std::string::npos : text.rfind(HvStc_k_endLine, pos - 1);
   const std::size_t lineStart = lineFeed == std::string::npos ? 0 : lineFeed + 1;
+  // The blanks that may stand before the comment mark: those between words, but the line feed.
   const std::size_t first = text.find_first_not_of(" \t\r", lineStart);
   return first != std::string::npos && text[first] == HvStc_k_startComment;
 }

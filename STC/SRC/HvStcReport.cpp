@@ -308,6 +308,18 @@ void HvStcReport::AddStatus(int ok)
   });
 }
 
+void HvStcReport::EndFailed()
+{
+  try
+  {
+    AddStatus(0);
+    End();
+  }
+  catch (HvStc_e_Error)
+  {
+  }
+}
+
 void HvStcReport::CheckWritten()
 {
   k_unit.Guard(k_system, __LINE__, 1115, [&] {

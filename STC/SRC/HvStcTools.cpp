@@ -120,13 +120,21 @@ void HvStcTools_Split(const std::string& text, char separator, std::vector<std::
     pieces.emplace_back(text, start);
 }
 
-std::string_view HvStcTools_StripBlanks(std::string_view text)
+std::string_view HvStcTools_StripBlanks(std::string_view text) { return HvStcTools_StripBlanks(text, " "); }
+
+std::string_view HvStcTools_StripBlanks(std::string_view text, std::string_view blanks)
 {
-  const std::size_t first = text.find_first_not_of(' ');
+  const std::size_t first = text.find_first_not_of(blanks);
   // Nothing but blanks.
   if (first == std::string_view::npos)
     return std::string_view();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string_view HvStcTools_StripTrailingBlanks(std::string_view text)
+{
+  // npos + 1 is 0: nothing but blanks leaves nothing.
+  return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 int HvStcTools_PlaceIn(const std::vector<std::string>& list, const std::string& text)

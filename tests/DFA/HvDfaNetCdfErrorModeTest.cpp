@@ -15,7 +15,7 @@ using HvDfaNetCdfErrorModeTest = HvTest::NetCdfTest;
 // the call says it failed.
 TEST_F(HvDfaNetCdfErrorModeTest, CallGivesTheCodeOfItsFailure)
 {
-  HvDfaNetCdfErrorMode::QuietLibrary();
+  HvDfaNetCdfErrorMode::SilenceObjectInterface();
   const struct
   {
     bool ok;
@@ -43,7 +43,7 @@ TEST_F(HvDfaNetCdfErrorModeTest, CallGivesTheCodeOfItsFailure)
 // the one it has not reported yet.
 TEST_F(HvDfaNetCdfErrorModeTest, SilentModeKeepsTheFailures)
 {
-  HvDfaNetCdfErrorMode::BeSilent();
+  HvDfaNetCdfErrorMode::EnterSilentMode();
   HvDfaNetCdfErrorMode first;
   HvDfaNetCdfErrorMode second;
   first.Failed(NC_EEDGE, "a.nc");

@@ -146,6 +146,40 @@ TEST_F(HvStcReportTest, StatusAndMisuse)
   EXPECT_EQ(out.out.find("before"), std::string::npos);
 }
 
+// The end of a failed run: status "ko" and the end on an open report; on one that cannot take
+// them, the report's own failure is sent but not thrown, and the file stays as it was.
+TEST_F(HvStcReportTest, EndFailedEndsWithKoAndNeverThrows)
+{
+  const std::string end = "    <status>ko</status>\n</halvenor_function_report>\n";
+  for (const bool endedBefore : {false, true})
+  {
+    SCOPED_TRACE(endedBefore);
+    HvTest::ResetServices();
+    HvTest::TempDir dir;
+    std::string before;
+    const auto out = HvTest::Capture([&] {
+      HvStc_g_report.Initialize(dir.Path(), "p");
+      HvStc_g_report.Begin("f", "c", HvPltTime(HvPltDate(1, 2, 2003), 4, 5, 6));
+      if (endedBefore)
+        HvStc_g_report.End();
+      before = HvTest::ReadFile(HvStc_g_report.GetFileName());
+      EXPECT_NO_THROW(HvStc_g_report.EndFailed());
+    });
+    const std::string file = HvTest::ReadFile(HvStc_g_report.GetFileName());
+    EXPECT_FALSE(HvStc_g_report.HasOpenElement());
+    if (endedBefore)
+    {
+      EXPECT_EQ(file, before);
+      EXPECT_FALSE(HvTest::MessageNumbers(out.err).empty()) << out.err;
+    }
+    else
+    {
+      EXPECT_EQ(file, before + end);
+      EXPECT_TRUE(HvTest::MessageNumbers(out.err).empty()) << out.err;
+    }
+  }
+}
+
 TEST_F(HvStcReportTest, MissingDirectoryNamesTheFile)
 {
   const auto out = HvTest::Capture([] { EXPECT_THROW(HvStc_g_report.Initialize("/no/such/dir", "prog"), HvStc_e_Error); });

@@ -120,6 +120,15 @@ TEST_F(HvStcToolsTest, StripBlanksDigitsAndPlaces)
   EXPECT_EQ(HvStcTools_StripBlanks("   "), "");
   EXPECT_EQ(HvStcTools_StripBlanks(""), "");
   EXPECT_EQ(HvStcTools_StripBlanks("\ta\n"), "\ta\n");
+  // A blank set of the caller's: each of its characters, in any mix, at either end.
+  EXPECT_EQ(HvStcTools_StripBlanks("\t \ra\tb \r\t", " \t\r"), "a\tb");
+  EXPECT_EQ(HvStcTools_StripBlanks(" \t\r", " \t\r"), "");
+  EXPECT_EQ(HvStcTools_StripBlanks("\na\n", " \t\r"), "\na\n");
+  // The end only: leading spaces stay, other blanks are no spaces.
+  EXPECT_EQ(HvStcTools_StripTrailingBlanks("  a b  "), "  a b");
+  EXPECT_EQ(HvStcTools_StripTrailingBlanks("    "), "");
+  EXPECT_EQ(HvStcTools_StripTrailingBlanks(""), "");
+  EXPECT_EQ(HvStcTools_StripTrailingBlanks("a\t "), "a\t");
   EXPECT_TRUE(HvStcTools_IsDigit('0'));
   EXPECT_TRUE(HvStcTools_IsDigit('9'));
   for (char c : {'/', ':', 'A', ' ', '\0', static_cast<char>(0xB2)})

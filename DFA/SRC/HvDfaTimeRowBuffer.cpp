@@ -1,4 +1,4 @@
-#include "HvDfaCellWindow.h"
+#include "HvDfaTimeRowBuffer.h"
 
 #include <algorithm>
 #include <tuple>
@@ -14,12 +14,12 @@ namespace
 constexpr long k_windowBytes = 512 * 1024;
 } // namespace
 
-HvDfaCellWindow::HvDfaCellWindow(HvDfaNetCdfFile& file) : HvDfaCellWriter(file) {}
+HvDfaTimeRowBuffer::HvDfaTimeRowBuffer(HvDfaNetCdfFile& file) : HvDfaCellWriter(file) {}
 
-HvDfaCellWindow::~HvDfaCellWindow() = default;
+HvDfaTimeRowBuffer::~HvDfaTimeRowBuffer() = default;
 
 template <class F>
-void HvDfaCellWindow::ForEachColumn(F&& apply)
+void HvDfaTimeRowBuffer::ForEachColumn(F&& apply)
 {
   std::apply([&](auto&... typed) { (..., [&](auto& columns) {
                                      for (auto& column : columns)
@@ -28,7 +28,7 @@ void HvDfaCellWindow::ForEachColumn(F&& apply)
              held);
 }
 
-int HvDfaCellWindow::Column(const std::string& name)
+int HvDfaTimeRowBuffer::Column(const std::string& name)
 {
   const size_t known = columns.size();
   const int column = HvDfaCellWriter::Column(name);
@@ -64,7 +64,7 @@ int HvDfaCellWindow::Column(const std::string& name)
 }
 
 template <class T>
-void HvDfaCellWindow::SetUp(int column, const Target& target)
+void HvDfaTimeRowBuffer::SetUp(int column, const Target& target)
 {
   const HvDfaNetCdfFile::Variable& var = target.var;
   HeldColumn<T> added;
@@ -90,7 +90,7 @@ void HvDfaCellWindow::SetUp(int column, const Target& target)
   Held<T>().push_back(std::move(added));
 }
 
-void HvDfaCellWindow::Measure()
+void HvDfaTimeRowBuffer::Measure()
 {
   long recordBytes = 0; // no-mutate: a window's size changes only how many blocks are written, never the file
   ForEachColumn([&](auto& column) {
@@ -108,7 +108,7 @@ void HvDfaCellWindow::Measure()
 
 // True when every record variable of the file is a held column: only then may the library leave
 // new records unfilled.
-bool HvDfaCellWindow::CoversEveryRecordVariable()
+bool HvDfaTimeRowBuffer::CoversEveryRecordVariable()
 {
   std::vector<int> heldIds;
   ForEachColumn([&](auto& column) {
@@ -126,7 +126,7 @@ bool HvDfaCellWindow::CoversEveryRecordVariable()
 }
 
 template <class T>
-bool HvDfaCellWindow::PutThrough(int column, long i, long level, T value)
+bool HvDfaTimeRowBuffer::PutThrough(int column, long i, long level, T value)
 {
   Write();
   try
@@ -141,12 +141,12 @@ bool HvDfaCellWindow::PutThrough(int column, long i, long level, T value)
   Reread();
   return false;
 }
-template bool HvDfaCellWindow::PutThrough(int, long, long, unsigned char);
-template bool HvDfaCellWindow::PutThrough(int, long, long, char);
-template bool HvDfaCellWindow::PutThrough(int, long, long, float);
-template bool HvDfaCellWindow::PutThrough(int, long, long, double);
+template bool HvDfaTimeRowBuffer::PutThrough(int, long, long, unsigned char);
+template bool HvDfaTimeRowBuffer::PutThrough(int, long, long, char);
+template bool HvDfaTimeRowBuffer::PutThrough(int, long, long, float);
+template bool HvDfaTimeRowBuffer::PutThrough(int, long, long, double);
 
-void HvDfaCellWindow::Hold(long i)
+void HvDfaTimeRowBuffer::Hold(long i)
 {
   if (loaded)
   {
@@ -167,7 +167,7 @@ void HvDfaCellWindow::Hold(long i)
   loaded = true;
 }
 
-void HvDfaCellWindow::Write()
+void HvDfaTimeRowBuffer::Write()
 {
   Store();
   loaded = false;
@@ -177,7 +177,7 @@ void HvDfaCellWindow::Write()
   prefillOff = false; // no-mutate: prefill only saves time, the window writes every cell it covers
 }
 
-void HvDfaCellWindow::Store()
+void HvDfaTimeRowBuffer::Store()
 {
   if (!loaded)
     return;
@@ -204,7 +204,7 @@ void HvDfaCellWindow::Store()
   }
 }
 
-void HvDfaCellWindow::Reread()
+void HvDfaTimeRowBuffer::Reread()
 {
   if (!recordName.empty())
     recordsInFile = file.GetVarDimSize(recordName, 0);
@@ -226,7 +226,7 @@ struct Block
 
 // The window's cells: fill values, then what the file holds at its indices.
 template <class T>
-void HvDfaCellWindow::Load(HeldColumn<T>& column)
+void HvDfaTimeRowBuffer::Load(HeldColumn<T>& column)
 {
   column.cells.assign(static_cast<size_t>(windowSize * column.width), column.fill);
   const long end = std::min(start + windowSize, column.alongTime ? recordsInFile : column.size);
@@ -238,7 +238,7 @@ void HvDfaCellWindow::Load(HeldColumn<T>& column)
 
 // Writes the window's indices up to end.
 template <class T>
-void HvDfaCellWindow::StoreColumn(HeldColumn<T>& column, long end)
+void HvDfaTimeRowBuffer::StoreColumn(HeldColumn<T>& column, long end)
 {
   if (end <= start)
     return;
@@ -248,7 +248,7 @@ void HvDfaCellWindow::StoreColumn(HeldColumn<T>& column, long end)
 
 // Fill values for the records from `from` to `to` of a record variable.
 template <class T>
-void HvDfaCellWindow::StoreFill(HeldColumn<T>& column, long from, long to)
+void HvDfaTimeRowBuffer::StoreFill(HeldColumn<T>& column, long from, long to)
 {
   if (!column.alongTime)
     return;

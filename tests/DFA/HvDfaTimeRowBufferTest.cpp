@@ -9,7 +9,7 @@
 
 #include <netcdf.h>
 
-#include "HvDfaCellWindow.h"
+#include "HvDfaTimeRowBuffer.h"
 #include "HvDfaCellWriter.h"
 #include "HvDfaTestNcDump.h"
 #include "HvTestMessages.h"
@@ -106,7 +106,7 @@ std::vector<std::string> Contents(const std::string& path)
   return contents;
 }
 
-class HvDfaCellWindowTest : public HvTest::NetCdfTest
+class HvDfaTimeRowBufferTest : public HvTest::NetCdfTest
 {
 protected:
   // Writes the pattern with the given writer into a new file of the layout; its contents.
@@ -149,7 +149,7 @@ std::vector<long> Indices(long from, long to, long by = 1)
   return indices;
 }
 
-TEST_F(HvDfaCellWindowTest, LeavesTheFileAsTheCellByCellWriterOnEveryPattern)
+TEST_F(HvDfaTimeRowBufferTest, LeavesTheFileAsTheCellByCellWriterOnEveryPattern)
 {
   std::vector<long> inOrder = Indices(0, k_count);
   std::vector<long> reversed(inOrder.rbegin(), inOrder.rend());
@@ -202,7 +202,7 @@ TEST_F(HvDfaCellWindowTest, LeavesTheFileAsTheCellByCellWriterOnEveryPattern)
     {
       SCOPED_TRACE(std::string(pattern.name) + (unnamed ? ", a record variable unnamed" : ""));
       const std::vector<std::string> plain = Write<HvDfaCellWriter>("plain.nc", unnamed, pattern.pattern);
-      const std::vector<std::string> held = Write<HvDfaCellWindow>("held.nc", unnamed, pattern.pattern);
+      const std::vector<std::string> held = Write<HvDfaTimeRowBuffer>("held.nc", unnamed, pattern.pattern);
       ASSERT_EQ(held.size(), plain.size());
       EXPECT_EQ(plain[0].substr(0, plain[0].find(' ', 5)), "TIME " + std::to_string(pattern.records));
       for (size_t v = 0; v < plain.size(); ++v)
@@ -212,7 +212,7 @@ TEST_F(HvDfaCellWindowTest, LeavesTheFileAsTheCellByCellWriterOnEveryPattern)
 
 // Cells the window cannot hold go through the layer as the plain writer sends them: a cell past
 // DEPTH fails silently, and the next double cell reports it.
-TEST_F(HvDfaCellWindowTest, CellOutsideTheVariableIsReportedAtTheNextDoubleCell)
+TEST_F(HvDfaTimeRowBufferTest, CellOutsideTheVariableIsReportedAtTheNextDoubleCell)
 {
   for (bool held : {false, true})
   {
@@ -221,7 +221,7 @@ TEST_F(HvDfaCellWindowTest, CellOutsideTheVariableIsReportedAtTheNextDoubleCell)
     const std::string path = dir.File("outside.nc");
     HvDfaNetCdfFile file(path, HvDfa_k_replace);
     Define(file, false);
-    HvDfaCellWindow window(file);
+    HvDfaTimeRowBuffer window(file);
     HvDfaCellWriter plain(file);
     HvDfaCellWriter& writer = held ? window : plain;
     const int time = writer.Column("TIME");

@@ -1,5 +1,5 @@
-#ifndef HvDfaCellWindow_h
-#define HvDfaCellWindow_h
+#ifndef HvDfaTimeRowBuffer_h
+#define HvDfaTimeRowBuffer_h
 
 #include <algorithm>
 #include <string>
@@ -9,8 +9,9 @@
 
 #include "HvDfaCellWriter.h"
 
-// A cell writer that holds the cells back for a window of indices along the first dimension and
-// writes each variable's window in one block.
+// A cell writer that buffers TIME rows: it holds the cells back for a window of indices along the
+// first dimension (TIME, the record dimension, in an OceanSITES file) and writes each variable's
+// window in one block.
 //
 // Writing cells one by one through the library costs a call each, and with the library's prefill
 // every new record is first written whole with fill values. A window starts with every cell at its
@@ -28,12 +29,12 @@
 // The window's size adapts: a window left after few indices (cells given out of order) costs its
 // whole size to read and write, so the next ones are smaller, down to one index, and grow back with
 // use.
-class HvDfaCellWindow final : public HvDfaCellWriter
+class HvDfaTimeRowBuffer final : public HvDfaCellWriter
 {
 public:
-  explicit HvDfaCellWindow(HvDfaNetCdfFile& file);
+  explicit HvDfaTimeRowBuffer(HvDfaNetCdfFile& file);
   // Leaves what is held unwritten: the owner calls Write while the file is open.
-  ~HvDfaCellWindow() override;
+  ~HvDfaTimeRowBuffer() override;
 
   int Column(const std::string& name) override;
 
@@ -43,11 +44,11 @@ public:
   void Put(int column, long i, long level, float value) override { PutCell(column, i, level, value); }
   void Put(int column, long i, long level, double value) override
   {
-    // Held back, the double ends the default error mode here, as the layer's double write does
+    // Held back, the double enters the silent error mode here, as the layer's double write does
     // (a write through the layer does it itself), and reports the last library failure.
     if (PutCell(column, i, level, value))
     {
-      HvDfaNetCdfFile::EndDefaultErrorMode();
+      HvDfaNetCdfFile::EnterSilentMode();
       file.ReportLastLibraryError();
     }
   }
