@@ -12,8 +12,7 @@
 #include "HvDatTechFileData.h"
 #include "HvDfaAsciiLineFile.h"
 #include "HvDfaMedatlasLayout.h"
-#include "HvDfaProfileIndex.h"
-#include "HvDfaQualityFlagCheck.h"
+#include "HvDfaProfileCollection.h"
 #include "HvPltTime.h"
 
 // A MEDATLAS time-series file: a file header, then one series per sensor level, each a header
@@ -108,15 +107,9 @@ private:
   // Whether the tag stands at its column of the current line, read without check.
   bool HoldsTag(const HvDfaTagAt& at) const;
 
-  // The date and time parameters, registered by the layout check; the reader does not use them.
-  HvDatPhysicalParameterList physicalParameters;
-  HvDatTechFileData techFileData;
-  std::vector<HvDatProfile*> profiles;
-  // The first profile of each date and time, so that a data line finds its profile without a walk
-  // through the list.
-  HvDfaProfileIndex profileIndex;
-  // Warns of the first flag outside the digits of each parameter code.
-  HvDfaQualityFlagCheck flagCheck;
+  // The profiles and the file's technical data; its parameters are the date and time parameters,
+  // registered by the layout check, which the reader does not use.
+  HvDfaProfileCollection collection;
   // The parameters without a value so far, in the order of their first series (with its default
   // value and the line that declares them), and the codes that had one.
   struct ParameterWithoutValue

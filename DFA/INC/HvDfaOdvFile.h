@@ -14,8 +14,7 @@
 #include "HvDatTechFileData.h"
 #include "HvDatCode.h"
 #include "HvDfaAsciiLineFile.h"
-#include "HvDfaProfileIndex.h"
-#include "HvDfaQualityFlagCheck.h"
+#include "HvDfaProfileCollection.h"
 #include "HvPltTime.h"
 
 // Reader of an ODV spreadsheet file: "/" comment lines, a title line, then ";"-separated data
@@ -35,10 +34,10 @@ public:
   // Reads the open file from its current position; codes[i] is the code of longNames[i].
   void ReadContent(const std::vector<std::string>& longNames, const std::vector<std::string>& codes);
   // The profiles of the last read; the caller takes them over (the reader never deletes them).
-  void GetProfiles(std::vector<HvDatProfile*>& list) const { list = profiles; }
+  void GetProfiles(std::vector<HvDatProfile*>& list) const { list = collection.Profiles(); }
   // The same profiles handed over without a copy of the list: the reader holds none after it.
   void TakeProfiles(std::vector<HvDatProfile*>& list);
-  void GetTechFileData(HvDatTechFileData& data) const { data = techFileData; }
+  void GetTechFileData(HvDatTechFileData& data) const { data = collection.techFileData; }
 
   HvDfaOdvFile(const HvDfaOdvFile&) = delete;
   HvDfaOdvFile& operator=(const HvDfaOdvFile&) = delete;
@@ -87,17 +86,13 @@ private:
   // Sends the message with detail and the current line number as complement, then throws.
   [[noreturn]] void FailLine(int sourceLine, int number, const std::string& detail) const;
 
-  HvDatPhysicalParameterList physicalParameters; // kept empty: no operation reads or fills it
-  HvDatTechFileData techFileData;
-  std::vector<HvDatProfile*> profiles;
+  // The profiles and the file's technical data; its parameters stay empty: no operation reads or
+  // fills them.
+  HvDfaProfileCollection collection;
   std::string levelColumn;
   int titleLine = 0; // the line of the column titles, which a warning of a column names
-  // The profile of each date and time, so a line finds its profile without a scan of the list.
-  HvDfaProfileIndex profileIndex;
-  // Warns of the first flag outside the digits of each parameter code.
-  HvDfaQualityFlagCheck flagCheck;
   // The platform code of each profile's first line, by number: platforms holds each code met
-  // once, profilePlatforms the number of each profile by its place in profiles. While every
+  // once, profilePlatforms the number of each profile by its place in the collection. While every
   // profile has the code of the first, number 0, profilePlatforms stays empty.
   std::vector<std::string> platforms;
   std::unordered_map<std::string, std::uint32_t> platformNumbers;

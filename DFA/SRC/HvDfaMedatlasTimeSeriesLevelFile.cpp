@@ -158,16 +158,17 @@ HvDfaMedatlasTimeSeriesLevelFile::HvDfaMedatlasTimeSeriesLevelFile(const std::st
 
 HvDfaMedatlasTimeSeriesLevelFile::~HvDfaMedatlasTimeSeriesLevelFile() = default;
 
-void HvDfaMedatlasTimeSeriesLevelFile::GetProfiles(std::vector<HvDatProfile*>& out) const { out = profiles; }
-
-void HvDfaMedatlasTimeSeriesLevelFile::TakeProfiles(std::vector<HvDatProfile*>& out)
+void HvDfaMedatlasTimeSeriesLevelFile::GetProfiles(std::vector<HvDatProfile*>& out) const
 {
-  out.clear();
-  out.swap(profiles);
-  profileIndex.Clear();
+  out = collection.Profiles();
 }
 
-void HvDfaMedatlasTimeSeriesLevelFile::GetTechFileData(HvDatTechFileData& out) const { out = techFileData; }
+void HvDfaMedatlasTimeSeriesLevelFile::TakeProfiles(std::vector<HvDatProfile*>& out) { collection.Take(out); }
+
+void HvDfaMedatlasTimeSeriesLevelFile::GetTechFileData(HvDatTechFileData& out) const
+{
+  out = collection.techFileData;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Layout check: the walk over the file and its steps, whose lines HvDfaMedatlasLayoutChecker checks
@@ -240,7 +241,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckContent(std::vector<std::string>& de
 template <class Step>
 void HvDfaMedatlasTimeSeriesLevelFile::RunCheckStep(std::vector<std::string>& deviations, Step&& step)
 {
-  HvDfaMedatlasLayoutChecker checker(*this, physicalParameters);
+  HvDfaMedatlasLayoutChecker checker(*this, collection.physicalParameters);
   try
   {
     step(checker);
@@ -384,11 +385,7 @@ bool HvDfaMedatlasTimeSeriesLevelFile::ParseReal(std::string_view word, double& 
 void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
 {
   k_unit.Guard(k_system, __LINE__, 10600, [&] {
-    techFileData = HvDatTechFileData();
-    // The profiles of an earlier call belong to whoever took them.
-    profiles.clear();
-    profileIndex.Clear();
-    flagCheck.Clear();
+    collection.Reset();
     withoutValue.clear();
     valuedCodes.clear();
     ReadFileHeader();
@@ -415,7 +412,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadFileHeader()
     // The fields before and after the ship code are not kept, but the line must hold them.
     Field(HvDfa_k_fileHeaderLayout.fileReference);
     Field({15, 32});
-    techFileData.AddTechData(HvDatTechData(k_shipCodeKey, Field({48, 4})));
+    collection.techFileData.AddTechData(HvDatTechData(k_shipCodeKey, Field({48, 4})));
     Field({53, k_toEnd});
 
     ReadLine();
@@ -424,11 +421,11 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadFileHeader()
     Field({0, 2}); // not kept
     const std::string institution = FieldNoCheck({3, k_toEnd});
     if (!institution.empty())
-      techFileData.AddTechData(HvDatTechData(k_institutionKey, institution));
+      collection.techFileData.AddTechData(HvDatTechData(k_institutionKey, institution));
 
     ReadLine();
     // The project after the investigator, from column 49, is not kept.
-    techFileData.AddTechData(HvDatTechData(k_investigatorKey, Field({0, 40})));
+    collection.techFileData.AddTechData(HvDatTechData(k_investigatorKey, Field({0, 40})));
 
     ReadLine();
     while (NextCharacterIs(HvDfa_k_dataTypeTag[0]))
@@ -449,7 +446,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadFileHeader()
           comment += '\n' + text;
       }
     }
-    techFileData.AddTechData(HvDatTechData(k_commentKey, comment));
+    collection.techFileData.AddTechData(HvDatTechData(k_commentKey, comment));
   });
 }
 
@@ -644,7 +641,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(SeriesReadPlan& plan, const 
       k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(std::string(words[k])));
     if (!FitsFloat(value))
       k_unit.Fail(k_system, __LINE__, k_beyondFloat, LineComplement(std::string(words[k])));
-    flagCheck.Check(plan.measureCodes[k], flagOf(k), GetCurrentLineNumber());
+    collection.flagCheck.Check(plan.measureCodes[k], flagOf(k), GetCurrentLineNumber());
     plan.valued[k] = true;
     record->AddMeasure(HvDatMeasure(plan.measureCodes[k], value, flagOf(k)));
   }
@@ -688,19 +685,17 @@ HvDatProfile* HvDfaMedatlasTimeSeriesLevelFile::GetProfile(const HvPltTime& date
                                                            const HvDatTechDataList& seriesData)
 {
   return k_unit.Guard(k_system, __LINE__, 10609, [&] {
-    if (HvDatProfile* found = profileIndex.Find(profiles, dateTime.Seconds()))
-      return found;
-    HvDatPosition position;
-    position.SetLatitude(HvDatLatitude(seriesData.GetTechData(k_latitudeKey).GetDoubleValue(), HvDat_e_normalizeOn));
-    position.SetLongitude(
-        HvDatLongitude(seriesData.GetTechData(k_longitudeKey).GetDoubleValue(), HvDat_e_normalizeOn));
-    position.SetQuality(FirstCharacter(seriesData.GetTechData(k_positionQcKey).GetStringValue()));
-    auto profile = std::make_unique<HvDatProfile>();
-    profile->SetDateTime(dateTime);
-    profile->SetDateTimeQuality(quality);
-    profile->SetPosition(position);
-    profiles.push_back(profile.release());
-    profileIndex.Added(profiles);
-    return profiles.back();
+    // The series' position is looked up for a new profile only.
+    const auto seriesPosition = [&] {
+      HvDatPosition position;
+      position.SetLatitude(
+          HvDatLatitude(seriesData.GetTechData(k_latitudeKey).GetDoubleValue(), HvDat_e_normalizeOn));
+      position.SetLongitude(
+          HvDatLongitude(seriesData.GetTechData(k_longitudeKey).GetDoubleValue(), HvDat_e_normalizeOn));
+      position.SetQuality(FirstCharacter(seriesData.GetTechData(k_positionQcKey).GetStringValue()));
+      return position;
+    };
+    bool added = false;
+    return collection.FindOrAdd(dateTime, quality, seriesPosition, added);
   });
 }

@@ -192,11 +192,7 @@ HvDfaOdvFile::~HvDfaOdvFile() = default;
 void HvDfaOdvFile::ReadContent(const std::vector<std::string>& longNames, const std::vector<std::string>& codes)
 {
   k_unit.Guard(k_system, __LINE__, k_readContentFailed, [&] {
-    // The profiles of an earlier read belong to whoever took them.
-    techFileData = HvDatTechFileData();
-    profiles.clear();
-    profileIndex.Clear();
-    flagCheck.Clear();
+    collection.Reset();
     platforms.clear();
     platformNumbers.clear();
     profilePlatforms.clear();
@@ -209,12 +205,7 @@ void HvDfaOdvFile::ReadContent(const std::vector<std::string>& longNames, const 
   });
 }
 
-void HvDfaOdvFile::TakeProfiles(std::vector<HvDatProfile*>& list)
-{
-  list.clear();
-  list.swap(profiles);
-  profileIndex.Clear();
-}
+void HvDfaOdvFile::TakeProfiles(std::vector<HvDatProfile*>& list) { collection.Take(list); }
 
 void HvDfaOdvFile::SkipComments()
 {
@@ -361,7 +352,7 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
       record->ReserveMeasures(measureCount);
       record->SetLine(GetCurrentLineNumber());
       if (firstLine == 1)
-        techFileData.AddTechData(HvDatTechData(k_shipCode, std::string(fields[k_platformField])));
+        collection.techFileData.AddTechData(HvDatTechData(k_shipCode, std::string(fields[k_platformField])));
 
       // An empty longitude or latitude leaves that angle undefined.
       double longitude = HvDat_k_undefinedDouble;
@@ -383,8 +374,8 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
         FailLine(__LINE__, k_noDateTimeQuality, std::string(dateTimeText));
 
       // The position of a line counts only for the profile that it creates.
-      const std::size_t found = profileIndex.FindIndex(profiles, dateTime.Seconds());
-      HvDatProfile* profile = found != HvDfaProfileIndex::k_none ? profiles[found] : nullptr;
+      const std::size_t found = collection.FindIndex(dateTime);
+      HvDatProfile* profile = found != HvDfaProfileIndex::k_none ? collection.Profiles()[found] : nullptr;
       if (profile == nullptr)
       {
         HvDatPosition position;
@@ -394,7 +385,7 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
         if (comparePlatformAndPosition)
         {
           NoteFirstLinePlatform(fields[k_platformField]);
-          lineLikeFirst.Set(profiles.size() - 1, fields[k_platformField], longitude, latitude);
+          lineLikeFirst.Set(collection.Profiles().size() - 1, fields[k_platformField], longitude, latitude);
         }
       }
       else if (comparePlatformAndPosition && !lineLikeFirst.Is(found, fields[k_platformField], longitude, latitude))
@@ -429,12 +420,12 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
         measure.SetType(column.type);
         measure.SetValue(value);
         measure.SetQuality(quality);
-        flagCheck.Check(column.type, quality, GetCurrentLineNumber());
+        collection.flagCheck.Check(column.type, quality, GetCurrentLineNumber());
         record->AddMeasure(measure);
         if (isLevel)
         {
           measure.SetType(depthType);
-          flagCheck.Check(depthType, quality, GetCurrentLineNumber());
+          collection.flagCheck.Check(depthType, quality, GetCurrentLineNumber());
           record->AddMeasure(measure);
         }
         newProfile = 0;
@@ -443,7 +434,7 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
       {
         measure.SetType(depthType);
         measure.SetValue(0.0);
-        flagCheck.Check(depthType, measure.GetQuality(), GetCurrentLineNumber());
+        collection.flagCheck.Check(depthType, measure.GetQuality(), GetCurrentLineNumber());
         record->AddMeasure(measure);
       }
 
@@ -459,7 +450,7 @@ void HvDfaOdvFile::WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptCo
                                            const std::vector<bool>& valued) const
 {
   // A file without data lines fails for that: it has no column to name.
-  if (profiles.empty())
+  if (collection.Profiles().empty())
     return;
   for (std::size_t c = 0; c < keptColumns.size(); ++c)
   {
@@ -485,19 +476,14 @@ void HvDfaOdvFile::WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptCo
 HvDatProfile* HvDfaOdvFile::GetProfile(const HvPltTime& dateTime, char quality, const HvDatPosition& position,
                                        int& levelCounter, int& newProfile)
 {
-  return k_unit.Guard(k_system, __LINE__, k_getProfileFailed, [&]() -> HvDatProfile* {
-    // An existing profile keeps the position and quality of the line that created it.
-    if (HvDatProfile* found = profileIndex.Find(profiles, dateTime.Seconds()))
-      return found;
-    auto created = std::make_unique<HvDatProfile>();
-    created->SetDateTime(dateTime);
-    created->SetDateTimeQuality(quality);
-    created->SetPosition(position);
-    profiles.push_back(created.get());
-    HvDatProfile* profile = created.release();
-    profileIndex.Added(profiles);
-    levelCounter = 0;
-    newProfile = 1;
+  return k_unit.Guard(k_system, __LINE__, k_getProfileFailed, [&] {
+    bool added = false;
+    HvDatProfile* const profile = collection.FindOrAdd(dateTime, quality, [&] { return position; }, added);
+    if (added)
+    {
+      levelCounter = 0;
+      newProfile = 1;
+    }
     return profile;
   });
 }
@@ -531,7 +517,7 @@ void HvDfaOdvFile::NoteFirstLinePlatform(std::string_view platform)
   const std::uint32_t number = lastPlatformNumber;
   // Profiles of the first code need no number of their own until another code comes.
   if (number != 0 && profilePlatforms.empty())
-    profilePlatforms.assign(profiles.size() - 1, 0);
+    profilePlatforms.assign(collection.Profiles().size() - 1, 0);
   if (!profilePlatforms.empty())
     profilePlatforms.push_back(number);
 }
@@ -541,7 +527,7 @@ void HvDfaOdvFile::CheckPlatformAndPosition(std::size_t found, std::string_view 
 {
   const std::string& first = platforms[found < profilePlatforms.size() ? profilePlatforms[found] : 0];
   const std::string_view code = Trimmed(platform);
-  const HvDatPosition position = profiles[found]->GetPosition();
+  const HvDatPosition position = collection.Profiles()[found]->GetPosition();
   const double firstLongitude = position.GetLongitude().Get();
   const double firstLatitude = position.GetLatitude().Get();
   // As the profile's own position was made from its first line.
