@@ -7,9 +7,10 @@
 #include "HvDfaAsciiLineFile.h"
 
 // The layout of a MEDATLAS time-series file as the reader and the layout checker walk it: the
-// tags that stand at fixed columns, the fixed texts, and one table per kind of line with the
-// 0-based columns of its fields. Blanks are stripped from both ends of every field before it is
-// used or compared.
+// tags that stand at fixed columns, the fixed texts, and one table per kind of header line with
+// the 0-based columns of the fields that either of them reads (the data lines are read as words,
+// not at columns). Blanks are stripped from both ends of every field before it is used or
+// compared.
 
 // Fixed texts of the MEDATLAS time-series layout: the tags that stand at fixed columns, the
 // missing time of day, the quality ranking and the date and time parameters.
@@ -151,25 +152,40 @@ struct HvDfaTaggedLineLayout
 // A line that begins with "*" and holds nothing else the layout fixes.
 inline constexpr HvDfaTaggedLineLayout HvDfa_k_starLineLayout = {true, {}, {0, 0}};
 
-// The file header: line 1 holds the file reference that every series repeats, line 2 two
-// dates, lines 4 and 5 tags and the availability; then the data type lines (recognised by the
-// first letter of their tag) and the COMMENT line of the comment block.
+// The file header: line 1 holds the file reference that every series repeats, then the cruise
+// name, the ship code and the ship name; line 2 two dates; line 3 a country code and the
+// institution; lines 4 and 5 the investigator, tags and the availability; then the data type
+// lines (recognised by the first letter of their tag) and the COMMENT line of the comment block,
+// whose text follows its tag.
 struct HvDfaFileHeaderLayout
 {
   HvDfaField fileReference; // line 1, after its "*"
+  HvDfaField cruiseName;    // line 1
+  HvDfaField shipCode;      // line 1
+  HvDfaField shipName;      // line 1, to its end
   HvDfaDateAt firstDate;    // line 2
   HvDfaDateAt secondDate;   // line 2
+  HvDfaField countryCode;   // line 3
+  HvDfaField institution;   // line 3, to its end
+  HvDfaField investigator;  // line 4
   HvDfaTaggedLineLayout projectLine;
   HvDfaTaggedLineLayout archivingLine;
   HvDfaLetterAt availability;
   HvDfaTaggedLineLayout dataTypeLine;
   HvDfaLetterAt qualityControlIndicator;
   HvDfaTaggedLineLayout commentLine;
+  HvDfaField comment;       // the COMMENT line, to its end
 };
 inline constexpr HvDfaFileHeaderLayout HvDfa_k_fileHeaderLayout = {
     {1, 13},
+    {15, 32},
+    {48, 4},
+    {53, HvDfaAsciiLineFile::k_toEndOfLine},
     {0, 3, 6},
     {11, 14, 17},
+    {0, 2},
+    {3, HvDfaAsciiLineFile::k_toEndOfLine},
+    {0, 40},
     {false, {{HvDfa_k_projectTag, 41}}, {0, 0}},
     {false, {{HvDfa_k_regionalArchivingTag, 0}, {HvDfa_k_availabilityTag, 41}}, {0, 0}},
     {54, "PLC"},
@@ -178,6 +194,7 @@ inline constexpr HvDfaFileHeaderLayout HvDfa_k_fileHeaderLayout = {
      {0, 0}},
     {24, "YN"},
     {false, {{HvDfa_k_commentTag, 0}}, {0, 0}},
+    {7, HvDfaAsciiLineFile::k_toEndOfLine},
 };
 
 // A field of a DATE or EDATE line that follows its tag.

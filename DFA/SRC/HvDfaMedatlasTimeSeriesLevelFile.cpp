@@ -408,24 +408,25 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
 void HvDfaMedatlasTimeSeriesLevelFile::ReadFileHeader()
 {
   k_unit.Guard(k_system, __LINE__, 10602, [&] {
+    const HvDfaFileHeaderLayout& layout = HvDfa_k_fileHeaderLayout;
     ReadLine();
     // The fields before and after the ship code are not kept, but the line must hold them.
-    Field(HvDfa_k_fileHeaderLayout.fileReference);
-    Field({15, 32});
-    collection.techFileData.AddTechData(HvDatTechData(k_shipCodeKey, Field({48, 4})));
-    Field({53, k_toEnd});
+    Field(layout.fileReference);
+    Field(layout.cruiseName);
+    collection.techFileData.AddTechData(HvDatTechData(k_shipCodeKey, Field(layout.shipCode)));
+    Field(layout.shipName);
 
     ReadLine();
 
     ReadLine();
-    Field({0, 2}); // not kept
-    const std::string institution = FieldNoCheck({3, k_toEnd});
+    Field(layout.countryCode); // not kept, but the line must hold it
+    const std::string institution = FieldNoCheck(layout.institution);
     if (!institution.empty())
       collection.techFileData.AddTechData(HvDatTechData(k_institutionKey, institution));
 
     ReadLine();
-    // The project after the investigator, from column 49, is not kept.
-    collection.techFileData.AddTechData(HvDatTechData(k_investigatorKey, Field({0, 40})));
+    // The project after the investigator is not kept.
+    collection.techFileData.AddTechData(HvDatTechData(k_investigatorKey, Field(layout.investigator)));
 
     ReadLine();
     while (NextCharacterIs(HvDfa_k_dataTypeTag[0]))
@@ -435,7 +436,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadFileHeader()
     if (NextCharacterIs(HvDfa_k_commentTag[0]))
     {
       ReadLine();
-      comment = FieldNoCheck({7, k_toEnd});
+      comment = FieldNoCheck(layout.comment);
       while (!CheckEof() && peek() != HvDfa_k_starTag[0])
       {
         ReadLine();

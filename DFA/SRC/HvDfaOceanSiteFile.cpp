@@ -911,15 +911,6 @@ bool GlobalText(const HvDfaNetCdfFile& file, const char* const (&names)[N], std:
   return true;
 }
 
-// Position of the text in the list; -1 when it is not there.
-long Find(const std::vector<std::string>& list, const std::string& text)
-{
-  for (size_t k = 0; k < list.size(); ++k)
-    if (list[k] == text)
-      return static_cast<long>(k);
-  return -1; // no-mutate: any negative position is none
-}
-
 // Entry k of a caller's list of values; undefined where the list is shorter.
 double Entry(const std::vector<double>& list, size_t k)
 {
@@ -1139,11 +1130,11 @@ void HvDfaOceanSiteFile::GetVariables(const std::vector<std::string>& standardNa
         continue;
       std::string standardName;
       GetVarAttValue(var, HvDfa_k_standardName, standardName);
-      const long n = Find(standardNames, standardName);
+      const int n = HvStcTools_PlaceIn(standardNames, standardName);
       if (n >= 0)
       {
         // The first variable of a standard name is the one read.
-        if (Find(selected, standardName) >= 0)
+        if (HvStcTools_PlaceIn(selected, standardName) >= 0)
           continue;
         selected.push_back(standardName);
         VariableDescription variable;
@@ -1204,7 +1195,7 @@ HvDfaOceanSiteFile::Describe(const std::vector<std::string>& names, const std::v
       if (CheckVarAttNameExistence(variable.name, HvDfa_k_standardName) == 0)
         continue;
       GetVarAttValue(variable.name, HvDfa_k_standardName, variable.standardName);
-      const long n = Find(standardNames, variable.standardName);
+      const int n = HvStcTools_PlaceIn(standardNames, variable.standardName);
       if (n < 0 || static_cast<size_t>(n) >= codes.size())
         continue;
       variable.code = codes[static_cast<size_t>(n)];
@@ -1300,7 +1291,7 @@ void HvDfaOceanSiteFile::ReadProfile(long i, const std::vector<VariableDescripti
         if (outOfRangeText.empty())
           outOfRangeText = HvStc_g_catManager.GetInfo(k_system, k_outOfRangeInfo);
         const std::string warning = outOfRangeText + variable.standardName;
-        if (Find(warnings, warning) < 0)
+        if (HvStcTools_PlaceIn(warnings, warning) < 0)
           warnings.push_back(warning);
         continue;
       }
