@@ -26,8 +26,9 @@ inline constexpr char HvDfa_k_positionQc[] = "POSITION_QC";
 inline constexpr char HvDfa_k_qcSuffix[] = "_QC";
 inline constexpr char HvDfa_k_standardName[] = "standard_name";
 
-// The OceanSITES NetCDF file. Written in this order: Open (mode "Replace"), SetConfig, Init once
-// with the whole profile list, SetProfile for each profile at its position in the list, then
+// The OceanSITES NetCDF file. Written in this order: Open (mode "Replace", or "New" as the
+// converter opens its temporary file, which nothing else may stand at), SetConfig, Init once with
+// the whole profile list, SetProfile for each profile at its position in the list, then
 // GetGf3Codes and GetConfig, and Close.
 //
 // Layout: dimensions TIME (unlimited, one index per profile), DEPTH, LATITUDE, LONGITUDE and
@@ -96,8 +97,10 @@ public:
   // Writes the profile's data at TIME index `index`.
   void SetProfile(const HvDatProfile& profile, int index);
 
-  // The scan's parts (HvDfaOceanSiteScan), as Init takes them: date range, position and vertical bounds, largest record count, and the new codes
-  // appended to gf3Codes (PRES and DEPH in front).
+  // The steps of Init, each callable alone. Init itself scans the profiles once for both of the
+  // next two (HvDfaOceanSiteScan::Scan), with the same results and warnings.
+  // The extent of the profiles (HvDfaOceanSiteScan::Extent): date range, position and vertical
+  // bounds, largest record count, and the new codes appended to gf3Codes (PRES and DEPH in front).
   void ComputeDistinctDimensionsFromProfiles(const std::vector<HvDatProfile*>& profiles, HvPltTime& first,
                                              HvPltTime& last, double& lonMin, double& lonMax, double& latMin,
                                              double& latMax, double& verticalMin, double& verticalMax,

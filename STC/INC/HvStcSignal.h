@@ -51,9 +51,10 @@ public:
   };
   static constexpr int k_maxInputs = 8;
 
-  // The converter's set-up: 23 signals ignored (those the platform has), the end-of-application
-  // signals recorded for handler, the fault signals ending the process, the child-end signal at
-  // its default action. A failure sends 401 and sets the bad flag; nothing is thrown.
+  // The converter's set-up: the signals of the ignored list that the platform has ignored (21 on
+  // Linux, which lacks SIGWAITING and SIGLWP of the 23), the end-of-application signals recorded
+  // for handler, the fault signals ending the process, the child-end signal at its default action.
+  // A failure sends 401 and sets the bad flag; nothing is thrown.
   explicit HvStcSignal(Handler handler);
   // The same with a fault switch (none: default action) and a child-end reaction (none: default
   // action). The fault handler itself is never called (see above).

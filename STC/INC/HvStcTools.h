@@ -21,10 +21,13 @@ double HvStcTools_ToJuld(const HvPltTime& time, const HvPltTime& reference);
 // reference plus days, rounded to the nearest second (ties to even).
 HvPltTime HvStcTools_ToDate(double days, const HvPltTime& reference);
 
-// 1 when the POSIX extended regular expression matches the whole text, else 0.
+// 1 when the POSIX extended regular expression matches the whole text, else 0; a pattern that is
+// no valid expression fails (1202, then 1203) and throws.
 int HvStcTools_Match(const std::string& text, const std::string& pattern, int caseSensitive);
-// Replaces the first occurrence of from by to until from no longer occurs; an empty from is
-// refused with a message.
+// Replaces from by to again and again until from no longer occurs, also where a replacement
+// makes a new one, so runs collapse ("  " by " " leaves no two blanks in a row). When to holds
+// from, the search goes on after each replacement instead, so that it ends: each occurrence,
+// left to right, is replaced once. An empty from fails (1204) and throws.
 std::string HvStcTools_ReplaceAll(const std::string& text, const std::string& from, const std::string& to);
 std::string HvStcTools_TruncIfNeeded(const std::string& text, unsigned int length);
 std::string HvStcTools_ToUpper(const std::string& text);
