@@ -167,15 +167,19 @@ TEST_F(HvAppConverterTest, OdvFileIsConverted)
   // The ODV file has no institution: a single blank stands for it.
   EXPECT_EQ(Report(outcome), (Elements{"status=ok", "input_type=odv", "wmo_platform_code=35MF", "institution= ",
                                        "time_coverage_start=2006-06-01T00:00:00Z",
-                                       "time_coverage_end=2006-06-01T02:00:00Z", "profile_count=3",
+                                       "time_coverage_end=2006-06-01T03:00:00Z", "profile_count=4",
                                        "parameter=DEPH", "parameter=TEMP", "parameter=PSAL"}));
   EXPECT_EQ(LogMessages(), std::vector<std::string>());
   const std::string header = Run("ncdump -h " + dir.File("odv.nc"));
-  for (const char* expected : {"TIME = UNLIMITED ; // (3 currently)", "DEPTH = 2 ;", ":institution = \" \" ;",
+  for (const char* expected : {k_odvExampleTime.c_str(), "DEPTH = 2 ;", ":institution = \" \" ;",
                                "TEMP:long_name = \"Temperature\" ;", ":id = \"odv\" ;"})
     EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
+  // The two examples hold the same profiles: the ODV file's values and flags are the MEDATLAS file's.
+  ASSERT_EQ(Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "medatlas.nc"}).status, 0);
+  for (const char* variable : {"TIME", "DEPTH", "LATITUDE", "LONGITUDE", "DEPH", "TEMP", "TEMP_QC", "PSAL", "PSAL_QC"})
+    EXPECT_EQ(Values(dir.File("odv.nc"), variable), Values(dir.File("medatlas.nc"), variable)) << variable;
   EXPECT_EQ(Values(dir.File("odv.nc"), "TEMP"),
-            (std::vector<std::string>{"13.21", "13.05", "13.25", "13.06", "13.19", "_"}));
+            (std::vector<std::string>{"13.21", "13.05", "13.25", "13.06", "13.19", "13.04", "_", "13.045"}));
 }
 
 // A parameter file that names every attribute, in an order of its own with a value of its own:

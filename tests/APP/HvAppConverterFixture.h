@@ -52,6 +52,9 @@ inline const std::string k_program = std::string(HV_TEST_BINARY_DIR) + "/ocean-t
 inline const std::string k_examples = std::string(HV_TEST_SOURCE_DIR) + "/examples";
 // What an earlier run left at the output path: a file that starts as a NetCDF file does.
 inline const std::string k_previousOutput = std::string("CDF\x01", 4) + " a previous output\n";
+// What `ncdump -h` shows of a conversion of the ODV example (its four profiles) and of no other file
+// that a test leaves at an output path.
+inline const std::string k_odvExampleTime = "TIME = UNLIMITED ; // (4 currently)";
 
 struct Outcome
 {

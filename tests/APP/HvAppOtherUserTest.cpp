@@ -50,7 +50,7 @@ TEST_F(HvAppOtherUserTest, AnOutputLinkOfAnotherUserIsRefused)
     if (c.refused.empty())
     {
       EXPECT_EQ(outcome.status, 0) << outcome.err;
-      EXPECT_NE(Run("ncdump -h " + data).find("TIME = UNLIMITED ; // (3 currently)"), std::string::npos);
+      EXPECT_NE(Run("ncdump -h " + data).find(k_odvExampleTime), std::string::npos);
       continue;
     }
     EXPECT_EQ(outcome.status, 255);

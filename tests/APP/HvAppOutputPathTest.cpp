@@ -254,17 +254,17 @@ TEST_F(HvAppOutputTest, AnOutputLargerThanTheFreeSpaceOfItsFolderIsRefused)
 {
   fs::create_directory(dir.File("runs"));
   fs::create_symlink("runs/target.nc", dir.File("latest.nc"));
-  // The example's values: 3 profiles (TIME, TIME_QC, LATITUDE, LONGITUDE, POSITION_QC: 18 bytes
+  // The example's values: 4 profiles (TIME, TIME_QC, LATITUDE, LONGITUDE, POSITION_QC: 18 bytes
   // each), 2 levels (DEPTH, DEPTH_QC: 5 bytes each), 3 parameters of 6 bytes a cell.
-  const std::string bytes = "172";
+  const std::string bytes = "226";
   const struct
   {
     std::string output;
     std::string free; // in the folder runs
     bool refused;
   } cases[] = {
-      {"runs/out.nc", "171", true},
-      {"runs/out.nc", "172", false},
+      {"runs/out.nc", "225", true},
+      {"runs/out.nc", "226", false},
       {"latest.nc", "0", true},
       {"out.nc", "0", false},
   };
@@ -452,7 +452,7 @@ TEST_F(HvAppOutputTest, AStaleTemporaryFileOfTheSameProcessIdGivesWayToAnotherNa
   const Elements report = Report(outcome);
   ASSERT_FALSE(report.empty());
   EXPECT_EQ(report[0], "status=ok");
-  EXPECT_NE(Run("ncdump -h " + dir.File("out.nc")).find("TIME = UNLIMITED ; // (3 currently)"), std::string::npos);
+  EXPECT_NE(Run("ncdump -h " + dir.File("out.nc")).find(k_odvExampleTime), std::string::npos);
   const auto temporary = TemporaryFiles(dir.Path());
   ASSERT_EQ(temporary.size(), 1u);
   EXPECT_EQ(HvTest::ReadFile(dir.File(temporary[0])), left);

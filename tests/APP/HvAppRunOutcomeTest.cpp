@@ -115,7 +115,7 @@ TEST_F(HvAppRunOutcomeTest, FewDescriptorsLeaveNoTemporaryFileAndClaimNoSwap)
     }
     if (outcome.status == 0)
     {
-      EXPECT_NE(Run("ncdump -h " + dir.File("out.nc")).find("TIME = UNLIMITED ; // (3 currently)"), std::string::npos);
+      EXPECT_NE(Run("ncdump -h " + dir.File("out.nc")).find(k_odvExampleTime), std::string::npos);
       continue;
     }
     ++failed;
@@ -208,7 +208,7 @@ TEST_F(HvAppRunOutcomeTest, OnlyAnEarlierOutputOrAnEmptyFileIsReplaced)
       if (c.replaced)
       {
         EXPECT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_NE(Run("ncdump -h " + dir.File("second.txt")).find("TIME = UNLIMITED ; // (3 currently)"),
+        EXPECT_NE(Run("ncdump -h " + dir.File("second.txt")).find(k_odvExampleTime),
                   std::string::npos);
         continue;
       }

@@ -51,7 +51,7 @@ TEST_F(HvAppSharedFolderTest, AnUpperFolderLinkOfAnotherUserIsRefused)
     if (!c.refused)
     {
       EXPECT_EQ(outcome.status, 0) << outcome.err;
-      EXPECT_NE(Run("ncdump -h " + data).find("TIME = UNLIMITED ; // (3 currently)"), std::string::npos);
+      EXPECT_NE(Run("ncdump -h " + data).find(k_odvExampleTime), std::string::npos);
       continue;
     }
     const std::string refused = c.folder + "/sub";
@@ -134,7 +134,7 @@ TEST_F(HvAppSharedFolderTest, NoOtherUserCanPutAFileWhereTheNewFileIsWritten)
   const auto outcome = Wait(child, outFd, errFd);
   EXPECT_EQ(member.status, 0) << member.err;
   EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_NE(Run("ncdump -h " + dir.File("shared/out.nc")).find("TIME = UNLIMITED ; // (3 currently)"),
+  EXPECT_NE(Run("ncdump -h " + dir.File("shared/out.nc")).find(k_odvExampleTime),
             std::string::npos);
   struct stat status = {};
   ASSERT_EQ(stat(dir.File("shared/out.nc").c_str(), &status), 0);
