@@ -48,8 +48,11 @@ TEST_F(HvAppConverterTest, AMedatlasCheckThatStopsListsWhatItFoundAndSaysWhy)
     std::vector<std::string> lastMessages; // the numbers of the log's last messages
   };
   const std::vector<std::string> stopped = {"00610606", "00610601", "00116915", "00116911", "00116909"};
+  // The ODV example read as MEDATLAS stops on the line after its last.
+  const std::string odv = HvTest::ReadFile(dir.File("odv-lion.txt"));
+  const std::string afterOdv = std::to_string(std::count(odv.begin(), odv.end(), '\n') + 1);
   const Case cases[] = {
-      {"an ODV file given as medatlas", "", Error(6, 3111) + "0 (line : 11)", {Deviation(1, 10602)},
+      {"an ODV file given as medatlas", "", Error(6, 3111) + "0 (line : " + afterOdv + ")", {Deviation(1, 10602)},
        Deviation(1, 10627), stopped},
       // The extra data line is read as the closing line and the closing line as the next series.
       {"one data line more than RECORD LINES", Edited(example, 36, +1), Error(6, 3111) + "20 (line : 38)",
