@@ -382,7 +382,7 @@ protected:
   // settings (variable, value).
   static void PreloadFaults(const std::vector<std::pair<std::string, std::string>>& settings)
   {
-    setenv("LD_PRELOAD", HV_TEST_READ_FAULT_LIBRARY, 1);
+    setenv("LD_PRELOAD", faultLibrary.c_str(), 1);
     for (const auto& setting : settings)
       setenv(setting.first.c_str(), setting.second.c_str(), 1);
     // A sanitized program wants its runtime first among the libraries; and the profiles read
@@ -419,6 +419,8 @@ protected:
 
   HvTest::TempDir dir;
   std::string program = k_program; // the program that a test starts
+  // The fault library that PreloadFaults puts in; a copy where the build folder is out of reach.
+  static inline std::string faultLibrary = HV_TEST_READ_FAULT_LIBRARY;
   // The program's data segment limit (heap and private mappings), unlimited unless a test sets it.
   rlim_t dataLimit = RLIM_INFINITY;
   rlim_t fileSizeLimit = RLIM_INFINITY; // of the program's files

@@ -22,12 +22,23 @@ protected:
     fs::create_directory(dir.File("bin"));
     program = dir.File("bin/ocean-timeseries-converter");
     fs::copy_file(k_program, program);
+    // The other user may not reach the build folder (a clone in a private folder): the fault
+    // library goes beside the program.
+    faultLibrary = dir.File("bin/libHvTestReadFault.so");
+    fs::copy_file(HV_TEST_READ_FAULT_LIBRARY, faultLibrary);
     fs::permissions(dir.Path(), fs::perms(0755));
     for (const auto& entry : fs::recursive_directory_iterator(dir.Path()))
       fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
     fs::permissions(program, fs::perms(0755));
+    fs::permissions(faultLibrary, fs::perms(0755));
     for (const char* own : {"log", "reports"})
       ASSERT_EQ(chown(dir.File(own).c_str(), other, other), 0);
+  }
+
+  void TearDown() override
+  {
+    faultLibrary = HV_TEST_READ_FAULT_LIBRARY;
+    HvAppConverterTest::TearDown();
   }
 
   // In a child process: acts as that user from here on (0: stays root); ends the child when it cannot.
