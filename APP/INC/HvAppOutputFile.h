@@ -71,10 +71,10 @@ public:
   HvAppOutputFile& operator=(const HvAppOutputFile&) = delete;
 
 private:
-  // The new file opened without following a link, with its status; fails (16960) when something
-  // else took its name, or (16965) when it cannot be looked at.
+  // The new file opened without following a link, with its status; fails (k_temporarySwapped) when
+  // something else took its name, or (k_cannotLookAtNewFile) when it cannot be looked at.
   int OpenFile(struct stat& status) const;
-  // The same, and fails (16960) unless it is the file written.
+  // The same, and fails (k_temporarySwapped) unless it is the file written.
   int OpenWritten(struct stat& status) const;
   bool IsWritten(const struct stat& status) const;
   // The end of the process after a library failure no longer removes this output's file.

@@ -7,6 +7,8 @@
 #include <new>
 #include <utility>
 
+#include "HvAppErrorMsg.h"
+#include "HvAppInfoMsg.h"
 #include "HvAppOutputFile.h"
 #include "HvDatDefs.h"
 #include "HvDatLeveledRecord.h"
@@ -34,15 +36,6 @@ namespace
 const HvStcUnit k_unit("HvAppOceanTimeSeriesConverter", "1.1");
 constexpr int k_system = HvStc_k_systemApplication;
 
-// Information texts of the run report.
-constexpr int k_infoFunction = 16901;
-constexpr int k_infoComment = 16902;
-constexpr int k_infoWrittenCode = 16915;
-constexpr int k_infoProfileCount = 16916;
-constexpr int k_infoDeviation = 16917;
-constexpr int k_infoDeviationsLetThrough = 16918;
-constexpr int k_infoFileType = 16919;
-
 // Entries of the input file's technical data that become global attributes of the output,
 // replacing whatever the parameter file gave for them.
 constexpr struct
@@ -68,17 +61,13 @@ constexpr struct
   int info;
   const char* key;
 } k_reportedEntries[] = {
-    {16904, "wmo_platform_code"},
-    {16914, "institution"},
-    {16912, "time_coverage_start"},
-    {16913, "time_coverage_end"},
+    {HvAppInfoMsg::k_wmoPlatformCode, "wmo_platform_code"},
+    {HvAppInfoMsg::k_institution, "institution"},
+    {HvAppInfoMsg::k_timeCoverageStart, "time_coverage_start"},
+    {HvAppInfoMsg::k_timeCoverageEnd, "time_coverage_end"},
 };
 
 std::string Info(int number) { return HvStc_g_catManager.GetInfo(k_system, number); }
-
-// Warnings of the parameter files.
-constexpr int k_ignoredWordsWarning = 16981;
-constexpr int k_unusedEntryWarning = 16982;
 
 // The format skips words that stand outside a "name {value}" pair (so a comment line after a
 // carriage-return line end does no harm), but so it also drops an entry that lost its opening
@@ -94,7 +83,7 @@ void WarnIgnoredWords(const std::string& file, std::vector<HvStcIgnoredWord> ign
     std::size_t next = i + 1;
     for (; next < ignored.size() && ignored[next].line == ignored[i].line; ++next)
       words += " " + ignored[next].word;
-    k_unit.Warn(k_system, __LINE__, k_ignoredWordsWarning,
+    k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_ignoredWordsWarning,
                 file + ", line " + HvStcTools_ToString(ignored[i].line) + " : " + words);
     i = next;
   }
@@ -153,8 +142,8 @@ void LeaveOutUndated(std::vector<HvDatProfile*>& profiles)
   if (firstLine > 0)
     counts += "; first undated line : " + HvStcTools_ToString(firstLine, "%d");
   if (undated == profiles.size())
-    k_unit.Fail(k_system, __LINE__, 16951, counts);
-  k_unit.Warn(k_system, __LINE__, 16950, counts);
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_noProfileWithDate, counts);
+  k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_profilesWithoutDate, counts);
   profiles.resize(profiles.size() - undated);
 }
 
@@ -168,7 +157,7 @@ void TakeContent(Reader& reader, HvDatTechFileData& fileData, std::vector<HvDatP
   SortByDateTime(profiles);
   HvStcSignal::CheckPending();
   if (profiles.empty())
-    k_unit.Fail(k_system, __LINE__, 16916);
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_noProfile);
   LeaveOutUndated(profiles);
 }
 } // namespace
@@ -182,9 +171,9 @@ void HvAppOceanTimeSeriesConverter::Run(int argc, char** argv)
   try
   {
     // An invalid time makes the report take the current time as the start date.
-    HvStc_g_report.Begin(Info(k_infoFunction), Info(k_infoComment), HvPltTime());
+    HvStc_g_report.Begin(Info(HvAppInfoMsg::k_function), Info(HvAppInfoMsg::k_comment), HvPltTime());
     if (argc < 5)
-      k_unit.Fail(k_system, __LINE__, 16906);
+      k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_tooFewArguments);
     configurationFileName = argv[1];
     inputFileName = argv[2];
     fileType = argv[3];
@@ -192,11 +181,11 @@ void HvAppOceanTimeSeriesConverter::Run(int argc, char** argv)
     for (int i = 5; i < argc; ++i)
     {
       if (HvStcTools_Match(argv[i], HvApp_k_noCheckOption, 1) != 1)
-        k_unit.Fail(k_system, __LINE__, 16907, argv[i]);
+        k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_unknownOption, argv[i]);
       noCheck = 1;
     }
     if (fileType != HvApp_k_medatlasFileType && fileType != HvApp_k_odvFileType)
-      k_unit.Fail(k_system, __LINE__, 16908, fileType);
+      k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_unknownInputType, fileType);
     HvAppProcess::Run();
     Commit();
   }
@@ -215,7 +204,7 @@ void HvAppOceanTimeSeriesConverter::Run(int argc, char** argv)
     {
     }
     HvStc_g_report.EndFailed();
-    k_unit.Send(k_system, __LINE__, 16909);
+    k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_conversionFailed);
     throw;
   }
   catch (const std::bad_alloc&)
@@ -229,7 +218,7 @@ void HvAppOceanTimeSeriesConverter::Run(int argc, char** argv)
 
 void HvAppOceanTimeSeriesConverter::Commit()
 {
-  k_unit.Guard(k_system, __LINE__, 16920, [&] {
+  k_unit.Guard(k_system, __LINE__, HvAppErrorMsg::k_placeOutputFailed, [&] {
     // Everything that can fail is done: the new file is complete and on the disk, the report's
     // last lines are in its file (their copy held back). A signal that came meanwhile still stops
     // the run; this is its last safe point, so one that comes at the rename or later finds the run
@@ -252,7 +241,7 @@ void HvAppOceanTimeSeriesConverter::Initialize() {}
 
 void HvAppOceanTimeSeriesConverter::Compute()
 {
-  k_unit.Guard(k_system, __LINE__, 16911, [&] {
+  k_unit.Guard(k_system, __LINE__, HvAppErrorMsg::k_convertFailed, [&] {
     ReadConfigurationFile();
     CheckOutputFile();
     if (fileType == HvApp_k_medatlasFileType)
@@ -281,7 +270,7 @@ void HvAppOceanTimeSeriesConverter::AddParameters(const HvStcAccessFilePara& par
 
 void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
 {
-  k_unit.Guard(k_system, __LINE__, 16913, [&] {
+  k_unit.Guard(k_system, __LINE__, HvAppErrorMsg::k_readParametersFailed, [&] {
     HvStcAccessFilePara parameters;
     parameters.SetByFile(configurationFileName);
     AddParameters(parameters, configurationFileName);
@@ -292,7 +281,7 @@ void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
       const std::string name = configuration.GetTechData(HvApp_k_includeKey).GetStringValue();
       // A parameter file may come from outside: what it includes stays in its own folder.
       if (name.find('/') != std::string::npos)
-        k_unit.Fail(k_system, __LINE__, 16980, name);
+        k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_includeFileOutsideFolder, name);
       includeFileName = HvStcDirectory::GetPath(configurationFileName) + "/" + name;
       std::string text;
       HvStcFile::RegularFileToString(includeFileName, text);
@@ -306,18 +295,18 @@ void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
 
 void HvAppOceanTimeSeriesConverter::CheckMedatlasFile()
 {
-  k_unit.Guard(k_system, __LINE__, 16915, [&] {
+  k_unit.Guard(k_system, __LINE__, HvAppErrorMsg::k_checkLayoutFailed, [&] {
     // The input is opened twice, checked then read: a pipe would be used up by the check and a
     // device or folder holds no layout. A missing file fails at the open, naming it.
     struct stat status;
     if (stat(inputFileName.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-      k_unit.Fail(k_system, __LINE__, 16930, inputFileName);
+      k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_medatlasNotRegular, inputFileName);
     std::vector<std::string> deviations;
     auto list = [&] {
       for (const std::string& deviation : deviations)
       {
         HvStcSignal::CheckPending(); // a long list ends at a signal
-        HvStc_g_report.AddValue(Info(k_infoDeviation), deviation);
+        HvStc_g_report.AddValue(Info(HvAppInfoMsg::k_deviation), deviation);
       }
     };
     {
@@ -340,9 +329,9 @@ void HvAppOceanTimeSeriesConverter::CheckMedatlasFile()
     if (deviations.empty())
       return;
     if (noCheck == 1)
-      HvStc_g_report.AddWarning(Info(k_infoDeviationsLetThrough));
+      HvStc_g_report.AddWarning(Info(HvAppInfoMsg::k_deviationsLetThrough));
     else
-      k_unit.Send(k_system, __LINE__, 16914); // the run's first error: the report's error element
+      k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_layoutDeviations); // the run's first error: the report's error element
     list();
     if (noCheck != 1)
       throw HvStc_e_errorRaised;
@@ -351,7 +340,7 @@ void HvAppOceanTimeSeriesConverter::CheckMedatlasFile()
 
 void HvAppOceanTimeSeriesConverter::ReadMedatlasFile()
 {
-  k_unit.Guard(k_system, __LINE__, 16917, [&] {
+  k_unit.Guard(k_system, __LINE__, HvAppErrorMsg::k_readMedatlasFailed, [&] {
     HvDfaMedatlasTimeSeriesLevelFile file("");
     OpenInput(file, inputFileName);
     file.ReadContent();
@@ -362,7 +351,7 @@ void HvAppOceanTimeSeriesConverter::ReadMedatlasFile()
 
 void HvAppOceanTimeSeriesConverter::ReadOdvFile()
 {
-  k_unit.Guard(k_system, __LINE__, 16919, [&] {
+  k_unit.Guard(k_system, __LINE__, HvAppErrorMsg::k_readOdvFailed, [&] {
     HvDfaOdvFile file("");
     HvStcFileConf globalConfiguration;
     // Its own messages are sent already.
@@ -396,13 +385,13 @@ void HvAppOceanTimeSeriesConverter::ReadOdvFile()
 
 void HvAppOceanTimeSeriesConverter::WriteNetcdfFile()
 {
-  k_unit.Guard(k_system, __LINE__, 16920, [&] {
+  k_unit.Guard(k_system, __LINE__, HvAppErrorMsg::k_writeOutputFailed, [&] {
     for (const auto& moved : k_movedKeys)
     {
       // The input file is the one source of these: a value of the parameter file would be lost
       // without a word.
       if (configuration.HasTechData(moved.configurationKey) == 1)
-        k_unit.Warn(k_system, __LINE__, k_unusedEntryWarning, moved.configurationKey);
+        k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_unusedEntryWarning, moved.configurationKey);
       std::string value = k_missingValue;
       if (fileData.HasTechData(moved.fileKey) == 1)
       {
@@ -440,22 +429,22 @@ void HvAppOceanTimeSeriesConverter::CheckOutputFile()
 {
   // Before the input is read: an output that cannot be written is told at once, not after the
   // whole conversion.
-  k_unit.Guard(k_system, __LINE__, 16920,
+  k_unit.Guard(k_system, __LINE__, HvAppErrorMsg::k_checkOutputFailed,
                [&] { outputFile.Check(outputFileName, FilesNotToReplace(), FoldersNotToReplace()); });
 }
 
 std::vector<HvAppOutputFile::Kept> HvAppOceanTimeSeriesConverter::FilesNotToReplace() const
 {
-  std::vector<HvAppOutputFile::Kept> files = {{inputFileName, 16923}, {configurationFileName, 16924}};
+  std::vector<HvAppOutputFile::Kept> files = {{inputFileName, HvAppErrorMsg::k_outputIsInput}, {configurationFileName, HvAppErrorMsg::k_outputIsParameterFile}};
   if (!includeFileName.empty())
-    files.push_back({includeFileName, 16931});
+    files.push_back({includeFileName, HvAppErrorMsg::k_outputIsIncludeFile});
   // The installation's own files: the log that every run appends to, the global configuration
   // (with the file it includes) and the message catalogues, which every later run reads, and the
   // program that runs.
   if (const HvStcLogFile* log = HvStc_g_error.GetLogFile())
-    files.push_back({log->GetFileName(), 16932});
+    files.push_back({log->GetFileName(), HvAppErrorMsg::k_outputIsLogFile});
   if (const char* global = std::getenv(HvStc_k_env))
-    files.push_back({global, 16933});
+    files.push_back({global, HvAppErrorMsg::k_outputIsGlobalConfiguration});
   HvStcFileConf globalConfiguration;
   // Its own messages are sent already. A read that failed (an end signal that came meanwhile among
   // the reasons) fails the run: the list would lack the file that the configuration includes.
@@ -463,32 +452,32 @@ std::vector<HvAppOutputFile::Kept> HvAppOceanTimeSeriesConverter::FilesNotToRepl
     throw HvStc_e_errorRaised;
   std::string included;
   if (globalConfiguration.FindBloc(HvStc_k_include, included) != 0)
-    files.push_back({included, 16933});
+    files.push_back({included, HvAppErrorMsg::k_outputIsGlobalConfiguration});
   for (const std::string& catalogue : HvStc_g_catManager.GetFiles())
-    files.push_back({catalogue, 16934});
-  files.push_back({k_runningProgram, 16935});
+    files.push_back({catalogue, HvAppErrorMsg::k_outputIsCatalogue});
+  files.push_back({k_runningProgram, HvAppErrorMsg::k_outputIsProgram});
   return files;
 }
 
 std::vector<HvAppOutputFile::Kept> HvAppOceanTimeSeriesConverter::FoldersNotToReplace() const
 {
-  return {{HvStc_g_catManager.GetDirectory(), 16934}};
+  return {{HvStc_g_catManager.GetDirectory(), HvAppErrorMsg::k_outputIsCatalogue}};
 }
 
 void HvAppOceanTimeSeriesConverter::Finish()
 {
-  k_unit.Guard(k_system, __LINE__, 16912, [&] {
+  k_unit.Guard(k_system, __LINE__, HvAppErrorMsg::k_completeReportFailed, [&] {
     HvStcSignal::CheckPending();
     // The last lines go to the report file now, their copy on standard output once the new file
     // is in place: a run that fails before that shows only its failure.
     HvStc_g_report.Hold();
     HvStc_g_report.AddStatus(1);
-    HvStc_g_report.AddValue(Info(k_infoFileType), fileType);
+    HvStc_g_report.AddValue(Info(HvAppInfoMsg::k_fileType), fileType);
     for (const auto& entry : k_reportedEntries)
       HvStc_g_report.AddValue(Info(entry.info), configuration.GetTechData(entry.key).GetStringValue());
-    HvStc_g_report.AddValue(Info(k_infoProfileCount), static_cast<int>(profiles.size()));
+    HvStc_g_report.AddValue(Info(HvAppInfoMsg::k_profileCount), static_cast<int>(profiles.size()));
     for (const std::string& code : writtenCodes)
-      HvStc_g_report.AddValue(Info(k_infoWrittenCode), code);
+      HvStc_g_report.AddValue(Info(HvAppInfoMsg::k_writtenCode), code);
     HvStc_g_report.End();
     // A file that lost any of them cannot tell of the success.
     HvStc_g_report.CheckWritten();

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "HvAppBuildId.h"
+#include "HvAppErrorMsg.h"
 #include "HvAppOceanTimeSeriesConverter.h"
 #include "HvPltZone.h"
 #include "HvStcCatManager.h"
@@ -30,10 +31,10 @@ constexpr int k_system = HvStc_k_systemApplication;
 // 66", ...): fixed texts that log readers and scripts match, so they stay whatever line of this
 // file sends them, unlike the __LINE__ of the messages added since. The fixed line printed when
 // the configuration cannot be read carries its own (128).
-constexpr int k_signalLine = 66;       // 16900: an end-of-application signal
-constexpr int k_logFileLine = 143;     // 16901: the log file cannot be opened
-constexpr int k_signalSetUpLine = 154; // 16902: the signals could not be set up
-constexpr int k_startFailedLine = 181; // 16903: the start-up failed
+constexpr int k_signalLine = 66;       // k_signalReceived: an end-of-application signal
+constexpr int k_logFileLine = 143;     // k_cannotOpenLog: the log file cannot be opened
+constexpr int k_signalSetUpLine = 154; // k_signalSetUpFailed: the signals could not be set up
+constexpr int k_startFailedLine = 181; // k_startFailed: the start-up failed
 
 constexpr char k_buildIdOption[] = "-BI";
 constexpr char k_configurationFailed[] =
@@ -83,7 +84,7 @@ void OpenClosedStandardDescriptors()
 // such a signal: the signal ends the run through the failure road.
 void ProcessSignal(int signal)
 {
-  k_unit.Fail(k_system, k_signalLine, 16900, HvStcTools_ToString(signal, "%d"));
+  k_unit.Fail(k_system, k_signalLine, HvAppErrorMsg::k_signalReceived, HvStcTools_ToString(signal, "%d"));
 }
 
 // Start-up in a fixed order, one conversion, and its outcome as the exit status: 0 after a
@@ -130,10 +131,10 @@ int main(int argc, char** argv)
     log = new HvStcLogFile(logPath);
     // Tested before the hand-over, so this message goes to the error stream.
     if (log->IsBad() == 1)
-      k_unit.Fail(k_system, k_logFileLine, 16901);
+      k_unit.Fail(k_system, k_logFileLine, HvAppErrorMsg::k_cannotOpenLog);
     HvStc_g_error.SetLogFile(log);
     if (signals.IsBad() == 1)
-      k_unit.Fail(k_system, k_signalSetUpLine, 16902);
+      k_unit.Fail(k_system, k_signalSetUpLine, HvAppErrorMsg::k_signalSetUpFailed);
 
     reportDirectory = configuration.GetValue(HvApp_k_reportDirectoryKey);
     HvStc_g_report.Initialize(reportDirectory, argv[0]);
@@ -144,7 +145,7 @@ int main(int argc, char** argv)
   catch (HvStc_e_Error)
   {
     if (starting == 1)
-      k_unit.Send(k_system, k_startFailedLine, 16903);
+      k_unit.Send(k_system, k_startFailedLine, HvAppErrorMsg::k_startFailed);
     // Last, so that it is the line a user sees.
     if (configurationBad)
       HvStcError::Print(ConfigurationFailure());
@@ -154,9 +155,9 @@ int main(int argc, char** argv)
   {
     // Memory ran out anywhere in the run: what was allocated on the way here is released, so
     // the failure is still reported, and a begun report still gets its status.
-    k_unit.Send(k_system, __LINE__, 16940);
+    k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_outOfMemory);
     if (starting == 1)
-      k_unit.Send(k_system, k_startFailedLine, 16903);
+      k_unit.Send(k_system, k_startFailedLine, HvAppErrorMsg::k_startFailed);
     else if (HvStc_g_report.HasOpenElement())
       HvStc_g_report.EndFailed();
     std::exit(-1);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "HvAppErrorMsg.h"
 #include "HvDfaNetCdfFile.h"
 #include "HvStcDirectory.h"
 #include "HvStcTools.h"
@@ -19,22 +20,6 @@ namespace
 {
 const HvStcUnit k_unit("HvAppOutputFile", "1.1");
 constexpr int k_system = HvStc_k_systemApplication;
-
-// Messages of this unit (the refusals for the run's own files are the caller's).
-constexpr int k_notRegular = 16921;
-constexpr int k_linkToNothing = 16922;
-constexpr int k_cannotCheck = 16925;
-constexpr int k_cannotCreate = 16926;
-constexpr int k_cannotSync = 16927;
-constexpr int k_cannotRename = 16928;
-constexpr int k_failedRemoval = 16929;
-constexpr int k_cannotSyncFolder = 16936;
-constexpr int k_notAnOutput = 16963;
-constexpr int k_folderMoved = 16964;
-constexpr int k_cannotLook = 16965;
-constexpr int k_swapped = 16960;
-constexpr int k_foreignLink = 16961;
-constexpr int k_cannotReplace = 16962;
 
 // The temporary name: "." + the output's name (at most this many characters of it, so that a long
 // name still leaves room for the rest within the system's limit of 255) + "." + process id + ".tmp".
@@ -193,7 +178,7 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
   if (path.empty())
   {
     errno = ENOENT;
-    FailSystem(__LINE__, k_cannotCheck, path);
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
   }
   // The path is walked one part at a time from a held folder, each part looked at, not followed:
   // a link is followed only when the user or root owns it, wherever it stands (another user who may
@@ -203,7 +188,7 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
   std::string text = absolute ? "/" : "";
   folder = open(absolute ? "/" : ".", k_heldFolder);
   if (folder < 0)
-    FailSystem(__LINE__, k_cannotCheck, path);
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
   std::vector<std::string> pending;
   PushParts(path, pending);
   if (pending.empty())
@@ -219,16 +204,16 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
     if (fstatat(folder, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
     {
       if (errno != ENOENT)
-        FailSystem(__LINE__, k_cannotCheck, path);
+        FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
       // Writing through a link that leads nowhere would create a file somewhere else.
       if (lastFromLink)
       {
         errno = 0;
-        k_unit.Fail(k_system, __LINE__, k_linkToNothing, path);
+        k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputLinkToNothing, path);
       }
       // A missing file is a new output; a missing folder on the way is no folder to write in.
       if (!last)
-        FailSystem(__LINE__, k_cannotReplace, path);
+        FailSystem(__LINE__, HvAppErrorMsg::k_cannotReplaceOutput, path);
       errno = 0;
       exists = false;
       name = part;
@@ -237,18 +222,18 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
     if (S_ISLNK(status.st_mode))
     {
       if (status.st_uid != geteuid() && status.st_uid != 0)
-        k_unit.Fail(k_system, __LINE__, k_foreignLink, Join(text, part));
+        k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputForeignLink, Join(text, part));
       std::string next;
       if (++links > k_maxLinks)
         errno = ELOOP;
       if (links > k_maxLinks || !ReadLinkAt(folder, part, next))
-        FailSystem(__LINE__, k_cannotCheck, path);
+        FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
       lastFromLink = lastFromLink || last;
       if (next[0] == '/')
       {
         const int root = open("/", k_heldFolder);
         if (root < 0)
-          FailSystem(__LINE__, k_cannotCheck, path); // no-mutate: the root opens wherever a folder did
+          FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path); // no-mutate: the root opens wherever a folder did
         close(folder);
         folder = root;
         text = "/";
@@ -267,7 +252,7 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
     if (!S_ISDIR(status.st_mode))
     {
       errno = ENOTDIR;
-      FailSystem(__LINE__, k_cannotCheck, path);
+      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
     }
     const int next = openat(folder, part.c_str(), k_heldFolder);
     struct stat opened = {};
@@ -283,7 +268,7 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
         continue;
       }
       errno = next >= 0 ? ELOOP : error;
-      FailSystem(__LINE__, k_cannotCheck, path);
+      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
     }
     close(folder);
     folder = next;
@@ -292,7 +277,7 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
   folderPath = text.empty() ? "." : text;
   struct stat folderStatus = {};
   if (fstat(folder, &folderStatus) != 0)
-    FailSystem(__LINE__, k_cannotCheck, path); // no-mutate: a held descriptor always has a status
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path); // no-mutate: a held descriptor always has a status
   folderDevice = folderStatus.st_dev;
   folderInode = folderStatus.st_ino;
 
@@ -302,29 +287,29 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
   {
     // A device, a fifo, a socket or a folder is no file to replace.
     if (!S_ISREG(status.st_mode))
-      k_unit.Fail(k_system, __LINE__, k_notRegular, path);
+      k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotRegular, path);
     for (const Kept& runFile : runFiles)
       if (SameFile(status, runFile.path))
         k_unit.Fail(k_system, __LINE__, runFile.message, path);
     errno = 0;
     // A file that the user may not write is not replaced behind its back.
     if (faccessat(folder, name.c_str(), W_OK, 0) != 0)
-      FailSystem(__LINE__, k_cannotCheck, path);
+      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
     // Only an earlier output (or an empty file) is replaced: any other file given as the output
     // is a mistake on the command line, such as another input.
     if (status.st_size > 0)
     {
       const int descriptor = openat(folder, name.c_str(), k_lookAtFile);
       if (descriptor < 0)
-        FailSystem(__LINE__, k_cannotCheck, path);
+        FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
       std::string head(k_longestSignature, '\0');
       const ssize_t got = pread(descriptor, &head[0], head.size(), 0);
       close(descriptor);
       if (got < 0)
-        FailSystem(__LINE__, k_cannotCheck, path);
+        FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
       head.resize(static_cast<std::size_t>(got));
       if (!IsNetCdf(head))
-        k_unit.Fail(k_system, __LINE__, k_notAnOutput, path);
+        k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotAnOutput, path);
     }
     // Replacing a file of the user's never opens it wider than it was; another user's file in a
     // shared folder chooses nothing of the new one.
@@ -346,13 +331,13 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
   // may create and rename files in, and there, in a sticky folder (such as /tmp), a file of the
   // user's own or a folder of the user's own.
   if (faccessat(folder, ".", W_OK | X_OK, 0) != 0)
-    FailSystem(__LINE__, k_cannotReplace, path);
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotReplaceOutput, path);
   const uid_t user = geteuid();
   if (exists && (folderStatus.st_mode & S_ISVTX) != 0 && status.st_uid != user && folderStatus.st_uid != user &&
       user != 0)
   {
     errno = EPERM;
-    FailSystem(__LINE__, k_cannotReplace, path);
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotReplaceOutput, path);
   }
   errno = 0;
 }
@@ -363,7 +348,7 @@ void HvAppOutputFile::Create(const Creator& create)
   if (folder < 0)
   {
     errno = EBADF; // no-mutate: the converter checks before it creates
-    FailSystem(__LINE__, k_cannotCreate, shown);
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotCreateTemporary, shown);
   }
   const std::string stem =
       "." + name.substr(0, k_nameInTemporary) + "." + std::to_string(static_cast<long>(getpid()));
@@ -377,12 +362,12 @@ void HvAppOutputFile::Create(const Creator& create)
     if (mkdirat(folder, candidate.c_str(), 0700) == 0)
       ownName = candidate;
     else if (errno != EEXIST)
-      FailSystem(__LINE__, k_cannotCreate, Join(folderPath, candidate));
+      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCreateTemporary, Join(folderPath, candidate));
   }
   if (ownName.empty())
   {
     errno = EEXIST;
-    FailSystem(__LINE__, k_cannotCreate, Join(folderPath, stem + k_temporarySuffix));
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotCreateTemporary, Join(folderPath, stem + k_temporarySuffix));
   }
   temporary = Join(Join(folderPath, ownName), name);
   g_current = this;
@@ -398,7 +383,7 @@ void HvAppOutputFile::Create(const Creator& create)
     ownName.clear();
     temporary.clear();
     errno = error;
-    FailSystem(__LINE__, k_cannotCreate, made);
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotCreateTemporary, made);
   }
   // Another user who may write the folder could have renamed a folder of theirs over the new empty one.
   if (fstat(own, &ownStatus) != 0 || ownStatus.st_uid != geteuid() || (ownStatus.st_mode & k_privateMask) != 0)
@@ -409,7 +394,7 @@ void HvAppOutputFile::Create(const Creator& create)
     ownName.clear();
     const std::string taken = temporary;
     temporary.clear();
-    k_unit.Fail(k_system, __LINE__, k_swapped, taken);
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_temporarySwapped, taken);
   }
   errno = 0;
 
@@ -440,7 +425,7 @@ void HvAppOutputFile::Create(const Creator& create)
   if (held == -2)
   {
     errno = error;
-    FailSystem(__LINE__, k_cannotLook, temporary);
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotLookAtNewFile, temporary);
   }
   bool written = held == 1;
   if (held == -1)
@@ -450,7 +435,7 @@ void HvAppOutputFile::Create(const Creator& create)
   if (!written)
   {
     errno = 0;
-    k_unit.Fail(k_system, __LINE__, k_swapped, temporary);
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_temporarySwapped, temporary);
   }
   identified = true;
   device = status.st_dev;
@@ -481,15 +466,15 @@ int HvAppOutputFile::OpenFile(struct stat& status) const
     // Gone, or a link at its name: another file; any other reason (no descriptor left, a failing
     // disk) tells nothing of the file, and says so.
     if (errno == ENOENT || errno == ELOOP)
-      FailSystem(__LINE__, k_swapped, temporary);
-    FailSystem(__LINE__, k_cannotLook, temporary);
+      FailSystem(__LINE__, HvAppErrorMsg::k_temporarySwapped, temporary);
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotLookAtNewFile, temporary);
   }
   if (fstat(descriptor, &status) != 0)
   {
     const int error = errno;
     close(descriptor);
     errno = error;
-    FailSystem(__LINE__, k_cannotLook, temporary); // no-mutate: an open descriptor always has a status
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotLookAtNewFile, temporary); // no-mutate: an open descriptor always has a status
   }
   return descriptor;
 }
@@ -501,7 +486,7 @@ int HvAppOutputFile::OpenWritten(struct stat& status) const
   {
     close(descriptor);
     errno = 0;
-    k_unit.Fail(k_system, __LINE__, k_swapped, temporary);
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_temporarySwapped, temporary);
   }
   return descriptor;
 }
@@ -522,7 +507,7 @@ void HvAppOutputFile::Sync()
     const int error = errno;
     close(descriptor);
     errno = error;
-    FailSystem(__LINE__, k_cannotSync, temporary); // no-mutate: our own file fails on a broken disk only
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotSyncTemporary, temporary); // no-mutate: our own file fails on a broken disk only
   }
   close(descriptor);
   errno = 0;
@@ -534,11 +519,11 @@ void HvAppOutputFile::Commit()
   struct stat status = {};
   const bool found = fstatat(own, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
   if (!found && errno != ENOENT)
-    FailSystem(__LINE__, k_cannotLook, temporary);
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotLookAtNewFile, temporary);
   if (!found || !IsWritten(status))
   {
     errno = 0;
-    k_unit.Fail(k_system, __LINE__, k_swapped, temporary);
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_temporarySwapped, temporary);
   }
   // The folder held is where the file goes; the output path must still lead there, else the new
   // file would be in place where nobody looks for it (a clean-up moved the folder).
@@ -546,10 +531,10 @@ void HvAppOutputFile::Commit()
   if (stat(folderPath.c_str(), &now) != 0 || now.st_dev != folderDevice || now.st_ino != folderInode)
   {
     errno = 0;
-    k_unit.Fail(k_system, __LINE__, k_folderMoved, folderPath);
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputFolderMoved, folderPath);
   }
   if (renameat(own, name.c_str(), folder, name.c_str()) != 0)
-    FailSystem(__LINE__, k_cannotRename, temporary + " -> " + Join(folderPath, name));
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotRenameToOutput, temporary + " -> " + Join(folderPath, name));
   identified = false;
   temporary.clear();
   ForgetExitHook();
@@ -571,7 +556,7 @@ void HvAppOutputFile::SyncFolder()
   if (descriptor >= 0)
     close(descriptor);
   errno = error; // the error service adds the number
-  k_unit.Send(k_system, __LINE__, k_cannotSyncFolder, folderPath + " : " + std::strerror(error));
+  k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_cannotSyncFolder, folderPath + " : " + std::strerror(error));
 }
 
 void HvAppOutputFile::Discard()
@@ -592,7 +577,7 @@ void HvAppOutputFile::Discard()
         if (unlinkat(own, name.c_str(), 0) != 0)
     {
       const int error = errno;
-      k_unit.Send(k_system, __LINE__, k_failedRemoval, temporary + " : " + std::strerror(error));
+      k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_failedRemoval, temporary + " : " + std::strerror(error));
     }
   }
   // The run's folder goes when its name still holds it; one that still holds something that is not
@@ -604,7 +589,7 @@ void HvAppOutputFile::Discard()
       errno != EEXIST)
   {
     const int error = errno;
-    k_unit.Send(k_system, __LINE__, k_failedRemoval, Join(folderPath, ownName) + " : " + std::strerror(error));
+    k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_failedRemoval, Join(folderPath, ownName) + " : " + std::strerror(error));
   }
   if (own >= 0)
     close(own);

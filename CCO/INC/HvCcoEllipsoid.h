@@ -22,7 +22,7 @@ class HvCcoEllipsoid
 public:
   // Axes given by the caller: kind TLX_CCO_e_USER_DEFINED.
   HvCcoEllipsoid(double halfA, double excent2);
-  // A row of the table; a kind outside the table is refused with message 107.
+  // A row of the table; a kind outside the table is refused with k_unknownEllipsoidKind.
   explicit HvCcoEllipsoid(TLX_CCO_e_ELLIPSOID type);
   // An empty ellipsoid of kind 0; the name is not read.
   explicit HvCcoEllipsoid(const char* name);
@@ -37,7 +37,7 @@ public:
   void SetExcent2(double e2);
   void SetExcent(double e);
   // The shape of a table row (16 keeps the current shape); a kind outside the table is
-  // refused with message 107.
+  // refused with k_unknownEllipsoidKind.
   void SetType(TLX_CCO_e_ELLIPSOID type);
 
   double GetHalf_A() const { return halfA; }

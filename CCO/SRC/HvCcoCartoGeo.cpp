@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "HvCcoErrorMsg.h"
 #include "HvStcUnit.h"
 
 namespace
@@ -143,7 +144,7 @@ void HvCcoCartoGeo::GetLongDMS(std::string& hemisphere, int& degrees, int& minut
 
 int HvCcoCartoGeo::GetLatLonString(std::string& latitudeText, std::string& longitudeText) const
 {
-  return k_unit.Guard(k_system, __LINE__, 302, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvCcoErrorMsg::k_writeTextFailed, [&] {
     latitudeText = ShortText(latitude, "N", "S");
     longitudeText = ShortText(longitude, "E", "W");
     return 0;
@@ -152,7 +153,7 @@ int HvCcoCartoGeo::GetLatLonString(std::string& latitudeText, std::string& longi
 
 int HvCcoCartoGeo::GetFormatLatLonString(std::string& latitudeText, std::string& longitudeText) const
 {
-  return k_unit.Guard(k_system, __LINE__, 303, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvCcoErrorMsg::k_writeFixedWidthFailed, [&] {
     latitudeText = FixedText(latitude, "N", "S", "%2i %8.4f");
     longitudeText = FixedText(longitude, "E", "W", "%3i %8.4f");
     return 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "HvCcoErrorMsg.h"
 #include "HvStcUnit.h"
 
 namespace
@@ -181,7 +182,7 @@ HvCcoEllipsoid::HvCcoEllipsoid(TLX_CCO_e_ELLIPSOID type)
       conversionHalfA(0), conversionExcent2(0), conversionType(TLX_CCO_e_NO_ELLIPSOID)
 {
   if (!InTable(type))
-    k_unit.Fail(k_system, k_lineConstructorKind, 107);
+    k_unit.Fail(k_system, k_lineConstructorKind, HvCcoErrorMsg::k_unknownEllipsoidKind);
   // Kind 0 is the empty ellipsoid.
   if (type != TLX_CCO_e_NO_ELLIPSOID)
   {
@@ -262,7 +263,7 @@ void HvCcoEllipsoid::SetExcent(double e) { SetExcent2(e * e); }
 void HvCcoEllipsoid::SetType(TLX_CCO_e_ELLIPSOID type)
 {
   if (!InTable(type))
-    k_unit.Fail(k_system, k_lineSetTypeKind, 107);
+    k_unit.Fail(k_system, k_lineSetTypeKind, HvCcoErrorMsg::k_unknownEllipsoidKind);
   // A user-defined kind keeps the shape the caller gave.
   if (type != TLX_CCO_e_USER_DEFINED)
     TakeTableShape(type);
@@ -313,15 +314,15 @@ int HvCcoEllipsoid::IsAConversionEllipsoid(TLX_CCO_e_ELLIPSOID type) { return Fi
 
 void HvCcoEllipsoid::SetConversionEllipsoid(TLX_CCO_e_ELLIPSOID sourceType)
 {
-  k_unit.Guard(k_system, __LINE__, 105, [&] {
+  k_unit.Guard(k_system, __LINE__, HvCcoErrorMsg::k_datumConversionFailed, [&] {
     const DatumShift* target = FindDatumShift(type);
     if (target == nullptr)
-      k_unit.Fail(k_system, __LINE__, KnownWithoutShift(type) ? 101 : 102);
+      k_unit.Fail(k_system, __LINE__, KnownWithoutShift(type) ? HvCcoErrorMsg::k_targetWithoutTranslation : HvCcoErrorMsg::k_targetNotDatumEllipsoid);
     translation = HvCcoCartoGeoCen(target->x, target->y, target->z);
 
     const DatumShift* source = FindDatumShift(sourceType);
     if (source == nullptr)
-      k_unit.Fail(k_system, __LINE__, KnownWithoutShift(sourceType) ? 103 : 104);
+      k_unit.Fail(k_system, __LINE__, KnownWithoutShift(sourceType) ? HvCcoErrorMsg::k_sourceWithoutTranslation : HvCcoErrorMsg::k_sourceNotDatumEllipsoid);
     translation = HvCcoCartoGeoCen(target->x - source->x, target->y - source->y, target->z - source->z);
 
     // A WGS-84 source is converted on the WGS-72 ellipsoid, after its shift to WGS-72.
@@ -334,9 +335,9 @@ void HvCcoEllipsoid::SetConversionEllipsoid(TLX_CCO_e_ELLIPSOID sourceType)
 
 HvCcoCartoGeoCen HvCcoEllipsoid::ConversionGeoCenEllipsoid(const HvCcoCartoGeoCen& point) const
 {
-  return k_unit.Guard(k_system, __LINE__, 105, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvCcoErrorMsg::k_datumConversionFailed, [&] {
     if (conversionType == TLX_CCO_e_NO_ELLIPSOID || type == TLX_CCO_e_NO_ELLIPSOID)
-      k_unit.Fail(k_system, __LINE__, 106);
+      k_unit.Fail(k_system, __LINE__, HvCcoErrorMsg::k_noDatumConversion);
     return HvCcoCartoGeoCen(point.GetX() + translation.GetX(), point.GetY() + translation.GetY(),
                             point.GetZ() + translation.GetZ());
   });

@@ -1,5 +1,7 @@
 #include "HvCcoProjection.h"
 
+#include "HvAppErrorMsg.h"
+#include "HvCcoErrorMsg.h"
 #include "HvStcUnit.h"
 
 namespace
@@ -11,17 +13,17 @@ const HvStcUnit k_interface("HvCcoProjection", "1.2");
 constexpr int k_system = HvStc_k_systemCartography;
 
 // An operation that this kind of projection does not offer.
-[[noreturn]] void NotOffered(int line) { k_interface.Fail(HvStc_k_systemApplication, line, 1007); }
+[[noreturn]] void NotOffered(int line) { k_interface.Fail(HvStc_k_systemApplication, line, HvAppErrorMsg::k_projectionNotOffered); }
 } // namespace
 
 HvCcoCartoGeo HvCcoProjection::GetGeo(const HvCcoCartoXY&)
 {
-  return k_unit.Guard(k_system, __LINE__, 1006, [&]() -> HvCcoCartoGeo { k_unit.Fail(k_system, __LINE__, 1004); });
+  return k_unit.Guard(k_system, __LINE__, HvCcoErrorMsg::k_unprojectFailed, [&]() -> HvCcoCartoGeo { k_unit.Fail(k_system, __LINE__, HvCcoErrorMsg::k_noConversion); });
 }
 
 HvCcoCartoXY HvCcoProjection::GetXY(const HvCcoCartoGeo&)
 {
-  return k_unit.Guard(k_system, __LINE__, 1005, [&]() -> HvCcoCartoXY { k_unit.Fail(k_system, __LINE__, 1004); });
+  return k_unit.Guard(k_system, __LINE__, HvCcoErrorMsg::k_projectFailed, [&]() -> HvCcoCartoXY { k_unit.Fail(k_system, __LINE__, HvCcoErrorMsg::k_noConversion); });
 }
 
 double HvCcoProjection::GetMeridienCentral() { NotOffered(__LINE__); }

@@ -40,8 +40,8 @@ public:
   // Range check of both angles: 1 when valid; else 0 with both angles undefined (switch 1) and
   // the quality "9".
   int Check();
-  // Location classes, best first "3210ABZ" (the undefined marker counts as "Z"): 1 when a is
-  // better than b, 0 when equal, -1 when worse; another character fails with message 5601.
+  // Location classes, best first "3210ABZ" (the undefined marker counts as "Z"): 1 when a is better
+  // than b, 0 when equal, -1 when worse; another character fails with k_unknownLocationClass.
   static int CompareClass(char a, char b);
 
 private:

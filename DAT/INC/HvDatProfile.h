@@ -58,14 +58,14 @@ public:
   void SetPosition(const HvDatPosition& newPosition);
 
   int GetRecordCount() const { return static_cast<int>(records.size()); }
-  // The record itself, not a copy; index out of range: message 4600.
+  // The record itself, not a copy; index out of range: k_recordIndexOutOfRange.
   HvDatRecord* GetRecord(int index) const;
   void AddRecord(HvDatRecord* record) { records.push_back(record); }
-  // The record then stands at index; 0 to the count inclusive, else message 4600.
+  // The record then stands at index; 0 to the count inclusive, else k_recordIndexOutOfRange.
   void InsertRecord(int index, HvDatRecord* record);
-  // Unlinks and returns the pointer; index out of range: message 4600.
+  // Unlinks and returns the pointer; index out of range: k_recordIndexOutOfRange.
   HvDatRecord* RemoveRecord(int index);
-  // Unlinks and destroys the record; index out of range: message 4600.
+  // Unlinks and destroys the record; index out of range: k_recordIndexOutOfRange.
   void DeleteRecord(int index);
   void RemoveAllRecords() { records.clear(); }
   void DeleteAllRecords();
@@ -103,7 +103,7 @@ public:
   void SortRecordsInv(const std::string& code);
   void SortRecordsByDateTime();
   void SortRecordsByDateTimeInv();
-  // Sort callback on two records' dates and times; undefined in either: message 4617.
+  // Sort callback on two records' dates and times; undefined in either: k_profileUndefinedDate.
   static int CompareDateTime(void* a, void* b, void* userData);
   // Renames a parameter code in every record (the measure goes last, replacing one of the new
   // code) and in the reference and per-parameter attributes.
@@ -137,7 +137,7 @@ public:
   void MergeRecordsByDateTime(const std::string& code, const double& tolerance);
 
 private:
-  // Fails with message 4600 unless 0 <= index < count (or <= count when end is allowed).
+  // Fails with k_recordIndexOutOfRange unless 0 <= index < count (or <= count when end is allowed).
   void CheckIndex(int index, bool endAllowed, int line) const;
   // The attribute list: an empty one while none was made; made for a change.
   const HvDatAttributeList& Attributes() const;

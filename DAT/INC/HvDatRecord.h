@@ -52,11 +52,12 @@ public:
   // Room for that many measures in all, so that a reader that knows how many it will add makes
   // the list once.
   void ReserveMeasures(int count) { measures.reserve(count > 0 ? static_cast<std::size_t>(count) : 0); }
-  // Index out of range: message 4500.
+  // Index out of range: k_measureIndexOutOfRange.
   HvDatMeasure GetMeasure(int index) const;
-  // No measure of that type: message 4502.
+  // No measure of that type: k_noMeasureOfType.
   HvDatMeasure GetMeasure(const std::string& type) const;
-  // Empty type: message 4503. A measure of the same type is removed first; the copy goes last.
+  // Empty type: k_measureWithoutType. A measure of the same type is removed first; the copy goes
+  // last.
   void AddMeasure(const HvDatMeasure& measure);
   HvDatMeasure RemoveMeasure(int index);
   HvDatMeasure RemoveMeasure(const std::string& type);
@@ -65,10 +66,10 @@ public:
   std::vector<std::string> GetAllMeasureTypes() const;
   // Each measure whose type stands in oldTypes takes the type at the same place of newTypes
   // (every measure changes once, from its type before the call); another measure is removed when
-  // removeOthers is not 0, else message 4516.
+  // removeOthers is not 0, else k_typeNotTranscribed.
   void TranscribeMeasures(const std::vector<std::string>& oldTypes, const std::vector<std::string>& newTypes,
                           int removeOthers);
-  // Rounds the measure of that type to the precision and moves it last; none: message 4502.
+  // Rounds the measure of that type to the precision and moves it last; none: k_noMeasureOfType.
   void RoundMeasureValue(const std::string& type, double precision);
   // 1 when a measure's type is none of the depth and pressure codes.
   int HasNoLevelMeasure() const;
@@ -78,8 +79,8 @@ public:
   int operator!=(const HvDatRecord& other) const { return !(*this == other); }
 
   // Sort callbacks (records a and b as HvDatRecord*): by the value of the measure whose type is
-  // the std::string pointed to by userData (missing in either: message 4502), and by date-time
-  // (undefined in either: message 4520).
+  // the std::string pointed to by userData (missing in either: k_noMeasureOfType), and by date-time
+  // (undefined in either: k_undefinedDate).
   static int Compare(void* a, void* b, void* userData);
   static int CompareDateTime(void* a, void* b, void* userData);
 
@@ -92,7 +93,8 @@ public:
   static double ComputePsalValueByVarnok(double temperature, double conductivity);
   static double ComputeDensValue(double pressure, double temperature, double salinity);
   static double ComputeDephValueByFofonoff(double pressure, double latitude);
-  // The pressure whose depth is the one given, over the full ocean depth; none: message 4539.
+  // The pressure whose depth is the one given, over the full ocean depth; none:
+  // k_noPressureAtDepth.
   static double ComputePresValueByFofonoffInv(double depth, double latitude);
   // Direction toward which the current flows (degrees clockwise from north) and speed.
   static void ComputeCurrentDvFromCurrentUv(double east, double north, double& direction, double& speed);

@@ -1,6 +1,7 @@
 #include "HvDatAttributeList.h"
 
 #include "HvDatDefs.h"
+#include "HvDatErrorMsg.h"
 #include "HvStcUnit.h"
 
 namespace
@@ -31,28 +32,28 @@ int HvDatAttributeList::HasAttribute(const std::string& name) const { return Get
 
 HvDatAttribute HvDatAttributeList::GetAttribute(int index) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4702, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_getAttributeFailed, [&] {
     if (index < 0 || index >= GetAttributeCount())
-      k_unit.Fail(k_system, __LINE__, 4701);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_attributeIndexOutOfRange);
     return attributes[static_cast<std::size_t>(index)];
   });
 }
 
 HvDatAttribute HvDatAttributeList::GetAttribute(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4702, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_getAttributeFailed, [&] {
     const int index = GetAttributeIndex(name);
     if (index == -1)
-      k_unit.Fail(k_system, __LINE__, 4703, name);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_noAttributeOfName, name);
     return attributes[static_cast<std::size_t>(index)];
   });
 }
 
 void HvDatAttributeList::AddAttribute(const HvDatAttribute& attribute)
 {
-  k_unit.Guard(k_system, __LINE__, 4705, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_addAttributeFailed, [&] {
     if (attribute.GetName() == HvDat_k_undefinedString)
-      k_unit.Fail(k_system, __LINE__, 4704);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_attributeWithEmptyName);
     const int index = GetAttributeIndex(attribute.GetName());
     if (index != -1)
       attributes.erase(attributes.begin() + index);
@@ -62,9 +63,9 @@ void HvDatAttributeList::AddAttribute(const HvDatAttribute& attribute)
 
 HvDatAttribute HvDatAttributeList::RemoveAttribute(int index)
 {
-  return k_unit.Guard(k_system, __LINE__, 4706, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_removeAttributeFailed, [&] {
     if (index < 0 || index >= GetAttributeCount())
-      k_unit.Fail(k_system, __LINE__, 4701);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_attributeIndexOutOfRange);
     const HvDatAttribute removed = attributes[static_cast<std::size_t>(index)];
     attributes.erase(attributes.begin() + index);
     return removed;
@@ -73,10 +74,10 @@ HvDatAttribute HvDatAttributeList::RemoveAttribute(int index)
 
 HvDatAttribute HvDatAttributeList::RemoveAttribute(const std::string& name)
 {
-  return k_unit.Guard(k_system, __LINE__, 4706, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_removeAttributeFailed, [&] {
     const int index = GetAttributeIndex(name);
     if (index == -1)
-      k_unit.Fail(k_system, __LINE__, 4703, name);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_noAttributeOfName, name);
     const HvDatAttribute removed = attributes[static_cast<std::size_t>(index)];
     attributes.erase(attributes.begin() + index);
     return removed;

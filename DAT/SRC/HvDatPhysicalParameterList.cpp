@@ -1,6 +1,7 @@
 #include "HvDatPhysicalParameterList.h"
 
 #include "HvDatDefs.h"
+#include "HvDatErrorMsg.h"
 #include "HvStcUnit.h"
 
 namespace
@@ -22,7 +23,7 @@ int FindFirst(const std::vector<HvDatPhysicalParameter>& parameters,
 void CheckCode(const HvDatPhysicalParameter& parameter, int line)
 {
   if (parameter.GetCode() == HvDat_k_undefinedString)
-    k_unit.Fail(k_system, line, 1103);
+    k_unit.Fail(k_system, line, HvDatErrorMsg::k_parameterWithEmptyCode);
 }
 } // namespace
 
@@ -46,10 +47,10 @@ int HvDatPhysicalParameterList::HasPhysicalParameterByCode(const std::string& co
 
 HvDatPhysicalParameter HvDatPhysicalParameterList::GetPhysicalParameterByCode(const std::string& code) const
 {
-  return k_unit.Guard(k_system, __LINE__, 1101, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_getParameterFailed, [&] {
     const int index = GetPhysicalParameterIndexByCode(code);
     if (index == -1)
-      k_unit.Fail(k_system, __LINE__, 1100, code);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_noParameterOfCode, code);
     return parameters[static_cast<std::size_t>(index)];
   });
 }
@@ -66,17 +67,17 @@ int HvDatPhysicalParameterList::HasPhysicalParameterByGf3Code(const std::string&
 
 HvDatPhysicalParameter HvDatPhysicalParameterList::GetPhysicalParameterByGf3Code(const std::string& gf3Code) const
 {
-  return k_unit.Guard(k_system, __LINE__, 1102, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_getParameterByGf3Failed, [&] {
     const int index = GetPhysicalParameterIndexByGf3Code(gf3Code);
     if (index == -1)
-      k_unit.Fail(k_system, __LINE__, 1100, gf3Code);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_noParameterOfCode, gf3Code);
     return parameters[static_cast<std::size_t>(index)];
   });
 }
 
 void HvDatPhysicalParameterList::AddPhysicalParameter(const HvDatPhysicalParameter& parameter)
 {
-  k_unit.Guard(k_system, __LINE__, 1104, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_addParameterFailed, [&] {
     CheckCode(parameter, __LINE__);
     const int index = GetPhysicalParameterIndexByCode(parameter.GetCode());
     if (index != -1)
@@ -87,7 +88,7 @@ void HvDatPhysicalParameterList::AddPhysicalParameter(const HvDatPhysicalParamet
 
 void HvDatPhysicalParameterList::AddNoUniquePhysicalParameter(const HvDatPhysicalParameter& parameter)
 {
-  k_unit.Guard(k_system, __LINE__, 1105, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_addRepeatableParameterFailed, [&] {
     CheckCode(parameter, __LINE__);
     parameters.push_back(parameter);
   });

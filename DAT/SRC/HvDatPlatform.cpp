@@ -1,6 +1,7 @@
 #include "HvDatPlatform.h"
 
 #include "HvDatDefs.h"
+#include "HvDatErrorMsg.h"
 #include "HvStcUnit.h"
 
 namespace
@@ -19,52 +20,52 @@ HvDatPlatform::~HvDatPlatform() = default;
 
 int HvDatPlatform::GetAttributeCount() const
 {
-  return k_unit.Guard(k_system, __LINE__, 4901, [&] { return attributes.GetAttributeCount(); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformCountAttributesFailed, [&] { return attributes.GetAttributeCount(); });
 }
 
 int HvDatPlatform::GetAttributeIndex(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4902, [&] { return attributes.GetAttributeIndex(name); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformFindAttributeFailed, [&] { return attributes.GetAttributeIndex(name); });
 }
 
 int HvDatPlatform::HasAttribute(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4903, [&] { return attributes.HasAttribute(name); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformTestAttributeFailed, [&] { return attributes.HasAttribute(name); });
 }
 
 HvDatAttribute HvDatPlatform::GetAttribute(int index) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4904, [&] { return attributes.GetAttribute(index); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformGetAttributeFailed, [&] { return attributes.GetAttribute(index); });
 }
 
 HvDatAttribute HvDatPlatform::GetAttribute(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4904, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformGetAttributeFailed, [&] {
     // Checked here so that a missing name is reported as the platform's own message.
     if (!HasAttribute(name))
-      k_unit.Fail(k_system, __LINE__, 4908, name);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_noPlatformAttributeOfName, name);
     return attributes.GetAttribute(name);
   });
 }
 
 void HvDatPlatform::AddAttribute(const HvDatAttribute& attribute)
 {
-  k_unit.Guard(k_system, __LINE__, 4905, [&] { attributes.AddAttribute(attribute); });
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformAddAttributeFailed, [&] { attributes.AddAttribute(attribute); });
 }
 
 HvDatAttribute HvDatPlatform::RemoveAttribute(int index)
 {
-  return k_unit.Guard(k_system, __LINE__, 4906, [&] { return attributes.RemoveAttribute(index); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformRemoveAttributeFailed, [&] { return attributes.RemoveAttribute(index); });
 }
 
 HvDatAttribute HvDatPlatform::RemoveAttribute(const std::string& name)
 {
-  return k_unit.Guard(k_system, __LINE__, 4906, [&] { return attributes.RemoveAttribute(name); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformRemoveAttributeFailed, [&] { return attributes.RemoveAttribute(name); });
 }
 
 void HvDatPlatform::RemoveAllAttributes()
 {
-  k_unit.Guard(k_system, __LINE__, 4907, [&] { attributes.RemoveAllAttributes(); });
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformRemoveAttributesFailed, [&] { attributes.RemoveAllAttributes(); });
 }
 
 bool HvDatPlatform::operator==(const HvDatPlatform& other) const

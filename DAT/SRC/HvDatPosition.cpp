@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "HvDatErrorMsg.h"
 #include "HvStcUnit.h"
 
 namespace
@@ -35,7 +36,8 @@ constexpr char k_pacificCode = 'P';
 constexpr char k_indianCode = 'I';
 constexpr char k_rejectedQuality = '9';
 
-// Place of a class in the order; fails with 5601 (the character as complement) for another one.
+// Place of a class in the order; fails with k_unknownLocationClass (the character as complement)
+// for another one.
 int ClassRank(char location)
 {
   if (location == HvDat_k_undefinedChar)
@@ -43,7 +45,7 @@ int ClassRank(char location)
   // strchr would also find the terminating NUL: test it apart.
   const char* found = location == '\0' ? nullptr : std::strchr(HvDat_k_classOrder, location);
   if (found == nullptr)
-    k_unit.Fail(k_system, 0, 5601, std::string(1, location));
+    k_unit.Fail(k_system, 0, HvDatErrorMsg::k_unknownLocationClass, std::string(1, location));
   return static_cast<int>(found - HvDat_k_classOrder);
 }
 } // namespace
@@ -100,7 +102,7 @@ int HvDatPosition::IsInOcean(double const (*table)[4]) const
 
 int HvDatPosition::Check()
 {
-  return k_unit.Guard(k_system, 0, 5602, [&] { // no-mutate: nothing in the range checks fails
+  return k_unit.Guard(k_system, 0, HvDatErrorMsg::k_checkPositionFailed, [&] { // no-mutate: nothing in the range checks fails
     latitude.Check();
     longitude.Check();
     if (latitude.IsBad() || longitude.IsBad())
@@ -116,7 +118,7 @@ int HvDatPosition::Check()
 
 int HvDatPosition::CompareClass(char a, char b)
 {
-  return k_unit.Guard(k_system, 0, 5602, [&] {
+  return k_unit.Guard(k_system, 0, HvDatErrorMsg::k_checkPositionFailed, [&] {
     const int rankA = ClassRank(a);
     const int rankB = ClassRank(b);
     if (rankA < rankB)

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string_view>
 
+#include "HvDatErrorMsg.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
 
@@ -77,12 +78,12 @@ void HvDatProfile::CheckIndex(int index, bool endAllowed, int line) const
 {
   const int last = endAllowed ? GetRecordCount() : GetRecordCount() - 1;
   if (index < 0 || index > last)
-    k_unit.Fail(k_system, line, 4600);
+    k_unit.Fail(k_system, line, HvDatErrorMsg::k_recordIndexOutOfRange);
 }
 
 HvDatRecord* HvDatProfile::GetRecord(int index) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4601, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileGetRecordFailed, [&] {
     CheckIndex(index, false, __LINE__);
     return records[index];
   });
@@ -90,7 +91,7 @@ HvDatRecord* HvDatProfile::GetRecord(int index) const
 
 void HvDatProfile::InsertRecord(int index, HvDatRecord* record)
 {
-  k_unit.Guard(k_system, __LINE__, 4621, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileInsertRecordFailed, [&] {
     CheckIndex(index, true, __LINE__);
     records.insert(records.begin() + index, record);
   });
@@ -98,7 +99,7 @@ void HvDatProfile::InsertRecord(int index, HvDatRecord* record)
 
 HvDatRecord* HvDatProfile::RemoveRecord(int index)
 {
-  return k_unit.Guard(k_system, __LINE__, 4602, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileRemoveRecordFailed, [&] {
     CheckIndex(index, false, __LINE__);
     HvDatRecord* removed = records[index];
     records.erase(records.begin() + index);
@@ -108,7 +109,7 @@ HvDatRecord* HvDatProfile::RemoveRecord(int index)
 
 void HvDatProfile::DeleteRecord(int index)
 {
-  k_unit.Guard(k_system, __LINE__, 4603, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileDeleteRecordFailed, [&] {
     CheckIndex(index, false, __LINE__);
     HvDatRecord* removed = records[index];
     records.erase(records.begin() + index);
@@ -148,47 +149,47 @@ std::vector<std::string> HvDatProfile::GetAllQualityByMeasureType(const std::str
 
 int HvDatProfile::GetAttributeCount() const
 {
-  return k_unit.Guard(k_system, __LINE__, 4609, [&] { return Attributes().GetAttributeCount(); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileCountAttributesFailed, [&] { return Attributes().GetAttributeCount(); });
 }
 
 int HvDatProfile::GetAttributeIndex(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4610, [&] { return Attributes().GetAttributeIndex(name); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileFindAttributeFailed, [&] { return Attributes().GetAttributeIndex(name); });
 }
 
 int HvDatProfile::HasAttribute(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4611, [&] { return Attributes().HasAttribute(name); }); // no-mutate: the lookup cannot fail, so its context message is never sent
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileTestAttributeFailed, [&] { return Attributes().HasAttribute(name); }); // no-mutate: the lookup cannot fail, so its context message is never sent
 }
 
 HvDatAttribute HvDatProfile::GetAttribute(int index) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4612, [&] { return Attributes().GetAttribute(index); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileGetAttributeFailed, [&] { return Attributes().GetAttribute(index); });
 }
 
 HvDatAttribute HvDatProfile::GetAttribute(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4612, [&] { return Attributes().GetAttribute(name); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileGetAttributeFailed, [&] { return Attributes().GetAttribute(name); });
 }
 
 void HvDatProfile::AddAttribute(const HvDatAttribute& attribute)
 {
-  k_unit.Guard(k_system, __LINE__, 4613, [&] { EditAttributes().AddAttribute(attribute); });
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileAddAttributeFailed, [&] { EditAttributes().AddAttribute(attribute); });
 }
 
 HvDatAttribute HvDatProfile::RemoveAttribute(int index)
 {
-  return k_unit.Guard(k_system, __LINE__, 4614, [&] { return EditAttributes().RemoveAttribute(index); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileRemoveAttributeFailed, [&] { return EditAttributes().RemoveAttribute(index); });
 }
 
 HvDatAttribute HvDatProfile::RemoveAttribute(const std::string& name)
 {
-  return k_unit.Guard(k_system, __LINE__, 4614, [&] { return EditAttributes().RemoveAttribute(name); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileRemoveAttributeFailed, [&] { return EditAttributes().RemoveAttribute(name); });
 }
 
 void HvDatProfile::RemoveAllAttributes()
 {
-  k_unit.Guard(k_system, __LINE__, 4615, [&] { EditAttributes().RemoveAllAttributes(); });
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileRemoveAttributesFailed, [&] { EditAttributes().RemoveAllAttributes(); });
 }
 
 void HvDatProfile::Copy(const HvDatProfile& other)
@@ -317,11 +318,11 @@ void HvDatProfile::SortRecordsByDateTimeInv()
 
 int HvDatProfile::CompareDateTime(void* a, void* b, void*)
 {
-  return k_unit.Guard(k_system, __LINE__, 4618, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileCompareByDateFailed, [&] {
     const HvPltTime timeA = static_cast<const HvDatRecord*>(a)->GetDateTime();
     const HvPltTime timeB = static_cast<const HvDatRecord*>(b)->GetDateTime();
     if (timeA == HvDat_k_undefinedDateTime || timeB == HvDat_k_undefinedDateTime)
-      k_unit.Fail(k_system, __LINE__, 4617);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_profileUndefinedDate);
     if (timeA < timeB)
       return -1;
     return timeA == timeB ? 0 : 1;
@@ -330,7 +331,7 @@ int HvDatProfile::CompareDateTime(void* a, void* b, void*)
 
 void HvDatProfile::TranscribeMeasures(const std::string& oldCode, const std::string& newCode)
 {
-  k_unit.Guard(k_system, __LINE__, 4604, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileTranscribeFailed, [&] {
     for (HvDatRecord* record : records)
     {
       if (!record->HasMeasure(oldCode))
@@ -351,7 +352,7 @@ void HvDatProfile::TranscribeMeasures(const std::string& oldCode, const std::str
 void HvDatProfile::TranscribeMeasures(const std::vector<std::string>& oldCodes,
                                       const std::vector<std::string>& newCodes, int removeOthers)
 {
-  k_unit.Guard(k_system, __LINE__, 4604, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileTranscribeFailed, [&] {
     // A record holding a code outside oldCodes (removeOthers 0) stops the walk; the records
     // before it stay transcribed and the attributes are not touched.
     for (HvDatRecord* record : records)
@@ -362,7 +363,7 @@ void HvDatProfile::TranscribeMeasures(const std::vector<std::string>& oldCodes,
 
 void HvDatProfile::RemoveMeasures(const std::string& code, int deleteEmpty)
 {
-  k_unit.Guard(k_system, __LINE__, 4619, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileRemoveMeasuresFailed, [&] {
     std::size_t index = 0;
     while (index < records.size())
     {
@@ -383,7 +384,7 @@ void HvDatProfile::RemoveMeasures(const std::string& code, int deleteEmpty)
 
 void HvDatProfile::ComputeAndAddPercentQc()
 {
-  k_unit.Guard(k_system, __LINE__, 4620, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileProcessMeasuresFailed, [&] {
     for (const std::string& code : GetAllMeasureTypes())
       ComputeAndAddPercentQc(code);
   });
@@ -391,7 +392,7 @@ void HvDatProfile::ComputeAndAddPercentQc()
 
 void HvDatProfile::ComputeAndAddPercentQc(const std::string& code)
 {
-  k_unit.Guard(k_system, __LINE__, 4620, code, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileProcessMeasuresFailed, code, [&] {
     int good = 0;
     int total = 0;
     for (const HvDatRecord* record : records)
@@ -414,7 +415,7 @@ void HvDatProfile::ComputeAndAddPercentQc(const std::string& code)
 
 double HvDatProfile::GetChecksum() const
 {
-  return k_unit.Guard(k_system, __LINE__, 4608, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileChecksumFailed, [&] {
     double sum = 0.0;
     for (const HvDatRecord* record : records)
       for (const HvDatMeasure& measure : record->measures)
@@ -425,7 +426,7 @@ double HvDatProfile::GetChecksum() const
 
 double HvDatProfile::GetChecksumByMeasureType(const std::string& code) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4608, [&] { // no-mutate: nothing in the sum fails, so its context message is never sent
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileChecksumFailed, [&] { // no-mutate: nothing in the sum fails, so its context message is never sent
     double sum = 0.0;
     for (const HvDatRecord* record : records)
       for (const HvDatMeasure& measure : record->measures)
@@ -527,18 +528,18 @@ void FoldNeighbours(HvDatProfile::RecordList& records, const std::string& code, 
 
 void HvDatProfile::Reduce(double step, std::string code)
 {
-  k_unit.Guard(k_system, __LINE__, 4607, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileReduceFailed, [&] {
     const std::vector<std::string> types = GetAllMeasureTypes();
     if (std::find(types.begin(), types.end(), code) == types.end())
-      k_unit.Fail(k_system, __LINE__, 4605, code);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_noProfileMeasureOfType, code);
     // No key can be made from a step that is not finite; a step of 0 keeps the values as they
     // are (the rounding tool's rule) instead of dividing by it.
     if (!std::isfinite(step))
-      k_unit.Fail(k_system, __LINE__, 4624, HvStcTools_ToString(step, "%g"));
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_unusableBinStep, HvStcTools_ToString(step, "%g"));
     // Every record is checked before the first change, so a failure leaves the profile whole.
     for (const HvDatRecord* record : records)
       if (!record->HasMeasure(code))
-        k_unit.Fail(k_system, __LINE__, 4606, code);
+        k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_recordWithoutMeasureOfType, code);
 
     std::vector<std::string> others;
     std::copy_if(types.begin(), types.end(), std::back_inserter(others),
@@ -582,10 +583,10 @@ void HvDatProfile::Reduce(double step, std::string code)
 
 void HvDatProfile::Average(double step, std::string code)
 {
-  k_unit.Guard(k_system, __LINE__, 4620, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileProcessMeasuresFailed, [&] {
     // The interval walk only moves on with a positive, finite step.
     if (!(step > 0.0) || !std::isfinite(step))
-      k_unit.Fail(k_system, __LINE__, 4624, HvStcTools_ToString(step, "%g"));
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_unusableBinStep, HvStcTools_ToString(step, "%g"));
     const std::vector<std::string> types = GetAllMeasureTypes();
     SortRecords(code);
     // In a profile of one record the sort compared nothing: the lookup reports a missing code.
@@ -595,14 +596,14 @@ void HvDatProfile::Average(double step, std::string code)
     // No interval bound ever exceeds an infinite or NaN value.
     for (double value : values)
       if (value != HvDat_k_undefinedDouble && !std::isfinite(value))
-        k_unit.Fail(k_system, __LINE__, 4625, code);
+        k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_tooManyIntervals, code);
     // The undefined marker sorts after every defined value: those records enter no interval.
     const std::size_t defined =
         static_cast<std::size_t>(std::count_if(values.begin(), values.end(),
                                                [](double value) { return value != HvDat_k_undefinedDouble; }));
     // The walk makes a bin per interval up to the largest value: keep it to a sane number.
     if (defined > 0 && std::floor(values[defined - 1] / step) + 1.0 > k_maxIntervals)
-      k_unit.Fail(k_system, __LINE__, 4625, code);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_tooManyIntervals, code);
 
     std::vector<std::unique_ptr<HvDatRecord>> bins;
     double low = 0.0;
@@ -644,7 +645,7 @@ void HvDatProfile::Average(double step, std::string code)
 
 void HvDatProfile::MergeRecords(const std::string& code, const double& tolerance)
 {
-  k_unit.Guard(k_system, __LINE__, 4622, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileMergeByValueFailed, [&] {
     FoldNeighbours(records, code, [&](const HvDatRecord& kept, const HvDatRecord& folded) {
       const HvDatMeasure* a = kept.Find(code);
       const HvDatMeasure* b = folded.Find(code);
@@ -660,7 +661,7 @@ void HvDatProfile::MergeRecords(const std::string& code, const double& tolerance
 
 void HvDatProfile::MergeRecordsByDateTime(const std::string& code, const double& tolerance)
 {
-  k_unit.Guard(k_system, __LINE__, 4623, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileMergeByDateFailed, [&] {
     // Both dates and times are defined when two records fold, so the kept one keeps its own.
     FoldNeighbours(records, code, [&](const HvDatRecord& kept, const HvDatRecord& folded) {
       const HvPltTime a = kept.GetDateTime();

@@ -10,6 +10,7 @@
 #include "HvCcoCartoGeo.h"
 #include "HvCcoCartoLib.h"
 #include "HvCcoEllipsoid.h"
+#include "HvDatErrorMsg.h"
 #include "HvDatPhysicalParameterCodes.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
@@ -97,28 +98,28 @@ const HvDatMeasure* HvDatRecord::Find(const std::string& type) const
 
 HvDatMeasure HvDatRecord::GetMeasure(int index) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4501, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_getMeasureFailed, [&] {
     if (index < 0 || index >= GetMeasureCount())
-      k_unit.Fail(k_system, __LINE__, 4500);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_measureIndexOutOfRange);
     return measures[index];
   });
 }
 
 HvDatMeasure HvDatRecord::GetMeasure(const std::string& type) const
 {
-  return k_unit.Guard(k_system, __LINE__, 4501, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_getMeasureFailed, [&] {
     const HvDatMeasure* found = Find(type);
     if (found == nullptr)
-      k_unit.Fail(k_system, __LINE__, 4502, type);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_noMeasureOfType, type);
     return *found;
   });
 }
 
 void HvDatRecord::AddMeasure(const HvDatMeasure& measure)
 {
-  k_unit.Guard(k_system, __LINE__, 4504, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_addMeasureFailed, [&] {
     if (measure.Code().IsEmpty())
-      k_unit.Fail(k_system, __LINE__, 4503);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_measureWithoutType);
     // Re-adding a type moves it last with its new value and quality.
     const int index = GetMeasureIndex(measure.Code());
     if (index >= 0)
@@ -133,9 +134,9 @@ void HvDatRecord::AddMeasure(const HvDatMeasure& measure)
 
 HvDatMeasure HvDatRecord::RemoveMeasure(int index)
 {
-  return k_unit.Guard(k_system, __LINE__, 4515, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_removeMeasureFailed, [&] {
     if (index < 0 || index >= GetMeasureCount())
-      k_unit.Fail(k_system, __LINE__, 4500);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_measureIndexOutOfRange);
     HvDatMeasure removed = std::move(measures[index]);
     measures.erase(measures.begin() + index);
     return removed;
@@ -144,10 +145,10 @@ HvDatMeasure HvDatRecord::RemoveMeasure(int index)
 
 HvDatMeasure HvDatRecord::RemoveMeasure(const std::string& type)
 {
-  return k_unit.Guard(k_system, __LINE__, 4515, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_removeMeasureFailed, [&] {
     const int index = GetMeasureIndex(type);
     if (index < 0)
-      k_unit.Fail(k_system, __LINE__, 4502, type);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_noMeasureOfType, type);
     HvDatMeasure removed = std::move(measures[index]);
     measures.erase(measures.begin() + index);
     return removed;
@@ -168,7 +169,7 @@ std::vector<std::string> HvDatRecord::GetAllMeasureTypes() const
 void HvDatRecord::TranscribeMeasures(const std::vector<std::string>& oldTypes,
                                      const std::vector<std::string>& newTypes, int removeOthers)
 {
-  k_unit.Guard(k_system, __LINE__, 4517, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_transcribeFailed, [&] {
     // Each measure is looked up by the type it had before the call, so exchanging two types works.
     auto measure = measures.begin();
     while (measure != measures.end())
@@ -183,16 +184,16 @@ void HvDatRecord::TranscribeMeasures(const std::vector<std::string>& oldTypes,
       else if (place < 0 && removeOthers != 0)
         measure = measures.erase(measure);
       else
-        k_unit.Fail(k_system, __LINE__, 4516, measure->Type());
+        k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_typeNotTranscribed, measure->Type());
     }
   });
 }
 
 void HvDatRecord::RoundMeasureValue(const std::string& type, double precision)
 {
-  k_unit.Guard(k_system, __LINE__, 4518, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_roundFailed, [&] {
     if (Find(type) == nullptr)
-      k_unit.Fail(k_system, __LINE__, 4502, type);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_noMeasureOfType, type);
     // The measure goes last even when the precision leaves its value unchanged.
     HvDatMeasure measure = RemoveMeasure(type);
     measure.RoundValue(precision);
@@ -202,7 +203,7 @@ void HvDatRecord::RoundMeasureValue(const std::string& type, double precision)
 
 int HvDatRecord::HasNoLevelMeasure() const
 {
-  return k_unit.Guard(k_system, __LINE__, 4501, [&] { // no-mutate: the search cannot fail, so its context message is never sent
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_getMeasureFailed, [&] { // no-mutate: the search cannot fail, so its context message is never sent
     return static_cast<int>(std::any_of(measures.begin(), measures.end(),
                                         [](const HvDatMeasure& measure) { return !IsLevelCode(measure.Type()); }));
   });
@@ -228,12 +229,12 @@ int HvDatRecord::operator==(const HvDatRecord& other) const
 
 int HvDatRecord::Compare(void* a, void* b, void* userData)
 {
-  return k_unit.Guard(k_system, __LINE__, 4519, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_compareByValueFailed, [&] {
     const std::string& type = *static_cast<const std::string*>(userData);
     const HvDatMeasure* measureA = static_cast<const HvDatRecord*>(a)->Find(type);
     const HvDatMeasure* measureB = static_cast<const HvDatRecord*>(b)->Find(type);
     if (measureA == nullptr || measureB == nullptr)
-      k_unit.Fail(k_system, __LINE__, 4502, type);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_noMeasureOfType, type);
     const double valueA = measureA->GetValue();
     const double valueB = measureB->GetValue();
     if (valueA < valueB)
@@ -244,11 +245,11 @@ int HvDatRecord::Compare(void* a, void* b, void* userData)
 
 int HvDatRecord::CompareDateTime(void* a, void* b, void*)
 {
-  return k_unit.Guard(k_system, __LINE__, 4521, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_compareByDateFailed, [&] {
     const HvPltTime& timeA = static_cast<const HvDatRecord*>(a)->dateTime;
     const HvPltTime& timeB = static_cast<const HvDatRecord*>(b)->dateTime;
     if (timeA == HvDat_k_undefinedDateTime || timeB == HvDat_k_undefinedDateTime)
-      k_unit.Fail(k_system, __LINE__, 4520);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_undefinedDate);
     if (timeA < timeB)
       return -1;
     return timeA == timeB ? 0 : 1;
@@ -403,14 +404,14 @@ double RequiredValue(const HvDatRecord& record, const char* type, int line, int 
 }
 
 // The pressure, or the depth standing in for it (as decibars, without conversion) when the record
-// has none; neither: message 4505.
+// has none; neither: k_noPressureNorDepth.
 double RequiredPressure(const HvDatRecord& record, int line)
 {
   std::optional<double> value = DefinedValue(record, HvDat_k_ppPressure);
   if (!value)
     value = DefinedValue(record, HvDat_k_ppDepth);
   if (!value)
-    k_unit.Fail(k_system, line, 4505);
+    k_unit.Fail(k_system, line, HvDatErrorMsg::k_noPressureNorDepth);
   return *value;
 }
 
@@ -424,7 +425,7 @@ double PotentialDensity(double pressure, double temperature, double salinity)
 
 double HvDatRecord::ComputePsalValue(double pressure, double temperature, double conductivity)
 {
-  return k_unit.Guard(k_system, __LINE__, 4522, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_salinityFailed, [&] {
     if (AnyUndefined({pressure, temperature, conductivity}))
       return HvDat_k_undefinedDouble;
     // The inputs carry single precision at best.
@@ -440,7 +441,7 @@ double HvDatRecord::ComputePsalValue(double pressure, double temperature, double
 
 double HvDatRecord::ComputePsalValueByVarnok(double temperature, double conductivity)
 {
-  return k_unit.Guard(k_system, __LINE__, 4530, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_fixedRatioSalinityFailed, [&] {
     if (AnyUndefined({temperature, conductivity}))
       return HvDat_k_undefinedDouble;
     const double rt = conductivity / (Varnok::k_referenceConductivity * Polynomial(Varnok::rt, temperature));
@@ -450,7 +451,7 @@ double HvDatRecord::ComputePsalValueByVarnok(double temperature, double conducti
 
 double HvDatRecord::ComputeDensValue(double pressure, double temperature, double salinity)
 {
-  return k_unit.Guard(k_system, __LINE__, 4523, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_densityFailed, [&] {
     if (AnyUndefined({pressure, temperature, salinity}))
       return HvDat_k_undefinedDouble;
     return Eos80::Density(salinity, temperature * k_its90ToIpts68, pressure / k_decibarsPerBar) /
@@ -460,7 +461,7 @@ double HvDatRecord::ComputeDensValue(double pressure, double temperature, double
 
 double HvDatRecord::ComputeDephValueByFofonoff(double pressure, double latitude)
 {
-  return k_unit.Guard(k_system, __LINE__, 4524, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_depthFailed, [&] {
     if (AnyUndefined({pressure, latitude}))
       return HvDat_k_undefinedDouble;
     const double gravity = Fofonoff::SurfaceGravity(latitude) + Fofonoff::gravityGradient * pressure;
@@ -470,7 +471,7 @@ double HvDatRecord::ComputeDephValueByFofonoff(double pressure, double latitude)
 
 double HvDatRecord::ComputePresValueByFofonoffInv(double depth, double latitude)
 {
-  return k_unit.Guard(k_system, __LINE__, 4528, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_pressureFailed, [&] {
     if (AnyUndefined({depth, latitude}))
       return HvDat_k_undefinedDouble;
     // The surface: its pressure 0 is the bound that the search excludes.
@@ -484,14 +485,14 @@ double HvDatRecord::ComputePresValueByFofonoffInv(double depth, double latitude)
     // The solver gives 0 when no root lies within the bounds: a depth above the surface or
     // below any ocean, for which 0 would be a plausible but false pressure.
     if (pressure == 0)
-      k_unit.Fail(k_system, __LINE__, 4539, HvStcTools_ToString(depth, "%g"));
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_noPressureAtDepth, HvStcTools_ToString(depth, "%g"));
     return pressure;
   });
 }
 
 void HvDatRecord::ComputeCurrentDvFromCurrentUv(double east, double north, double& direction, double& speed)
 {
-  k_unit.Guard(k_system, __LINE__, 4525, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_currentFailed, [&] {
     if (AnyUndefined({east, north}))
     {
       direction = speed = HvDat_k_undefinedDouble;
@@ -527,7 +528,7 @@ double HvDatRecord::ComputeAdiabaticTempValue(double pressure, double temperatur
 double HvDatRecord::ComputePotentialTempValue(double pressure, double temperature, double salinity,
                                               double referencePressure)
 {
-  return k_unit.Guard(k_system, __LINE__, 4534, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_potentialTemperatureFailed, [&] {
     if (AnyUndefined({pressure, temperature, salinity, referencePressure}))
       return HvDat_k_undefinedDouble;
     // Fourth-order Runge-Kutta integration of the lapse rate from P to the reference pressure
@@ -553,7 +554,7 @@ double HvDatRecord::ComputePotentialTempValue(double pressure, double temperatur
 
 double HvDatRecord::ComputeOxygenValueBySalinityCompensation(double oxygen, double temperature, double salinity)
 {
-  return k_unit.Guard(k_system, __LINE__, 4536, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_oxygenCompensationFailed, [&] {
     if (AnyUndefined({oxygen, temperature, salinity}))
       return HvDat_k_undefinedDouble;
     const double ts = std::log((298.15 - temperature) / (273.15 + temperature));
@@ -570,7 +571,7 @@ double HvDatRecord::ComputeOxygenValueByDepthCompensation(double oxygen, double 
 
 double HvDatRecord::ComputeSpeed(const HvDatRecord* a, const HvDatRecord* b)
 {
-  return k_unit.Guard(k_system, __LINE__, 4531, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_speedFailed, [&] {
     // Without two records there is no speed.
     if (a == nullptr || b == nullptr)
       return HvDat_k_undefinedDouble;
@@ -599,10 +600,10 @@ double HvDatRecord::ComputeSpeed(const HvDatRecord* a, const HvDatRecord* b)
 
 void HvDatRecord::ComputeAndAddPsalMeasure(int keepQuality)
 {
-  k_unit.Guard(k_system, __LINE__, 4508, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_addSalinityFailed, [&] {
     const double pressure = RequiredPressure(*this, __LINE__);
-    const double temperature = RequiredValue(*this, HvDat_k_ppTemperature, __LINE__, 4506);
-    const double conductivity = RequiredValue(*this, HvDat_k_ppConductivity, __LINE__, 4507);
+    const double temperature = RequiredValue(*this, HvDat_k_ppTemperature, __LINE__, HvDatErrorMsg::k_noTemperature);
+    const double conductivity = RequiredValue(*this, HvDat_k_ppConductivity, __LINE__, HvDatErrorMsg::k_noConductivity);
     HvDatMeasure salinity(HvDat_k_ppSalinity, 0, k_computedQuality);
     // Only the value 1 keeps the quality of the salinity already there.
     if (keepQuality == 1 && HasMeasure(HvDat_k_ppSalinity))
@@ -614,7 +615,7 @@ void HvDatRecord::ComputeAndAddPsalMeasure(int keepQuality)
 
 void HvDatRecord::ComputeAndAddPsalMeasureByVarnok()
 {
-  k_unit.Guard(k_system, __LINE__, 4529, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_addFixedRatioSalinityFailed, [&] {
     const std::optional<double> temperature = DefinedValue(*this, HvDat_k_ppTemperature);
     const std::optional<double> conductivity = DefinedValue(*this, HvDat_k_ppConductivity);
     // Without both inputs there is nothing to compute, and that is not a failure.
@@ -627,37 +628,37 @@ void HvDatRecord::ComputeAndAddPsalMeasureByVarnok()
 
 void HvDatRecord::ComputeAndAddDensMeasure()
 {
-  k_unit.Guard(k_system, __LINE__, 4510, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_addDensityFailed, [&] {
     const double pressure = RequiredPressure(*this, __LINE__);
-    const double temperature = RequiredValue(*this, HvDat_k_ppTemperature, __LINE__, 4506);
-    const double salinity = RequiredValue(*this, HvDat_k_ppSalinity, __LINE__, 4509);
+    const double temperature = RequiredValue(*this, HvDat_k_ppTemperature, __LINE__, HvDatErrorMsg::k_noTemperature);
+    const double salinity = RequiredValue(*this, HvDat_k_ppSalinity, __LINE__, HvDatErrorMsg::k_noSalinity);
     AddMeasure(HvDatMeasure(HvDat_k_ppDensity, ComputeDensValue(pressure, temperature, salinity), k_computedQuality));
   });
 }
 
 void HvDatRecord::ComputeAndAddDephMeasureByFofonoff(const HvDatLatitude& latitude, char quality)
 {
-  k_unit.Guard(k_system, __LINE__, 4512, [&] {
-    const double pressure = RequiredValue(*this, HvDat_k_ppPressure, __LINE__, 4511);
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_addDepthFailed, [&] {
+    const double pressure = RequiredValue(*this, HvDat_k_ppPressure, __LINE__, HvDatErrorMsg::k_noPressure);
     AddMeasure(HvDatMeasure(HvDat_k_ppDepth, ComputeDephValueByFofonoff(pressure, latitude.Get()), quality));
   });
 }
 
 void HvDatRecord::ComputeAndAddPresMeasureByFofonoffInv(const HvDatLatitude& latitude, char quality)
 {
-  k_unit.Guard(k_system, __LINE__, 4527, [&] {
-    const double depth = RequiredValue(*this, HvDat_k_ppDepth, __LINE__, 4526);
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_addPressureFailed, [&] {
+    const double depth = RequiredValue(*this, HvDat_k_ppDepth, __LINE__, HvDatErrorMsg::k_noDepth);
     AddMeasure(HvDatMeasure(HvDat_k_ppPressure, ComputePresValueByFofonoffInv(depth, latitude.Get()), quality));
   });
 }
 
 void HvDatRecord::ComputeAndAddCurrentDvFromCurrentUv(char quality)
 {
-  k_unit.Guard(k_system, __LINE__, 4514, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_addCurrentFailed, [&] {
     const std::optional<double> east = DefinedValue(*this, HvDat_k_ppCurrentEast);
     const std::optional<double> north = DefinedValue(*this, HvDat_k_ppCurrentNorth);
     if (!east || !north)
-      k_unit.Fail(k_system, __LINE__, 4513);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_noCurrentComponent);
     double direction = 0;
     double speed = 0;
     ComputeCurrentDvFromCurrentUv(*east, *north, direction, speed);
@@ -668,10 +669,10 @@ void HvDatRecord::ComputeAndAddCurrentDvFromCurrentUv(char quality)
 
 void HvDatRecord::ComputeAndAddPotentialDensMeasure()
 {
-  k_unit.Guard(k_system, __LINE__, 4532, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_addPotentialDensityFailed, [&] {
     const double pressure = RequiredPressure(*this, __LINE__);
-    const double temperature = RequiredValue(*this, HvDat_k_ppTemperature, __LINE__, 4506);
-    const double salinity = RequiredValue(*this, HvDat_k_ppSalinity, __LINE__, 4509);
+    const double temperature = RequiredValue(*this, HvDat_k_ppTemperature, __LINE__, HvDatErrorMsg::k_noTemperature);
+    const double salinity = RequiredValue(*this, HvDat_k_ppSalinity, __LINE__, HvDatErrorMsg::k_noSalinity);
     AddMeasure(HvDatMeasure(HvDat_k_ppPotentialDensity, PotentialDensity(pressure, temperature, salinity),
                             k_computedQuality));
   });
@@ -679,11 +680,11 @@ void HvDatRecord::ComputeAndAddPotentialDensMeasure()
 
 void HvDatRecord::ComputeAndAddOxygenMeasureByAandera()
 {
-  k_unit.Guard(k_system, __LINE__, 4533, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_addOxygenFailed, [&] {
     const double pressure = RequiredPressure(*this, __LINE__);
-    const double temperature = RequiredValue(*this, HvDat_k_ppTemperature, __LINE__, 4506);
-    const double salinity = RequiredValue(*this, HvDat_k_ppSalinity, __LINE__, 4509);
-    const double concentration = RequiredValue(*this, HvDat_k_ppConcentOxygenMillimoleM3, __LINE__, 4538);
+    const double temperature = RequiredValue(*this, HvDat_k_ppTemperature, __LINE__, HvDatErrorMsg::k_noTemperature);
+    const double salinity = RequiredValue(*this, HvDat_k_ppSalinity, __LINE__, HvDatErrorMsg::k_noSalinity);
+    const double concentration = RequiredValue(*this, HvDat_k_ppConcentOxygenMillimoleM3, __LINE__, HvDatErrorMsg::k_noOxygenConcentration);
     double oxygen = ComputeOxygenValueBySalinityCompensation(concentration, temperature, salinity);
     oxygen = ComputeOxygenValueByDepthCompensation(oxygen, pressure);
     // mmol/m3 divided by kg/L gives micromol/kg; the record's own potential density stays as it is.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "HvDatErrorMsg.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
 
@@ -120,7 +121,7 @@ int HvDatTechDataList::HasTechDataNoDim(const std::string& code) const
 void HvDatTechDataList::CheckIndex(int index, int line) const
 {
   if (index < 0 || index >= GetTechDataCount())
-    k_unit.Fail(k_system, line, 1000);
+    k_unit.Fail(k_system, line, HvDatErrorMsg::k_techDataIndexOutOfRange);
 }
 
 std::string HvDatTechDataList::KeyText(const std::string& code, int level)
@@ -132,7 +133,7 @@ std::string HvDatTechDataList::KeyText(const std::string& code, int level)
 
 HvDatTechData HvDatTechDataList::GetTechData(int index) const
 {
-  return k_unit.Guard(k_system, __LINE__, 1001, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_getTechDataFailed, [&] {
     CheckIndex(index, __LINE__);
     Compact();
     return entries[static_cast<std::size_t>(index)];
@@ -141,29 +142,29 @@ HvDatTechData HvDatTechDataList::GetTechData(int index) const
 
 HvDatTechData HvDatTechDataList::GetTechData(const std::string& code, int level) const
 {
-  return k_unit.Guard(k_system, __LINE__, 1001, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_getTechDataFailed, [&] {
     const std::size_t slot = Find(code, level);
     if (slot == k_noSlot)
-      k_unit.Fail(k_system, __LINE__, 1002, KeyText(code, level));
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_noTechDataOfKey, KeyText(code, level));
     return entries[slot];
   });
 }
 
 HvDatTechData HvDatTechDataList::GetTechDataNoDim(const std::string& code) const
 {
-  return k_unit.Guard(k_system, __LINE__, 1001, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_getTechDataFailed, [&] {
     const int index = GetTechDataIndexNoDim(code);
     if (index == -1)
-      k_unit.Fail(k_system, __LINE__, 1002, code);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_noTechDataOfKey, code);
     return entries[static_cast<std::size_t>(index)];
   });
 }
 
 HvDatTechDataList& HvDatTechDataList::AddTechData(const HvDatTechData& techData)
 {
-  k_unit.Guard(k_system, __LINE__, 1004, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_addTechDataFailed, [&] {
     if (techData.GetCode() == HvDat_k_undefinedString)
-      k_unit.Fail(k_system, __LINE__, 1003);
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_techDataWithEmptyCode);
     const std::size_t slot = Find(techData.GetCode(), techData.GetDimLevel());
     if (slot != k_noSlot)
       Kill(slot);
@@ -179,7 +180,7 @@ HvDatTechDataList& HvDatTechDataList::AddTechData(const HvDatTechData& techData)
 
 HvDatTechData HvDatTechDataList::RemoveTechData(int index)
 {
-  return k_unit.Guard(k_system, __LINE__, 1005, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_removeTechDataFailed, [&] {
     CheckIndex(index, __LINE__);
     Compact();
     const std::size_t slot = static_cast<std::size_t>(index);
@@ -191,10 +192,10 @@ HvDatTechData HvDatTechDataList::RemoveTechData(int index)
 
 HvDatTechData HvDatTechDataList::RemoveTechData(const std::string& code, int level)
 {
-  return k_unit.Guard(k_system, __LINE__, 1005, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_removeTechDataFailed, [&] {
     const std::size_t slot = Find(code, level);
     if (slot == k_noSlot)
-      k_unit.Fail(k_system, __LINE__, 1002, KeyText(code, level));
+      k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_noTechDataOfKey, KeyText(code, level));
     HvDatTechData removed = entries[slot];
     Kill(slot);
     return removed;
@@ -221,7 +222,7 @@ int HvDatTechDataList::GetMaxDimLevel(const std::string& code) const
 
 HvDatTechDataList& HvDatTechDataList::SetTechData(int index, const HvDatTechData& techData)
 {
-  k_unit.Guard(k_system, __LINE__, 1006, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_setTechDataFailed, [&] {
     CheckIndex(index, __LINE__);
     Compact();
     const std::size_t slot = static_cast<std::size_t>(index);

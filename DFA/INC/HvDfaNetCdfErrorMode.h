@@ -11,8 +11,8 @@
 // carries the run report, and forget a code at its next successful call). The mode is the layer's
 // own:
 // - the default mode, from the start of the process: a failure prints the library's text on the
-//   error stream and ends the process with status 3, after message 109 (the library's text and
-//   the file name), the exit hook, and status "ko" in an open run report;
+//   error stream and ends the process with status 3, after k_netCdfLibraryFailed (the library's
+//   text and the file name), the exit hook, and status "ko" in an open run report;
 // - the silent mode, from the first double write on, for the rest of the process: failures are
 //   kept, the most recent one of the process (LastError, until another failure replaces it) and,
 //   for each file, the one not yet reported (TakePending).

@@ -32,9 +32,9 @@ enum HvDfa_e_ncType : int
 //
 // Library errors (HvDfaNetCdfErrorMode). Until the first double PutValue of the process, a failing
 // library call ends the process with status 3. From the first double PutValue on, failures are
-// silent: the double PutValue reports the most recent library error as message 102, and Close
+// silent: the double PutValue reports the most recent library error as k_netCdfFileError, and Close
 // reports a failure of its own or one still pending. A file that cannot be opened or created is
-// message 108 with the library's reason, then 102.
+// k_netCdfCannotOpen with the library's reason, then k_netCdfFileError.
 class HvDfaNetCdfFile
 {
 public:
@@ -124,8 +124,8 @@ public:
   // the process (also one held back and written later in a block): from here on, failures are
   // silent, for the rest of the process; the double writes report them (ReportLastLibraryError).
   static void EnterSilentMode();
-  // What a double write does after the write: fails with message 102 (the library's text, then
-  // "TEST CATCH") when the library's most recent error of the process is not 0.
+  // What a double write does after the write: fails with k_netCdfFileError (the library's text,
+  // then "TEST CATCH") when the library's most recent error of the process is not 0.
   void ReportLastLibraryError();
 
   // Reading one value, without test.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "HvDfaErrorMsg.h"
 #include "HvStcSignal.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
@@ -213,12 +214,12 @@ void HvDfaAsciiLineFile::FailOnReadError(int error) const
   if (!bad())
     return;
   // A refused read sets errno; without it the stream failed on its own, which a failing disk explains best.
-  k_unit.Fail(k_system, __LINE__, 3121, LineComplement(fileName + " : " + std::strerror(error != 0 ? error : EIO))); // no-mutate: errno is 0 only when the stream fails on its own, which no test can bring about
+  k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_readRefused, LineComplement(fileName + " : " + std::strerror(error != 0 ? error : EIO))); // no-mutate: errno is 0 only when the stream fails on its own, which no test can bring about
 }
 
 void HvDfaAsciiLineFile::Open(HvDfaAsciiLineFile_e_openMode mode)
 {
-  k_unit.Guard(k_system, __LINE__, 3101, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_openFailed, [&] {
     std::ios::openmode streamMode = std::ios::in;
     int firstLine = 0;
     if (mode == HvDfaAsciiLineFile_e_write)
@@ -246,7 +247,7 @@ void HvDfaAsciiLineFile::Open(HvDfaAsciiLineFile_e_openMode mode)
     {
       // An open that an end signal ended (a fifo that no writer opens) fails by that signal.
       HvStcSignal::CheckPending();
-      k_unit.Fail(k_system, __LINE__, 3100, fileName);
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_cannotOpenFile, fileName);
     }
     currentLine.clear(); // no-mutate: emptied by Close already, and a file is opened closed
     lineCount = firstLine;
@@ -255,7 +256,7 @@ void HvDfaAsciiLineFile::Open(HvDfaAsciiLineFile_e_openMode mode)
 
 void HvDfaAsciiLineFile::Close()
 {
-  k_unit.Guard(k_system, __LINE__, 3102, [&] { // no-mutate: nothing in it fails, so its context message is never sent
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_closeFailed, [&] { // no-mutate: nothing in it fails, so its context message is never sent
     close();
     input.reset();
     currentLine.clear();
@@ -265,7 +266,7 @@ void HvDfaAsciiLineFile::Close()
 
 void HvDfaAsciiLineFile::ReadLine()
 {
-  k_unit.Guard(k_system, __LINE__, 3119, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readLineFailed, [&] {
     // Safe point: a character read of a reader's own (comments, blanks between series) that an end
     // signal ended met the end of its input; the signal, not that end, stops the read.
     HvStcSignal::CheckPending();
@@ -274,7 +275,7 @@ void HvDfaAsciiLineFile::ReadLine()
     // A stream in its fail state without the end of the file (never opened, or its open
     // failed) would read nothing forever: it has nothing left to read either.
     if (eof() || fail())
-      k_unit.Fail(k_system, __LINE__, 3118);
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_readBeyondEnd);
     // Read into a buffer of the longest line and its terminating NUL, so that a file without
     // line feeds ends here; the line feed is taken but not kept.
     if (lineBuffer == nullptr)
@@ -288,7 +289,7 @@ void HvDfaAsciiLineFile::ReadLine()
     if (fail() && !eof() && got == k_maxLineLength)
     {
       ++lineCount;
-      k_unit.Fail(k_system, __LINE__, 3120, LineComplement(std::to_string(k_maxLineLength)));
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_lineTooLong, LineComplement(std::to_string(k_maxLineLength)));
     }
     // The line feed counts among the characters taken.
     currentLine.assign(lineBuffer.get(), got > 0 && !eof() ? got - 1 : got);
@@ -301,7 +302,7 @@ void HvDfaAsciiLineFile::ReadLine()
 
 int HvDfaAsciiLineFile::CheckEof()
 {
-  return k_unit.Guard(k_system, __LINE__, 3110, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_endOfFileTestFailed, [&] {
     if (eof())
       return 1; // no-mutate: any value but 0 says the end
     // A read that gives nothing has met the end of the file (or a stream that cannot be read).
@@ -327,7 +328,7 @@ void HvDfaAsciiLineFile::WriteLine(const std::string& text, int strip)
 std::string HvDfaAsciiLineFile::ExtractStringValue(const std::string& line, int check, unsigned int position,
                                                    unsigned int length, int strip) const
 {
-  return k_unit.Guard(k_system, __LINE__, 3114, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_extractTextFailed, [&] {
     const std::size_t size = line.size();
     // Compared as size - position, so a huge length cannot wrap the end of the field.
     const bool inside = position < size && (length == k_toEndOfLine || length <= size - position);
@@ -336,10 +337,10 @@ std::string HvDfaAsciiLineFile::ExtractStringValue(const std::string& line, int 
       if (check != 1)
         return std::string();
       if (position >= size)
-        k_unit.Send(k_system, __LINE__, 3111, LineComplement(std::to_string(position)));
+        k_unit.Send(k_system, __LINE__, HvDfaErrorMsg::k_fieldStartsBeyondLine, LineComplement(std::to_string(position)));
       else
-        k_unit.Send(k_system, __LINE__, 3112, LineComplement(std::to_string(length)));
-      k_unit.Fail(k_system, __LINE__, 3113, line);
+        k_unit.Send(k_system, __LINE__, HvDfaErrorMsg::k_fieldRunsPastLine, LineComplement(std::to_string(length)));
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_line, line);
     }
     std::string field = length == k_toEndOfLine ? line.substr(position) : line.substr(position, length);
     return strip == 1 ? std::string(HvStcTools_StripBlanks(field)) : field;
@@ -349,55 +350,55 @@ std::string HvDfaAsciiLineFile::ExtractStringValue(const std::string& line, int 
 int HvDfaAsciiLineFile::ExtractIntValue(const std::string& line, int check, unsigned int position,
                                         unsigned int length) const
 {
-  return k_unit.Guard(k_system, __LINE__, 3115,
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_extractIntegerFailed,
                       [&] { return ToInt(ExtractStringValue(line, check, position, length, 1)); });
 }
 
 double HvDfaAsciiLineFile::ExtractDoubleValue(const std::string& line, int check, unsigned int position,
                                               unsigned int length) const
 {
-  return k_unit.Guard(k_system, __LINE__, 3116,
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_extractRealFailed,
                       [&] { return ToDouble(ExtractStringValue(line, check, position, length, 1)); });
 }
 
 std::string HvDfaAsciiLineFile::GetStringValue(unsigned int position, unsigned int length, int strip) const
 {
-  return k_unit.Guard(k_system, __LINE__, 3103,
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getTextFailed,
                       [&] { return ExtractStringValue(currentLine, 1, position, length, strip); });
 }
 
 std::string HvDfaAsciiLineFile::GetStringValueNoCheck(unsigned int position, unsigned int length, int strip) const
 {
-  return k_unit.Guard(k_system, __LINE__, 3104,
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getTextUncheckedFailed,
                       [&] { return ExtractStringValue(currentLine, 0, position, length, strip); });
 }
 
 int HvDfaAsciiLineFile::GetIntValue(unsigned int position, unsigned int length) const
 {
-  return k_unit.Guard(k_system, __LINE__, 3105, [&] { return ExtractIntValue(currentLine, 1, position, length); });
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getIntegerFailed, [&] { return ExtractIntValue(currentLine, 1, position, length); });
 }
 
 int HvDfaAsciiLineFile::GetIntValueNoCheck(unsigned int position, unsigned int length) const
 {
-  return k_unit.Guard(k_system, __LINE__, 3106, [&] { return ExtractIntValue(currentLine, 0, position, length); });
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getIntegerUncheckedFailed, [&] { return ExtractIntValue(currentLine, 0, position, length); });
 }
 
 double HvDfaAsciiLineFile::GetDoubleValue(unsigned int position, unsigned int length) const
 {
-  return k_unit.Guard(k_system, __LINE__, 3107,
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getRealFailed,
                       [&] { return ExtractDoubleValue(currentLine, 1, position, length); });
 }
 
 double HvDfaAsciiLineFile::GetDoubleValueNoCheck(unsigned int position, unsigned int length) const
 {
-  return k_unit.Guard(k_system, __LINE__, 3108, // no-mutate: the unchecked read cannot fail, so its context message is never sent
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getRealUncheckedFailed, // no-mutate: the unchecked read cannot fail, so its context message is never sent
                       [&] { return ExtractDoubleValue(currentLine, 0, position, length); });
 }
 
 void HvDfaAsciiLineFile::InsertStringValue(std::string& line, const std::string& text, unsigned int position,
                                            unsigned int length) const
 {
-  k_unit.Guard(k_system, __LINE__, 3117, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_insertTextFailed, [&] {
     if (line.size() < position)
       line.resize(position, ' ');
     std::string value = text;
@@ -412,5 +413,5 @@ void HvDfaAsciiLineFile::InsertStringValue(std::string& line, const std::string&
 
 void HvDfaAsciiLineFile::SetStringValue(const std::string& text, unsigned int position, unsigned int length)
 {
-  k_unit.Guard(k_system, __LINE__, 3109, [&] { InsertStringValue(currentLine, text, position, length); }); // no-mutate: the insertion cannot fail, so its context message is never sent
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_setTextFailed, [&] { InsertStringValue(currentLine, text, position, length); }); // no-mutate: the insertion cannot fail, so its context message is never sent
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "HvDatPhysicalParameter.h"
+#include "HvDfaInfoMsg.h"
 #include "HvDfaMedatlasTimeSeriesLevelFile.h"
 #include "HvPltDate.h"
 #include "HvStcCatManager.h"
@@ -28,28 +29,6 @@ constexpr DateTimeParameter k_dateTimeParameters[] = {
     {HvDfa_k_ppDayxGf3Code, HvDfa_k_ppDayxLabel, HvDfa_k_ppDayxUnit},
     {HvDfa_k_ppTimeGf3Code, HvDfa_k_ppTimeLabel, HvDfa_k_ppTimeUnit},
 };
-
-// Deviations of the layout check (information texts).
-constexpr int k_noStar = 10602;
-constexpr int k_badFirstDate = 10603;
-constexpr int k_badSecondDate = 10604;
-constexpr int k_misplacedTag = 10605;
-constexpr int k_badAvailability = 10606;
-constexpr int k_badIndicator = 10607;
-constexpr int k_otherFileReference = 10608;
-constexpr int k_badDate = 10609;
-constexpr int k_badTime = 10610;
-constexpr int k_badLatitude = 10611;
-constexpr int k_badLongitude = 10612;
-constexpr int k_missingDepth = 10613;
-constexpr int k_badFirstFlag = 10614; // 10614 to 10617: the first to the fourth flag
-constexpr int k_badDefaultValue = 10618;
-constexpr int k_otherLabel = 10620;
-constexpr int k_otherUnit = 10621;
-constexpr int k_badProfileFlag = 10622;
-constexpr int k_badParameterFlag = 10623;
-constexpr int k_badDataFlag = 10625;
-constexpr int k_fewDataWords = 10626;
 
 // Seconds of an hour and of a minute of a time field.
 constexpr long long k_secondsPerHour = 3600;
@@ -94,8 +73,8 @@ void HvDfaMedatlasLayoutChecker::CheckFileHeader(std::string& fileReference)
   fileReference = file.Field(k_fileHeader.fileReference);
 
   file.ReadLine();
-  CheckDate(k_fileHeader.firstDate, k_badFirstDate);
-  CheckDate(k_fileHeader.secondDate, k_badSecondDate);
+  CheckDate(k_fileHeader.firstDate, HvDfaInfoMsg::k_badFirstDate);
+  CheckDate(k_fileHeader.secondDate, HvDfaInfoMsg::k_badSecondDate);
 
   file.ReadLine();
   file.ReadLine();
@@ -103,13 +82,13 @@ void HvDfaMedatlasLayoutChecker::CheckFileHeader(std::string& fileReference)
 
   file.ReadLine();
   CheckTaggedLine(k_fileHeader.archivingLine);
-  CheckLetter(k_fileHeader.availability, k_badAvailability);
+  CheckLetter(k_fileHeader.availability, HvDfaInfoMsg::k_badAvailability);
 
   while (file.NextCharacterIs(HvDfa_k_dataTypeTag[0]))
   {
     file.ReadLine();
     CheckTaggedLine(k_fileHeader.dataTypeLine);
-    CheckLetter(k_fileHeader.qualityControlIndicator, k_badIndicator);
+    CheckLetter(k_fileHeader.qualityControlIndicator, HvDfaInfoMsg::k_badIndicator);
   }
 
   if (file.NextCharacterIs(HvDfa_k_commentTag[0]))
@@ -127,7 +106,7 @@ void HvDfaMedatlasLayoutChecker::CheckSerieHeader(int& parameterCount, int& reco
   file.ReadLine();
   CheckStar();
   if (file.Field(k_serieHeader.fileReference) != fileReference)
-    AddDeviation(k_otherFileReference, "");
+    AddDeviation(HvDfaInfoMsg::k_otherFileReference, "");
   CheckTag(k_serieHeader.dataTypeTag);
 
   CheckDateLine(HvDfa_k_dateLineLayout);
@@ -146,13 +125,13 @@ void HvDfaMedatlasLayoutChecker::CheckSerieHeader(int& parameterCount, int& reco
 
   file.ReadLine();
   CheckTaggedLine(k_serieHeader.globalQualityLine);
-  CheckFlags(k_serieHeader.profileFlag, k_badProfileFlag);
+  CheckFlags(k_serieHeader.profileFlag, HvDfaInfoMsg::k_badProfileFlag);
   // The parameter flags are optional.
   if (!file.FieldNoCheck({k_serieHeader.parameterFlagsTag.column, k_toEnd}).empty())
   {
     CheckTag(k_serieHeader.parameterFlagsTag);
     CheckRunOfFlags(file.Field({k_serieHeader.parameterFlagsColumn, static_cast<unsigned int>(parameterCount)}),
-                    parameterCount, k_badParameterFlag);
+                    parameterCount, HvDfaInfoMsg::k_badParameterFlag);
   }
 
   for (const HvDfaTaggedLineLayout& line : k_serieHeader.historyLines)
@@ -206,11 +185,11 @@ void HvDfaMedatlasLayoutChecker::CheckSerieDatas(int parameterCount, int recordL
       file.Field({0, k_toEnd});
     const std::string_view text = HvStcTools_StripBlanks(file.CurrentLine());
     const std::string_view flags = text.size() > count ? text.substr(text.size() - count) : text;
-    CheckRunOfFlags(flags, parameterCount, k_badDataFlag);
+    CheckRunOfFlags(flags, parameterCount, HvDfaInfoMsg::k_badDataFlag);
     // The values, then the flags word.
     HvDfaMedatlasTimeSeriesLevelFile::SplitWords(text, words);
     if (words.size() < count + 1)
-      AddDeviation(k_fewDataWords, HvStcTools_ToString(static_cast<int>(words.size()), "%d"));
+      AddDeviation(HvDfaInfoMsg::k_fewDataWords, HvStcTools_ToString(static_cast<int>(words.size()), "%d"));
   }
   file.ReadLine();
 }
@@ -223,14 +202,14 @@ void HvDfaMedatlasLayoutChecker::AddDeviation(int number, const std::string& arg
 void HvDfaMedatlasLayoutChecker::CheckStar()
 {
   if (file.Field({0, 1}) != HvDfa_k_starTag)
-    AddDeviation(k_noStar, "");
+    AddDeviation(HvDfaInfoMsg::k_noStar, "");
 }
 
 void HvDfaMedatlasLayoutChecker::CheckTag(const HvDfaTagAt& at)
 {
   const HvDfaField field = {at.column, at.Width()};
   if ((at.withoutCheck ? file.FieldNoCheck(field) : file.Field(field)) != at.tag)
-    AddDeviation(k_misplacedTag, at.tag);
+    AddDeviation(HvDfaInfoMsg::k_misplacedTag, at.tag);
 }
 
 void HvDfaMedatlasLayoutChecker::CheckTaggedLine(const HvDfaTaggedLineLayout& layout)
@@ -245,7 +224,7 @@ void HvDfaMedatlasLayoutChecker::CheckTaggedLine(const HvDfaTaggedLineLayout& la
     CheckTag(at);
   }
   if (layout.flags.count > 0)
-    CheckFlags(layout.flags, k_badFirstFlag);
+    CheckFlags(layout.flags, HvDfaInfoMsg::k_badFirstFlag);
 }
 
 void HvDfaMedatlasLayoutChecker::CheckLetter(const HvDfaLetterAt& at, int number)
@@ -273,7 +252,7 @@ void HvDfaMedatlasLayoutChecker::CheckTime(unsigned int column)
   const long long hours = file.GetIntValue(column, 2);
   const long long minutes = file.GetIntValue(column + 2, 2);
   if (hours * k_secondsPerHour + minutes * k_secondsPerMinute < 0)
-    AddDeviation(k_badTime, "");
+    AddDeviation(HvDfaInfoMsg::k_badTime, "");
 }
 
 void HvDfaMedatlasLayoutChecker::CheckAngle(unsigned int column, const HvDfaAngleLayout& angle, int number)
@@ -293,17 +272,17 @@ void HvDfaMedatlasLayoutChecker::CheckDateLine(const HvDfaDateLineLayout& layout
   file.ReadLine();
   CheckStar();
   CheckTag(layout.dateTag);
-  CheckDate(layout.date, k_badDate);
+  CheckDate(layout.date, HvDfaInfoMsg::k_badDate);
   CheckTag(layout.time.tag);
   CheckTime(layout.time.column);
   CheckTag(layout.latitude.tag);
-  CheckAngle(layout.latitude.column, HvDfa_k_latitudeLayout, k_badLatitude);
+  CheckAngle(layout.latitude.column, HvDfa_k_latitudeLayout, HvDfaInfoMsg::k_badLatitude);
   CheckTag(layout.longitude.tag);
-  CheckAngle(layout.longitude.column, HvDfa_k_longitudeLayout, k_badLongitude);
+  CheckAngle(layout.longitude.column, HvDfa_k_longitudeLayout, HvDfaInfoMsg::k_badLongitude);
   CheckTag(layout.depth.tag);
   CheckDepth(layout.depth.column);
   CheckTag(layout.qualityControlTag);
-  CheckFlags(layout.flags, k_badFirstFlag);
+  CheckFlags(layout.flags, HvDfaInfoMsg::k_badFirstFlag);
 }
 
 void HvDfaMedatlasLayoutChecker::CheckDepth(unsigned int column)
@@ -311,8 +290,14 @@ void HvDfaMedatlasLayoutChecker::CheckDepth(unsigned int column)
   const int depth = file.GetIntValue(column, HvDfaDateLineLayout::k_depthWidth);
   for (int missing : k_missingDepths)
     if (depth == missing)
-      AddDeviation(k_missingDepth, file.Field({column, HvDfaDateLineLayout::k_depthWidth}));
+      AddDeviation(HvDfaInfoMsg::k_missingDepth, file.Field({column, HvDfaDateLineLayout::k_depthWidth}));
 }
+
+// The texts of a run of flags follow one another from the first flag's, so each of the four
+// flags of a line has its own text.
+static_assert(HvDfaInfoMsg::k_badFourthFlag == HvDfaInfoMsg::k_badFirstFlag + 3 &&
+              HvDfaInfoMsg::k_badThirdFlag == HvDfaInfoMsg::k_badFirstFlag + 2 &&
+              HvDfaInfoMsg::k_badSecondFlag == HvDfaInfoMsg::k_badFirstFlag + 1);
 
 void HvDfaMedatlasLayoutChecker::CheckFlags(const HvDfaFlagsAt& at, int firstNumber)
 {
@@ -339,7 +324,7 @@ void HvDfaMedatlasLayoutChecker::CheckDefaultValue()
     while (position < field.size() && field[position] == c)
       ++position;
   if (position < field.size())
-    AddDeviation(k_badDefaultValue, field);
+    AddDeviation(HvDfaInfoMsg::k_badDefaultValue, field);
 }
 
 void HvDfaMedatlasLayoutChecker::CheckLabelAndUnit()
@@ -349,7 +334,7 @@ void HvDfaMedatlasLayoutChecker::CheckLabelAndUnit()
     return;
   const HvDatPhysicalParameter parameter = parameters.GetPhysicalParameterByGf3Code(code);
   if (HvStcTools_ToUpper(file.Field(k_serieHeader.label)) != HvStcTools_ToUpper(parameter.GetLabel()))
-    AddDeviation(k_otherLabel, code);
+    AddDeviation(HvDfaInfoMsg::k_otherLabel, code);
   // The unit stands in parentheses; a field too short to hold them has an empty unit.
   const std::string field = file.Field(k_serieHeader.unit);
   std::string unit = field;
@@ -359,5 +344,5 @@ void HvDfaMedatlasLayoutChecker::CheckLabelAndUnit()
     unit.pop_back();
   unit.resize(HvStcTools_StripTrailingBlanks(unit).size());
   if (HvStcTools_ToUpper(unit) != HvStcTools_ToUpper(parameter.GetUnit()))
-    AddDeviation(k_otherUnit, code);
+    AddDeviation(HvDfaInfoMsg::k_otherUnit, code);
 }

@@ -21,6 +21,8 @@
 #include "HvDatMeasure.h"
 #include "HvDatPosition.h"
 #include "HvDatTechData.h"
+#include "HvDfaErrorMsg.h"
+#include "HvDfaInfoMsg.h"
 #include "HvDfaMedatlasLayoutChecker.h"
 #include "HvPltDate.h"
 #include "HvStcCatManager.h"
@@ -58,27 +60,8 @@ constexpr int k_year = 2;
 constexpr int k_time = 3;
 constexpr std::size_t k_dateTimeCount = std::size(k_dateTimeCodes);
 
-// Reader failures of this unit.
-constexpr int k_missingDateTimeParameter = 10630;
-constexpr int k_badParameterCount = 10631;
-constexpr int k_badRecordLineCount = 10632;
-constexpr int k_shortDataLine = 10633;
-constexpr int k_notANumber = 10634;
-constexpr int k_badTimeOfDay = 10635;
-constexpr int k_emptyField = 10636;
-constexpr int k_beyondFloat = 10637;
-// A parameter without any value in the file (a warning): it gets no variable.
-constexpr int k_parameterWithoutValue = 10640;
-
-// The layout check's prefix of every deviation text, and what in it stands for the line number.
-constexpr int k_deviationPrefix = 10601;
+// What stands for the line number in the layout check's prefix of every deviation text.
 const char k_lineNumberMark[] = "#LINENUMBER#";
-// Deviations of the walk over the series (information texts): a first line that is no MEDATLAS
-// header line, a line where a series line 1 was expected after a series' data lines, and a file
-// that ends inside a series' data lines.
-constexpr int k_noMedatlasHeader = 10627;
-constexpr int k_serieLineExpected = 10628;
-constexpr int k_serieCutShort = 10629;
 
 // The position flags of the EDATE line: the second and third of its four flags.
 constexpr unsigned int k_positionFlagColumns[] = {HvDfa_k_edateLineLayout.flags.column + 1,
@@ -175,7 +158,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::GetTechFileData(HvDatTechFileData& out) c
 
 void HvDfaMedatlasTimeSeriesLevelFile::CheckContent(std::vector<std::string>& deviations)
 {
-  k_unit.Guard(k_system, __LINE__, 10601, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_checkMedatlasFailed, [&] {
     const std::size_t first = deviations.size();
     // A first line without its "*" that ends in a failure is most likely another format. The
     // look must leave an empty file as it was, so that its first line is read (and found empty).
@@ -203,7 +186,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckContent(std::vector<std::string>& de
           // line after the last one fails, or gives an empty line and the end of the file.
           auto cutShort = [&](int lastLine) {
             deviations.push_back(
-                DeviationText(lastLine, k_serieCutShort, HvStcTools_ToString(recordLineCount, "%d")));
+                DeviationText(lastLine, HvDfaInfoMsg::k_serieCutShort, HvStcTools_ToString(recordLineCount, "%d")));
           };
           try
           {
@@ -222,7 +205,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckContent(std::vector<std::string>& de
         {
           if (misplaced)
             deviations.insert(deviations.begin() + static_cast<std::ptrdiff_t>(serieFirst),
-                              DeviationText(serieLine, k_serieLineExpected, HvStcTools_ToString(countBefore, "%d")));
+                              DeviationText(serieLine, HvDfaInfoMsg::k_serieLineExpected, HvStcTools_ToString(countBefore, "%d")));
           throw;
         }
         SkipToNextSerie();
@@ -232,7 +215,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckContent(std::vector<std::string>& de
     {
       if (foreign)
         deviations.insert(deviations.begin() + static_cast<std::ptrdiff_t>(first),
-                          DeviationText(1, k_noMedatlasHeader, ""));
+                          DeviationText(1, HvDfaInfoMsg::k_noMedatlasHeader, ""));
       throw;
     }
   });
@@ -257,7 +240,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::RunCheckStep(std::vector<std::string>& de
 
 void HvDfaMedatlasTimeSeriesLevelFile::CheckFileHeader(std::vector<std::string>& deviations, std::string& fileReference)
 {
-  k_unit.Guard(k_system, __LINE__, 10605, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_checkFileHeaderFailed, [&] {
     RunCheckStep(deviations, [&](HvDfaMedatlasLayoutChecker& checker) { checker.CheckFileHeader(fileReference); });
   });
 }
@@ -265,7 +248,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckFileHeader(std::vector<std::string>&
 void HvDfaMedatlasTimeSeriesLevelFile::CheckSerieHeader(std::vector<std::string>& deviations, int& parameterCount,
                                                         int& recordLineCount, const std::string& fileReference)
 {
-  k_unit.Guard(k_system, __LINE__, 10606, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_checkSeriesHeaderFailed, [&] {
     RunCheckStep(deviations, [&](HvDfaMedatlasLayoutChecker& checker) {
       checker.CheckSerieHeader(parameterCount, recordLineCount, fileReference);
     });
@@ -275,7 +258,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckSerieHeader(std::vector<std::string>
 void HvDfaMedatlasTimeSeriesLevelFile::CheckSerieDatas(std::vector<std::string>& deviations, int parameterCount,
                                                        int recordLineCount)
 {
-  k_unit.Guard(k_system, __LINE__, 10607, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_checkSeriesDataFailed, [&] {
     RunCheckStep(deviations, [&](HvDfaMedatlasLayoutChecker& checker) {
       checker.CheckSerieDatas(parameterCount, recordLineCount);
     });
@@ -285,14 +268,14 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckSerieDatas(std::vector<std::string>&
 void HvDfaMedatlasTimeSeriesLevelFile::AddDeviation(std::vector<std::string>& deviations, int number,
                                                     const std::string& argument) const
 {
-  k_unit.Guard(k_system, __LINE__, 10608,
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_addDeviationFailed,
                [&] { deviations.push_back(DeviationText(GetCurrentLineNumber(), number, argument)); });
 }
 
 std::string HvDfaMedatlasTimeSeriesLevelFile::DeviationText(int lineNumber, int number,
                                                             const std::string& argument) const
 {
-  std::string text = HvStcTools_ReplaceAll(HvStc_g_catManager.GetInfo(k_system, k_deviationPrefix),
+  std::string text = HvStcTools_ReplaceAll(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_deviationPrefix),
                                            k_lineNumberMark, HvStcTools_ToString(lineNumber, "%d"));
   text += HvStc_g_catManager.GetInfo(k_system, number);
   text += argument;
@@ -342,9 +325,9 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadCounts(int& parameterCount, int& reco
   // Counts that reach an index or a loop must make sense: at least one parameter (the flags
   // word follows the values), and no negative number of data lines.
   if (parameterCount < 1)
-    k_unit.Fail(k_system, __LINE__, k_badParameterCount, LineComplement(HvStcTools_ToString(parameterCount, "%d")));
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_badParameterCount, LineComplement(HvStcTools_ToString(parameterCount, "%d")));
   if (recordLineCount < 0)
-    k_unit.Fail(k_system, __LINE__, k_badRecordLineCount,
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_badRecordLineCount,
                 LineComplement(HvStcTools_ToString(recordLineCount, "%d")));
 }
 
@@ -384,7 +367,7 @@ bool HvDfaMedatlasTimeSeriesLevelFile::ParseReal(std::string_view word, double& 
 
 void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
 {
-  k_unit.Guard(k_system, __LINE__, 10600, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readMedatlasFailed, [&] {
     collection.Reset();
     withoutValue.clear();
     valuedCodes.clear();
@@ -407,7 +390,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
 
 void HvDfaMedatlasTimeSeriesLevelFile::ReadFileHeader()
 {
-  k_unit.Guard(k_system, __LINE__, 10602, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readMedatlasHeaderFailed, [&] {
     const HvDfaFileHeaderLayout& layout = HvDfa_k_fileHeaderLayout;
     ReadLine();
     // The fields before and after the ship code are not kept, but the line must hold them.
@@ -454,7 +437,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadFileHeader()
 void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& seriesData, int& parameterCount,
                                                        int& recordLineCount)
 {
-  k_unit.Guard(k_system, __LINE__, 10603, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readSeriesHeaderFailed, [&] {
     seriesData = HvDatTechDataList();
     ReadLine(); // series line 1
     ReadLine(); // DATE line
@@ -482,7 +465,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     auto character = [&](unsigned int column) {
       const std::string field = Field({column, 1});
       if (field.empty())
-        k_unit.Fail(k_system, __LINE__, k_emptyField, LineComplement(HvStcTools_ToString(int(column), "%d")));
+        k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_emptyField, LineComplement(HvStcTools_ToString(int(column), "%d")));
       return field[0];
     };
     const HvDfaAngleLayout& lat = HvDfa_k_latitudeLayout;
@@ -506,9 +489,9 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     const double depth = GetDoubleValue(depthField.column, depthField.width);
     // "nan" or "inf" would become the depth of every record of the series.
     if (!std::isfinite(depth))
-      k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(Field(depthField)));
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_notANumber, LineComplement(Field(depthField)));
     if (!FitsFloat(depth))
-      k_unit.Fail(k_system, __LINE__, k_beyondFloat, LineComplement(Field(depthField)));
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_beyondFloat, LineComplement(Field(depthField)));
     seriesData.AddTechData(HvDatTechData(k_depthKey, depth));
     // The first of the sensor depth's flags.
     seriesData.AddTechData(
@@ -525,7 +508,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
 void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& seriesData, int parameterCount,
                                                       int recordLineCount, int level)
 {
-  k_unit.Guard(k_system, __LINE__, 10604, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readSeriesDataFailed, [&] {
     SeriesReadPlan plan;
     for (int i = 1; i <= parameterCount; ++i)
     {
@@ -575,7 +558,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::NoteParametersWithoutValue(const SeriesRe
 void HvDfaMedatlasTimeSeriesLevelFile::WarnParametersWithoutValue() const
 {
   for (const ParameterWithoutValue& parameter : withoutValue)
-    k_unit.Warn(k_system, __LINE__, k_parameterWithoutValue,
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_parameterWithoutValue,
                 parameter.code + ", default value " + parameter.defaultValue +
                     " (line : " + HvStcTools_ToString(parameter.line, "%d") + ")");
 }
@@ -588,7 +571,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::FindDateTimeColumns(SeriesReadPlan& plan)
     const auto found = std::find(codes.begin(), codes.end(), k_dateTimeCodes[j]);
     // Without one of them no line of the series has a date and time.
     if (found == codes.end())
-      k_unit.Fail(k_system, __LINE__, k_missingDateTimeParameter, LineComplement(k_dateTimeCodes[j]));
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_missingDateTimeParameter, LineComplement(k_dateTimeCodes[j]));
     plan.dateTime[j] = static_cast<std::size_t>(found - codes.begin());
   }
   plan.isDateTime.assign(codes.size(), false); // no-mutate: every entry is set right after
@@ -618,7 +601,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(SeriesReadPlan& plan, const 
   // The values, then the flags word: a shorter line has no flags or misses values.
   const std::size_t count = plan.codes.size();
   if (words.size() < count + 1)
-    k_unit.Fail(k_system, __LINE__, k_shortDataLine, LineComplement(CurrentLine()));
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_shortDataLine, LineComplement(CurrentLine()));
   const std::string_view flags = words.back();
   // A flags word shorter than the parameters has no flag (NUL) for the last ones.
   auto flagOf = [&](std::size_t k) { return k < flags.size() ? flags[k] : '\0'; };
@@ -639,9 +622,9 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(SeriesReadPlan& plan, const 
       continue;
     double value = 0.0;
     if (!ParseReal(words[k], value))
-      k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(std::string(words[k])));
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_notANumber, LineComplement(std::string(words[k])));
     if (!FitsFloat(value))
-      k_unit.Fail(k_system, __LINE__, k_beyondFloat, LineComplement(std::string(words[k])));
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_beyondFloat, LineComplement(std::string(words[k])));
     collection.flagCheck.Check(plan.measureCodes[k], flagOf(k), GetCurrentLineNumber());
     plan.valued[k] = true;
     record->AddMeasure(HvDatMeasure(plan.measureCodes[k], value, flagOf(k)));
@@ -666,7 +649,7 @@ HvPltTime HvDfaMedatlasTimeSeriesLevelFile::DataLineDateTime(const SeriesReadPla
     if (words[k] == plan.defaults[k])
       missing = true; // no-mutate: a date field left at 0 gives no time either (day 0, month 0, year 1900)
     else if (!ParseInteger(words[k], dateFields[j]))
-      k_unit.Fail(k_system, __LINE__, k_notANumber, LineComplement(std::string(words[k])));
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_notANumber, LineComplement(std::string(words[k])));
   }
   const std::size_t time = plan.dateTime[k_time];
   const std::string_view timeWord = words[time];
@@ -674,7 +657,7 @@ HvPltTime HvDfaMedatlasTimeSeriesLevelFile::DataLineDateTime(const SeriesReadPla
   if (timeWord == plan.defaults[time])
     missing = true;
   else if (!BeginsWithSixDigits(timeWord) || !ParseReal(timeWord, ignored))
-    k_unit.Fail(k_system, __LINE__, k_badTimeOfDay, LineComplement(std::string(timeWord)));
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_badTimeOfDay, LineComplement(std::string(timeWord)));
   const HvPltDate date(dateFields[k_day], dateFields[k_month], dateFields[k_year]);
   // An invalid date gives the undefined date and time as well.
   if (missing || !date.IsValid())
@@ -685,7 +668,7 @@ HvPltTime HvDfaMedatlasTimeSeriesLevelFile::DataLineDateTime(const SeriesReadPla
 HvDatProfile* HvDfaMedatlasTimeSeriesLevelFile::GetProfile(const HvPltTime& dateTime, char quality,
                                                            const HvDatTechDataList& seriesData)
 {
-  return k_unit.Guard(k_system, __LINE__, 10609, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getProfileOfDateFailed, [&] {
     // The series' position is looked up for a new profile only.
     const auto seriesPosition = [&] {
       HvDatPosition position;

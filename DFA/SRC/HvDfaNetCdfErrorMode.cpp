@@ -5,6 +5,7 @@
 
 #include <netcdf.h>
 
+#include "HvDfaErrorMsg.h"
 #include "HvStcReport.h"
 #include "HvStcUnit.h"
 
@@ -67,7 +68,7 @@ void HvDfaNetCdfErrorMode::EndProcess(int code, const std::string& file)
   std::fprintf(stderr, "%s\n", nc_strerror(code));
   std::fflush(stderr);
   // The process ends here, past every handler of the run: the run's own failure road in short.
-  k_unit.Send(k_system, __LINE__, 109, file.empty() ? nc_strerror(code) : nc_strerror(code) + (" : " + file));
+  k_unit.Send(k_system, __LINE__, HvDfaErrorMsg::k_netCdfLibraryFailed, file.empty() ? nc_strerror(code) : nc_strerror(code) + (" : " + file));
   if (g_exitHook != nullptr)
     g_exitHook();
   if (HvStc_g_report.HasOpenElement())

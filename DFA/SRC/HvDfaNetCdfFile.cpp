@@ -8,6 +8,8 @@
 
 #include <netcdf.h>
 
+#include "HvDfaErrorMsg.h"
+#include "HvDfaInfoMsg.h"
 #include "HvStcCatManager.h"
 #include "HvStcReport.h"
 #include "HvStcTools.h"
@@ -20,9 +22,6 @@ const HvStcUnit k_unit("HvDfaNetCdfFile", "1.11");
 // and written again for every variable written over the same records.
 constexpr size_t k_ioBufferSize = 1 << 20; // no-mutate: a buffer size, not a limit
 constexpr int k_system = HvStc_k_systemDataFile;
-
-// Information text of the warning for a missing scalar variable.
-constexpr int k_missingVariableInfo = 102;
 
 struct TypeName
 {
@@ -56,7 +55,7 @@ HvDfaNetCdfFile::HvDfaNetCdfFile() = default;
 
 HvDfaNetCdfFile::HvDfaNetCdfFile(const std::string& name, const std::string& mode)
 {
-  k_unit.Catch(k_system, __LINE__, 101, [&] { Open(name, mode); });
+  k_unit.Catch(k_system, __LINE__, HvDfaErrorMsg::k_buildNetCdfFileFailed, [&] { Open(name, mode); });
 }
 
 HvDfaNetCdfFile::~HvDfaNetCdfFile()
@@ -64,16 +63,16 @@ HvDfaNetCdfFile::~HvDfaNetCdfFile()
   // A destructor cannot fail: a file that did not reach the disk is still reported.
   const int code = Release();
   if (code != NC_NOERR)
-    k_unit.Send(k_system, __LINE__, 102, nc_strerror(code));
+    k_unit.Send(k_system, __LINE__, HvDfaErrorMsg::k_netCdfFileError, nc_strerror(code));
 }
 
 void HvDfaNetCdfFile::Open(const std::string& name, const std::string& mode)
 {
-  k_unit.Guard(k_system, __LINE__, 102, mode + " " + name, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_netCdfFileError, mode + " " + name, [&] {
     if (core.IsOpen())
       Close();
     if (const int code = core.Open(name, mode, k_ioBufferSize))
-      k_unit.Fail(k_system, __LINE__, 108, mode + " " + name + " : " + nc_strerror(code));
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_netCdfCannotOpen, mode + " " + name + " : " + nc_strerror(code));
   });
 }
 
@@ -86,7 +85,7 @@ void HvDfaNetCdfFile::Close()
   const int code = Release();
   // The data written since the last check may not have reached the file: never a silent loss.
   if (code != NC_NOERR)
-    k_unit.Fail(k_system, __LINE__, 102, nc_strerror(code));
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_netCdfFileError, nc_strerror(code));
 }
 
 void HvDfaNetCdfFile::Flush()
@@ -105,13 +104,13 @@ void HvDfaNetCdfFile::EnterSilentMode() { HvDfaNetCdfErrorMode::EnterSilentMode(
 
 void HvDfaNetCdfFile::ReportLastLibraryError()
 {
-  k_unit.Guard(k_system, __LINE__, 102, TestCatch(), [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_netCdfFileError, TestCatch(), [&] {
     const int code = HvDfaNetCdfErrorMode::LastError();
     if (code == NC_NOERR)
       return;
     // Reported here: Close has nothing more to report.
     core.TakePending();
-    k_unit.Fail(k_system, __LINE__, 102, nc_strerror(code));
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_netCdfFileError, nc_strerror(code));
   });
 }
 
@@ -239,7 +238,7 @@ void HvDfaNetCdfFile::PutValue(const std::string& var, float value, long i0, lon
 }
 void HvDfaNetCdfFile::PutValue(const std::string& var, double value, long i0, long i1, long i2)
 {
-  // Before the lookup, so that a missing variable is reported as message 102.
+  // Before the lookup, so that a missing variable is reported as k_netCdfFileError.
   EnterSilentMode();
   PutValue(Resolve(var), value, i0, i1, i2);
 }
@@ -503,9 +502,9 @@ std::string HvDfaNetCdfFile::GetStringValue(const std::string& var, long i0, lon
 template <class T>
 void HvDfaNetCdfFile::GetChecked(const std::string& name, T& value, const Indices& indices)
 {
-  k_unit.Guard(k_system, __LINE__, 104, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readNetCdfValueFailed, [&] {
     if (CheckVarNameExistence(name) == 0)
-      k_unit.Fail(k_system, __LINE__, 103, name);
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_noNetCdfVariable, name);
     value = GetOne<T>(name, indices);
   });
 }
@@ -597,11 +596,11 @@ void HvDfaNetCdfFile::GetValues(const std::string& var, std::string* texts, long
 template <class T>
 void HvDfaNetCdfFile::CheckAndGet(const std::string& name, T& value)
 {
-  k_unit.Guard(k_system, __LINE__, 105, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readNetCdfScalarFailed, [&] {
     if (CheckVarNameExistence(name) != 0)
       GetChecked(name, value, k_noIndices);
     else
-      HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_missingVariableInfo) + name);
+      HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_missingVariable) + name);
   });
 }
 
@@ -740,10 +739,10 @@ void HvDfaNetCdfFile::SetCur(const std::string& var, long i0, long i1, long i2, 
 
 HvDfa_e_ncType HvDfaNetCdfFile::GetType(const std::string& text)
 {
-  return k_unit.Guard(k_system, __LINE__, 106, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getNetCdfTypeFailed, [&] {
     for (const TypeName& entry : k_typeNames)
       if (text == entry.text)
         return entry.type;
-    k_unit.Fail(k_system, __LINE__, 107, text);
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_unknownNetCdfType, text);
   });
 }

@@ -25,6 +25,8 @@
 #include "HvDatPhysicalParameterCodes.h"
 #include "HvDatPosition.h"
 #include "HvDatTechData.h"
+#include "HvDfaErrorMsg.h"
+#include "HvDfaInfoMsg.h"
 #include "HvDfaOceanSiteScan.h"
 #include "HvDfaOceanSiteSize.h"
 #include "HvDfaQualityFlagCheck.h"
@@ -39,20 +41,6 @@ namespace
 {
 const HvStcUnit k_unit("HvDfaOceanSiteFile", "1.7");
 constexpr int k_system = HvStc_k_systemDataFile;
-
-// Information text of the report warning of a missing standard name.
-constexpr int k_noStandardNameInfo = 10803;
-// Warnings: a written date that the valid range of TIME leaves out; depths that make no axis; a
-// depth outside DEPTH's valid range; records that the axis leaves out (without a depth, repeated
-// exactly, repeated with other values); no configured fill value; missing global attributes.
-constexpr int k_dateOutsideTimeRange = 6615;
-constexpr int k_noDepthAxis = 6640;
-constexpr int k_depthOutsideRange = 6641;
-constexpr int k_recordWithoutDepth = 6642;
-constexpr int k_repeatedLine = 6643;
-constexpr int k_repeatedDepth = 6644;
-constexpr int k_noFillValue = 6645;
-constexpr int k_missingGlobalAttributes = 6646;
 
 const std::string HvDfa_k_dateTimeFormat = "%Y-%m-%dT%H:%M:%SZ";
 
@@ -315,7 +303,7 @@ HvDfaOceanSiteFile::~HvDfaOceanSiteFile() { WriteHeldValues(); }
 
 void HvDfaOceanSiteFile::Open(const std::string& name, const std::string& mode)
 {
-  k_unit.Guard(k_system, __LINE__, 6600, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_openOceanSitesFailed, [&] {
     ForgetVariables();
     HvDfaNetCdfFile::Open(name, mode);
     fileName = name;
@@ -338,7 +326,7 @@ void HvDfaOceanSiteFile::ForgetVariables()
 
 void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
 {
-  k_unit.Guard(k_system, __LINE__, 6603, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_defineOceanSitesFailed, [&] {
     ForgetVariables();
     HvDfaOceanSiteScan::Result scan = Scan(profiles);
     // With a depth axis DEPTH has one index per depth, else one per record of the fullest profile.
@@ -383,7 +371,7 @@ void HvDfaOceanSiteFile::WarnDepthsOutsideRange(const std::vector<HvDatProfile*>
   if (found.empty())
     return;
   const auto& first = FirstByLine(found, [](const auto& item) { return item.first; });
-  k_unit.Warn(k_system, __LINE__, k_depthOutsideRange,
+  k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_depthOutsideRange,
               HvStcTools_ToString(first.second, "%g") + " (" + LineText(first.first) +
                   "; values outside : " + CountText(found.size()) + ")");
 }
@@ -418,7 +406,7 @@ void HvDfaOceanSiteFile::WarnDatesOutsideTimeRange(const std::vector<HvDatProfil
   }
   // Readers that honour valid_min and valid_max mask such a TIME; the attributes stay as they are.
   const auto warn = [](int line, const HvPltTime& date, int count) {
-    k_unit.Warn(k_system, line, k_dateOutsideTimeRange,
+    k_unit.Warn(k_system, line, HvDfaErrorMsg::k_dateOutsideTimeRange,
                 DateText(date) + " (profiles : " + HvStcTools_ToString(count, "%d") + ")");
   };
   if (before > 0)
@@ -431,10 +419,10 @@ HvDfaOceanSiteScan::Result HvDfaOceanSiteFile::Scan(const std::vector<HvDatProfi
 {
   // The scan cannot fail: its context message is never sent.
   const HvDfaOceanSiteScan::Result scan = k_unit.Guard(k_system, __LINE__,
-                                                       6604, // no-mutate: a context message never sent
+                                                       HvDfaErrorMsg::k_scanDimensionsFailed, // no-mutate: a context message never sent
                                                        [&] { return HvDfaOceanSiteScan::Scan(profiles, gf3Codes); });
   // The warnings of the depth axis, as ComputeDistinctDepthFromProfiles gives them.
-  k_unit.Guard(k_system, __LINE__, 6605, [&] { // no-mutate: a context message never sent
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_buildDepthAxisFailed, [&] { // no-mutate: a context message never sent
     WarnAxisFallback(scan.axis);
     WarnLeftOut(scan.axis);
   });
@@ -445,11 +433,11 @@ void HvDfaOceanSiteFile::WarnAxisFallback(const HvDfaOceanSiteScan::Axis& axis)
 {
   using Fallback = HvDfaOceanSiteScan::Fallback;
   if (axis.fallback == Fallback::manyDepths)
-    k_unit.Warn(k_system, __LINE__, k_noDepthAxis,
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_noDepthAxis,
                 CountText(axis.distinctDepths) + " distinct depths for at most " +
                     HvStcTools_ToString(axis.levelCount, "%d") + " records a profile");
   else if (axis.fallback == Fallback::sharedDepths)
-    k_unit.Warn(k_system, __LINE__, k_noDepthAxis,
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_noDepthAxis,
                 CountText(axis.sharedCount) + " of " + CountText(axis.recordCount) +
                     " records share a depth with an earlier record of their date and time");
 }
@@ -459,7 +447,7 @@ void HvDfaOceanSiteFile::WarnLeftOut(const HvDfaOceanSiteScan::Axis& axis)
   if (!axis.undepthed.empty())
   {
     const HvDatRecord* first = FirstByLine(axis.undepthed, [](const HvDatRecord* record) { return record; });
-    k_unit.Warn(k_system, __LINE__, k_recordWithoutDepth,
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_recordWithoutDepth,
                 LineText(first) + " (records left out : " + CountText(axis.undepthed.size()) + ")");
   }
   // The exact repeats and those with other values, each kind named by its first line.
@@ -476,10 +464,10 @@ void HvDfaOceanSiteFile::WarnLeftOut(const HvDfaOceanSiteScan::Axis& axis)
                               HvStcTools_ToString(HvDfaOceanSiteScan::RecordDepth(*first.record), "%g");
     const std::string count = "; records left out : " + CountText(kind.size());
     if (exact)
-      k_unit.Warn(k_system, __LINE__, k_repeatedLine,
+      k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_repeatedLine,
                   LineText(first.record) + ", the same as " + LineText(first.first) + " (" + where + ")" + count);
     else
-      k_unit.Warn(k_system, __LINE__, k_repeatedDepth,
+      k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_repeatedDepth,
                   LineText(first.record) + " : " + MeasuresText(*first.record) + " (" + where + "); kept, " +
                       LineText(first.first) + " : " + MeasuresText(*first.first) + count);
   }
@@ -492,7 +480,7 @@ void HvDfaOceanSiteFile::ComputeDistinctDimensionsFromProfiles(const std::vector
                                                                int& levelCount)
 {
   // The scan cannot fail: its context message is never sent.
-  k_unit.Guard(k_system, __LINE__, 6604, [&] { // no-mutate: a context message never sent
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_scanDimensionsFailed, [&] { // no-mutate: a context message never sent
     const HvDfaOceanSiteScan::Result scan = HvDfaOceanSiteScan::Extent(profiles, gf3Codes);
     first = scan.first;
     last = scan.last;
@@ -509,7 +497,7 @@ void HvDfaOceanSiteFile::ComputeDistinctDimensionsFromProfiles(const std::vector
 void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDatProfile*>& profiles, int levelCount,
                                                           std::vector<double>& depths, std::vector<char>& qualities)
 {
-  k_unit.Guard(k_system, __LINE__, 6605, [&] { // no-mutate: a context message never sent
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_buildDepthAxisFailed, [&] { // no-mutate: a context message never sent
     const HvDfaOceanSiteScan::Axis axis = HvDfaOceanSiteScan::MakeAxis(profiles, levelCount);
     depths.insert(depths.end(), axis.depths.begin(), axis.depths.end());
     qualities.insert(qualities.end(), axis.qualities.begin(), axis.qualities.end());
@@ -522,7 +510,7 @@ void HvDfaOceanSiteFile::InitDimensions(int profileCount, int levelCount)
 {
   // The definitions report their failures through the library's error mode, never by the error
   // exception: this context message is never sent.
-  k_unit.Guard(k_system, __LINE__, 6608, [&] { // no-mutate: a context message never sent
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_defineDimensionsFailed, [&] { // no-mutate: a context message never sent
     AddDim(HvDfa_k_time, 0);
     // A size of 0 would make another unlimited dimension: no levels (or no profiles) give 1.
     AddDim(k_depth, levelCount > 0 ? levelCount : 1);
@@ -593,7 +581,7 @@ void DefineCoordinate(HvDfaNetCdfFile& file, const Coordinate& axis)
 
 void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<char>& qualities)
 {
-  k_unit.Guard(k_system, __LINE__, 6609, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_defineVariablesFailed, [&] {
     DefineCoordinate(*this, k_timeAxis);
     AddVar(HvDfa_k_timeQc, HvDfa_e_ncByte, HvDfa_k_time);
     AddFixedAttributes(*this, HvDfa_k_timeQc, k_qualityAttributes);
@@ -623,10 +611,10 @@ void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<
 void HvDfaOceanSiteFile::DefineParameter(const std::string& code)
 {
   if (!IsVariableName(code))
-    k_unit.Fail(k_system, __LINE__, 6620, code);
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_codeNotAVariableName, code);
   // A code may not take the name of a variable already defined (TIME, DEPTH, LATITUDE, ...).
   if (CheckVarNameExistence(code) != 0)
-    k_unit.Fail(k_system, __LINE__, 6610, code);
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_codeNamesExistingVariable, code);
   AddVar(code, HvDfa_e_ncFloat, HvDfa_k_time, k_depth);
   const std::string lower = HvStcTools_ToLower(code);
   const std::string prefix = lower + ".";
@@ -638,14 +626,14 @@ void HvDfaOceanSiteFile::DefineParameter(const std::string& code)
       // A missing standard name is written empty, with a report warning.
       if (att.name == HvDfa_k_standardName)
       {
-        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_noStandardNameInfo) + lower);
+        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_noStandardName) + lower);
         AddVarAtt(code, att.name, std::string());
       }
       // The empty cells hold the library's default fill: declared, readers mask it instead of
       // taking it for a value.
       else if (std::strcmp(att.name, k_fillValue) == 0)
       {
-        k_unit.Warn(k_system, __LINE__, k_noFillValue, lower);
+        k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_noFillValue, lower);
         AddVarAtt(code, att.name, static_cast<float>(NC_FILL_FLOAT));
       }
       continue;
@@ -675,7 +663,7 @@ void HvDfaOceanSiteFile::ComputeDynamicAttributes(HvPltTime& first, HvPltTime& l
                                                   double& latMin, double& latMax, double& verticalMin,
                                                   double& verticalMax)
 {
-  k_unit.Guard(k_system, __LINE__, 6611, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_computeGlobalAttributesFailed, [&] {
     const std::string now = HvStcTools_ToString(HvPltTime::Now(), HvDfa_k_dateTimeFormat);
     std::vector<std::string> pieces;
     HvStcTools_Split(HvStcDirectory::GetName(fileName), '.', pieces, 0);
@@ -703,7 +691,7 @@ void HvDfaOceanSiteFile::InitAttributes()
 {
   // Each attribute is there (HasTechData) and its definition reports a failure through the
   // library's error mode: this context message is never sent.
-  k_unit.Guard(k_system, __LINE__, 6612, [&] { // no-mutate: a context message never sent
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_writeGlobalAttributesFailed, [&] { // no-mutate: a context message never sent
     for (const char* name : k_globalAttributes)
       if (config.HasTechData(name) != 0)
         AddAtt(name, config.GetTechData(name).GetStringValue());
@@ -712,7 +700,7 @@ void HvDfaOceanSiteFile::InitAttributes()
       if (config.HasTechData(name) == 0)
         missing += (missing.empty() ? "" : ", ") + std::string(name);
     if (!missing.empty())
-      k_unit.Warn(k_system, __LINE__, k_missingGlobalAttributes, missing);
+      k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_missingGlobalAttributes, missing);
   });
 }
 
@@ -746,7 +734,7 @@ const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::NameColumns(const HvDatCo
   resolved.code = code;
   resolved.value = writer.Column(code.Text());
   if (!writer.Exists(resolved.value))
-    k_unit.Fail(k_system, __LINE__, 6607, code.Text());
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_noVariableForCode, code.Text());
   const int quality = writer.Column(code.Text() + HvDfa_k_qcSuffix);
   const int mode = writer.Column(code.Text() + k_dmSuffix);
   // A missing quality or mode variable is not written.
@@ -799,7 +787,7 @@ void HvDfaOceanSiteFile::SetMeasure(HvDfaTimeRowBuffer& writer, const HvDatMeasu
 
 void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
 {
-  k_unit.Guard(k_system, __LINE__, 6606, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_writeProfileFailed, [&] {
     HvDfaTimeRowBuffer& writer = Cells();
     const Coordinates& axes = coordinates;
     const long i = index;
@@ -850,11 +838,6 @@ void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
 
 namespace
 {
-
-// Information texts: a standard name that the caller's table lacks (report warning), a value
-// outside its valid range (collected for the caller).
-constexpr int k_unlistedStandardNameInfo = 10801;
-constexpr int k_outOfRangeInfo = 10804;
 
 // The TIME value of a profile without date and time.
 constexpr double k_missingTime = 999999.0;
@@ -1084,7 +1067,7 @@ struct DepthAxis
 
 int HvDfaOceanSiteFile::GetNumberOfProfiles()
 {
-  return k_unit.Guard(k_system, __LINE__, 6603, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_defineOceanSitesFailed, [&] {
     // A file without a TIME dimension holds no profile.
     if (CheckDimNameExistence(HvDfa_k_time) == 0)
       return 0;
@@ -1094,7 +1077,7 @@ int HvDfaOceanSiteFile::GetNumberOfProfiles()
 
 void HvDfaOceanSiteFile::GetPlatform(HvDatPlatform& platform)
 {
-  k_unit.Guard(k_system, __LINE__, 6602, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOceanSitesFailed, [&] {
     platform = HvDatPlatform();
     std::string code;
     GlobalText(*this, k_platformCodeAttributes, code);
@@ -1107,7 +1090,7 @@ void HvDfaOceanSiteFile::GetPlatform(HvDatPlatform& platform)
 
 void HvDfaOceanSiteFile::GetInstitution(std::string& institution)
 {
-  k_unit.Guard(k_system, __LINE__, 6613, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readInstitutionFailed, [&] {
     const char* const names[] = {k_institution};
     institution.clear();
     GlobalText(*this, names, institution);
@@ -1120,7 +1103,7 @@ void HvDfaOceanSiteFile::GetVariables(const std::vector<std::string>& standardNa
                                       const std::vector<std::string>& codes, std::vector<VariableDescription>& variables,
                                       std::vector<std::string>& unlistedNames)
 {
-  k_unit.Guard(k_system, __LINE__, 6601, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_selectVariablesFailed, [&] {
     std::vector<std::string> selected;
     const int count = GetNumberOfVars();
     for (int k = 0; k < count; ++k)
@@ -1154,7 +1137,7 @@ void HvDfaOceanSiteFile::GetVariables(const std::vector<std::string>& standardNa
         coordinate = coordinate || standardName == name;
       if (coordinate)
         continue;
-      HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_unlistedStandardNameInfo) + standardName);
+      HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_unlistedStandardName) + standardName);
       unlistedNames.push_back(standardName);
     }
   });
@@ -1211,7 +1194,7 @@ HvDfaOceanSiteFile::Describe(const std::vector<std::string>& names, const std::v
 void HvDfaOceanSiteFile::GetProfile(int index, const std::vector<VariableDescription>& variables,
                                     std::vector<std::string>& warnings, HvDatProfile& profile)
 {
-  k_unit.Guard(k_system, __LINE__, 6602, [&] { ReadProfile(index, variables, warnings, profile); });
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOceanSitesFailed, [&] { ReadProfile(index, variables, warnings, profile); });
 }
 
 void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, std::vector<std::string>& codes,
@@ -1219,7 +1202,7 @@ void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, 
                                     std::vector<double>& validMins, std::vector<double>& validMaxs,
                                     std::vector<std::string>& warnings, HvDatProfile& profile)
 {
-  k_unit.Guard(k_system, __LINE__, 6602, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOceanSitesFailed, [&] {
     ReadProfile(index, Describe(names, codes, standardNames, fillValues, validMins, validMaxs), warnings, profile);
   });
 }
@@ -1230,7 +1213,7 @@ void HvDfaOceanSiteFile::ReadProfile(long i, const std::vector<VariableDescripti
   // The TIME index comes from the caller: it must name a profile of the file (-1 would stand
   // for no index, so for the first cell).
   if (i < 0 || (CheckVarNameExistence(HvDfa_k_time) != 0 && !HoldsCell(*this, HvDfa_k_time, i, -1)))
-    k_unit.Fail(k_system, __LINE__, 6614, HvStcTools_ToString(static_cast<int>(i)));
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_timeIndexOutside, HvStcTools_ToString(static_cast<int>(i)));
   ReadDateTime(*this, i, profile);
   ReadPosition(*this, i, profile);
   ReadDirection(*this, i, profile);
@@ -1289,7 +1272,7 @@ void HvDfaOceanSiteFile::ReadProfile(long i, const std::vector<VariableDescripti
           (raw < variable.validMin || raw > variable.validMax))
       {
         if (outOfRangeText.empty())
-          outOfRangeText = HvStc_g_catManager.GetInfo(k_system, k_outOfRangeInfo);
+          outOfRangeText = HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_outOfRange);
         const std::string warning = outOfRangeText + variable.standardName;
         if (HvStcTools_PlaceIn(warnings, warning) < 0)
           warnings.push_back(warning);

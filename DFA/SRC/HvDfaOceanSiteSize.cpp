@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <limits>
 
+#include "HvDfaErrorMsg.h"
 #include "HvStcUnit.h"
 
 namespace
@@ -59,7 +60,7 @@ void HvDfaOceanSiteSize::CheckGrid(std::uint64_t values) const
   // Without values there is no parameter, so no grid variable: nothing but the coordinates.
   if (values == 0 || ParameterCells() <= Times(values, k_cellsPerValue))
     return;
-  k_unit.Fail(k_system, __LINE__, 6630,
+  k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_gridTooLarge,
               std::to_string(profileCount) + " x " + std::to_string(levelCount) + " x " +
                   std::to_string(parameterCount) + " = " + std::to_string(ParameterCells()) + " cells, " +
                   std::to_string(values) + " values");
@@ -80,6 +81,6 @@ void HvDfaOceanSiteSize::CheckFreeSpace(const std::string& path, const std::stri
   const std::uint64_t bytes = Bytes();
   if (bytes <= available)
     return;
-  k_unit.Fail(k_system, __LINE__, 6631,
+  k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_fileLargerThanFreeSpace,
               shown + " : " + std::to_string(bytes) + " bytes, " + std::to_string(available) + " free");
 }

@@ -15,6 +15,8 @@
 #include "HvDatLongitude.h"
 #include "HvDatMeasure.h"
 #include "HvDatTechData.h"
+#include "HvDfaErrorMsg.h"
+#include "HvDfaInfoMsg.h"
 #include "HvPltDate.h"
 #include "HvStcCatManager.h"
 #include "HvStcReport.h"
@@ -25,34 +27,6 @@ namespace
 {
 const HvStcUnit k_unit("HvDfaOdvFile", "1.1");
 constexpr int k_system = HvStc_k_systemDataFile;
-
-// Context messages of the operations.
-constexpr int k_readContentFailed = 11500;
-constexpr int k_readFileHeaderFailed = 11501;
-constexpr int k_readDatasFailed = 11502;
-constexpr int k_getProfileFailed = 11503;
-constexpr int k_skipCommentsFailed = 11504;
-// Data lines that cannot be read; each message names the line.
-constexpr int k_tooFewFields = 11505;
-constexpr int k_shortDateTime = 11506;
-constexpr int k_noDateTimeQuality = 11507;
-constexpr int k_valueNotNumber = 11508;
-constexpr int k_positionNotNumber = 11509;
-constexpr int k_valueBeyondFloat = 11510;
-// A line of another platform or position merged into a profile (a warning).
-constexpr int k_otherSourceMerged = 11511;
-// No parameter column that the configuration names: nothing to convert.
-constexpr int k_noConfiguredColumn = 11530;
-// A configured long name that names no parameter column (warnings): no title holds it, or a
-// title without a unit does.
-constexpr int k_longNameWithoutColumn = 11531;
-constexpr int k_longNameOfATitleWithoutUnit = 11532;
-// A kept column without any value (a warning): its parameter gets no variable.
-constexpr int k_columnWithoutValue = 11520;
-// Information texts of the run-report warnings.
-constexpr int k_unknownColumnWarning = 10901;
-constexpr int k_noLevelColumnWarning = 10902;
-constexpr int k_levelColumnAbsentWarning = 10903;
 
 constexpr char k_fieldSeparator = ';';
 constexpr char k_commentMark = '/';
@@ -191,7 +165,7 @@ HvDfaOdvFile::~HvDfaOdvFile() = default;
 
 void HvDfaOdvFile::ReadContent(const std::vector<std::string>& longNames, const std::vector<std::string>& codes)
 {
-  k_unit.Guard(k_system, __LINE__, k_readContentFailed, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOdvFailed, [&] {
     collection.Reset();
     platforms.clear();
     platformNumbers.clear();
@@ -209,7 +183,7 @@ void HvDfaOdvFile::TakeProfiles(std::vector<HvDatProfile*>& list) { collection.T
 
 void HvDfaOdvFile::SkipComments()
 {
-  k_unit.Guard(k_system, __LINE__, k_skipCommentsFailed, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_skipOdvCommentsFailed, [&] {
     // A byte-order mark at the very start of the file would hide the first comment mark.
     if (GetCurrentLineNumber() == 0 && tellg() == std::streampos(0))
     {
@@ -240,7 +214,7 @@ void HvDfaOdvFile::SkipComments()
 void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, const std::vector<std::string>& codes,
                                   std::vector<KeptColumn>& keptColumns, int& levelPosition)
 {
-  k_unit.Guard(k_system, __LINE__, k_readFileHeaderFailed, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOdvTitleFailed, [&] {
     SkipComments();
     ReadLine();
     titleLine = GetCurrentLineNumber();
@@ -285,12 +259,12 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
     // holds.
     if (std::all_of(keptColumns.begin(), keptColumns.end(),
                     [&](const KeptColumn& column) { return column.position == levelPosition; }))
-      k_unit.Fail(k_system, __LINE__, k_noConfiguredColumn,
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_noConfiguredColumn,
                   "long_name values : " +
                       BracedList(std::vector<std::string>(longNames.begin(), configuredEnd)) +
                       "; parameter columns : " + BracedList(columnNames));
     for (const std::string& name : unknownNames)
-      HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_unknownColumnWarning) + name);
+      HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_unknownColumnWarning) + name);
     // A configured parameter that no column gives would be missing from the output unnoticed.
     for (std::size_t i = 0; i < configured; ++i)
     {
@@ -298,16 +272,16 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
         continue;
       const bool titleWithoutUnit =
           std::find(titlesWithoutUnit.begin(), titlesWithoutUnit.end(), longNames[i]) != titlesWithoutUnit.end();
-      k_unit.Warn(k_system, __LINE__, titleWithoutUnit ? k_longNameOfATitleWithoutUnit : k_longNameWithoutColumn,
+      k_unit.Warn(k_system, __LINE__, titleWithoutUnit ? HvDfaErrorMsg::k_longNameOfATitleWithoutUnit : HvDfaErrorMsg::k_longNameWithoutColumn,
                   LongNameBlock(codes[i], longNames[i]));
     }
     if (levelPosition == k_noLevel)
     {
       // The user has to know which block makes the level column read, or that the file has none.
       if (levelTitle.empty())
-        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_levelColumnAbsentWarning) + levelColumn);
+        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_levelColumnAbsentWarning) + levelColumn);
       else
-        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, k_noLevelColumnWarning) +
+        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_noLevelColumnWarning) +
                                   LongNameBlock(HvStcTools_ToLower(HvDat_k_GF3Depth), levelColumn) +
                                   " for the title " + levelTitle);
     }
@@ -316,7 +290,7 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
 
 void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int levelPosition)
 {
-  k_unit.Guard(k_system, __LINE__, k_readDatasFailed, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOdvDataFailed, [&] {
     int firstLine = 1;
     int levelCounter = 0;
     int newProfile = 1;
@@ -346,7 +320,7 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
         continue;
       SplitViews(line, k_fieldSeparator, fields, 0);
       if (fields.size() < k_minFieldCount)
-        FailLine(__LINE__, k_tooFewFields, HvStcTools_ToString(static_cast<int>(fields.size())));
+        FailLine(__LINE__, HvDfaErrorMsg::k_tooFewFields, HvStcTools_ToString(static_cast<int>(fields.size())));
 
       auto record = std::make_unique<HvDatLeveledRecord>();
       record->ReserveMeasures(measureCount);
@@ -357,12 +331,12 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
       // An empty longitude or latitude leaves that angle undefined.
       double longitude = HvDat_k_undefinedDouble;
       double latitude = HvDat_k_undefinedDouble;
-      ReadNumber(fields[k_longitudeField], k_positionNotNumber, k_longitudeName, longitude);
-      ReadNumber(fields[k_latitudeField], k_positionNotNumber, k_latitudeName, latitude);
+      ReadNumber(fields[k_longitudeField], HvDfaErrorMsg::k_positionNotNumber, k_longitudeName, longitude);
+      ReadNumber(fields[k_latitudeField], HvDfaErrorMsg::k_positionNotNumber, k_latitudeName, latitude);
 
       const std::string_view dateTimeText = fields[k_dateTimeField];
       if (dateTimeText.size() < k_dateTimeLength)
-        FailLine(__LINE__, k_shortDateTime, std::string(dateTimeText));
+        FailLine(__LINE__, HvDfaErrorMsg::k_shortDateTime, std::string(dateTimeText));
       // An impossible date gives the invalid time, the undefined date-time; hours, minutes and
       // seconds are added as they stand.
       const HvPltDate date(PartValue(dateTimeText, k_day), PartValue(dateTimeText, k_month),
@@ -371,7 +345,7 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
                                PartValue(dateTimeText, k_second));
       const std::string_view dateTimeQuality = fields[k_dateTimeQualityField];
       if (dateTimeQuality.empty())
-        FailLine(__LINE__, k_noDateTimeQuality, std::string(dateTimeText));
+        FailLine(__LINE__, HvDfaErrorMsg::k_noDateTimeQuality, std::string(dateTimeText));
 
       // The position of a line counts only for the profile that it creates.
       const std::size_t found = collection.FindIndex(dateTime);
@@ -404,10 +378,10 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
         const char quality = qualityField.empty() ? HvDat_k_undefinedChar : qualityField[0];
         double value = 0.0;
         // An empty value skips the column on this line.
-        if (!ReadNumber(FieldAt(fields, k), k_valueNotNumber, column.name, value))
+        if (!ReadNumber(FieldAt(fields, k), HvDfaErrorMsg::k_valueNotNumber, column.name, value))
           continue;
         if (!FitsFloat(value))
-          FailLine(__LINE__, k_valueBeyondFloat, column.name + " : " + std::string(FieldAt(fields, k)));
+          FailLine(__LINE__, HvDfaErrorMsg::k_valueBeyondFloat, column.name + " : " + std::string(FieldAt(fields, k)));
         valued[c] = true;
         const bool isLevel = column.position == levelPosition;
         if (isLevel && newProfile == 0)
@@ -467,7 +441,7 @@ void HvDfaOdvFile::WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptCo
         any = any || valued[other];
       }
     if (!named && !any)
-      k_unit.Warn(k_system, __LINE__, k_columnWithoutValue,
+      k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_columnWithoutValue,
                   code.Text() + ", column " + keptColumns[c].name + " (line : " +
                       HvStcTools_ToString(titleLine, "%d") + ")");
   }
@@ -476,7 +450,7 @@ void HvDfaOdvFile::WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptCo
 HvDatProfile* HvDfaOdvFile::GetProfile(const HvPltTime& dateTime, char quality, const HvDatPosition& position,
                                        int& levelCounter, int& newProfile)
 {
-  return k_unit.Guard(k_system, __LINE__, k_getProfileFailed, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getOdvProfileFailed, [&] {
     bool added = false;
     HvDatProfile* const profile = collection.FindOrAdd(dateTime, quality, [&] { return position; }, added);
     if (added)
@@ -540,7 +514,7 @@ void HvDfaOdvFile::CheckPlatformAndPosition(std::size_t found, std::string_view 
     return;
   }
   comparePlatformAndPosition = false;
-  k_unit.Warn(k_system, __LINE__, k_otherSourceMerged,
+  k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_otherSourceMerged,
               LineComplement(std::string(code) + ", " + AngleText(lineLongitude) + ", " + AngleText(lineLatitude)) +
                   "; first line of " + std::string(dateTime) + " : " + first + ", " + AngleText(firstLongitude) +
                   ", " + AngleText(firstLatitude));

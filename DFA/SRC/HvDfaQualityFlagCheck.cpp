@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "HvDfaErrorMsg.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
 
@@ -10,8 +11,6 @@ namespace
 {
 const HvStcUnit k_unit("HvDfaQualityFlagCheck", "1.0");
 constexpr int k_system = HvStc_k_systemDataFile;
-// A flag outside the OceanSITES scale (a warning).
-constexpr int k_flagOutsideScale = 11600;
 
 // The flag as the warning names it: the character when it can be shown, else its code; then the
 // byte that the file holds for it (as netCDF reads it, signed).
@@ -32,6 +31,6 @@ void HvDfaQualityFlagCheck::Report(const HvDatCode& code, char quality, int line
   if (std::find(reported.begin(), reported.end(), code) != reported.end())
     return;
   reported.push_back(code);
-  k_unit.Warn(k_system, __LINE__, k_flagOutsideScale,
+  k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_flagOutsideScale,
               code.Text() + " : " + FlagText(quality) + " (line : " + HvStcTools_ToString(line, "%d") + ")");
 }

@@ -20,7 +20,8 @@ public:
   void Initialize(const std::string& directory, const std::string& language);
   // Never throws: a failure is printed and gives the empty text.
   std::string GetError(int system, int number);
-  // Sends 1001 or 1002 and throws for a bad system or an uninitialised service.
+  // Sends k_badSystem or k_cataloguesNotInitialized and throws for a bad system or an uninitialised
+  // service.
   std::string GetInfo(int system, int number);
   // Never throws.
   std::string GetMessage(const std::string& catalogue, int set, int number);

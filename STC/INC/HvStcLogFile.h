@@ -28,7 +28,8 @@ public:
   HvStcLogFile& operator=(const HvStcLogFile&) = delete;
 
 private:
-  // Opens fileName for appending with the checks above; sends 301, 311, 312 or 313 and throws.
+  // Opens fileName for appending with the checks above; sends k_cannotOpenLog, k_logSymbolicLink,
+  // k_logNotRegular or k_logMoreThanOneLink and throws.
   void OpenChecked();
 
   int bad;

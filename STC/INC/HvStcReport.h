@@ -93,8 +93,8 @@ private:
   // the way is told when the outermost operation is complete, its lines whole.
   template <class F>
   void Operation(int line, int context, F&& body);
-  // Sends 1117 for a file failure not yet told, unless an operation is under way or lines are
-  // held back.
+  // Sends k_cannotWriteReport for a file failure not yet told, unless an operation is under way or
+  // lines are held back.
   void TellFailure();
   // The file failed (the system error number tells why): it is written no more.
   void MarkFailed();

@@ -9,6 +9,7 @@
 
 #include "HvPltTime.h"
 #include "HvStcError.h"
+#include "HvStcErrorMsg.h"
 
 // Text, time, number and list tools used by every subsystem.
 
@@ -22,12 +23,12 @@ double HvStcTools_ToJuld(const HvPltTime& time, const HvPltTime& reference);
 HvPltTime HvStcTools_ToDate(double days, const HvPltTime& reference);
 
 // 1 when the POSIX extended regular expression matches the whole text, else 0; a pattern that is
-// no valid expression fails (1202, then 1203) and throws.
+// no valid expression fails (k_badRegularExpression, then k_matchFailed) and throws.
 int HvStcTools_Match(const std::string& text, const std::string& pattern, int caseSensitive);
 // Replaces from by to again and again until from no longer occurs, also where a replacement
 // makes a new one, so runs collapse ("  " by " " leaves no two blanks in a row). When to holds
 // from, the search goes on after each replacement instead, so that it ends: each occurrence,
-// left to right, is replaced once. An empty from fails (1204) and throws.
+// left to right, is replaced once. An empty from fails (k_emptyTextToReplace) and throws.
 std::string HvStcTools_ReplaceAll(const std::string& text, const std::string& from, const std::string& to);
 std::string HvStcTools_TruncIfNeeded(const std::string& text, unsigned int length);
 std::string HvStcTools_ToUpper(const std::string& text);
@@ -84,13 +85,13 @@ void StableSort(List& list, HvStcTools_CompareFunction compare, void* userData, 
 template <class List>
 void HvStcTools_Sort(List& list, HvStcTools_CompareFunction compare, void* userData)
 {
-  HvStcToolsDetail::StableSort(list, compare, userData, 1, 1200);
+  HvStcToolsDetail::StableSort(list, compare, userData, 1, HvStcErrorMsg::k_sortFailed);
 }
 
 template <class List>
 void HvStcTools_SortInv(List& list, HvStcTools_CompareFunction compare, void* userData)
 {
-  HvStcToolsDetail::StableSort(list, compare, userData, -1, 1201);
+  HvStcToolsDetail::StableSort(list, compare, userData, -1, HvStcErrorMsg::k_sortDescendingFailed);
 }
 
 #endif

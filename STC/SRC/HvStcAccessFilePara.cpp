@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "HvPltTokenizer.h"
+#include "HvStcErrorMsg.h"
 #include "HvStcFile.h"
 #include "HvStcSignal.h"
 #include "HvStcTools.h"
@@ -40,9 +41,9 @@ void HvStcAccessFilePara::ForgetLineCount() const
 
 void HvStcAccessFilePara::SetByFile(const std::string& file)
 {
-  k_unit.Guard(k_system, __LINE__, 3, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_readParameterFileFailed, [&] {
     if (bad == 0)
-      k_unit.Fail(k_system, __LINE__, 2);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_parameterTextAlreadySet);
     fileName = file;
     sourceName = file;
     std::string content;
@@ -55,9 +56,9 @@ void HvStcAccessFilePara::SetByFile(const std::string& file)
 
 void HvStcAccessFilePara::SetByString(const std::string& value)
 {
-  k_unit.Guard(k_system, __LINE__, 4, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_setParameterTextFailed, [&] {
     if (bad == 0)
-      k_unit.Fail(k_system, __LINE__, 2);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_parameterTextAlreadySet);
     text = value;
     fileName.clear();
     sourceName.clear();
@@ -76,7 +77,7 @@ void HvStcAccessFilePara::SetByBlockValue(const std::string& value, int line, co
 
 void HvStcAccessFilePara::AddByFile(const std::string& file)
 {
-  k_unit.Guard(k_system, __LINE__, 17, file, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_addParameterFileFailed, file, [&] {
     std::string content;
     HvStcFile::FileToString(file, content);
     text += content;
@@ -87,7 +88,7 @@ void HvStcAccessFilePara::AddByFile(const std::string& file)
 
 int HvStcAccessFilePara::First(std::string& ident, std::string& value)
 {
-  return k_unit.Guard(k_system, __LINE__, 11, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_readFirstBlockFailed, [&] {
     GetIdent(0, ident, value);
     return ident.empty() ? 0 : 1;
   });
@@ -95,7 +96,7 @@ int HvStcAccessFilePara::First(std::string& ident, std::string& value)
 
 int HvStcAccessFilePara::Next(std::string& ident, std::string& value)
 {
-  return k_unit.Guard(k_system, __LINE__, 12, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_readNextBlockFailed, [&] {
     GetIdent(nextPos, ident, value);
     return ident.empty() ? 0 : 1;
   });
@@ -103,7 +104,7 @@ int HvStcAccessFilePara::Next(std::string& ident, std::string& value)
 
 void HvStcAccessFilePara::GetIdent(std::size_t start, std::string& ident, std::string& value)
 {
-  k_unit.Guard(k_system, __LINE__, 14, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_readBlockFailed, [&] {
     ident.clear();
     value.clear();
     std::size_t pos = start;
@@ -123,13 +124,13 @@ void HvStcAccessFilePara::GetIdent(std::size_t start, std::string& ident, std::s
       last = word;
     // A block that nothing names would be lost with everything after it: it is an error.
     if (last.empty())
-      k_unit.Fail(k_system, __LINE__, 18, HvStcTools_ToString(LineAt(brace)));
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_blockWithoutIdentifier, HvStcTools_ToString(LineAt(brace)));
     identStart = static_cast<std::size_t>(last.data() - text.data());
 
     valueStart = brace + 1;
     FindEndBloc(valueStart);
     if (valueEnd == k_noEnd)
-      k_unit.Fail(k_system, __LINE__, 13, Where(brace));
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_blockNotClosed, Where(brace));
     nextPos = valueEnd + 2;
     valueLength = valueEnd + 1 - valueStart;
     ident.assign(last);
@@ -155,7 +156,7 @@ void HvStcAccessFilePara::PassComment(std::size_t& pos)
 
 void HvStcAccessFilePara::FindEndBloc(std::size_t start)
 {
-  k_unit.Guard(k_system, __LINE__, 16, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_findBlockEndFailed, [&] {
     valueEnd = k_noEnd;
     int depth = 1;
     std::size_t pos = start;
@@ -184,7 +185,7 @@ std::size_t HvStcAccessFilePara::PassText(std::size_t pos) const
 {
   const std::size_t closing = text.find(HvStc_k_textField, pos + 1);
   if (closing == std::string::npos)
-    k_unit.Fail(k_system, __LINE__, 13, Where(pos));
+    k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_blockNotClosed, Where(pos));
   return closing + 1;
 }
 
@@ -261,7 +262,7 @@ int HvStcAccessFilePara::FindInValue(const std::string& blockText, const std::st
 
 int HvStcAccessFilePara::FindBloc(const std::string& ident, std::string& value)
 {
-  return k_unit.Guard(k_system, __LINE__, 5, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_findBlockFailed, [&] {
     value.clear();
     std::string readIdent;
     std::string readValue;
@@ -295,7 +296,7 @@ std::string HvStcAccessFilePara::Bloc(const std::string& ident, const std::strin
 
 void HvStcAccessFilePara::DeleteBloc(const std::string& ident)
 {
-  k_unit.Guard(k_system, __LINE__, 7, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_deleteBlockFailed, [&] {
     std::string value;
     if (FindBloc(ident, value) != 0)
       EraseFoundBloc();
@@ -304,7 +305,7 @@ void HvStcAccessFilePara::DeleteBloc(const std::string& ident)
 
 void HvStcAccessFilePara::WriteBloc(const std::string& ident, const std::string& value)
 {
-  k_unit.Guard(k_system, __LINE__, 6, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_writeBlockFailed, [&] {
     std::string old;
     if (FindBloc(ident, old) != 0)
     {
@@ -329,10 +330,10 @@ void HvStcAccessFilePara::WriteBlocNoErase(const std::string& ident, const std::
 
 void HvStcAccessFilePara::Flush(const std::string& file)
 {
-  k_unit.Guard(k_system, __LINE__, 9, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_writeParameterFileFailed, [&] {
     const std::string& target = file.empty() ? fileName : file;
     if (target.empty())
-      k_unit.Fail(k_system, __LINE__, 8);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_noParameterFileName);
     HvStcFile::StringToFile(target, text);
   });
 }
@@ -351,7 +352,7 @@ void HvStcAccessFilePara::ReadAllIdentsValues(std::vector<std::string>& idents, 
 void HvStcAccessFilePara::Flatten(std::vector<std::string>& idents, std::vector<std::string>& values,
                                   std::vector<HvStcIgnoredWord>* ignored) const
 {
-  k_unit.Guard(k_system, __LINE__, 10, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_addBlockFailed, [&] {
     struct Entry
     {
       std::string ident;
@@ -406,7 +407,7 @@ void HvStcAccessFilePara::Flatten(std::vector<std::string>& idents, std::vector<
         HvStcSignal::CheckPending();
         // Deeper blocks would make the flattening take time in the square of the depth.
         if (entry.depth == HvStc_k_maxBlockDepth)
-          k_unit.Fail(k_system, __LINE__, 19, HvStcTools_ToString(nested.LineAt(nested.identStart)));
+          k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_blocksTooDeep, HvStcTools_ToString(nested.LineAt(nested.identStart)));
         std::string child = entry.ident.empty() ? ident : entry.ident + '.' + ident;
         walk.push_back(Entry{std::move(child), std::move(value), nested.ValueLine(), entry.depth + 1});
       }

@@ -3,6 +3,7 @@
 #include <nl_types.h>
 
 #include "HvStcError.h"
+#include "HvStcErrorMsg.h"
 #include "HvStcReport.h"
 #include "HvStcUnit.h"
 
@@ -14,9 +15,9 @@ constexpr int k_system = HvStc_k_systemFoundation;
 // The lines of GetInfo's location texts ("HvStcCatManager 1.4 322", ...) and of the fixed lines
 // printed on the error stream ("[HvStcCatManager 1.4 255] Bad system id"): fixed texts that log
 // readers and scripts match, so they stay whatever line of this file sends them, unlike __LINE__.
-constexpr int k_badSystemLine = 322;      // 1001
-constexpr int k_notInitializedLine = 332; // 1002
-constexpr int k_getInfoLine = 349;        // 1003, GetInfo's context
+constexpr int k_badSystemLine = 322;      // k_badSystem
+constexpr int k_notInitializedLine = 332; // k_cataloguesNotInitialized
+constexpr int k_getInfoLine = 349;        // k_getInfoFailed, GetInfo's context
 } // namespace
 
 HvStcCatManager::HvStcCatManager() : bad(1), warning(false) {}
@@ -66,11 +67,11 @@ std::string HvStcCatManager::GetError(int system, int number)
 
 std::string HvStcCatManager::GetInfo(int system, int number)
 {
-  return k_unit.Guard(k_system, k_getInfoLine, 1003, [&] {
+  return k_unit.Guard(k_system, k_getInfoLine, HvStcErrorMsg::k_getInfoFailed, [&] {
     if (system < 1 || system > HvStc_k_nbSystems)
-      k_unit.Fail(k_system, k_badSystemLine, 1001);
+      k_unit.Fail(k_system, k_badSystemLine, HvStcErrorMsg::k_badSystem);
     if (infoFiles.empty())
-      k_unit.Fail(k_system, k_notInitializedLine, 1002);
+      k_unit.Fail(k_system, k_notInitializedLine, HvStcErrorMsg::k_cataloguesNotInitialized);
     return GetMessage(infoFiles[system - 1], 1, number);
   });
 }

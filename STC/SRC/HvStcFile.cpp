@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "HvStcDirectory.h"
+#include "HvStcErrorMsg.h"
 #include "HvStcSignal.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
@@ -46,7 +47,7 @@ std::string Command(const char* program, const std::string& first, const std::st
 {
   if (error.category() == std::generic_category() || error.category() == std::system_category())
     errno = error.value();
-  k_unit.Fail(k_system, line, 208, command);
+  k_unit.Fail(k_system, line, HvStcErrorMsg::k_fileOperationFailed, command);
 }
 
 // Where a copy or a move puts the file: into target when target is a directory, as the
@@ -103,11 +104,11 @@ bool RenameInPlace(const std::string& source, const fs::path& destination, std::
 
 HvStcFile::HvStcFile(const std::string& path) : name(path), bad(1), status{}
 {
-  k_unit.Catch(k_system, __LINE__, 203, [&] {
+  k_unit.Catch(k_system, __LINE__, HvStcErrorMsg::k_readStatusFailed, [&] {
     if (name.empty())
-      k_unit.Fail(k_system, __LINE__, 201);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_emptyFileName);
     if (stat(name.c_str(), &status) != 0)
-      k_unit.Fail(k_system, __LINE__, 202, name);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_cannotStat, name);
     bad = 0;
   });
 }
@@ -176,9 +177,9 @@ void ReadWhole(std::FILE* file, const std::string& path, std::string& text)
   // A read that stops on an error (a directory, a device failure) is no content.
   const bool failed = std::ferror(file) != 0;
   if (tooLarge)
-    k_unit.Fail(k_system, __LINE__, 215, path);
+    k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_fileTooLarge, path);
   if (failed)
-    k_unit.Fail(k_system, __LINE__, 205, path);
+    k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_cannotAccessFile, path);
   text.swap(content);
 }
 
@@ -187,7 +188,7 @@ using Stream = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 void HvStcFile::FileToString(const std::string& path, std::string& text)
 {
-  k_unit.Guard(k_system, __LINE__, 206, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_readFileFailed, [&] {
     // Watched from before the open: a fifo's first read may wait as soon as the open returns.
     const HvStcSignal::Input input(path.c_str());
     // Closed on every way out, also when memory runs out while the content grows.
@@ -196,7 +197,7 @@ void HvStcFile::FileToString(const std::string& path, std::string& text)
     {
       // An open that an end signal ended (a fifo that no writer opens) fails by that signal.
       HvStcSignal::CheckPending();
-      k_unit.Fail(k_system, __LINE__, 205, path);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_cannotAccessFile, path);
     }
     ReadWhole(stream.get(), path, text);
   });
@@ -204,47 +205,47 @@ void HvStcFile::FileToString(const std::string& path, std::string& text)
 
 void HvStcFile::RegularFileToString(const std::string& path, std::string& text)
 {
-  k_unit.Guard(k_system, __LINE__, 206, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_readFileFailed, [&] {
     // Looked at first, so that no device or fifo is ever opened; the open descriptor is looked at
     // again, so that what is read is what was checked whatever replaced the path between.
     struct stat status = {};
     if (lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) // no-mutate: refused once open too
-      k_unit.Fail(k_system, __LINE__, 216, path);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_fileNotRegular, path);
     errno = 0;
     const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
-      k_unit.Fail(k_system, __LINE__, errno == ELOOP ? 216 : 205, path);
+      k_unit.Fail(k_system, __LINE__, errno == ELOOP ? HvStcErrorMsg::k_fileNotRegular : HvStcErrorMsg::k_cannotAccessFile, path);
     Stream stream(fdopen(descriptor, "r"), &std::fclose);
     if (stream == nullptr)
     {
       close(descriptor); // no-mutate: fdopen of a descriptor just opened fails only without memory
-      k_unit.Fail(k_system, __LINE__, 205, path);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_cannotAccessFile, path);
     }
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
-      k_unit.Fail(k_system, __LINE__, 216, path);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_fileNotRegular, path);
     ReadWhole(stream.get(), path, text);
   });
 }
 
 void HvStcFile::StringToFile(const std::string& path, const std::string& text)
 {
-  k_unit.Guard(k_system, __LINE__, 207, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_writeFileFailed, [&] {
     std::FILE* file = std::fopen(path.c_str(), "w");
     if (file == nullptr)
-      k_unit.Fail(k_system, __LINE__, 205, path);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_cannotAccessFile, path);
     std::fwrite(text.data(), 1, text.size(), file);
     // A full disk shows at the latest when the buffer is written out on close.
     bool failed = std::ferror(file) != 0;
     if (std::fclose(file) != 0)
       failed = true;
     if (failed)
-      k_unit.Fail(k_system, __LINE__, 205, path);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_cannotAccessFile, path);
   });
 }
 
 void HvStcFile::Copy(const std::string& source, const std::string& target)
 {
-  k_unit.Guard(k_system, __LINE__, 209, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_copyFileFailed, [&] {
     const fs::path destination = Destination(source, target);
     CopyChecked(source, destination, Command(HvStc_k_systemCp, source, target));
     AddPermissions(destination, fs::perms::owner_write, Command(HvStc_k_systemUserChmod, destination.string()));
@@ -253,7 +254,7 @@ void HvStcFile::Copy(const std::string& source, const std::string& target)
 
 void HvStcFile::RemoteCopy(const std::string& source, const std::string& target)
 {
-  k_unit.Guard(k_system, __LINE__, 210, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_remoteCopyFailed, [&] {
     const std::string command = Command(HvStc_k_systemRcp, source, target);
     // The paths go to the program as arguments of their own, never through a shell.
     std::string program(HvStc_k_systemRcp);
@@ -275,14 +276,14 @@ void HvStcFile::RemoteCopy(const std::string& source, const std::string& target)
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     {
       errno = 0;
-      k_unit.Fail(k_system, __LINE__, 208, command);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_fileOperationFailed, command);
     }
   });
 }
 
 void HvStcFile::Move(const std::string& source, const std::string& target)
 {
-  k_unit.Guard(k_system, __LINE__, 211, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_moveFileFailed, [&] {
     const fs::path destination = Destination(source, target);
     std::error_code error;
     if (RenameInPlace(source, destination, error))
@@ -299,7 +300,7 @@ void HvStcFile::Move(const std::string& source, const std::string& target)
 
 void HvStcFile::Rename(const std::string& source, const std::string& target)
 {
-  k_unit.Guard(k_system, __LINE__, 212, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_renameFileFailed, [&] {
     const std::string command = Command(HvStc_k_systemMv, source, target);
     const fs::path destination = Destination(source, target);
     std::error_code error;
@@ -317,12 +318,12 @@ void HvStcFile::Rename(const std::string& source, const std::string& target)
 
 void HvStcFile::Remove(const std::string& path)
 {
-  k_unit.Guard(k_system, __LINE__, 213, [&] { RemoveFile(path, Command(HvStc_k_systemRm, path)); });
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_removeFileFailed, [&] { RemoveFile(path, Command(HvStc_k_systemRm, path)); });
 }
 
 void HvStcFile::MakeWritable(const std::string& path)
 {
-  k_unit.Guard(k_system, __LINE__, 214, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_makeWritableFailed, [&] {
     AddPermissions(path, fs::perms::owner_write, Command(HvStc_k_systemUserChmod, path));
     AddPermissions(path, fs::perms::group_write, Command(HvStc_k_systemGroupChmod, path));
   });

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "HvStcDirectory.h"
+#include "HvStcErrorMsg.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
 
@@ -31,7 +32,7 @@ void ForEachLine(const std::string& table, char lineSeparator, F&& each)
 
 HvStcFileConf::HvStcFileConf()
 {
-  const bool read = k_unit.Catch(k_system, __LINE__, 101, [&] {
+  const bool read = k_unit.Catch(k_system, __LINE__, HvStcErrorMsg::k_readConfigurationFailed, [&] {
     const char* path = std::getenv(HvStc_k_env);
     // No configuration named: the context message alone tells it.
     if (path == nullptr)
@@ -46,13 +47,13 @@ HvStcFileConf::HvStcFileConf()
       {
         // The value is the path exactly as written, blanks included.
         if (HvStcDirectory::Exists(include) == 0)
-          k_unit.Fail(k_system, __LINE__, 108, include);
+          k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_includedFileNotFound, include);
         AddByFile(include);
       }
     }
     catch (const std::bad_alloc&)
     {
-      k_unit.Fail(k_system, __LINE__, 112);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_configurationOutOfMemory);
     }
   });
   if (!read)
@@ -61,23 +62,23 @@ HvStcFileConf::HvStcFileConf()
 
 std::string HvStcFileConf::GetValue(const std::string& key)
 {
-  return k_unit.Guard(k_system, __LINE__, 103, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_getValueFailed, [&] {
     std::string value;
     if (FindBloc(key, value) == 0)
-      k_unit.Fail(k_system, __LINE__, 102, key);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_identifierNotFound, key);
     return value;
   });
 }
 
 std::string HvStcFileConf::GetBlockValue(const std::string& block, const std::string& key)
 {
-  return k_unit.Guard(k_system, __LINE__, 104, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_getBlockValueFailed, [&] {
     std::string blockText;
     if (FindBloc(block, blockText) == 0)
-      k_unit.Fail(k_system, __LINE__, 102, block);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_identifierNotFound, block);
     std::string value;
     if (FindInValue(blockText, key, value) == 0)
-      k_unit.Fail(k_system, __LINE__, 102, key);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_identifierNotFound, key);
     return value;
   });
 }
@@ -86,9 +87,9 @@ std::string HvStcFileConf::GetBlockTranscribing(const std::string& block, const 
                                                 const std::string& code, int column, char lineSeparator,
                                                 char fieldSeparator)
 {
-  return k_unit.Guard(k_system, __LINE__, 106, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_getTableCellFailed, [&] {
     if (column < 1)
-      k_unit.Fail(k_system, __LINE__, 105, HvStcTools_ToString(column));
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_columnBelowOne, HvStcTools_ToString(column));
     std::string result;
     ForEachLine(GetBlockValue(block, key), lineSeparator, [&](const std::string& line) {
       const std::size_t codeEnd = line.find(fieldSeparator);
@@ -116,13 +117,13 @@ std::string HvStcFileConf::GetBlockTranscribingByKeys(const std::string& block, 
                                                       const std::string& key3, char lineSeparator,
                                                       char fieldSeparator)
 {
-  return k_unit.Guard(k_system, __LINE__, 109, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_getTableCellByKeysFailed, [&] {
     std::string result;
     std::vector<std::string> fields;
     ForEachLine(GetBlockValue(block, key), lineSeparator, [&](const std::string& line) {
       HvStcTools_Split(line, fieldSeparator, fields, 1); // no-mutate: any value but 0 skips empty fields
       if (fields.size() != 4)
-        k_unit.Fail(k_system, __LINE__, 110, line);
+        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_tableLineNotFourFields, line);
       if (fields[0] != key1 || fields[1] != key2 || fields[2] != key3)
         return false;
       result = fields[3];
@@ -137,7 +138,7 @@ void HvStcFileConf::GetBlockConversionLists(const std::string& block, const std:
                                             int firstColumn, int secondColumn, char lineSeparator,
                                             char fieldSeparator)
 {
-  k_unit.Guard(k_system, __LINE__, 107, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_getConversionListsFailed, [&] {
     std::vector<std::string> lines;
     HvStcTools_Split(GetBlockValue(block, key), lineSeparator, lines, 0);
     std::vector<std::string> firsts;
@@ -149,7 +150,7 @@ void HvStcFileConf::GetBlockConversionLists(const std::string& block, const std:
       // A column that the line does not have is reported, never read out of range.
       if (firstColumn < 0 || secondColumn < 0 || static_cast<std::size_t>(firstColumn) >= fields.size() ||
           static_cast<std::size_t>(secondColumn) >= fields.size())
-        k_unit.Fail(k_system, __LINE__, 111, line);
+        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_tableLineTooShort, line);
       firsts.push_back(fields[static_cast<std::size_t>(firstColumn)]);
       seconds.push_back(fields[static_cast<std::size_t>(secondColumn)]);
     }

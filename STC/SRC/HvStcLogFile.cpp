@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "HvStcErrorMsg.h"
 #include "HvStcUnit.h"
 
 namespace
@@ -13,15 +14,11 @@ namespace
 const HvStcUnit k_unit("HvStcLogFile", "1.4");
 constexpr int k_system = HvStc_k_systemFoundation;
 
-// Messages of the refused kinds of log path.
-constexpr int k_symbolicLink = 311;
-constexpr int k_notRegular = 312;
-constexpr int k_moreThanOneLink = 313;
 } // namespace
 
 HvStcLogFile::HvStcLogFile(const std::string& path) : bad(1), fileName(path), descriptor(-1)
 {
-  k_unit.Catch(k_system, __LINE__, 302, [&] {
+  k_unit.Catch(k_system, __LINE__, HvStcErrorMsg::k_createLogFailed, [&] {
     OpenChecked();
     bad = 0;
   });
@@ -41,9 +38,9 @@ void HvStcLogFile::OpenChecked()
   if (lstat(fileName.c_str(), &status) == 0)
   {
     if (S_ISLNK(status.st_mode))
-      k_unit.Fail(k_system, __LINE__, k_symbolicLink, fileName);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_logSymbolicLink, fileName);
     if (!S_ISREG(status.st_mode))
-      k_unit.Fail(k_system, __LINE__, k_notRegular, fileName);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_logNotRegular, fileName);
   }
   errno = 0;
   // Without waiting (a fifo put there meanwhile), never through a link as the last component.
@@ -52,17 +49,17 @@ void HvStcLogFile::OpenChecked()
   if (opened == -1)
   {
     if (errno == ELOOP)
-      k_unit.Fail(k_system, __LINE__, k_symbolicLink, fileName);
-    k_unit.Fail(k_system, __LINE__, 301, fileName);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_logSymbolicLink, fileName);
+    k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_cannotOpenLog, fileName);
   }
   int refusal = 0;
   if (fstat(opened, &status) != 0)
     refusal = 301; // no-mutate: fstat of a descriptor just opened does not fail
   else if (!S_ISREG(status.st_mode))
-    refusal = k_notRegular;
+    refusal = HvStcErrorMsg::k_logNotRegular;
   // A hard link: the same file under another name, perhaps a file of the account's own.
   else if (status.st_nlink != 1)
-    refusal = k_moreThanOneLink;
+    refusal = HvStcErrorMsg::k_logMoreThanOneLink;
   if (refusal != 0)
   {
     close(opened);
@@ -73,9 +70,9 @@ void HvStcLogFile::OpenChecked()
 
 void HvStcLogFile::Open()
 {
-  k_unit.Guard(k_system, __LINE__, 305, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_openLogFailed, [&] {
     if (descriptor != -1)
-      k_unit.Fail(k_system, __LINE__, 304);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_logAlreadyOpen);
     try
     {
       OpenChecked();
@@ -90,23 +87,23 @@ void HvStcLogFile::Open()
 
 void HvStcLogFile::Close()
 {
-  k_unit.Guard(k_system, __LINE__, 310, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_closeLogFailed, [&] {
     if (descriptor == -1)
-      k_unit.Fail(k_system, __LINE__, 309);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_logNotOpen);
     const int closing = descriptor;
     descriptor = -1;
     // A text that did not reach the disk at close is a failed write, never a silent loss.
     if (close(closing) != 0)
     {
       bad = 1;
-      k_unit.Fail(k_system, __LINE__, 307); // no-mutate: close fails on a network file system only
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_logWriteError); // no-mutate: close fails on a network file system only
     }
   });
 }
 
 void HvStcLogFile::AddMessage(const std::string& text)
 {
-  k_unit.Guard(k_system, __LINE__, 303, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_addToLogFailed, [&] {
     if (descriptor == -1)
       Open();
     // The whole block in one write; only a write cut short (a full disk, a size limit) takes
@@ -120,7 +117,7 @@ void HvStcLogFile::AddMessage(const std::string& text)
       if (written <= 0)
       {
         bad = 1;
-        k_unit.Fail(k_system, __LINE__, 307);
+        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_logWriteError);
       }
       done += static_cast<std::size_t>(written);
     }
@@ -133,7 +130,7 @@ void HvStcLogFile::AddMessage(const std::string& text)
     if (synced != 0)
     {
       bad = 1;
-      k_unit.Fail(k_system, __LINE__, 307); // no-mutate: a deferred write error of a network file system
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_logWriteError); // no-mutate: a deferred write error of a network file system
     }
   });
 }

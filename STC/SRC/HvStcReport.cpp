@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "HvStcErrorMsg.h"
 #include "HvStcSignal.h"
 #include "HvStcUnit.h"
 
@@ -126,12 +127,12 @@ std::string HvStcReport::MakeFileName(const std::string& directory, const std::s
 
 void HvStcReport::Initialize(const std::string& directory, const std::string& programPath)
 {
-  k_unit.Guard(k_system, __LINE__, 1104, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_initReportFailed, [&] {
     if (!openElements.empty())
-      k_unit.Fail(k_system, __LINE__, 1102);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reportElementOpen);
     // An empty folder would put the report at the root of the file system.
     if (directory.empty())
-      k_unit.Fail(k_system, __LINE__, 1119);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reportFolderEmpty);
     // One clock reading for both the seconds and the milliseconds of the name.
     timeval now{};
     gettimeofday(&now, nullptr);
@@ -149,13 +150,13 @@ void HvStcReport::Initialize(const std::string& directory, const std::string& pr
         break;
     }
     if (created < 0)
-      k_unit.Fail(k_system, __LINE__, 1103, name);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_cannotCreateReport, name);
     std::FILE* const stream = fdopen(created, "wb");
     // A stream of a descriptor just opened fails without memory only.
     if (stream == nullptr)
     {
       close(created); // no-mutate: reached without memory only
-      k_unit.Fail(k_system, __LINE__, 1103, name); // no-mutate: reached without memory only
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_cannotCreateReport, name); // no-mutate: reached without memory only
     }
     if (file != nullptr)
       std::fclose(file);
@@ -187,7 +188,7 @@ void HvStcReport::TellFailure()
     return;
   untold = false;
   errno = failure; // the error service adds the number
-  k_unit.Send(k_system, __LINE__, 1117, fileName);
+  k_unit.Send(k_system, __LINE__, HvStcErrorMsg::k_cannotWriteReport, fileName);
 }
 
 void HvStcReport::MarkFailed()
@@ -206,9 +207,9 @@ void HvStcReport::MarkFailed()
 
 void HvStcReport::Begin(const std::string& function, const std::string& comment, const HvPltTime& date)
 {
-  Operation(__LINE__, 1105, [&] {
+  Operation(__LINE__, HvStcErrorMsg::k_beginReportFailed, [&] {
     if (!openElements.empty())
-      k_unit.Fail(k_system, __LINE__, 1102);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reportElementOpen);
     Print(HvStc_k_xmlHeader);
     IncrementLevel(HvStc_k_reportTag);
     AddValue(HvStc_k_functionTag, function);
@@ -220,9 +221,9 @@ void HvStcReport::Begin(const std::string& function, const std::string& comment,
 
 void HvStcReport::End()
 {
-  Operation(__LINE__, 1107, [&] {
+  Operation(__LINE__, HvStcErrorMsg::k_endReportFailed, [&] {
     if (openElements.empty())
-      k_unit.Fail(k_system, __LINE__, 1106);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_noReportElementOpen);
     while (!openElements.empty())
       DecrementLevel();
   });
@@ -230,7 +231,7 @@ void HvStcReport::End()
 
 void HvStcReport::IncrementLevel(const std::string& name)
 {
-  Operation(__LINE__, 1108, [&] {
+  Operation(__LINE__, HvStcErrorMsg::k_openElementFailed, [&] {
     const std::string shown = ElementName(name);
     Print(Indent() + "<" + shown + ">\n");
     openElements.push_back(shown);
@@ -239,9 +240,9 @@ void HvStcReport::IncrementLevel(const std::string& name)
 
 void HvStcReport::DecrementLevel()
 {
-  Operation(__LINE__, 1110, [&] {
+  Operation(__LINE__, HvStcErrorMsg::k_closeElementFailed, [&] {
     if (openElements.empty())
-      k_unit.Fail(k_system, __LINE__, 1109);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_noElementToClose);
     const std::string name = openElements.back();
     openElements.pop_back();
     Print(Indent() + "</" + name + ">\n");
@@ -251,19 +252,19 @@ void HvStcReport::DecrementLevel()
 void HvStcReport::WriteValue(const std::string& name, const std::string& value)
 {
   if (openElements.empty())
-    k_unit.Fail(k_system, __LINE__, 1111);
+    k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_noElementForValue);
   const std::string shown = ElementName(name);
   Print(Indent() + "<" + shown + ">" + Escape(value) + "</" + shown + ">\n");
 }
 
 void HvStcReport::AddValue(const std::string& name, const std::string& value)
 {
-  Operation(__LINE__, 1112, [&] { WriteValue(name, value); });
+  Operation(__LINE__, HvStcErrorMsg::k_addValueFailed, [&] { WriteValue(name, value); });
 }
 
 void HvStcReport::AddValue(const std::string& name, int value)
 {
-  Operation(__LINE__, 1112, [&] {
+  Operation(__LINE__, HvStcErrorMsg::k_addValueFailed, [&] {
     char text[32];
     std::snprintf(text, sizeof text, "%d", value);
     WriteValue(name, text);
@@ -272,7 +273,7 @@ void HvStcReport::AddValue(const std::string& name, int value)
 
 void HvStcReport::AddValue(const std::string& name, double value)
 {
-  Operation(__LINE__, 1112, [&] {
+  Operation(__LINE__, HvStcErrorMsg::k_addValueFailed, [&] {
     const int n = std::snprintf(nullptr, 0, "%lf", value);
     std::string text(static_cast<std::size_t>(n) + 1, '\0');
     std::snprintf(&text[0], text.size(), "%lf", value);
@@ -283,12 +284,12 @@ void HvStcReport::AddValue(const std::string& name, double value)
 
 void HvStcReport::AddWarning(const std::string& text)
 {
-  Operation(__LINE__, 1113, [&] { AddValue(HvStc_k_warningTag, text); });
+  Operation(__LINE__, HvStcErrorMsg::k_addWarningFailed, [&] { AddValue(HvStc_k_warningTag, text); });
 }
 
 void HvStcReport::AddError(const std::string& text)
 {
-  Operation(__LINE__, 1114, [&] {
+  Operation(__LINE__, HvStcErrorMsg::k_addErrorFailed, [&] {
     // An error while the last lines are held back: the run fails after all, and they were never
     // written.
     Withdraw();
@@ -300,10 +301,10 @@ void HvStcReport::AddError(const std::string& text)
 
 void HvStcReport::AddStatus(int ok)
 {
-  Operation(__LINE__, 1115, [&] {
+  Operation(__LINE__, HvStcErrorMsg::k_addStatusFailed, [&] {
     // A report file that lost lines cannot tell of a success.
     if (ok == 1 && bad != 0)
-      k_unit.Fail(k_system, __LINE__, 1118, fileName);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reportIncomplete, fileName);
     AddValue(HvStc_k_statusTag, ok == 1 ? HvStc_k_statusOk : HvStc_k_statusNok);
   });
 }
@@ -322,18 +323,18 @@ void HvStcReport::EndFailed()
 
 void HvStcReport::CheckWritten()
 {
-  k_unit.Guard(k_system, __LINE__, 1115, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_addStatusFailed, [&] {
     if (bad == 0)
       return;
     // Its failure, not yet told if it came in the held lines, is the run's first error.
     Withdraw();
-    k_unit.Fail(k_system, __LINE__, 1118, fileName);
+    k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reportIncomplete, fileName);
   });
 }
 
 void HvStcReport::Print(const std::string& text)
 {
-  k_unit.Guard(k_system, __LINE__, 1116, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_printReportLineFailed, [&] {
     // The stream library's own probing (is standard output a terminal?) is no error of the run:
     // a print leaves the system error number as it found it.
     const int savedErrno = errno;

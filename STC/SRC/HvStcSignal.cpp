@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 
+#include "HvStcErrorMsg.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
 
@@ -227,7 +228,7 @@ bool IsIgnored(int signal)
 void CheckRange(int signal)
 {
   if (signal < 1 || signal > HvStcSignal::MaxSignal() || signal >= NSIG)
-    k_unit.Fail(k_system, __LINE__, 410, HvStcTools_ToString(signal, "%d"));
+    k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_signalOutOfRange, HvStcTools_ToString(signal, "%d"));
 }
 
 void ChangeMask(int how, int signal)
@@ -236,7 +237,7 @@ void ChangeMask(int how, int signal)
   sigemptyset(&one);
   sigaddset(&one, signal);
   if (sigprocmask(how, &one, nullptr) != 0)
-    k_unit.Fail(k_system, __LINE__, 412);
+    k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_maskRefused);
 }
 
 // Removes from the current mask the signals that the caller waits for, and suspends.
@@ -304,7 +305,7 @@ HvStcSignal::HvStcSignal(Handler endHandler, Handler faultHandler, ChildReaction
 void HvStcSignal::SetUp(Handler endHandler, Handler faultHandler, ChildReaction childReaction)
 {
   bad = 1;
-  if (k_unit.Catch(k_system, __LINE__, 401, [&] {
+  if (k_unit.Catch(k_system, __LINE__, HvStcErrorMsg::k_signalSetUpFailed, [&] {
         ArmerSignauxIgnores();
         ArmerSignauxFinAppli(endHandler);
         ArmerSignauxException(faultHandler);
@@ -317,19 +318,19 @@ int HvStcSignal::MaxSignal() { return SIGRTMAX; }
 
 void HvStcSignal::ArmerSignauxIgnores()
 {
-  k_unit.Guard(k_system, __LINE__, 403, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_ignoreSignalsFailed, [&] {
     for (const int signal : k_ignoredFixed)
       if (!Install(signal, SIG_IGN, 0))
-        k_unit.Fail(k_system, __LINE__, 402);
+        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused);
     for (const int signal : {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX, SIGRTMAX - 1})
       if (!Install(signal, SIG_IGN, 0))
-        k_unit.Fail(k_system, __LINE__, 402);
+        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused);
   });
 }
 
 void HvStcSignal::ArmerSignauxFinAppli(Handler handler)
 {
-  k_unit.Guard(k_system, __LINE__, 404, [&] { // no-mutate: installing these handlers cannot fail
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_endSignalsReactionFailed, [&] { // no-mutate: installing these handlers cannot fail
     g_endHandler = handler;
     if (handler != nullptr)
     {
@@ -346,35 +347,35 @@ void HvStcSignal::ArmerSignauxFinAppli(Handler handler)
       if (signal == SIGHUP && IsIgnored(signal))
         continue;
       if (!Install(signal, handler != nullptr ? &RecordEndSignal : SIG_DFL, 0))
-        k_unit.Fail(k_system, __LINE__, 402);
+        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused);
     }
   });
 }
 
 void HvStcSignal::ArmerSignauxException(Handler handler)
 {
-  k_unit.Guard(k_system, __LINE__, 405, [&] { // no-mutate: installing these handlers cannot fail
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_faultSignalsReactionFailed, [&] { // no-mutate: installing these handlers cannot fail
     for (const int signal : k_faultSignals)
       if (!(handler != nullptr ? InstallWithInfo(signal, &OnFaultSignal, 0) : Install(signal, SIG_DFL, 0)))
-        k_unit.Fail(k_system, __LINE__, 402);
+        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused);
   });
 }
 
 void HvStcSignal::ArmerSignalFinFils(ChildReaction reaction)
 {
-  k_unit.Guard(k_system, __LINE__, 407, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_childEndReactionFailed, [&] {
     _q_reactionFinFils = reaction;
     if (!Install(SIGCHLD, reaction != nullptr ? &HvStcSignal::ReagirFinFils : SIG_DFL,
                  reaction != nullptr ? SA_RESTART | SA_NOCLDSTOP : 0))
-      k_unit.Fail(k_system, __LINE__, 406);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_childEndReactionRefused);
   });
 }
 
 void HvStcSignal::ArmerSignal(int signal, Handler handler)
 {
-  k_unit.Guard(k_system, __LINE__, 409, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_installHandlerFailed, [&] {
     if (!Install(signal, handler, 0))
-      k_unit.Fail(k_system, __LINE__, 408, HvStcTools_ToString(signal, "%d"));
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_handlerRefused, HvStcTools_ToString(signal, "%d"));
   });
 }
 
@@ -396,7 +397,7 @@ void HvStcSignal::RelacherSignalFinFils()
 
 void HvStcSignal::SigAttendre(int signal)
 {
-  k_unit.Guard(k_system, __LINE__, 411, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_waitSignalFailed, [&] {
     CheckRange(signal);
     SuspendWithout([signal](sigset_t& mask) { sigdelset(&mask, signal); });
   });
@@ -414,7 +415,7 @@ void HvStcSignal::SigAttendreSignal(int mask)
 
 void HvStcSignal::SigBloquer(int signal)
 {
-  k_unit.Guard(k_system, __LINE__, 413, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_blockSignalFailed, [&] {
     CheckRange(signal);
     ChangeMask(SIG_BLOCK, signal);
   });
@@ -422,7 +423,7 @@ void HvStcSignal::SigBloquer(int signal)
 
 void SigDebloquer(int signal)
 {
-  k_unit.Guard(k_system, __LINE__, 414, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_unblockSignalFailed, [&] {
     CheckRange(signal);
     ChangeMask(SIG_UNBLOCK, signal);
   });
@@ -430,53 +431,53 @@ void SigDebloquer(int signal)
 
 void HvStcSignal::SigFixerMasque(HvStcSigMask* mask)
 {
-  k_unit.Guard(k_system, __LINE__, 415, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_setMaskFailed, [&] {
     if (mask == nullptr || sigprocmask(SIG_SETMASK, mask, nullptr) != 0)
-      k_unit.Fail(k_system, __LINE__, 412);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_maskRefused);
   });
 }
 
 void HvStcSignal::SigLireMasque(HvStcSigMask* mask)
 {
-  k_unit.Guard(k_system, __LINE__, 416, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_readMaskFailed, [&] {
     if (mask == nullptr || sigprocmask(SIG_BLOCK, nullptr, mask) != 0)
-      k_unit.Fail(k_system, __LINE__, 412);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_maskRefused);
   });
 }
 
 void HvStcSignal::SigPoserHandler(int signal, int (*handler)())
 {
-  k_unit.Guard(k_system, __LINE__, 418, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_installHandlerFunctionFailed, [&] {
     CheckRange(signal);
     // The platform calls a handler with the signal number: a trampoline of that type calls
     // the function without it.
     g_noArgHandlers[signal] = handler;
     if (!Install(signal, handler != nullptr ? &CallNoArgHandler : SIG_DFL, 0))
-      k_unit.Fail(k_system, __LINE__, 417);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_signalHandlerRefused);
   });
 }
 
 HvStcSignal::Handler HvStcSignal::SigPoserProc(int signal, int (*handler)(int), int)
 {
-  return k_unit.Guard(k_system, __LINE__, 419, [&] {
+  return k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_installHandlerProcedureFailed, [&] {
     CheckRange(signal);
     g_procHandlers[signal] = handler;
     Handler previous = SIG_DFL;
     if (!Install(signal, handler != nullptr ? &CallProcHandler : SIG_DFL, 0, &previous))
-      k_unit.Fail(k_system, __LINE__, 417);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_signalHandlerRefused);
     return previous;
   });
 }
 
 void HvStcSignal::SigSetITimer(long milliseconds)
 {
-  k_unit.Guard(k_system, __LINE__, 421, [&] {
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_setTimerFailed, [&] {
     itimerval timer = {};
     timer.it_interval.tv_sec = milliseconds / 1000;
     timer.it_interval.tv_usec = (milliseconds % 1000) * 1000;
     timer.it_value = timer.it_interval;
     if (setitimer(ITIMER_REAL, &timer, nullptr) != 0)
-      k_unit.Fail(k_system, __LINE__, 420);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_timerRefused);
   });
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "HvStcErrorMsg.h"
 #include "HvStcUnit.h"
 
 namespace
@@ -50,11 +51,11 @@ HvPltTime HvStcTools_ToDate(double days, const HvPltTime& reference)
 
 int HvStcTools_Match(const std::string& text, const std::string& pattern, int caseSensitive)
 {
-  return k_unit.Guard(k_system, 0, 1203, [&] {
+  return k_unit.Guard(k_system, 0, HvStcErrorMsg::k_matchFailed, [&] {
     regex_t expression;
     const int flags = REG_EXTENDED | (caseSensitive == 0 ? REG_ICASE : 0);
     if (regcomp(&expression, pattern.c_str(), flags) != 0)
-      k_unit.Fail(k_system, 0, 1202);
+      k_unit.Fail(k_system, 0, HvStcErrorMsg::k_badRegularExpression);
     regmatch_t match{};
     const int found = regexec(&expression, text.c_str(), 1, &match, 0);
     regfree(&expression);
@@ -66,7 +67,7 @@ std::string HvStcTools_ReplaceAll(const std::string& text, const std::string& fr
 {
   // An empty searched text would be found forever.
   if (from.empty())
-    k_unit.Fail(k_system, 0, 1204);
+    k_unit.Fail(k_system, 0, HvStcErrorMsg::k_emptyTextToReplace);
   std::string result = text;
   const bool recursive = to.find(from) != std::string::npos;
   std::size_t position = result.find(from);

@@ -817,7 +817,7 @@ TEST_F(HvAppConverterTest, UnreadableParameterFileAndUnwritableOutputFailTheRun)
   EXPECT_EQ(noOutput.status, 255);
   // No folder to write the new file in: the path and the system's reason, before the input is read.
   const std::string noFolder = output + " : No such file or directory";
-  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16962, noFolder), Message(1, 16920),
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16962, noFolder), Message(1, 16966),
                                                      Message(1, 16911), Message(1, 16909)}));
   EXPECT_EQ(Report(noOutput), (Elements{"error=" + Error(1, 16962) + noFolder, "status=ko"}));
 }

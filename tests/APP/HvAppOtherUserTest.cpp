@@ -54,7 +54,7 @@ TEST_F(HvAppOtherUserTest, AnOutputLinkOfAnotherUserIsRefused)
       continue;
     }
     EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16961, c.refused), Message(1, 16920),
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16961, c.refused), Message(1, 16966),
                                                        Message(1, 16911), Message(1, 16909)}));
     EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16961) + c.refused, "status=ko"}));
     EXPECT_EQ(HvTest::ReadFile(data), previous);
@@ -111,7 +111,7 @@ TEST_F(HvAppOtherUserTest, AnOutputThatCannotBeReplacedIsRefusedBeforeTheConvers
     }
     EXPECT_EQ(outcome.status, 255);
     const std::string complement = output + " : " + c.refused;
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16962, complement), Message(1, 16920),
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16962, complement), Message(1, 16966),
                                                        Message(1, 16911), Message(1, 16909)}));
     EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16962) + complement, "status=ko"}));
     EXPECT_EQ(HvTest::ReadFile(dir.File(output)), previous);

@@ -96,7 +96,7 @@ TEST_F(HvAppOutputTest, PathThatIsNoRegularFileOrALinkToNothingIsRefusedAndKept)
 
     const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", c.path});
     EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, c.message, c.path), Message(1, 16920),
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, c.message, c.path), Message(1, 16966),
                                                        Message(1, 16911), Message(1, 16909)}));
     EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, c.message) + c.path, "status=ko"}));
     // A refused kind of file is no failed system call: no "Errno" line.
@@ -183,7 +183,7 @@ TEST_F(HvAppOutputTest, OutputThatIsAFileTheRunOrTheInstallationReadsIsRefused)
     ClearRun();
     const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", c.path});
     EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, c.message, c.path), Message(1, 16920),
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, c.message, c.path), Message(1, 16966),
                                                        Message(1, 16911), Message(1, 16909)}));
     EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, c.message) + c.path, "status=ko"}));
     // Told by name: a replaced file would be dumped whole.
@@ -470,7 +470,7 @@ TEST_F(HvAppOutputTest, ASwappedTemporaryFileNeverTakesTheOutputsPlace)
   const std::string previous = k_previousOutput;
   // The messages after the first: while the file is written, and at the commit point.
   const std::vector<std::string> writing = {"00116920", "00116911", "00116909"};
-  const std::vector<std::string> committing = {"00116920", "00116909"};
+  const std::vector<std::string> committing = {"00116967", "00116909"};
   const struct
   {
     const char* at;     // the moment of the swap

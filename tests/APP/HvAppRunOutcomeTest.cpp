@@ -43,7 +43,7 @@ TEST_F(HvAppRunOutcomeTest, AnEndSignalWhileTheGlobalConfigurationIsReadAgainEnd
     EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16900) + "15", "status=ko"}));
     const auto messages = LogMessages();
     EXPECT_EQ(Numbers(messages), (std::vector<std::string>{"00116900", "00400206", "00400003", "00400101",
-                                                           "00116920", "00116911", "00116909"}));
+                                                           "00116966", "00116911", "00116909"}));
     EXPECT_EQ(fs::exists(dir.File("out.nc")), existed);
     if (existed)
       ExpectNothingLeft(dir.Path(), dir.File("out.nc"), k_previousOutput, messages);
@@ -63,7 +63,7 @@ TEST_F(HvAppRunOutcomeTest, AnOutputFolderMovedDuringTheRunFailsItAndKeepsNothin
   });
   EXPECT_EQ(outcome.status, 255) << outcome.err;
   const auto messages = LogMessages();
-  EXPECT_EQ(messages, (std::vector<std::string>{Message(1, 16964, "outdir"), Message(1, 16920), Message(1, 16909)}));
+  EXPECT_EQ(messages, (std::vector<std::string>{Message(1, 16964, "outdir"), Message(1, 16967), Message(1, 16909)}));
   EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16964) + "outdir", "status=ko"}));
   EXPECT_FALSE(fs::exists(dir.File("outdir")));
   ExpectNothingLeft(dir.File("moved"), dir.File("moved/out.nc"), k_previousOutput, messages);
@@ -213,7 +213,7 @@ TEST_F(HvAppRunOutcomeTest, OnlyAnEarlierOutputOrAnEmptyFileIsReplaced)
         continue;
       }
       EXPECT_EQ(outcome.status, 255);
-      EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16963, output), Message(1, 16920),
+      EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16963, output), Message(1, 16966),
                                                          Message(1, 16911), Message(1, 16909)}));
       EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16963) + output, "status=ko"}));
       EXPECT_EQ(HvTest::ReadFile(dir.File("second.txt")), c.content);

@@ -56,7 +56,7 @@ TEST_F(HvAppSharedFolderTest, AnUpperFolderLinkOfAnotherUserIsRefused)
     }
     const std::string refused = c.folder + "/sub";
     EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16961, refused), Message(1, 16920),
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16961, refused), Message(1, 16966),
                                                        Message(1, 16911), Message(1, 16909)}));
     EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16961) + refused, "status=ko"}));
     EXPECT_EQ(HvTest::ReadFile(data), k_previousOutput);
@@ -87,7 +87,7 @@ TEST_F(HvAppSharedFolderTest, AnUpperFolderSwappedForALinkAfterTheCheckCannotRed
   ASSERT_TRUE(fs::is_symlink(dir.File("shared/sub")));
   EXPECT_EQ(outcome.status, 255) << outcome.err;
   EXPECT_EQ(LogMessages(),
-            (std::vector<std::string>{Message(1, 16964, "shared/sub"), Message(1, 16920), Message(1, 16909)}));
+            (std::vector<std::string>{Message(1, 16964, "shared/sub"), Message(1, 16967), Message(1, 16909)}));
   EXPECT_EQ(HvTest::ReadFile(data), k_previousOutput);
   for (const char* folder : {"private", "shared/sub.old"})
     EXPECT_EQ(TemporaryFiles(dir.File(folder)), std::vector<std::string>()) << folder;

@@ -1,0 +1,63 @@
+# Makes the header of one catalogue's message names: each message of the catalogue's sources
+# carries its name on the comment line just before it ("$ k_name", a line gencat skips), and the
+# header gives each name its number, so the code sends names and a message without a text cannot
+# be sent. A message without a name, a name given twice or a number given twice stops the build.
+#
+# Run as: cmake -DCATALOGUE=<folder of *.msg> -DNAMESPACE=<namespace> -DHEADER=<file> -DSTAMP=<file>
+#         -P HvMessageNames.cmake
+cmake_minimum_required(VERSION 3.16)
+foreach(var CATALOGUE NAMESPACE HEADER STAMP)
+  if(NOT ${var})
+    message(FATAL_ERROR "${var} is not set")
+  endif()
+endforeach()
+
+file(GLOB sources ${CATALOGUE}/*.msg)
+list(SORT sources)
+set(body "")
+set(names)
+set(numbers)
+foreach(source ${sources})
+  # One list item a line: the characters that a CMake list treats apart are of no use here.
+  file(READ ${source} content)
+  string(REGEX REPLACE "[][;\\]" "_" content "${content}")
+  string(REPLACE "\n" ";" lines "${content}")
+  get_filename_component(unit ${source} NAME)
+  set(name "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^\\$ (k_[A-Za-z0-9_]+)[ \t]*$")
+      set(name ${CMAKE_MATCH_1})
+      continue()
+    endif()
+    if(line MATCHES "^([0-9]+)[ \t]")
+      set(number ${CMAKE_MATCH_1})
+      if(name STREQUAL "")
+        message(FATAL_ERROR "${source}: message ${number} has no \"$ k_name\" line before it")
+      endif()
+      if(name IN_LIST names)
+        message(FATAL_ERROR "${source}: the name ${name} of message ${number} is given twice in ${CATALOGUE}")
+      endif()
+      if(number IN_LIST numbers)
+        message(FATAL_ERROR "${source}: message ${number} is given twice in ${CATALOGUE}")
+      endif()
+      list(APPEND names ${name})
+      list(APPEND numbers ${number})
+      string(APPEND body "constexpr int ${name} = ${number}; // ${unit}\n")
+    endif()
+    set(name "")
+  endforeach()
+endforeach()
+
+string(MAKE_C_IDENTIFIER "${NAMESPACE}_h" guard)
+get_filename_component(folder ${CATALOGUE} NAME)
+set(text "// Made at build time from catalogues/${folder}/*.msg: do not edit, name a message there.\n")
+string(APPEND text "#ifndef ${guard}\n#define ${guard}\n\nnamespace ${NAMESPACE}\n{\n${body}}\n\n#endif\n")
+# Rewritten only when it changes, so that a new text recompiles no source.
+set(old "")
+if(EXISTS ${HEADER})
+  file(READ ${HEADER} old)
+endif()
+if(NOT old STREQUAL text)
+  file(WRITE ${HEADER} "${text}")
+endif()
+file(TOUCH ${STAMP})
