@@ -72,6 +72,7 @@ TEST_F(HvStcToolsTest, ReplaceAllAlwaysEnds)
       {"line #LINENUMBER#", "#LINENUMBER#", "12", "line 12"},
       {"aaa", "a", "aa", "aaaaaa"}, // the replacement holds the searched text
       {"xaax", "aa", "a", "xax"},
+      {"abab", "ab", "x", "xx"}, // a second occurrence after the first replacement
       {"aab", "ab", "b", "b"}, // a new occurrence that begins before the replacement
       {"", ",", ".", ""},
   };
