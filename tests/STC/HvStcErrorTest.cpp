@@ -235,6 +235,61 @@ TEST_F(HvStcErrorTest, TheLogIsOpenedOnceAndNeverAgainByName)
   EXPECT_EQ(HvTest::MessageNumbers(HvTest::ReadFile(dir.File("moved.log"))), (std::vector<int>{303, 303}));
 }
 
+namespace
+{
+std::ptrdiff_t OpenDescriptors()
+{
+  return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+}
+} // namespace
+
+// Close and Open in the wrong order say so; a closed log opens again at the next message, and a
+// log refused on the way leaves no descriptor behind, nor does a destroyed one.
+TEST_F(HvStcErrorTest, ALogClosedAndOpenedAgainKeepsEveryTextAndNoDescriptor)
+{
+  HvTest::TempDir dir;
+  const std::string path = dir.File("run.log");
+  const std::ptrdiff_t before = OpenDescriptors();
+  {
+    HvStcLogFile log(path);
+    ASSERT_EQ(log.IsBad(), 0);
+    auto out = HvTest::Capture([&] { EXPECT_THROW(log.Open(), HvStc_e_Error); });
+    EXPECT_EQ(HvTest::MessageNumbers(out.err), (std::vector<int>{304, 305})) << out.err;
+    log.AddMessage("a");
+    log.Close();
+    out = HvTest::Capture([&] { EXPECT_THROW(log.Close(), HvStc_e_Error); });
+    EXPECT_EQ(HvTest::MessageNumbers(out.err), (std::vector<int>{309, 310})) << out.err;
+    // A one-byte text takes one write, and an EINTR left over from an earlier call retries
+    // neither the write nor the sync that succeeded.
+    log.Open();
+    errno = EINTR;
+    log.AddMessage("b");
+    log.Close();
+    log.AddMessage("c");
+    EXPECT_EQ(log.IsBad(), 0);
+    EXPECT_EQ(HvTest::ReadFile(path), "abc");
+
+    // Open after Close checks the path again: a folder there now is refused.
+    log.Close();
+    ASSERT_EQ(rename(path.c_str(), dir.File("kept.log").c_str()), 0);
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    out = HvTest::Capture([&] { EXPECT_THROW(log.Open(), HvStc_e_Error); });
+    EXPECT_EQ(HvTest::MessageNumbers(out.err), (std::vector<int>{312, 305})) << out.err;
+    EXPECT_EQ(log.IsBad(), 1);
+    ASSERT_EQ(rmdir(path.c_str()), 0);
+
+    // A hard link is refused after the open: that descriptor is closed again.
+    ASSERT_EQ(link(dir.File("kept.log").c_str(), path.c_str()), 0);
+    HvTest::Capture([&] { EXPECT_EQ(HvStcLogFile(path).IsBad(), 1); });
+    EXPECT_EQ(OpenDescriptors(), before);
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    log.AddMessage("d");
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+  }
+  EXPECT_EQ(OpenDescriptors(), before);
+  EXPECT_EQ(HvTest::ReadFile(path), "d");
+}
+
 // A complement from outside (a file's line, a parameter value) cannot end its block early or start
 // lines of its own: its control characters are written escaped, other bytes as they are.
 TEST_F(HvStcErrorTest, ControlCharactersOfAComplementAreWrittenEscaped)
