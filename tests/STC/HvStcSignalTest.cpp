@@ -74,7 +74,14 @@ TEST(HvStcSignalTest, ConverterSetUpIgnoresInterruptAndHandsTheEndSignalsOverAtA
     HvStcSignal::CheckPending();
     if (g_seen != SIGHUP)
       return 7;
-    return 0;
+    // A signal forgotten is no longer pending; another one stays.
+    raise(SIGXFSZ);
+    HvStcSignal::Forget(SIGXFSZ);
+    if (HvStcSignal::TakePending() != 0)
+      return 8;
+    raise(SIGTERM);
+    HvStcSignal::Forget(SIGXFSZ);
+    return HvStcSignal::TakePending() == SIGTERM ? 0 : 9;
   });
   EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
   EXPECT_EQ(r.err, "");
@@ -235,7 +242,22 @@ TEST(HvStcSignalTest, OnlyTheInputsThatTheRunReadsAreReleased)
         raise(SIGTERM);
         if (!isPipe(library[0]))
           return 4;
-        return isPipe(done[0]) ? 5 : 0;
+        if (isPipe(done[0]))
+          return 5;
+        // Slots are given back: many inputs read one after the other are each released.
+        for (int k = 0; k <= HvStcSignal::k_maxInputs; ++k)
+        {
+          int later[2];
+          if (pipe(later) != 0)
+            return 6;
+          {
+            const HvStcSignal::Input read(later[0]);
+            raise(SIGTERM);
+          }
+          if (isPipe(later[0]))
+            return 7;
+        }
+        return 0;
       },
       [](pid_t) {});
   EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
@@ -258,6 +280,18 @@ TEST(HvStcSignalTest, WaitingForSignalsRemovesThemFromTheMask)
     HvStcSignal::SigAttendreSignal(1 << (SIGUSR2 - 1));
     if (g_seen != SIGUSR2)
       return 2;
+    // Bit 0 is signal 1; a signal blocked and pending meanwhile stays blocked through the wait.
+    HvStcSignal::ArmerSignal(SIGHUP, &Remember);
+    HvStcSignal::SigBloquer(SIGUSR2);
+    raise(SIGUSR2);
+    HvStcSignal::SigBloquer(SIGHUP);
+    raise(SIGHUP);
+    HvStcSignal::SigAttendreSignal(1);
+    if (g_seen != SIGHUP)
+      return 7;
+    HvStcSignal::SigAttendre(SIGUSR2);
+    if (g_seen != SIGUSR2)
+      return 8;
     // The highest signal number is accepted.
     HvStcSignal::SigBloquer(HvStcSignal::MaxSignal());
     raise(HvStcSignal::MaxSignal());
@@ -350,6 +384,10 @@ TEST(HvStcSignalTest, EndedChildrenAreReapedWithTheirSignedExitCode)
       return 1;
     // Held while the children end, so one delivery finds all three ended.
     HvStcSignal::BloquerSignalFinFils();
+    HvStcSigMask mask;
+    HvStcSignal::SigLireMasque(&mask);
+    if (sigismember(&mask, SIGCHLD) != 1)
+      return 4;
     pid_t pids[k_children];
     const int codes[k_children] = {255, 3, -1};
     for (int i = 0; i < k_children; ++i)
@@ -365,7 +403,8 @@ TEST(HvStcSignalTest, EndedChildrenAreReapedWithTheirSignedExitCode)
       waitid(P_PID, static_cast<id_t>(pids[i]), &info, WEXITED | WNOWAIT);
     }
     HvStcSignal::RelacherSignalFinFils();
-    if (g_ended != k_children)
+    HvStcSignal::SigLireMasque(&mask);
+    if (g_ended != k_children || sigismember(&mask, SIGCHLD) != 0)
       return 2;
     std::set<std::pair<long, int>> seen(
         {{g_endedPids[0], g_endedCodes[0]}, {g_endedPids[1], g_endedCodes[1]}, {g_endedPids[2], g_endedCodes[2]}});
@@ -418,6 +457,7 @@ int OneArg(int) { return 0; }
 TEST_F(HvStcSignalMessageTest, SignalNumbersOutOfRangeAndRefusedHandlersAreReported)
 {
   const std::string range = "00400410 Signal number out of range : ";
+  const std::string mask = "00400412 The system refused to read or change the signal mask\n";
   const int above = HvStcSignal::MaxSignal() + 1;
   const struct
   {
@@ -437,6 +477,10 @@ TEST_F(HvStcSignalMessageTest, SignalNumbersOutOfRangeAndRefusedHandlersAreRepor
        "00400408 The system refused the handler of signal : 9\n00400409 Failed to install a signal handler\n"},
       {[] { HvStcSignal::SigPoserHandler(SIGSTOP, &NoArg); },
        "00400417 The system refused the signal handler\n00400418 Failed to install a signal handler function\n"},
+      {[] { HvStcSignal::SigFixerMasque(nullptr); }, mask + "00400415 Failed to set the signal mask\n"},
+      {[] { HvStcSignal::SigLireMasque(nullptr); }, mask + "00400416 Failed to read the signal mask\n"},
+      {[] { HvStcSignal::SigSetITimer(-1); },
+       "00400420 The system refused the interval timer\n00400421 Failed to set the interval timer\n"},
   };
   for (const auto& c : cases)
   {
