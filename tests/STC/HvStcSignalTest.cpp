@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
@@ -210,6 +211,25 @@ TEST(HvStcSignalTest, AReadBlockedOnAPipeEndsWhenTheTerminationSignalArrives)
   EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
 }
 
+// The highest descriptor that the process may hold is looked at too.
+TEST(HvStcSignalTest, AnInputAtTheHighestDescriptorIsReleased)
+{
+  const auto r = RunInChild([] {
+    const rlimit limit = {64, 64};
+    int input[2];
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0 || pipe(input) != 0 || dup2(input[0], 63) != 63)
+      return 1;
+    HvStcSignal setUp(&Remember);
+    {
+      const HvStcSignal::Input read(63);
+      raise(SIGTERM);
+    }
+    struct stat status = {};
+    return fstat(63, &status) == 0 && !S_ISFIFO(status.st_mode) ? 0 : 2;
+  });
+  EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
+}
+
 // An end signal releases the reads of the run's own inputs only: a pipe that a library holds for
 // itself (a sanitizer's, a helper's) stays its own, and so does an input once it is no longer read.
 TEST(HvStcSignalTest, OnlyTheInputsThatTheRunReadsAreReleased)
@@ -232,7 +252,8 @@ TEST(HvStcSignalTest, OnlyTheInputsThatTheRunReadsAreReleased)
         }
         if (isPipe(input[0]))
           return 2;
-        if (!isPipe(library[0]))
+        // The write end of the same pipe is no input.
+        if (!isPipe(library[0]) || !isPipe(input[1]))
           return 3;
         const HvStcSignal::Input readUntilHere(done[0]);
         {
@@ -257,7 +278,17 @@ TEST(HvStcSignalTest, OnlyTheInputsThatTheRunReadsAreReleased)
           if (isPipe(later[0]))
             return 7;
         }
-        return 0;
+        // A device read as an input is released too.
+        struct stat null = {};
+        struct stat device = {};
+        const int zero = open("/dev/zero", O_RDONLY);
+        if (zero < 0 || stat("/dev/null", &null) != 0)
+          return 8;
+        {
+          const HvStcSignal::Input read(zero);
+          raise(SIGTERM);
+        }
+        return fstat(zero, &device) == 0 && device.st_rdev == null.st_rdev ? 0 : 9;
       },
       [](pid_t) {});
   EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
