@@ -50,7 +50,7 @@ constexpr std::size_t k_minFieldCount = k_dateTimeQualityField + 1;
 // Parameter columns start at this title.
 constexpr std::size_t k_firstParameterTitle = 11;
 // Level position when no kept column is the level column (no parameter column stands at 0).
-constexpr int k_noLevel = 0;
+constexpr int k_noLevel = 0; // no-mutate: any position before the first parameter column
 
 // The date-time field yyyy-mm-ddThh:mm:ss: each part at fixed characters (the separators are
 // not examined).

@@ -95,7 +95,7 @@ void HvStcLogFile::Close()
     // A text that did not reach the disk at close is a failed write, never a silent loss.
     if (close(closing) != 0)
     {
-      bad = 1;
+      bad = 1; // no-mutate: close fails on a network file system only
       k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_logWriteError); // no-mutate: close fails on a network file system only
     }
   });
@@ -129,7 +129,7 @@ void HvStcLogFile::AddMessage(const std::string& text)
     while (synced != 0 && errno == EINTR);
     if (synced != 0)
     {
-      bad = 1;
+      bad = 1; // no-mutate: a deferred write error of a network file system
       k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_logWriteError); // no-mutate: a deferred write error of a network file system
     }
   });

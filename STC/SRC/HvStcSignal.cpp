@@ -64,8 +64,8 @@ int (*g_procHandlers[NSIG])(int) = {};
 struct WatchedInput
 {
   std::atomic<int> state{0};
-  std::atomic<dev_t> device{0};
-  std::atomic<ino_t> inode{0};
+  std::atomic<dev_t> device{0}; // no-mutate: read only once the slot is watched, after its store
+  std::atomic<ino_t> inode{0}; // no-mutate: read only once the slot is watched, after its store
 };
 static_assert(std::atomic<dev_t>::is_always_lock_free && std::atomic<ino_t>::is_always_lock_free,
               "the watched inputs must be safe in a signal handler");
@@ -145,7 +145,7 @@ void RecordEndSignal(int signal)
 
 void EndOnFault(int signal)
 {
-  char line[sizeof k_faultLine + 16];
+  char line[sizeof k_faultLine + 16]; // no-mutate: room enough for the digits of any signal and the new line
   std::size_t length = 0;
   for (const char* c = k_faultLine; *c != '\0'; ++c)
     line[length++] = *c;
@@ -321,10 +321,10 @@ void HvStcSignal::ArmerSignauxIgnores()
   k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_ignoreSignalsFailed, [&] {
     for (const int signal : k_ignoredFixed)
       if (!Install(signal, SIG_IGN, 0))
-        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused);
+        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused); // no-mutate: ignoring these signals cannot fail
     for (const int signal : {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX, SIGRTMAX - 1})
       if (!Install(signal, SIG_IGN, 0))
-        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused);
+        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused); // no-mutate: ignoring these signals cannot fail
   });
 }
 
@@ -347,7 +347,7 @@ void HvStcSignal::ArmerSignauxFinAppli(Handler handler)
       if (signal == SIGHUP && IsIgnored(signal))
         continue;
       if (!Install(signal, handler != nullptr ? &RecordEndSignal : SIG_DFL, 0))
-        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused);
+        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused); // no-mutate: installing these handlers cannot fail
     }
   });
 }
@@ -367,7 +367,7 @@ void HvStcSignal::ArmerSignalFinFils(ChildReaction reaction)
     _q_reactionFinFils = reaction;
     if (!Install(SIGCHLD, reaction != nullptr ? &HvStcSignal::ReagirFinFils : SIG_DFL,
                  reaction != nullptr ? SA_RESTART | SA_NOCLDSTOP : 0))
-      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_childEndReactionRefused);
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_childEndReactionRefused); // no-mutate: the child signal's reaction cannot be refused
   });
 }
 

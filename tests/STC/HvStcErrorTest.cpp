@@ -174,6 +174,8 @@ TEST_F(HvStcErrorTest, AFailingLogFileLosesNoMessage)
             std::string::npos)
       << missing.err;
   EXPECT_NE(missing.err.find("00400302 "), std::string::npos);
+  // With the reason of the open itself.
+  EXPECT_NE(missing.err.find("\nErrno : " + std::to_string(ENOENT) + "\n"), std::string::npos) << missing.err;
 
   // Once the file can be written again, the next message goes to it.
   ASSERT_EQ(rmdir(dir.File("gone.log").c_str()), 0);
