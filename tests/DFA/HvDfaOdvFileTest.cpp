@@ -428,9 +428,11 @@ TEST_F(HvDfaOdvFileTest, PositionsAndDateTimes)
                  // Hours, minutes and seconds are added as they stand; the fraction is ignored.
                  Line("P", "1", "2", "2009-11-17T25:61:00.000", "1", "5;1;13;1") +
                  // A part may have a sign, as atoi reads it.
-                 Line("P", "1", "2", "2009-11-16T+2:-5:00", "1", "5;1;13;1"));
+                 Line("P", "1", "2", "2009-11-16T+2:-5:00", "1", "5;1;13;1") +
+                 // The seconds are two characters; a digit after them is not read.
+                 Line("P", "1", "2", "2009-11-15T00:00:017", "1", "5;1;13;1"));
   ASSERT_FALSE(read.failed) << read.messages;
-  ASSERT_EQ(read.profiles.size(), 5u);
+  ASSERT_EQ(read.profiles.size(), 6u);
   // An empty angle is undefined, not 0; the longitude is normalised.
   EXPECT_EQ(read.profiles[0]->GetPosition().GetLongitude().Get(), HvDat_k_undefinedDouble);
   EXPECT_EQ(read.profiles[0]->GetPosition().GetLatitude().Get(), 43.5);
@@ -441,6 +443,7 @@ TEST_F(HvDfaOdvFileTest, PositionsAndDateTimes)
   EXPECT_EQ(read.profiles[2]->GetRecordCount(), 2);
   EXPECT_EQ(read.profiles[3]->GetDateTime(), Time(18, 11, 2009, 2, 1, 0));
   EXPECT_EQ(read.profiles[4]->GetDateTime(), Time(16, 11, 2009, 1, 55, 0));
+  EXPECT_EQ(read.profiles[5]->GetDateTime(), Time(15, 11, 2009, 0, 0, 1));
 }
 
 // Lines of one date and time go into one profile at its first line's position. The first line
