@@ -127,7 +127,7 @@ HvDfaOdvFile::NumberField HvDfaOdvFile::ParseNumber(std::string_view field, doub
   // enough to stay on the stack.
   if (read != NumberField::other || field.find(',') == std::string_view::npos)
     return read;
-  char shortText[64];
+  char shortText[64]; // no-mutate: a buffer size: a longer field is copied into a string
   std::string longText;
   char* copy = shortText;
   if (field.size() >= sizeof shortText)
@@ -167,7 +167,7 @@ void HvDfaOdvFile::ReadContent(const std::vector<std::string>& longNames, const 
 {
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOdvFailed, [&] {
     collection.Reset();
-    platforms.clear();
+    platforms.clear(); // no-mutate: no number of this read points at the codes of an earlier one
     platformNumbers.clear();
     profilePlatforms.clear();
     comparePlatformAndPosition = true;

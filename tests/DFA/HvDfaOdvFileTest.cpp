@@ -222,6 +222,46 @@ TEST_F(HvDfaOdvFileTest, ASecondReadStartsAfresh)
   EXPECT_EQ(reads[2].techData.GetTechData("SHIP_CODE").GetStringValue(), "OTHER");
 }
 
+// What one read noted (the profiles by date and time, the platform codes, the flags already named)
+// is no part of the next: a file read again with the same reader gets the same warnings.
+TEST_F(HvDfaOdvFileTest, ASecondReadNamesWhatItFindsAsTheFirstDid)
+{
+  const std::string k_t3 = "2009-11-17T08:30:00";
+  const std::string path = dir.File("input.txt");
+  const std::string contents[2] = {
+      // Out of date order, two platforms.
+      k_title + "\n" + Line("A", "1", "2", k_t2, "1", "10;1;12;A") + Line("B", "1", "2", k_t1, "1", "10;1;12;1") +
+          Line("B", "1", "2", k_t3, "1", "10;1;12;1"),
+      k_title + "\n" + Line("C", "1", "2", k_t1, "1", "10;1;12;A") + Line("C", "1", "2", k_t2, "1", "10;1;12;1") +
+          Line("D", "1", "2", k_t2, "1", "20;1;12;1")};
+  HvDfaOdvFile file("");
+  file.SetFileName(path);
+  file.SetLevelColumn("Depth");
+  OdvRead reads[2];
+  for (int i = 0; i < 2; ++i)
+  {
+    HvTest::WriteFile(path, contents[i]);
+    const HvTest::Output output = HvTest::Capture([&] {
+      HvStc_g_report.Begin("function", "comment", HvPltTime());
+      file.Open(HvDfaAsciiLineFile_e_read);
+      file.ReadContent({"Depth", "Temperature"}, {"depth", "temp"});
+      file.Close();
+      HvStc_g_report.End();
+    });
+    reads[i].report = output.out;
+    file.GetProfiles(reads[i].profiles);
+  }
+  const std::string outside = HvStc_g_catManager.GetError(6, 11600) + "TEMP : A, stored as 17 (line : 2)";
+  EXPECT_EQ(reads[0].Warnings(), (std::vector<std::string>{outside}));
+  EXPECT_EQ(reads[1].Warnings(),
+            (std::vector<std::string>{outside, HvStc_g_catManager.GetError(6, 11511) + "D, 1, 2 (line : 4); first line of " +
+                                                   k_t2 + " : C, 1, 2"}));
+  ASSERT_EQ(reads[1].profiles.size(), 2u);
+  EXPECT_EQ(reads[1].profiles[0]->GetDateTime(), Time(17, 11, 2009, 6, 30, 0));
+  EXPECT_EQ(reads[1].profiles[0]->GetRecordCount(), 1);
+  EXPECT_EQ(reads[1].profiles[1]->GetRecordCount(), 2);
+}
+
 TEST_F(HvDfaOdvFileTest, ParameterColumnNamesFromTitles)
 {
   // Title at 11 and later: the text before "[" without blanks at its ends names a parameter
@@ -400,10 +440,14 @@ TEST_F(HvDfaOdvFileTest, EmptyAndMissingValuesAndQualities)
                  // Every kept value empty: a record without measures, level undefined.
                  Line(k_t1, ";;;") +
                  // Blank values count as empty.
-                 Line(k_t1, " ;1; ;2"));
+                 Line(k_t1, " ;1; ;2") +
+                 // Blanks after a value, and a decimal comma in a field too long to be copied on the stack.
+                 Line(k_t1, "9 ;1;" + std::string(70, ' ') + "15,5;2"));
   ASSERT_FALSE(read.failed) << read.messages;
   ASSERT_EQ(read.profiles.size(), 1u);
-  ASSERT_EQ(read.profiles[0]->GetRecordCount(), 6);
+  ASSERT_EQ(read.profiles[0]->GetRecordCount(), 7);
+  ExpectMeasure(read.Record(0, 6), "DEPH", 9.0, '1');
+  ExpectMeasure(read.Record(0, 6), "TEMP", 15.5, '2');
   EXPECT_FALSE(read.Record(0, 0).HasMeasure("TEMP"));
   ExpectMeasure(read.Record(0, 0), "DEPH", 5.0, '1');
   ExpectMeasure(read.Record(0, 1), "DEPH", 6.0, HvDat_k_undefinedChar);
