@@ -285,13 +285,18 @@ TEST_F(HvDfaOdvFileTest, ParameterColumnNamesFromTitles)
 
 TEST_F(HvDfaOdvFileTest, EmptyTitlesKeepTheirPlaces)
 {
-  // An empty title between two columns keeps the following values in their own fields.
+  // An empty title between two columns keeps the following values in their own fields, and so
+  // does an empty first title (no cruise named).
   const std::string title = k_head + ";Depth [m];QV;;Temperature [degC];QV;";
-  OdvRead read;
-  Read(read, title + "\n" + Line(k_t1, "5;1;x;13;2"));
-  ASSERT_FALSE(read.failed) << read.messages;
-  ASSERT_EQ(read.profiles.size(), 1u);
-  ExpectMeasure(read.Record(0, 0), "TEMP", 13.0, '2');
+  for (const std::string& content : {title, title.substr(title.find(';'))})
+  {
+    OdvRead read;
+    Read(read, content + "\n" + Line(k_t1, "5;1;x;13;2"));
+    ASSERT_FALSE(read.failed) << read.messages;
+    ASSERT_EQ(read.profiles.size(), 1u);
+    ExpectMeasure(read.Record(0, 0), "DEPH", 5.0, '1');
+    ExpectMeasure(read.Record(0, 0), "TEMP", 13.0, '2');
+  }
 }
 
 TEST_F(HvDfaOdvFileTest, LevelColumnNotConfigured)
@@ -620,6 +625,11 @@ TEST_F(HvDfaOdvFileTest, FilesWithoutTitleLineFail)
         << content;
     EXPECT_TRUE(read.profiles.empty());
   }
+  // A file shorter than a byte-order mark is read from its start: here a title without columns.
+  OdvRead shortFile;
+  Read(shortFile, "ab");
+  EXPECT_EQ(shortFile.MessageNumbers(), (std::vector<std::string>{"00611530", "00611501", "00611500"}))
+      << shortFile.messages;
 }
 
 TEST_F(HvDfaOdvFileTest, FilesWithoutDataLinesGiveNoProfile)
