@@ -49,7 +49,7 @@ TEST(HvStcSignalTest, ConverterSetUpIgnoresInterruptAndHandsTheEndSignalsOverAtA
     HvStcSignal setUp(&Remember);
     if (setUp.IsBad() != 0)
       return 1;
-    for (const int ignored : {SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGRTMIN, SIGRTMAX})
+    for (const int ignored : {SIGINT, SIGQUIT, SIGUSR1, SIGALRM, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX - 1, SIGRTMAX})
       raise(ignored);
     if (CurrentHandler(SIGINT) != SIG_IGN || CurrentHandler(SIGCHLD) != SIG_DFL)
       return 2;
