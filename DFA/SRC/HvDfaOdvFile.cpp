@@ -292,8 +292,8 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
 {
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOdvDataFailed, [&] {
     int firstLine = 1;
-    int levelCounter = 0;
-    int newProfile = 1;
+    int levelCounter = 0; // no-mutate: set by the first line's new profile before any read
+    int newProfile = 1; // no-mutate: set by the first line's new profile before any read
     // Held in single precision and compared in double precision, so a repeated level value that
     // a float cannot hold exactly counts as a new level each time.
     float lastLevel = 0.0f;
@@ -302,10 +302,10 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
     HvDatMeasure measure;
     const HvDatCode depthType(HvDat_k_GF3Depth);
     // Each record gets at most one measure per code of the kept columns, and the depth.
-    std::vector<HvDatCode> recordCodes(1, depthType);
+    std::vector<HvDatCode> recordCodes(1, depthType); // no-mutate: a capacity only
     for (const KeptColumn& column : keptColumns)
-      if (std::find(recordCodes.begin(), recordCodes.end(), column.type) == recordCodes.end())
-        recordCodes.push_back(column.type);
+      if (std::find(recordCodes.begin(), recordCodes.end(), column.type) == recordCodes.end()) // no-mutate: a capacity only
+        recordCodes.push_back(column.type); // no-mutate: a capacity only
     const int measureCount = static_cast<int>(recordCodes.size());
     // Whether each kept column gave a value on some line.
     std::vector<bool> valued(keptColumns.size(), false);
@@ -323,7 +323,7 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
         FailLine(__LINE__, HvDfaErrorMsg::k_tooFewFields, HvStcTools_ToString(static_cast<int>(fields.size())));
 
       auto record = std::make_unique<HvDatLeveledRecord>();
-      record->ReserveMeasures(measureCount);
+      record->ReserveMeasures(measureCount); // no-mutate: a capacity only
       record->SetLine(GetCurrentLineNumber());
       if (firstLine == 1)
         collection.techFileData.AddTechData(HvDatTechData(k_shipCode, std::string(fields[k_platformField])));
