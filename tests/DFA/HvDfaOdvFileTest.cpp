@@ -323,6 +323,13 @@ TEST_F(HvDfaOdvFileTest, LevelColumnNotConfigured)
   EXPECT_EQ(empty.GetLevel(), HvDat_k_undefinedInt);
   ExpectMeasure(read.Record(1, 0), "DEPH", 0.0, '4');
   EXPECT_EQ(read.Record(1, 0).GetLevel(), 0);
+
+  // The depth's flag is the measure's: a flag outside the digits is named for both codes.
+  OdvRead letter;
+  Read(letter, k_title + "\n" + Line(k_t1, "5;1;13;A"), "Depth", {"Temperature"}, {"temp"});
+  const std::string outside = HvStc_g_catManager.GetError(6, 11600);
+  EXPECT_EQ(letter.MessageNumbers(), std::vector<std::string>(2, "00611600")) << letter.messages;
+  EXPECT_NE(letter.messages.find(outside + "DEPH : A, stored as 17 (line : 2)"), std::string::npos) << letter.messages;
 }
 
 TEST_F(HvDfaOdvFileTest, LevelColumnAbsentFromTheFile)
@@ -514,6 +521,9 @@ TEST_F(HvDfaOdvFileTest, ALineOfAnotherPlatformOrPositionInAProfileIsNamed)
            Line("FHZI", "355.75", "43.5", k_t1, "1", "30;1;5;1"),
        {}},
       {"blank fields", Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line("", "", " ", k_t1, "1", "20;1;5;1"), {}},
+      // As the profile's own position would take it: undefined, so it differs from nothing.
+      {"an impossible latitude",
+       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line("FHZI", "-4,25", "95", k_t1, "1", "20;1;5;1"), {}},
       {"another platform",
        Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line("FHZJ", "-4,25", "43,5", k_t1, "1", "20;1;5;1"),
        {merged + "FHZJ, -4.25, 43.5 (line : 3); first line of " + k_t1 + " : FHZI, -4.25, 43.5"}},
@@ -534,6 +544,11 @@ TEST_F(HvDfaOdvFileTest, ALineOfAnotherPlatformOrPositionInAProfileIsNamed)
        Line("FHZI", "1", "2", k_t1, "1", "10;1;5;1") + Line("FHZI", "1", "2", k_t2, "1", "10;1;5;1") +
            Line("MOOR2", "1.5", "2", k_t1, "1", "20;1;5;1") + Line("MOOR2", "1.5", "2", k_t2, "1", "20;1;5;1"),
        {merged + "MOOR2, 1.5, 2 (line : 4); first line of " + k_t1 + " : FHZI, 1, 2"}},
+      // Each platform code keeps its number when a third one comes.
+      {"three platforms",
+       Line("A", "1", "2", k_t1, "1", "10;1;5;1") + Line("B", "1", "2", k_t2, "1", "10;1;5;1") +
+           Line("C", "1", "2", k_t3, "1", "10;1;5;1") + Line("D", "1", "2", k_t2, "1", "20;1;5;1"),
+       {merged + "D, 1, 2 (line : 5); first line of " + k_t2 + " : B, 1, 2"}},
       // Profiles of two platforms, out of date order: each line is set against its own profile's
       // first line.
       {"two platforms",
