@@ -144,8 +144,8 @@ HvDfaOdvFile::NumberField HvDfaOdvFile::ParseNumber(std::string_view field, doub
 // The whole text read as a number (white space after it allowed); value untouched otherwise.
 HvDfaOdvFile::NumberField HvDfaOdvFile::ParseWholeNumber(std::string_view text, double& value)
 {
-  std::size_t used = 0;
-  bool outOfRange = false;
+  std::size_t used = 0; // no-mutate: ParseDouble sets it on every road
+  bool outOfRange = false; // no-mutate: ParseDouble sets it on every road
   const double parsed = ParseDouble(text, used, outOfRange);
   if (used == 0)
     return NumberField::other;
@@ -414,7 +414,7 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
 
       profile->AddRecord(record.release());
       firstLine = 0;
-      SkipBlanks();
+      SkipBlanks(); // no-mutate: only saves the reads of blank lines, which are skipped anyway
     }
     WarnColumnsWithoutValue(keptColumns, valued);
   });
@@ -540,15 +540,15 @@ void HvDfaOdvFile::SkipBlanks()
   }
   // The end of the file, as a read of one more character would have met it.
   if (c == traits_type::eof())
-    setstate(std::ios::eofbit | std::ios::failbit);
+    setstate(std::ios::eofbit | std::ios::failbit); // no-mutate: only saves the read of a blank end, which is skipped anyway
 }
 
 bool HvDfaOdvFile::ReadNumber(std::string_view field, int number, std::string_view column, double& value) const
 {
   // A field that is a number from its first character to its last, as most are, is read at once;
   // the others (blank, with white space or a decimal comma, no number) take the whole road.
-  std::size_t used = 0;
-  bool outOfRange = false;
+  std::size_t used = 0; // no-mutate: ParseDouble sets it whenever the field is not empty
+  bool outOfRange = false; // no-mutate: not read here, the value is judged itself
   const double read = field.empty() ? 0.0 : ParseDouble(field, used, outOfRange);
   NumberField kind = NumberField::number;
   if (used != field.size() || field.empty())
