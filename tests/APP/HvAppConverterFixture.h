@@ -510,4 +510,25 @@ inline std::string OdvFile(const std::vector<OdvEntry>& entries)
   return text;
 }
 
+// A time of 1 June 2006 at the hour (0 to 9), as ODV writes it.
+inline std::string OdvTime(int hour) { return "2006-06-01T0" + std::to_string(hour) + ":00:00"; }
+
+// An ODV entry of one platform and position at that hour.
+inline OdvEntry At(int hour, const std::string& depth, const std::string& temperature)
+{
+  return {"00ZZ", "4,5", "42,5", OdvTime(hour), depth, temperature};
+}
+
+// Two sensors, at 20 m and 100 m, every hour from 0 to hours - 1: 12.h and 10.h degrees.
+inline std::vector<OdvEntry> TwoSensors(int hours)
+{
+  std::vector<OdvEntry> entries;
+  for (int hour = 0; hour < hours; ++hour)
+  {
+    entries.push_back(At(hour, "20", "12," + std::to_string(hour)));
+    entries.push_back(At(hour, "100", "10," + std::to_string(hour)));
+  }
+  return entries;
+}
+
 #endif

@@ -8,14 +8,8 @@
 
 namespace
 {
-// A time of 1 June 2006 at the hour, as ODV writes it and as MEDATLAS does (hhmmss).
-std::string OdvTime(int hour) { return "2006-06-01T0" + std::to_string(hour) + ":00:00"; }
+// A time of 1 June 2006 at the hour, as MEDATLAS writes it (hhmmss).
 std::string MedatlasTime(int hour) { return "0" + std::to_string(hour) + "0000"; }
-
-OdvEntry At(int hour, const std::string& depth, const std::string& temperature)
-{
-  return {"00ZZ", "4,5", "42,5", OdvTime(hour), depth, temperature};
-}
 
 // The entries as OdvFile writes them, but without the level column (title and fields).
 std::string OdvFileWithoutLevelColumn(const std::vector<OdvEntry>& entries)
@@ -25,18 +19,6 @@ std::string OdvFileWithoutLevelColumn(const std::vector<OdvEntry>& entries)
   for (const OdvEntry& e : entries)
     text = HvStcTools_ReplaceAll(text, e.dateTime + ";1;" + e.depth + ";1;", e.dateTime + ";1;");
   return text;
-}
-
-// Two sensors, at 20 m and 100 m, every hour from 0 to hours - 1: 12.h and 10.h degrees.
-std::vector<OdvEntry> TwoSensors(int hours)
-{
-  std::vector<OdvEntry> entries;
-  for (int hour = 0; hour < hours; ++hour)
-  {
-    entries.push_back(At(hour, "20", "12," + std::to_string(hour)));
-    entries.push_back(At(hour, "100", "10," + std::to_string(hour)));
-  }
-  return entries;
 }
 
 std::vector<std::pair<std::string, std::string>> Samples(int from, int to, const std::string& degrees)

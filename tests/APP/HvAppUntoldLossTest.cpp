@@ -9,25 +9,6 @@ namespace
 {
 using Texts = std::vector<std::string>;
 
-std::string OdvTime(int hour) { return "2006-06-01T0" + std::to_string(hour) + ":00:00"; }
-
-OdvEntry At(int hour, const std::string& depth, const std::string& temperature)
-{
-  return {"00ZZ", "4,5", "42,5", OdvTime(hour), depth, temperature};
-}
-
-// Sensors at 20 m and 100 m every hour from 0 to hours - 1: 12.h and 10.h degrees.
-std::vector<OdvEntry> TwoSensors(int hours)
-{
-  std::vector<OdvEntry> entries;
-  for (int hour = 0; hour < hours; ++hour)
-  {
-    entries.push_back(At(hour, "20", "12," + std::to_string(hour)));
-    entries.push_back(At(hour, "100", "10," + std::to_string(hour)));
-  }
-  return entries;
-}
-
 // A MEDATLAS file of MedatlasFile's series with a dissolved oxygen column after the salinity, at
 // its default value on every line; `values` then replaces text of the data lines (such as a
 // temperature followed by the salinity and the default) to give some of them a value.
