@@ -134,7 +134,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   HvStc_g_report.Reset();
   CheckReport(ReadFile(reportFile), converted ? HvStc_k_statusOk : HvStc_k_statusNok);
   std::remove(reportFile.c_str());
-  struct stat output{};
+  struct stat output
+  {
+  };
   if (converted && (stat(setup.output.c_str(), &output) != 0 || output.st_size == 0))
     HvFuzz::Broken("a conversion reported as done without an output file");
   return 0;

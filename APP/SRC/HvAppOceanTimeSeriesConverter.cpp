@@ -137,8 +137,8 @@ void LeaveOutUndated(std::vector<HvDatProfile*>& profiles)
   }
   if (undated == 0)
     return;
-  std::string counts = HvStcTools_ToString(static_cast<int>(undated), "%d") +
-                       " (records : " + HvStcTools_ToString(records, "%d") + ")";
+  std::string counts =
+      HvStcTools_ToString(static_cast<int>(undated), "%d") + " (records : " + HvStcTools_ToString(records, "%d") + ")";
   if (firstLine > 0)
     counts += "; first undated line : " + HvStcTools_ToString(firstLine, "%d");
   if (undated == profiles.size())
@@ -331,7 +331,8 @@ void HvAppOceanTimeSeriesConverter::CheckMedatlasFile()
     if (noCheck == 1)
       HvStc_g_report.AddWarning(Info(HvAppInfoMsg::k_deviationsLetThrough));
     else
-      k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_layoutDeviations); // the run's first error: the report's error element
+      k_unit.Send(k_system, __LINE__,
+                  HvAppErrorMsg::k_layoutDeviations); // the run's first error: the report's error element
     list();
     if (noCheck != 1)
       throw HvStc_e_errorRaised;
@@ -435,7 +436,8 @@ void HvAppOceanTimeSeriesConverter::CheckOutputFile()
 
 std::vector<HvAppOutputFile::Kept> HvAppOceanTimeSeriesConverter::FilesNotToReplace() const
 {
-  std::vector<HvAppOutputFile::Kept> files = {{inputFileName, HvAppErrorMsg::k_outputIsInput}, {configurationFileName, HvAppErrorMsg::k_outputIsParameterFile}};
+  std::vector<HvAppOutputFile::Kept> files = {{inputFileName, HvAppErrorMsg::k_outputIsInput},
+                                              {configurationFileName, HvAppErrorMsg::k_outputIsParameterFile}};
   if (!includeFileName.empty())
     files.push_back({includeFileName, HvAppErrorMsg::k_outputIsIncludeFile});
   // The installation's own files: the log that every run appends to, the global configuration

@@ -65,8 +65,8 @@ std::string ConfigurationFailure()
     reason = std::strerror(errno);
   if (!reason.empty())
     return variable + " names a file that cannot be read (" + reason + ": " + path + "); " + k_configurationNeeded;
-  return variable + " names a global configuration file that cannot be used, see the messages above (" + path +
-         "); " + k_configurationNeeded;
+  return variable + " names a global configuration file that cannot be used, see the messages above (" + path + "); " +
+         k_configurationNeeded;
 }
 
 // A standard descriptor closed at start would be taken by the first file that the run opens

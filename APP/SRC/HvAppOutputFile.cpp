@@ -233,7 +233,8 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
       {
         const int root = open("/", k_heldFolder);
         if (root < 0)
-          FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path); // no-mutate: the root opens wherever a folder did
+          // no-mutate below: the root opens wherever a folder did
+          FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path); // no-mutate: see above
         close(folder);
         folder = root;
         text = "/";
@@ -350,8 +351,7 @@ void HvAppOutputFile::Create(const Creator& create)
     errno = EBADF; // no-mutate: the converter checks before it creates
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotCreateTemporary, shown);
   }
-  const std::string stem =
-      "." + name.substr(0, k_nameInTemporary) + "." + std::to_string(static_cast<long>(getpid()));
+  const std::string stem = "." + name.substr(0, k_nameInTemporary) + "." + std::to_string(static_cast<long>(getpid()));
   // The run's own folder, the user's alone, under the first free name: made at once (a name taken
   // meanwhile fails the making), nothing that stands at a name is used.
   const MaskWhile onlyTheUser(k_privateMask);
@@ -474,7 +474,8 @@ int HvAppOutputFile::OpenFile(struct stat& status) const
     const int error = errno;
     close(descriptor);
     errno = error;
-    FailSystem(__LINE__, HvAppErrorMsg::k_cannotLookAtNewFile, temporary); // no-mutate: an open descriptor always has a status
+    // no-mutate below: an open descriptor always has a status
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotLookAtNewFile, temporary); // no-mutate: see above
   }
   return descriptor;
 }
@@ -507,7 +508,8 @@ void HvAppOutputFile::Sync()
     const int error = errno;
     close(descriptor);
     errno = error;
-    FailSystem(__LINE__, HvAppErrorMsg::k_cannotSyncTemporary, temporary); // no-mutate: our own file fails on a broken disk only
+    // no-mutate below: our own file fails on a broken disk only
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotSyncTemporary, temporary); // no-mutate: see above
   }
   close(descriptor);
   errno = 0;
@@ -574,11 +576,11 @@ void HvAppOutputFile::Discard()
     if (fstatat(own, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
         (IsWritten(status) ||
          (creating && S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink == 1)))
-        if (unlinkat(own, name.c_str(), 0) != 0)
-    {
-      const int error = errno;
-      k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_failedRemoval, temporary + " : " + std::strerror(error));
-    }
+      if (unlinkat(own, name.c_str(), 0) != 0)
+      {
+        const int error = errno;
+        k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_failedRemoval, temporary + " : " + std::strerror(error));
+      }
   }
   // The run's folder goes when its name still holds it; one that still holds something that is not
   // the run's stays, with it.
@@ -589,7 +591,8 @@ void HvAppOutputFile::Discard()
       errno != EEXIST)
   {
     const int error = errno;
-    k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_failedRemoval, Join(folderPath, ownName) + " : " + std::strerror(error));
+    k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_failedRemoval,
+                Join(folderPath, ownName) + " : " + std::strerror(error));
   }
   if (own >= 0)
     close(own);

@@ -77,8 +77,8 @@ public:
   // Inverse geodetic problem (Sodano, second order in the flattening): geodesic length in
   // metres, azimuth at point1 toward point2 and at point2 toward point1, degrees clockwise
   // from north.
-  void GetGeodeticDist(const HvCcoCartoGeo& point1, const HvCcoCartoGeo& point2, double& distance,
-                       double& azimuth12, double& azimuth21) const;
+  void GetGeodeticDist(const HvCcoCartoGeo& point1, const HvCcoCartoGeo& point2, double& distance, double& azimuth12,
+                       double& azimuth21) const;
 
 private:
   void TakeTableShape(TLX_CCO_e_ELLIPSOID row);

@@ -178,8 +178,8 @@ HvCcoEllipsoid::HvCcoEllipsoid(double halfA, double excent2)
 }
 
 HvCcoEllipsoid::HvCcoEllipsoid(TLX_CCO_e_ELLIPSOID type)
-    : halfA(0), halfB(0), aplat(0), excent2(0), type(TLX_CCO_e_NO_ELLIPSOID), translation(0, 0, 0),
-      conversionHalfA(0), conversionExcent2(0), conversionType(TLX_CCO_e_NO_ELLIPSOID)
+    : halfA(0), halfB(0), aplat(0), excent2(0), type(TLX_CCO_e_NO_ELLIPSOID), translation(0, 0, 0), conversionHalfA(0),
+      conversionExcent2(0), conversionType(TLX_CCO_e_NO_ELLIPSOID)
 {
   if (!InTable(type))
     k_unit.Fail(k_system, k_lineConstructorKind, HvCcoErrorMsg::k_unknownEllipsoidKind);
@@ -192,8 +192,8 @@ HvCcoEllipsoid::HvCcoEllipsoid(TLX_CCO_e_ELLIPSOID type)
 }
 
 HvCcoEllipsoid::HvCcoEllipsoid(const char*)
-    : halfA(0), halfB(0), aplat(0), excent2(0), type(TLX_CCO_e_NO_ELLIPSOID), translation(0, 0, 0),
-      conversionHalfA(0), conversionExcent2(0), conversionType(TLX_CCO_e_NO_ELLIPSOID)
+    : halfA(0), halfB(0), aplat(0), excent2(0), type(TLX_CCO_e_NO_ELLIPSOID), translation(0, 0, 0), conversionHalfA(0),
+      conversionExcent2(0), conversionType(TLX_CCO_e_NO_ELLIPSOID)
 {
 }
 
@@ -317,12 +317,16 @@ void HvCcoEllipsoid::SetConversionEllipsoid(TLX_CCO_e_ELLIPSOID sourceType)
   k_unit.Guard(k_system, __LINE__, HvCcoErrorMsg::k_datumConversionFailed, [&] {
     const DatumShift* target = FindDatumShift(type);
     if (target == nullptr)
-      k_unit.Fail(k_system, __LINE__, KnownWithoutShift(type) ? HvCcoErrorMsg::k_targetWithoutTranslation : HvCcoErrorMsg::k_targetNotDatumEllipsoid);
+      k_unit.Fail(k_system, __LINE__,
+                  KnownWithoutShift(type) ? HvCcoErrorMsg::k_targetWithoutTranslation
+                                          : HvCcoErrorMsg::k_targetNotDatumEllipsoid);
     translation = HvCcoCartoGeoCen(target->x, target->y, target->z);
 
     const DatumShift* source = FindDatumShift(sourceType);
     if (source == nullptr)
-      k_unit.Fail(k_system, __LINE__, KnownWithoutShift(sourceType) ? HvCcoErrorMsg::k_sourceWithoutTranslation : HvCcoErrorMsg::k_sourceNotDatumEllipsoid);
+      k_unit.Fail(k_system, __LINE__,
+                  KnownWithoutShift(sourceType) ? HvCcoErrorMsg::k_sourceWithoutTranslation
+                                                : HvCcoErrorMsg::k_sourceNotDatumEllipsoid);
     translation = HvCcoCartoGeoCen(target->x - source->x, target->y - source->y, target->z - source->z);
 
     // A WGS-84 source is converted on the WGS-72 ellipsoid, after its shift to WGS-72.
@@ -350,8 +354,8 @@ HvCcoCartoGeo HvCcoEllipsoid::ConversionEllipsoid(const HvCcoCartoGeo& point, co
   // be counted again by the geocentric conversion on the WGS-84 ellipsoid.
   const HvCcoCartoGeo source = conversionType == TLX_CCO_e_WGS_84 ? ConversionGeo8472(point) : point;
   const HvCcoCartoGeoCen surface = ToGeocentric(conversionHalfA, conversionExcent2, source);
-  const HvCcoCartoGeoCen shifted = ConversionGeoCenEllipsoid(HvCcoCartoGeoCen(
-      surface.GetX() + offset.GetX(), surface.GetY() + offset.GetY(), surface.GetZ() + offset.GetZ()));
+  const HvCcoCartoGeoCen shifted = ConversionGeoCenEllipsoid(
+      HvCcoCartoGeoCen(surface.GetX() + offset.GetX(), surface.GetY() + offset.GetY(), surface.GetZ() + offset.GetZ()));
   if (type != TLX_CCO_e_WGS_84)
     return GetGeo(shifted);
   const TLX_CCO_DefEllipsoid& wgs72 = TLX_CCO_DefEllipsoidTab[TLX_CCO_e_WGS_72];
@@ -441,6 +445,6 @@ void HvCcoEllipsoid::GetGeodeticDist(const HvCcoCartoGeo& point1, const HvCcoCar
   azimuth12 = ToAzimuthDegrees(std::atan2(-sinL * cosBeta2, sinBeta2 * cosBeta1 - sinBeta1 * cosBeta2 * cosL));
   if (azimuth12 < 0)
     azimuth12 += TLX_CCO_2_PI_DEGREE;
-  azimuth21 = ToAzimuthDegrees(
-      std::atan2(-sinL * cosBeta1, sinBeta2 * cosBeta1 * cosL - sinBeta1 * cosBeta2) + TLX_CCO_PI_RADIAN);
+  azimuth21 = ToAzimuthDegrees(std::atan2(-sinL * cosBeta1, sinBeta2 * cosBeta1 * cosL - sinBeta1 * cosBeta2) +
+                               TLX_CCO_PI_RADIAN);
 }

@@ -19,8 +19,8 @@ double ParallelScale(double e2, double s) { return std::sqrt((1 - e2 * s * s) / 
 } // namespace
 
 HvCcoMercatorProjection::HvCcoMercatorProjection(double meridienCentral, double ctrLat)
-    : meridienCentral(meridienCentral), ctrLat(ctrLat), radius(0), excent(0), halfExcent(0), twoRadius(0),
-      scaleK0(0), coefC1(0), coefC2(0), coefC3(0), halfA(0), excent2(0)
+    : meridienCentral(meridienCentral), ctrLat(ctrLat), radius(0), excent(0), halfExcent(0), twoRadius(0), scaleK0(0),
+      coefC1(0), coefC2(0), coefC3(0), halfA(0), excent2(0)
 {
   type = TLX_CCO_e_MERCATOR;
 }
@@ -132,9 +132,8 @@ int HvCcoMercatorProjection::operator==(const HvCcoProjection* other) const
     return 0;
   const HvCcoMercatorProjection& o = *mercator;
   return meridienCentral == o.meridienCentral && ctrLat == o.ctrLat && radius == o.radius && excent == o.excent &&
-                 halfExcent == o.halfExcent && twoRadius == o.twoRadius && scaleK0 == o.scaleK0 &&
-                 coefC1 == o.coefC1 && coefC2 == o.coefC2 && coefC3 == o.coefC3 && halfA == o.halfA &&
-                 excent2 == o.excent2
+                 halfExcent == o.halfExcent && twoRadius == o.twoRadius && scaleK0 == o.scaleK0 && coefC1 == o.coefC1 &&
+                 coefC2 == o.coefC2 && coefC3 == o.coefC3 && halfA == o.halfA && excent2 == o.excent2
              ? 1
              : 0;
 }

@@ -13,17 +13,22 @@ const HvStcUnit k_interface("HvCcoProjection", "1.2");
 constexpr int k_system = HvStc_k_systemCartography;
 
 // An operation that this kind of projection does not offer.
-[[noreturn]] void NotOffered(int line) { k_interface.Fail(HvStc_k_systemApplication, line, HvAppErrorMsg::k_projectionNotOffered); }
+[[noreturn]] void NotOffered(int line)
+{
+  k_interface.Fail(HvStc_k_systemApplication, line, HvAppErrorMsg::k_projectionNotOffered);
+}
 } // namespace
 
 HvCcoCartoGeo HvCcoProjection::GetGeo(const HvCcoCartoXY&)
 {
-  return k_unit.Guard(k_system, __LINE__, HvCcoErrorMsg::k_unprojectFailed, [&]() -> HvCcoCartoGeo { k_unit.Fail(k_system, __LINE__, HvCcoErrorMsg::k_noConversion); });
+  return k_unit.Guard(k_system, __LINE__, HvCcoErrorMsg::k_unprojectFailed,
+                      [&]() -> HvCcoCartoGeo { k_unit.Fail(k_system, __LINE__, HvCcoErrorMsg::k_noConversion); });
 }
 
 HvCcoCartoXY HvCcoProjection::GetXY(const HvCcoCartoGeo&)
 {
-  return k_unit.Guard(k_system, __LINE__, HvCcoErrorMsg::k_projectFailed, [&]() -> HvCcoCartoXY { k_unit.Fail(k_system, __LINE__, HvCcoErrorMsg::k_noConversion); });
+  return k_unit.Guard(k_system, __LINE__, HvCcoErrorMsg::k_projectFailed,
+                      [&]() -> HvCcoCartoXY { k_unit.Fail(k_system, __LINE__, HvCcoErrorMsg::k_noConversion); });
 }
 
 double HvCcoProjection::GetMeridienCentral() { NotOffered(__LINE__); }

@@ -29,7 +29,10 @@ public:
 
   // The input line; 0 when not known.
   int GetLine() const { return static_cast<int>(line); }
-  void SetLine(int newLine) { line = static_cast<unsigned>(newLine < 0 ? 0 : newLine > k_lastLine ? k_lastLine : newLine); }
+  void SetLine(int newLine)
+  {
+    line = static_cast<unsigned>(newLine < 0 ? 0 : newLine > k_lastLine ? k_lastLine : newLine);
+  }
 
 private:
   // 24 bits fit in the padding after the record's flag: a line costs a record no byte.

@@ -7,15 +7,15 @@
 
 #include "HvDatAttribute.h"
 #include "HvDatAttributeList.h"
-#include <algorithm>
-#include <cstddef>
-#include <string_view>
 #include "HvDatDefs.h"
 #include "HvDatList.h"
 #include "HvDatPool.h"
 #include "HvDatPosition.h"
 #include "HvDatRecord.h"
 #include "HvPltTime.h"
+#include <algorithm>
+#include <cstddef>
+#include <string_view>
 
 // Quality flags from best to worst; a flag that is not in the text ranks after all of them.
 inline constexpr char HvApp_k_qualityOrder[] = "152340";

@@ -20,22 +20,26 @@ HvDatPlatform::~HvDatPlatform() = default;
 
 int HvDatPlatform::GetAttributeCount() const
 {
-  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformCountAttributesFailed, [&] { return attributes.GetAttributeCount(); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformCountAttributesFailed,
+                      [&] { return attributes.GetAttributeCount(); });
 }
 
 int HvDatPlatform::GetAttributeIndex(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformFindAttributeFailed, [&] { return attributes.GetAttributeIndex(name); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformFindAttributeFailed,
+                      [&] { return attributes.GetAttributeIndex(name); });
 }
 
 int HvDatPlatform::HasAttribute(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformTestAttributeFailed, [&] { return attributes.HasAttribute(name); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformTestAttributeFailed,
+                      [&] { return attributes.HasAttribute(name); });
 }
 
 HvDatAttribute HvDatPlatform::GetAttribute(int index) const
 {
-  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformGetAttributeFailed, [&] { return attributes.GetAttribute(index); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformGetAttributeFailed,
+                      [&] { return attributes.GetAttribute(index); });
 }
 
 HvDatAttribute HvDatPlatform::GetAttribute(const std::string& name) const
@@ -50,27 +54,30 @@ HvDatAttribute HvDatPlatform::GetAttribute(const std::string& name) const
 
 void HvDatPlatform::AddAttribute(const HvDatAttribute& attribute)
 {
-  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformAddAttributeFailed, [&] { attributes.AddAttribute(attribute); });
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformAddAttributeFailed,
+               [&] { attributes.AddAttribute(attribute); });
 }
 
 HvDatAttribute HvDatPlatform::RemoveAttribute(int index)
 {
-  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformRemoveAttributeFailed, [&] { return attributes.RemoveAttribute(index); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformRemoveAttributeFailed,
+                      [&] { return attributes.RemoveAttribute(index); });
 }
 
 HvDatAttribute HvDatPlatform::RemoveAttribute(const std::string& name)
 {
-  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformRemoveAttributeFailed, [&] { return attributes.RemoveAttribute(name); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformRemoveAttributeFailed,
+                      [&] { return attributes.RemoveAttribute(name); });
 }
 
 void HvDatPlatform::RemoveAllAttributes()
 {
-  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformRemoveAttributesFailed, [&] { attributes.RemoveAllAttributes(); });
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_platformRemoveAttributesFailed,
+               [&] { attributes.RemoveAllAttributes(); });
 }
 
 bool HvDatPlatform::operator==(const HvDatPlatform& other) const
 {
-  return code == other.code && auxText1 == other.auxText1 && auxText2 == other.auxText2 &&
-         auxText3 == other.auxText3 && auxText4 == other.auxText4 && auxText5 == other.auxText5 &&
-         attributes == other.attributes;
+  return code == other.code && auxText1 == other.auxText1 && auxText2 == other.auxText2 && auxText3 == other.auxText3 &&
+         auxText4 == other.auxText4 && auxText5 == other.auxText5 && attributes == other.attributes;
 }

@@ -52,10 +52,7 @@ struct Pool
 Pool g_pool;
 
 // The size class of a block of at most k_largestBlock bytes: 0 for 1 to 8 bytes, and so on.
-std::size_t ClassOf(std::size_t size)
-{
-  return size == 0 ? 0 : (size - 1) / HvDatPool::k_alignment;
-}
+std::size_t ClassOf(std::size_t size) { return size == 0 ? 0 : (size - 1) / HvDatPool::k_alignment; }
 } // namespace
 
 void* HvDatPool::Take(std::size_t size)
@@ -65,9 +62,11 @@ void* HvDatPool::Take(std::size_t size)
   const std::size_t sizeClass = ClassOf(size);
   if (FreeBlock* reused = g_pool.freeBlocks[sizeClass])
   {
-    HV_DAT_POOL_UNPOISON(reused, sizeof(FreeBlock)); // no-mutate: nothing outside the sanitizer build, whose pool test sees it
+    // no-mutate below: nothing outside the sanitizer build, whose pool test sees it
+    HV_DAT_POOL_UNPOISON(reused, sizeof(FreeBlock)); // no-mutate: see above
     g_pool.freeBlocks[sizeClass] = reused->next;
-    HV_DAT_POOL_POISON(reused, sizeof(FreeBlock)); // no-mutate: nothing outside the sanitizer build, whose pool test sees it
+    // no-mutate below: nothing outside the sanitizer build, whose pool test sees it
+    HV_DAT_POOL_POISON(reused, sizeof(FreeBlock)); // no-mutate: see above
     HV_DAT_POOL_UNPOISON(reused, size); // no-mutate: nothing outside the sanitizer build, whose pool test sees it
     return reused;
   }
@@ -80,7 +79,8 @@ void* HvDatPool::Take(std::size_t size)
     g_pool.lastChunk = chunk;
     g_pool.next = reinterpret_cast<char*>(chunk) + k_chunkHeader;
     g_pool.left = k_chunkSize - k_chunkHeader;
-    HV_DAT_POOL_POISON(g_pool.next, g_pool.left); // no-mutate: nothing outside the sanitizer build, whose pool test sees it
+    // no-mutate below: nothing outside the sanitizer build, whose pool test sees it
+    HV_DAT_POOL_POISON(g_pool.next, g_pool.left); // no-mutate: see above
   }
   void* const block = g_pool.next;
   g_pool.next += rounded;
@@ -101,8 +101,10 @@ void HvDatPool::Give(void* block, std::size_t size) noexcept
   FreeBlock* const freed = static_cast<FreeBlock*>(block);
   const std::size_t sizeClass = ClassOf(size);
   // The whole rounded block: a later use of any of its bytes is a use after it was given back.
-  HV_DAT_POOL_UNPOISON(freed, sizeof(FreeBlock)); // no-mutate: nothing outside the sanitizer build, whose pool test sees it
+  // no-mutate below: nothing outside the sanitizer build, whose pool test sees it
+  HV_DAT_POOL_UNPOISON(freed, sizeof(FreeBlock)); // no-mutate: see above
   freed->next = g_pool.freeBlocks[sizeClass];
-  HV_DAT_POOL_POISON(block, (sizeClass + 1) * k_alignment); // no-mutate: nothing outside the sanitizer build, whose pool test sees it
+  // no-mutate below: nothing outside the sanitizer build, whose pool test sees it
+  HV_DAT_POOL_POISON(block, (sizeClass + 1) * k_alignment); // no-mutate: see above
   g_pool.freeBlocks[sizeClass] = freed;
 }

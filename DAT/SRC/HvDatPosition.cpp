@@ -23,7 +23,7 @@ constexpr double HvDat_k_atlantic[][4] = {
     {8, -85, 15, 20},    {-90, -70, 8, 20},  {99, 0, 99, 0},
 };
 constexpr double HvDat_k_pacific[][4] = {
-    {18, -180, 66, -100}, {15, -180, 18, -90}, {8, -180, 15, -85}, {-90, -180, 8, -70}, {0, 100, 66, 180},
+    {18, -180, 66, -100}, {15, -180, 18, -90}, {8, -180, 15, -85},  {-90, -180, 8, -70}, {0, 100, 66, 180},
     {-5, 104, 0, 180},    {-7, 107, -5, 180},  {-90, 145, -7, 180}, {99, 0, 99, 0},
 };
 constexpr double HvDat_k_indian[][4] = {
@@ -66,8 +66,8 @@ HvDatPosition::~HvDatPosition() = default;
 
 int HvDatPosition::operator==(const HvDatPosition& other) const
 {
-  return latitude == other.latitude && longitude == other.longitude && code1 == other.code1 &&
-         code2 == other.code2 && quality == other.quality && code4 == other.code4;
+  return latitude == other.latitude && longitude == other.longitude && code1 == other.code1 && code2 == other.code2 &&
+         quality == other.quality && code4 == other.code4;
 }
 
 char HvDatPosition::GetOceanCode() const
@@ -102,7 +102,8 @@ int HvDatPosition::IsInOcean(double const (*table)[4]) const
 
 int HvDatPosition::Check()
 {
-  return k_unit.Guard(k_system, 0, HvDatErrorMsg::k_checkPositionFailed, [&] { // no-mutate: nothing in the range checks fails
+  // no-mutate below: nothing in the range checks fails
+  return k_unit.Guard(k_system, 0, HvDatErrorMsg::k_checkPositionFailed, [&] { // no-mutate: see above
     latitude.Check();
     longitude.Check();
     if (latitude.IsBad() || longitude.IsBad())

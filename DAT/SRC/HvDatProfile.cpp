@@ -149,47 +149,57 @@ std::vector<std::string> HvDatProfile::GetAllQualityByMeasureType(const std::str
 
 int HvDatProfile::GetAttributeCount() const
 {
-  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileCountAttributesFailed, [&] { return Attributes().GetAttributeCount(); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileCountAttributesFailed,
+                      [&] { return Attributes().GetAttributeCount(); });
 }
 
 int HvDatProfile::GetAttributeIndex(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileFindAttributeFailed, [&] { return Attributes().GetAttributeIndex(name); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileFindAttributeFailed,
+                      [&] { return Attributes().GetAttributeIndex(name); });
 }
 
 int HvDatProfile::HasAttribute(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileTestAttributeFailed, [&] { return Attributes().HasAttribute(name); }); // no-mutate: the lookup cannot fail, so its context message is never sent
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileTestAttributeFailed, [&] {
+    return Attributes().HasAttribute(name);
+  }); // no-mutate: the lookup cannot fail, so its context message is never sent
 }
 
 HvDatAttribute HvDatProfile::GetAttribute(int index) const
 {
-  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileGetAttributeFailed, [&] { return Attributes().GetAttribute(index); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileGetAttributeFailed,
+                      [&] { return Attributes().GetAttribute(index); });
 }
 
 HvDatAttribute HvDatProfile::GetAttribute(const std::string& name) const
 {
-  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileGetAttributeFailed, [&] { return Attributes().GetAttribute(name); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileGetAttributeFailed,
+                      [&] { return Attributes().GetAttribute(name); });
 }
 
 void HvDatProfile::AddAttribute(const HvDatAttribute& attribute)
 {
-  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileAddAttributeFailed, [&] { EditAttributes().AddAttribute(attribute); });
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileAddAttributeFailed,
+               [&] { EditAttributes().AddAttribute(attribute); });
 }
 
 HvDatAttribute HvDatProfile::RemoveAttribute(int index)
 {
-  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileRemoveAttributeFailed, [&] { return EditAttributes().RemoveAttribute(index); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileRemoveAttributeFailed,
+                      [&] { return EditAttributes().RemoveAttribute(index); });
 }
 
 HvDatAttribute HvDatProfile::RemoveAttribute(const std::string& name)
 {
-  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileRemoveAttributeFailed, [&] { return EditAttributes().RemoveAttribute(name); });
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileRemoveAttributeFailed,
+                      [&] { return EditAttributes().RemoveAttribute(name); });
 }
 
 void HvDatProfile::RemoveAllAttributes()
 {
-  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileRemoveAttributesFailed, [&] { EditAttributes().RemoveAllAttributes(); });
+  k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileRemoveAttributesFailed,
+               [&] { EditAttributes().RemoveAllAttributes(); });
 }
 
 void HvDatProfile::Copy(const HvDatProfile& other)
@@ -212,9 +222,8 @@ void HvDatProfile::Copy(const HvDatProfile& other)
 
 int HvDatProfile::operator==(const HvDatProfile& other) const
 {
-  if (dateTime != other.dateTime || dateTimeQuality != other.dateTimeQuality ||
-      GetPosition() != other.GetPosition() || Attributes() != other.Attributes() ||
-      records.size() != other.records.size())
+  if (dateTime != other.dateTime || dateTimeQuality != other.dateTimeQuality || GetPosition() != other.GetPosition() ||
+      Attributes() != other.Attributes() || records.size() != other.records.size())
     return 0;
   // Record equality of the base class: the level of a leveled record takes no part.
   for (std::size_t index = 0; index < records.size(); ++index)
@@ -311,10 +320,7 @@ void HvDatProfile::SortRecordsInv(const std::string& code)
 
 void HvDatProfile::SortRecordsByDateTime() { HvStcTools_Sort(records, &HvDatRecord::CompareDateTime, nullptr); }
 
-void HvDatProfile::SortRecordsByDateTimeInv()
-{
-  HvStcTools_SortInv(records, &HvDatRecord::CompareDateTime, nullptr);
-}
+void HvDatProfile::SortRecordsByDateTimeInv() { HvStcTools_SortInv(records, &HvDatRecord::CompareDateTime, nullptr); }
 
 int HvDatProfile::CompareDateTime(void* a, void* b, void*)
 {
@@ -426,7 +432,8 @@ double HvDatProfile::GetChecksum() const
 
 double HvDatProfile::GetChecksumByMeasureType(const std::string& code) const
 {
-  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileChecksumFailed, [&] { // no-mutate: nothing in the sum fails, so its context message is never sent
+  // no-mutate below: nothing in the sum fails, so its context message is never sent
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_profileChecksumFailed, [&] { // no-mutate: see above
     double sum = 0.0;
     for (const HvDatRecord* record : records)
       for (const HvDatMeasure& measure : record->measures)
@@ -551,7 +558,7 @@ void HvDatProfile::Reduce(double step, std::string code)
       const HvDatMeasure keyed = record->GetMeasure(code);
       // Records without a defined value of the code share the bin keyed by the marker itself.
       const double key = keyed.GetValue() == HvDat_k_undefinedDouble ? HvDat_k_undefinedDouble
-                                                                      : HvStcTools_Round(keyed.GetValue(), step);
+                                                                     : HvStcTools_Round(keyed.GetValue(), step);
       auto bin = std::find_if(bins.begin(), bins.end(), [&](const ReduceBin& made) { return made.key == key; });
       if (bin == bins.end())
         bin = bins.insert(bins.end(), ReduceBin{key, keyed.GetQuality(), std::vector<BinMean>(others.size())});
@@ -598,9 +605,8 @@ void HvDatProfile::Average(double step, std::string code)
       if (value != HvDat_k_undefinedDouble && !std::isfinite(value))
         k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_tooManyIntervals, code);
     // The undefined marker sorts after every defined value: those records enter no interval.
-    const std::size_t defined =
-        static_cast<std::size_t>(std::count_if(values.begin(), values.end(),
-                                               [](double value) { return value != HvDat_k_undefinedDouble; }));
+    const std::size_t defined = static_cast<std::size_t>(
+        std::count_if(values.begin(), values.end(), [](double value) { return value != HvDat_k_undefinedDouble; }));
     // The walk makes a bin per interval up to the largest value: keep it to a sane number.
     if (defined > 0 && std::floor(values[defined - 1] / step) + 1.0 > k_maxIntervals)
       k_unit.Fail(k_system, __LINE__, HvDatErrorMsg::k_tooManyIntervals, code);

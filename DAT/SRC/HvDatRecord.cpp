@@ -22,16 +22,15 @@ const HvStcUnit k_unit("HvDatRecord", "1.23");
 constexpr int k_system = HvStc_k_systemDataModel;
 
 // Codes of the measures that only say where a record stands (depth and pressure).
-const char* const k_levelCodes[] = {HvDat_k_ppDepth,         HvDat_k_ppAdjustedDepth,    HvDat_k_ppAdjustedDepthError,
-                                    HvDat_k_ppPressure,      HvDat_k_ppAdjustedPressure, HvDat_k_ppAdjustedPressureError};
+const char* const k_levelCodes[] = {HvDat_k_ppDepth,    HvDat_k_ppAdjustedDepth,    HvDat_k_ppAdjustedDepthError,
+                                    HvDat_k_ppPressure, HvDat_k_ppAdjustedPressure, HvDat_k_ppAdjustedPressureError};
 
 // Up to this many measures the list of a record grows one place at a time.
 constexpr std::size_t k_smallMeasureCount = 4; // no-mutate: a capacity, not a limit
 
 bool IsLevelCode(const std::string& type)
 {
-  return std::any_of(std::begin(k_levelCodes), std::end(k_levelCodes),
-                     [&](const char* code) { return type == code; });
+  return std::any_of(std::begin(k_levelCodes), std::end(k_levelCodes), [&](const char* code) { return type == code; });
 }
 
 } // namespace
@@ -127,7 +126,7 @@ void HvDatRecord::AddMeasure(const HvDatMeasure& measure)
     // Records hold a few measures each and live until the end of the run: the list grows one
     // place at a time up to four, so that it holds no unused places.
     if (measures.size() == measures.capacity() && measures.size() < k_smallMeasureCount) // no-mutate: a capacity only
-      measures.reserve(measures.empty() ? 2 : measures.size() + 1); // no-mutate: a capacity only
+      measures.reserve(measures.empty() ? 2 : measures.size() + 1);                      // no-mutate: a capacity only
     measures.push_back(measure);
   });
 }
@@ -166,8 +165,8 @@ std::vector<std::string> HvDatRecord::GetAllMeasureTypes() const
   return types;
 }
 
-void HvDatRecord::TranscribeMeasures(const std::vector<std::string>& oldTypes,
-                                     const std::vector<std::string>& newTypes, int removeOthers)
+void HvDatRecord::TranscribeMeasures(const std::vector<std::string>& oldTypes, const std::vector<std::string>& newTypes,
+                                     int removeOthers)
 {
   k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_transcribeFailed, [&] {
     // Each measure is looked up by the type it had before the call, so exchanging two types works.
@@ -203,7 +202,8 @@ void HvDatRecord::RoundMeasureValue(const std::string& type, double precision)
 
 int HvDatRecord::HasNoLevelMeasure() const
 {
-  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_getMeasureFailed, [&] { // no-mutate: the search cannot fail, so its context message is never sent
+  // no-mutate below: the search cannot fail, so its context message is never sent
+  return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_getMeasureFailed, [&] { // no-mutate: see above
     return static_cast<int>(std::any_of(measures.begin(), measures.end(),
                                         [](const HvDatMeasure& measure) { return !IsLevelCode(measure.Type()); }));
   });
@@ -454,8 +454,7 @@ double HvDatRecord::ComputeDensValue(double pressure, double temperature, double
   return k_unit.Guard(k_system, __LINE__, HvDatErrorMsg::k_densityFailed, [&] {
     if (AnyUndefined({pressure, temperature, salinity}))
       return HvDat_k_undefinedDouble;
-    return Eos80::Density(salinity, temperature * k_its90ToIpts68, pressure / k_decibarsPerBar) /
-           k_litresPerCubicMetre;
+    return Eos80::Density(salinity, temperature * k_its90ToIpts68, pressure / k_decibarsPerBar) / k_litresPerCubicMetre;
   });
 }
 
@@ -478,10 +477,9 @@ double HvDatRecord::ComputePresValueByFofonoffInv(double depth, double latitude)
     if (depth == 0)
       return 0.0;
     // The depth formula solved for P: sum of depthTerm[i] P^(i+1) - depth g(lat, P) = 0.
-    const double pressure =
-        SolveQuartic(Fofonoff::depthTerm[3], Fofonoff::depthTerm[2], Fofonoff::depthTerm[1],
-                     Fofonoff::depthTerm[0] - Fofonoff::gravityGradient * depth,
-                     -Fofonoff::SurfaceGravity(latitude) * depth, 0, Fofonoff::maxPressure);
+    const double pressure = SolveQuartic(Fofonoff::depthTerm[3], Fofonoff::depthTerm[2], Fofonoff::depthTerm[1],
+                                         Fofonoff::depthTerm[0] - Fofonoff::gravityGradient * depth,
+                                         -Fofonoff::SurfaceGravity(latitude) * depth, 0, Fofonoff::maxPressure);
     // The solver gives 0 when no root lies within the bounds: a depth above the surface or
     // below any ocean, for which 0 would be a plausible but false pressure.
     if (pressure == 0)
@@ -577,8 +575,8 @@ double HvDatRecord::ComputeSpeed(const HvDatRecord* a, const HvDatRecord* b)
       return HvDat_k_undefinedDouble;
     const HvDatPosition from = a->GetPosition();
     const HvDatPosition to = b->GetPosition();
-    if (AnyUndefined({from.GetLatitude().Get(), from.GetLongitude().Get(), to.GetLatitude().Get(),
-                      to.GetLongitude().Get()}))
+    if (AnyUndefined(
+            {from.GetLatitude().Get(), from.GetLongitude().Get(), to.GetLatitude().Get(), to.GetLongitude().Get()}))
       return HvDat_k_undefinedDouble;
     if (a->dateTime == HvDat_k_undefinedDateTime || b->dateTime == HvDat_k_undefinedDateTime)
       return HvDat_k_undefinedDouble;
@@ -621,8 +619,8 @@ void HvDatRecord::ComputeAndAddPsalMeasureByVarnok()
     // Without both inputs there is nothing to compute, and that is not a failure.
     if (!temperature || !conductivity)
       return;
-    AddMeasure(HvDatMeasure(HvDat_k_ppSalinity, ComputePsalValueByVarnok(*temperature, *conductivity),
-                            k_computedQuality));
+    AddMeasure(
+        HvDatMeasure(HvDat_k_ppSalinity, ComputePsalValueByVarnok(*temperature, *conductivity), k_computedQuality));
   });
 }
 
@@ -673,8 +671,8 @@ void HvDatRecord::ComputeAndAddPotentialDensMeasure()
     const double pressure = RequiredPressure(*this, __LINE__);
     const double temperature = RequiredValue(*this, HvDat_k_ppTemperature, __LINE__, HvDatErrorMsg::k_noTemperature);
     const double salinity = RequiredValue(*this, HvDat_k_ppSalinity, __LINE__, HvDatErrorMsg::k_noSalinity);
-    AddMeasure(HvDatMeasure(HvDat_k_ppPotentialDensity, PotentialDensity(pressure, temperature, salinity),
-                            k_computedQuality));
+    AddMeasure(
+        HvDatMeasure(HvDat_k_ppPotentialDensity, PotentialDensity(pressure, temperature, salinity), k_computedQuality));
   });
 }
 
@@ -684,7 +682,8 @@ void HvDatRecord::ComputeAndAddOxygenMeasureByAandera()
     const double pressure = RequiredPressure(*this, __LINE__);
     const double temperature = RequiredValue(*this, HvDat_k_ppTemperature, __LINE__, HvDatErrorMsg::k_noTemperature);
     const double salinity = RequiredValue(*this, HvDat_k_ppSalinity, __LINE__, HvDatErrorMsg::k_noSalinity);
-    const double concentration = RequiredValue(*this, HvDat_k_ppConcentOxygenMillimoleM3, __LINE__, HvDatErrorMsg::k_noOxygenConcentration);
+    const double concentration =
+        RequiredValue(*this, HvDat_k_ppConcentOxygenMillimoleM3, __LINE__, HvDatErrorMsg::k_noOxygenConcentration);
     double oxygen = ComputeOxygenValueBySalinityCompensation(concentration, temperature, salinity);
     oxygen = ComputeOxygenValueByDepthCompensation(oxygen, pressure);
     // mmol/m3 divided by kg/L gives micromol/kg; the record's own potential density stays as it is.

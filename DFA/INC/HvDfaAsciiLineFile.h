@@ -15,9 +15,9 @@
 // How Open opens the stream.
 enum HvDfaAsciiLineFile_e_openMode : int
 {
-  HvDfaAsciiLineFile_e_read = 0,   // input only; the file must exist
-  HvDfaAsciiLineFile_e_write = 1,  // output; truncated, created when absent
-  HvDfaAsciiLineFile_e_append = 2  // output at the end; kept, created when absent
+  HvDfaAsciiLineFile_e_read = 0,  // input only; the file must exist
+  HvDfaAsciiLineFile_e_write = 1, // output; truncated, created when absent
+  HvDfaAsciiLineFile_e_append = 2 // output at the end; kept, created when absent
 };
 
 // A text file read one line at a time with a line counter, from whose current line fields are
@@ -69,8 +69,7 @@ public:
 
   // Puts text at (position, length) of line: the line is padded with blanks up to position,
   // the text padded or cut to length (its own length for k_toEndOfLine).
-  void InsertStringValue(std::string& line, const std::string& text, unsigned int position,
-                         unsigned int length) const;
+  void InsertStringValue(std::string& line, const std::string& text, unsigned int position, unsigned int length) const;
   void SetStringValue(const std::string& text, unsigned int position, unsigned int length);
 
   HvDfaAsciiLineFile(const HvDfaAsciiLineFile&) = delete;
@@ -86,8 +85,7 @@ protected:
   // The pieces of a line between separators, as views into it, by the rule of HvStcTools_Split:
   // a piece that ends at a separator counts (when not empty, or always when skipEmpty is 0), the
   // piece after the last separator only when it is not empty. The vector is reused.
-  static void SplitViews(std::string_view line, char separator, std::vector<std::string_view>& pieces,
-                         int skipEmpty);
+  static void SplitViews(std::string_view line, char separator, std::vector<std::string_view>& pieces, int skipEmpty);
   // Whether a value read from a file can be written as a single-precision number, as the
   // output holds measures and depths: beyond that range it would become an infinity.
   static bool FitsFloat(double value) { return std::fabs(value) <= static_cast<double>(FLT_MAX); }

@@ -174,7 +174,7 @@ struct HvDfaFileHeaderLayout
   HvDfaTaggedLineLayout dataTypeLine;
   HvDfaLetterAt qualityControlIndicator;
   HvDfaTaggedLineLayout commentLine;
-  HvDfaField comment;       // the COMMENT line, to its end
+  HvDfaField comment; // the COMMENT line, to its end
 };
 inline constexpr HvDfaFileHeaderLayout HvDfa_k_fileHeaderLayout = {
     {1, 13},
@@ -189,9 +189,7 @@ inline constexpr HvDfaFileHeaderLayout HvDfa_k_fileHeaderLayout = {
     {false, {{HvDfa_k_projectTag, 41}}, {0, 0}},
     {false, {{HvDfa_k_regionalArchivingTag, 0}, {HvDfa_k_availabilityTag, 41}}, {0, 0}},
     {54, "PLC"},
-    {false,
-     {{HvDfa_k_dataTypeTag, 0}, {HvDfa_k_countTag, 14}, {HvDfa_k_qualityControlTag, 21}},
-     {0, 0}},
+    {false, {{HvDfa_k_dataTypeTag, 0}, {HvDfa_k_countTag, 14}, {HvDfa_k_qualityControlTag, 21}}, {0, 0}},
     {24, "YN"},
     {false, {{HvDfa_k_commentTag, 0}}, {0, 0}},
     {7, HvDfaAsciiLineFile::k_toEndOfLine},
@@ -222,12 +220,22 @@ struct HvDfaDateLineLayout
 };
 // Each line: the date, time, latitude, longitude and depth tags with their fields, then the
 // flags after their tag.
-inline constexpr HvDfaDateLineLayout HvDfa_k_dateLineLayout = {
-    {HvDfa_k_dateTag, 1}, {6, 8, 10}, {{HvDfa_k_timeTag, 15}, 20}, {{HvDfa_k_latitudeTag, 25}, 29},
-    {{HvDfa_k_longitudeTag, 39}, 43}, {{HvDfa_k_depthTag, 54}, 60}, {HvDfa_k_qualityControlTag, 67}, {70, 4}};
-inline constexpr HvDfaDateLineLayout HvDfa_k_edateLineLayout = {
-    {HvDfa_k_edateTag, 1}, {7, 9, 11}, {{HvDfa_k_etimeTag, 16}, 22}, {{HvDfa_k_elatitudeTag, 27}, 32},
-    {{HvDfa_k_elongitudeTag, 42}, 47}, {{HvDfa_k_edepthTag, 58}, 65}, {HvDfa_k_qualityControlTag, 72}, {75, 4}};
+inline constexpr HvDfaDateLineLayout HvDfa_k_dateLineLayout = {{HvDfa_k_dateTag, 1},
+                                                               {6, 8, 10},
+                                                               {{HvDfa_k_timeTag, 15}, 20},
+                                                               {{HvDfa_k_latitudeTag, 25}, 29},
+                                                               {{HvDfa_k_longitudeTag, 39}, 43},
+                                                               {{HvDfa_k_depthTag, 54}, 60},
+                                                               {HvDfa_k_qualityControlTag, 67},
+                                                               {70, 4}};
+inline constexpr HvDfaDateLineLayout HvDfa_k_edateLineLayout = {{HvDfa_k_edateTag, 1},
+                                                                {7, 9, 11},
+                                                                {{HvDfa_k_etimeTag, 16}, 22},
+                                                                {{HvDfa_k_elatitudeTag, 27}, 32},
+                                                                {{HvDfa_k_elongitudeTag, 42}, 47},
+                                                                {{HvDfa_k_edepthTag, 58}, 65},
+                                                                {HvDfa_k_qualityControlTag, 72},
+                                                                {75, 4}};
 
 // The header of a series up to its EDATE line: series line 1 repeats the file reference; the
 // count line gives the number of parameter lines and of data lines; each parameter line its
@@ -236,15 +244,15 @@ inline constexpr HvDfaDateLineLayout HvDfa_k_edateLineLayout = {
 // comment lines up to the ADDITIONAL INFORMATION line.
 struct HvDfaSerieHeaderLayout
 {
-  HvDfaField fileReference;  // series line 1, after its "*"
-  HvDfaTagAt dataTypeTag;    // series line 1
+  HvDfaField fileReference; // series line 1, after its "*"
+  HvDfaTagAt dataTypeTag;   // series line 1
   HvDfaTaggedLineLayout countLine;
   HvDfaField parameterCount;
   HvDfaField recordLineCount;
   HvDfaTaggedLineLayout parameterLine;
   HvDfaField code;
   HvDfaField label;
-  HvDfaField unit;           // in parentheses
+  HvDfaField unit; // in parentheses
   HvDfaField defaultValue;
   HvDfaTaggedLineLayout globalQualityLine;
   HvDfaFlagsAt profileFlag;
@@ -282,20 +290,17 @@ inline constexpr HvDfaSerieHeaderLayout HvDfa_k_serieHeaderLayout = {
 
 // The lines of a series header after its EDATE line, none of which begins with "*"; then
 // further lines up to the SURFACE SAMPLES line.
-inline constexpr HvDfaTaggedLineLayout HvDfa_k_sensorDepthLineLayout = {
-    false,
-    {{HvDfa_k_sendorDepthTag, 1},
-     {HvDfa_k_sendorDepthUnit, 20},
-     {HvDfa_k_distanceToBottonTag, 39},
-     {HvDfa_k_distanceToBottonUnit, 64},
-     {HvDfa_k_qualityControlTag, 72}},
-    {75, 2}};
+inline constexpr HvDfaTaggedLineLayout HvDfa_k_sensorDepthLineLayout = {false,
+                                                                        {{HvDfa_k_sendorDepthTag, 1},
+                                                                         {HvDfa_k_sendorDepthUnit, 20},
+                                                                         {HvDfa_k_distanceToBottonTag, 39},
+                                                                         {HvDfa_k_distanceToBottonUnit, 64},
+                                                                         {HvDfa_k_qualityControlTag, 72}},
+                                                                        {75, 2}};
 // The sensor depth in metres, which the reader takes.
 inline constexpr HvDfaField HvDfa_k_sensorDepthField = {14, 6};
 inline constexpr HvDfaTaggedLineLayout HvDfa_k_durationLineLayout = {
-    false,
-    {{HvDfa_k_durationTag, 1}, {HvDfa_k_durationUnit, 16}, {HvDfa_k_qualityControlTag, 72}},
-    {75, 1}};
+    false, {{HvDfa_k_durationTag, 1}, {HvDfa_k_durationUnit, 16}, {HvDfa_k_qualityControlTag, 72}}, {75, 1}};
 inline constexpr HvDfaTaggedLineLayout HvDfa_k_samplingRateLineLayout = {
     false,
     {{HvDfa_k_samplingRateTag, 1},

@@ -72,8 +72,7 @@ private:
   // Where the words of the date and time parameters stand among the series' codes.
   void FindDateTimeColumns(SeriesReadPlan& plan) const;
   // One data line of a series: its record goes to the profile of its date and time.
-  void ReadDataLine(SeriesReadPlan& plan, const HvDatTechDataList& seriesData,
-                    std::vector<std::string_view>& words);
+  void ReadDataLine(SeriesReadPlan& plan, const HvDatTechDataList& seriesData, std::vector<std::string_view>& words);
   // After a series: the parameters it left without a value, unless an earlier one gave them one.
   void NoteParametersWithoutValue(const SeriesReadPlan& plan);
   // A warning for each parameter that no data line of the file gave a value: it gets no variable,

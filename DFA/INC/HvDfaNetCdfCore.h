@@ -188,10 +188,10 @@ private:
   std::string Named(F&& inquire) const;
 
   // The library's number of the open file; one it never gives a file while none is open.
-  static constexpr int k_noFile = -1; // no-mutate: any number that the library gives no file
-  std::unique_ptr<File> ncFile; // the library's file object; none while no file is attached
-  int id = k_noFile;            // ncFile's id(), kept for the calls on the writer's hot path
-  std::string path;             // the open file's name, for the messages
+  static constexpr int k_noFile = -1;  // no-mutate: any number that the library gives no file
+  std::unique_ptr<File> ncFile;        // the library's file object; none while no file is attached
+  int id = k_noFile;                   // ncFile's id(), kept for the calls on the writer's hot path
+  std::string path;                    // the open file's name, for the messages
   mutable HvDfaNetCdfErrorMode errors; // the failure not yet reported on this file
 };
 

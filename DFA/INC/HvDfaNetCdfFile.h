@@ -102,8 +102,8 @@ public:
                  long s2, long s3);
   void PutValues(const std::string& var, const double* values, long e0, long e1, long e2, long e3, long s0, long s1,
                  long s2, long s3);
-  void PutValues(const std::string& var, const std::string* texts, long firstCount, long secondCount,
-                 long firstStart, long secondStart);
+  void PutValues(const std::string& var, const std::string* texts, long firstCount, long secondCount, long firstStart,
+                 long secondStart);
   // A block through a variable found once: the corner and the edge length along each of the
   // variable's dimensions (1 to 4), the values in row-major order; a library failure as for one
   // value. For unsigned char (netCDF byte), char, float and double.
@@ -148,18 +148,18 @@ public:
   void GetValue(const std::string& var, double& value, long i0, long i1, long i2, long i3);
   void GetValue(const std::string& var, std::string& value, long i0, long i1, long i2);
 
-  void GetValues(const std::string& var, unsigned char* values, long e0, long e1, long e2, long e3, long s0,
-                 long s1, long s2, long s3);
+  void GetValues(const std::string& var, unsigned char* values, long e0, long e1, long e2, long e3, long s0, long s1,
+                 long s2, long s3);
   void GetValues(const std::string& var, char* values, long e0, long e1, long e2, long e3, long s0, long s1, long s2,
                  long s3);
-  void GetValues(const std::string& var, short* values, long e0, long e1, long e2, long e3, long s0, long s1,
-                 long s2, long s3);
+  void GetValues(const std::string& var, short* values, long e0, long e1, long e2, long e3, long s0, long s1, long s2,
+                 long s3);
   void GetValues(const std::string& var, int* values, long e0, long e1, long e2, long e3, long s0, long s1, long s2,
                  long s3);
-  void GetValues(const std::string& var, float* values, long e0, long e1, long e2, long e3, long s0, long s1,
-                 long s2, long s3);
-  void GetValues(const std::string& var, double* values, long e0, long e1, long e2, long e3, long s0, long s1,
-                 long s2, long s3);
+  void GetValues(const std::string& var, float* values, long e0, long e1, long e2, long e3, long s0, long s1, long s2,
+                 long s3);
+  void GetValues(const std::string& var, double* values, long e0, long e1, long e2, long e3, long s0, long s1, long s2,
+                 long s3);
   void GetValues(const std::string& var, std::string* texts, long firstCount, long secondCount, long firstStart,
                  long secondStart);
 

@@ -13,9 +13,9 @@
 #include "HvDatPlatform.h"
 #include "HvDatProfile.h"
 #include "HvDatTechDataList.h"
-#include "HvDfaTimeRowBuffer.h"
 #include "HvDfaNetCdfFile.h"
 #include "HvDfaOceanSiteScan.h"
+#include "HvDfaTimeRowBuffer.h"
 #include "HvPltTime.h"
 
 // Names and values that the writing and the reading of the file share.
@@ -76,13 +76,12 @@ public:
   // standard names and codes.
   void GetVariables(std::vector<std::string>& standardNames, std::vector<std::string>& codes,
                     std::vector<std::string>& names, std::vector<std::string>& unlistedNames,
-                    std::vector<double>& fillValues, std::vector<double>& validMins,
-                    std::vector<double>& validMaxs);
+                    std::vector<double>& fillValues, std::vector<double>& validMins, std::vector<double>& validMaxs);
   // Each name's code is the one of its standard name, as the file gives it, in the table.
   void GetProfile(int index, std::vector<std::string>& names, std::vector<std::string>& codes,
                   std::vector<std::string>& standardNames, std::vector<double>& fillValues,
-                  std::vector<double>& validMins, std::vector<double>& validMaxs,
-                  std::vector<std::string>& warnings, HvDatProfile& profile);
+                  std::vector<double>& validMins, std::vector<double>& validMaxs, std::vector<std::string>& warnings,
+                  HvDatProfile& profile);
 
   // The configuration: global-attribute values keyed by attribute name, parameter attributes
   // keyed by the code in lower case, a dot and the attribute name; no dimension level.
@@ -103,8 +102,7 @@ public:
   // bounds, largest record count, and the new codes appended to gf3Codes (PRES and DEPH in front).
   void ComputeDistinctDimensionsFromProfiles(const std::vector<HvDatProfile*>& profiles, HvPltTime& first,
                                              HvPltTime& last, double& lonMin, double& lonMax, double& latMin,
-                                             double& latMax, double& verticalMin, double& verticalMax,
-                                             int& levelCount);
+                                             double& latMax, double& verticalMin, double& verticalMax, int& levelCount);
   // The depth axis (HvDfaOceanSiteScan::MakeAxis): the distinct depths in increasing order with
   // the quality of their first occurrence, appended; none, with a warning that says why, when the
   // depths make no axis, and a warning for each kind of record the axis leaves out.
@@ -128,8 +126,7 @@ private:
   std::vector<VariableDescription> Describe(const std::vector<std::string>& names,
                                             const std::vector<std::string>& codes,
                                             const std::vector<std::string>& standardNames,
-                                            const std::vector<double>& fillValues,
-                                            const std::vector<double>& validMins,
+                                            const std::vector<double>& fillValues, const std::vector<double>& validMins,
                                             const std::vector<double>& validMaxs) const;
   void ReadProfile(long index, const std::vector<VariableDescription>& variables, std::vector<std::string>& warnings,
                    HvDatProfile& profile);
@@ -140,7 +137,8 @@ private:
   // The records that a kept axis leaves out, each kind with a warning naming its first line.
   static void WarnLeftOut(const HvDfaOceanSiteScan::Axis& axis);
   // A warning for depths outside DEPTH's valid range, naming the first by line.
-  static void WarnDepthsOutsideRange(const std::vector<HvDatProfile*>& profiles, const HvDfaOceanSiteScan::Range& vertical);
+  static void WarnDepthsOutsideRange(const std::vector<HvDatProfile*>& profiles,
+                                     const HvDfaOceanSiteScan::Range& vertical);
   // No column of the cell writer.
   static constexpr int k_noColumn = -1; // no-mutate: any negative number is no column
   // The cell writer's columns of one parameter code's variables; P_QC and P_DM may be missing.
@@ -190,7 +188,8 @@ private:
 
   Coordinates coordinates;
   std::vector<Columns> columns; // by code number
-  std::unordered_map<double, long, HvDfaOceanSiteScan::DepthHash> depthIndex; // empty when the depth axis was not written
+  std::unordered_map<double, long, HvDfaOceanSiteScan::DepthHash>
+      depthIndex;                                 // empty when the depth axis was not written
   std::unordered_set<const HvDatRecord*> leftOut; // the records that the depth axis has no place for
   // By position in the profile: the depth last looked up there and its DEPTH index (a depth that
   // is not equal to itself, as the empty slots hold, is always looked up).

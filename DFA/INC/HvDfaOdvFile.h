@@ -8,11 +8,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "HvDatCode.h"
 #include "HvDatPhysicalParameterList.h"
 #include "HvDatPosition.h"
 #include "HvDatProfile.h"
 #include "HvDatTechFileData.h"
-#include "HvDatCode.h"
 #include "HvDfaAsciiLineFile.h"
 #include "HvDfaProfileCollection.h"
 #include "HvPltTime.h"
@@ -65,8 +65,8 @@ private:
   // A warning for each parameter whose columns gave no value on any data line: it gets no
   // variable, which the user would otherwise not notice.
   void WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptColumns, const std::vector<bool>& valued) const;
-  HvDatProfile* GetProfile(const HvPltTime& dateTime, char quality, const HvDatPosition& position,
-                           int& levelCounter, int& newProfile);
+  HvDatProfile* GetProfile(const HvPltTime& dateTime, char quality, const HvDatPosition& position, int& levelCounter,
+                           int& newProfile);
 
   // Notes the platform code of the profile just made from the current line, its first line.
   void NoteFirstLinePlatform(std::string_view platform);

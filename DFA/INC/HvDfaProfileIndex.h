@@ -32,9 +32,9 @@ public:
 
 private:
   bool ordered = true;
-  std::size_t count = 0;                                     // while ordered: the profiles taken in
-  std::size_t cursor = 0;                                    // while ordered: the place found last
-  std::unordered_map<std::int64_t, std::size_t> byTime;      // once out of order: the places
+  std::size_t count = 0;                                // while ordered: the profiles taken in
+  std::size_t cursor = 0;                               // while ordered: the place found last
+  std::unordered_map<std::int64_t, std::size_t> byTime; // once out of order: the places
 };
 
 #endif

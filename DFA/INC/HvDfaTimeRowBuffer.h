@@ -150,18 +150,18 @@ private:
   std::tuple<std::vector<HeldColumn<unsigned char>>, std::vector<HeldColumn<char>>, std::vector<HeldColumn<float>>,
              std::vector<HeldColumn<double>>>
       held;
-  std::string recordName;  // a record variable held, whose first dimension gives the file's records
+  std::string recordName; // a record variable held, whose first dimension gives the file's records
   bool coversRecords = false;
   long largestWindow = 1;
-  long windowSize = 1;     // indices per window
-  long uses = 0;           // indices given cells since the window was loaded
-  long lastIndex = -1;     // the index of the latest cell held
+  long windowSize = 1; // indices per window
+  long uses = 0;       // indices given cells since the window was loaded
+  long lastIndex = -1; // the index of the latest cell held
   bool loaded = false;
-  long start = 0;          // the window's first index, a multiple of windowSize
-  long recordEnd = 0;      // one past the last record given a cell in the window
+  long start = 0;     // the window's first index, a multiple of windowSize
+  long recordEnd = 0; // one past the last record given a cell in the window
   bool recordsChanged = false;
   bool fixedChanged = false;
-  long recordsInFile = 0;  // the file's records, each written whole
+  long recordsInFile = 0; // the file's records, each written whole
   bool prefillOff = false;
 };
 

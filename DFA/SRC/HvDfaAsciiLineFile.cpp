@@ -31,9 +31,11 @@ int ToInt(const std::string& text)
   const long value = std::strtol(text.c_str(), nullptr, 10);
   const bool outOfRange = errno == ERANGE;
   errno = 0;
-  if (value > INT_MAX || (outOfRange && value > 0)) // no-mutate: strtol gives LONG_MAX on overflow, above INT_MAX already
+  // no-mutate below: strtol gives LONG_MAX on overflow, above INT_MAX already
+  if (value > INT_MAX || (outOfRange && value > 0)) // no-mutate: see above
     return INT_MAX;
-  if (value < INT_MIN || (outOfRange && value < 0)) // no-mutate: strtol gives LONG_MIN on overflow, below INT_MIN already
+  // no-mutate below: strtol gives LONG_MIN on overflow, below INT_MIN already
+  if (value < INT_MIN || (outOfRange && value < 0)) // no-mutate: see above
     return INT_MIN;
   return static_cast<int>(value);
 }
@@ -116,7 +118,8 @@ inline std::size_t FirstByte(std::uint64_t bits) { return static_cast<std::size_
 #else
 // One character at a time.
 constexpr bool k_byWords = false;
-inline std::uint64_t SeparatorBits(const char*, std::uint64_t) { return 0; } // no-mutate: not built on a little-endian machine
+// no-mutate below: not built on a little-endian machine
+inline std::uint64_t SeparatorBits(const char*, std::uint64_t) { return 0; } // no-mutate: see above
 inline std::size_t FirstByte(std::uint64_t) { return 0; }
 #endif
 } // namespace
@@ -151,8 +154,12 @@ void HvDfaAsciiLineFile::SplitViews(std::string_view line, char separator, std::
   const std::size_t words = k_byWords ? size / 8 * 8 : 0; // no-mutate: the other road is a big-endian machine's
   const std::uint64_t pattern = 0x0101010101010101ULL * static_cast<unsigned char>(separator);
   for (std::size_t at = 0; at < words; at += 8)
-    for (std::uint64_t found = SeparatorBits(text + at, pattern); found != 0; found &= found - 1) // no-mutate: the bits are bytes' high bits, which less 1 or less 2 clear alike
+  {
+    std::uint64_t found = SeparatorBits(text + at, pattern);
+    // no-mutate below: the bits are bytes' high bits, which less 1 or less 2 clear alike
+    for (; found != 0; found &= found - 1) // no-mutate: see above
       cut(at + FirstByte(found));
+  }
   for (std::size_t at = words; at < size; ++at)
     if (text[at] == separator)
       cut(at);
@@ -174,7 +181,8 @@ double HvDfaAsciiLineFile::ParseDouble(std::string_view text, std::size_t& used,
   // Both are correctly rounded, so a normal finite number read in decimal is strtod's value.
   // Everything else goes to strtod itself: leading blanks or "+", hexadecimal, zero (which may
   // stand for an underflow), tiny or huge values, infinity, no number at all.
-  if (read.ec == std::errc() && std::isfinite(value) && std::fabs(value) >= DBL_MIN) // no-mutate: the quick road only saves time, strtod reads the same value
+  // no-mutate below: the quick road only saves time, strtod reads the same value
+  if (read.ec == std::errc() && std::isfinite(value) && std::fabs(value) >= DBL_MIN) // no-mutate: see above
   {
     used = static_cast<std::size_t>(read.ptr - begin);
     outOfRange = false;
@@ -184,7 +192,8 @@ double HvDfaAsciiLineFile::ParseDouble(std::string_view text, std::size_t& used,
   char shortText[64]; // no-mutate: any size that holds a short number
   std::string longText;
   const char* terminated = shortText;
-  if (text.size() < sizeof shortText) // no-mutate: either buffer gives the same text; an overrun seen by the sanitizer only
+  // no-mutate below: either buffer gives the same text; an overrun seen by the sanitizer only
+  if (text.size() < sizeof shortText) // no-mutate: see above
   {
     std::memcpy(shortText, begin, text.size());
     shortText[text.size()] = '\0';
@@ -214,7 +223,10 @@ void HvDfaAsciiLineFile::FailOnReadError(int error) const
   if (!bad())
     return;
   // A refused read sets errno; without it the stream failed on its own, which a failing disk explains best.
-  k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_readRefused, LineComplement(fileName + " : " + std::strerror(error != 0 ? error : EIO))); // no-mutate: errno is 0 only when the stream fails on its own, which no test can bring about
+  // no-mutate below: errno is 0 only when the stream fails on its own, which no test can bring about
+  const int reason = error != 0 ? error : EIO; // no-mutate: see above
+  k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_readRefused,
+              LineComplement(fileName + " : " + std::strerror(reason)));
 }
 
 void HvDfaAsciiLineFile::Open(HvDfaAsciiLineFile_e_openMode mode)
@@ -256,7 +268,8 @@ void HvDfaAsciiLineFile::Open(HvDfaAsciiLineFile_e_openMode mode)
 
 void HvDfaAsciiLineFile::Close()
 {
-  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_closeFailed, [&] { // no-mutate: nothing in it fails, so its context message is never sent
+  // no-mutate below: nothing in it fails, so its context message is never sent
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_closeFailed, [&] { // no-mutate: see above
     close();
     input.reset();
     currentLine.clear();
@@ -279,7 +292,8 @@ void HvDfaAsciiLineFile::ReadLine()
     // Read into a buffer of the longest line and its terminating NUL, so that a file without
     // line feeds ends here; the line feed is taken but not kept.
     if (lineBuffer == nullptr)
-      lineBuffer = std::make_unique<char[]>(k_maxLineLength + 1); // no-mutate: the longest line and its NUL, an overrun seen by the sanitizer only
+      // no-mutate below: the longest line and its NUL, an overrun seen by the sanitizer only
+      lineBuffer = std::make_unique<char[]>(k_maxLineLength + 1); // no-mutate: see above
     getline(lineBuffer.get(), static_cast<std::streamsize>(k_maxLineLength + 1));
     HvStcSignal::CheckPending(); // safe point: a recorded end-of-application signal ends the read here
     // What was read before a refused read is no line.
@@ -309,7 +323,7 @@ int HvDfaAsciiLineFile::CheckEof()
     if (get() == traits_type::eof())
     {
       FailOnReadError(errno); // no-mutate: the next line read makes the same check
-      return 1; // no-mutate: any value but 0 says the end
+      return 1;               // no-mutate: any value but 0 says the end
     }
     unget();
     return 0;
@@ -337,7 +351,8 @@ std::string HvDfaAsciiLineFile::ExtractStringValue(const std::string& line, int 
       if (check != 1)
         return std::string();
       if (position >= size)
-        k_unit.Send(k_system, __LINE__, HvDfaErrorMsg::k_fieldStartsBeyondLine, LineComplement(std::to_string(position)));
+        k_unit.Send(k_system, __LINE__, HvDfaErrorMsg::k_fieldStartsBeyondLine,
+                    LineComplement(std::to_string(position)));
       else
         k_unit.Send(k_system, __LINE__, HvDfaErrorMsg::k_fieldRunsPastLine, LineComplement(std::to_string(length)));
       k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_line, line);
@@ -375,12 +390,14 @@ std::string HvDfaAsciiLineFile::GetStringValueNoCheck(unsigned int position, uns
 
 int HvDfaAsciiLineFile::GetIntValue(unsigned int position, unsigned int length) const
 {
-  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getIntegerFailed, [&] { return ExtractIntValue(currentLine, 1, position, length); });
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getIntegerFailed,
+                      [&] { return ExtractIntValue(currentLine, 1, position, length); });
 }
 
 int HvDfaAsciiLineFile::GetIntValueNoCheck(unsigned int position, unsigned int length) const
 {
-  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getIntegerUncheckedFailed, [&] { return ExtractIntValue(currentLine, 0, position, length); });
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getIntegerUncheckedFailed,
+                      [&] { return ExtractIntValue(currentLine, 0, position, length); });
 }
 
 double HvDfaAsciiLineFile::GetDoubleValue(unsigned int position, unsigned int length) const
@@ -391,7 +408,8 @@ double HvDfaAsciiLineFile::GetDoubleValue(unsigned int position, unsigned int le
 
 double HvDfaAsciiLineFile::GetDoubleValueNoCheck(unsigned int position, unsigned int length) const
 {
-  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getRealUncheckedFailed, // no-mutate: the unchecked read cannot fail, so its context message is never sent
+  // no-mutate below: the unchecked read cannot fail, so its context message is never sent
+  return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getRealUncheckedFailed, // no-mutate: see above
                       [&] { return ExtractDoubleValue(currentLine, 0, position, length); });
 }
 
@@ -413,5 +431,7 @@ void HvDfaAsciiLineFile::InsertStringValue(std::string& line, const std::string&
 
 void HvDfaAsciiLineFile::SetStringValue(const std::string& text, unsigned int position, unsigned int length)
 {
-  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_setTextFailed, [&] { InsertStringValue(currentLine, text, position, length); }); // no-mutate: the insertion cannot fail, so its context message is never sent
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_setTextFailed, [&] {
+    InsertStringValue(currentLine, text, position, length);
+  }); // no-mutate: the insertion cannot fail, so its context message is never sent
 }

@@ -260,8 +260,8 @@ void HvDfaMedatlasLayoutChecker::CheckAngle(unsigned int column, const HvDfaAngl
   const std::string hemisphere = file.Field({column, 1});
   const int degrees = file.GetIntValue(angle.DegreeColumn(column), angle.degreeWidth);
   const double minutes = file.GetDoubleValue(angle.MinuteColumn(column), HvDfaAngleLayout::k_minuteWidth);
-  const bool known = hemisphere.size() == 1 && (hemisphere[0] == angle.hemispheres[0] ||
-                                                hemisphere[0] == angle.hemispheres[1]);
+  const bool known =
+      hemisphere.size() == 1 && (hemisphere[0] == angle.hemispheres[0] || hemisphere[0] == angle.hemispheres[1]);
   // Written so that minutes that are not a number ("nan") fail too.
   if (!known || degrees < 0 || degrees > angle.maxDegrees || !(minutes >= 0.0 && minutes < 60.0))
     AddDeviation(number, "");

@@ -148,10 +148,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::GetProfiles(std::vector<HvDatProfile*>& o
 
 void HvDfaMedatlasTimeSeriesLevelFile::TakeProfiles(std::vector<HvDatProfile*>& out) { collection.Take(out); }
 
-void HvDfaMedatlasTimeSeriesLevelFile::GetTechFileData(HvDatTechFileData& out) const
-{
-  out = collection.techFileData;
-}
+void HvDfaMedatlasTimeSeriesLevelFile::GetTechFileData(HvDatTechFileData& out) const { out = collection.techFileData; }
 
 // ---------------------------------------------------------------------------------------------
 // Layout check: the walk over the file and its steps, whose lines HvDfaMedatlasLayoutChecker checks
@@ -204,8 +201,9 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckContent(std::vector<std::string>& de
         catch (HvStc_e_Error)
         {
           if (misplaced)
-            deviations.insert(deviations.begin() + static_cast<std::ptrdiff_t>(serieFirst),
-                              DeviationText(serieLine, HvDfaInfoMsg::k_serieLineExpected, HvStcTools_ToString(countBefore, "%d")));
+            deviations.insert(
+                deviations.begin() + static_cast<std::ptrdiff_t>(serieFirst),
+                DeviationText(serieLine, HvDfaInfoMsg::k_serieLineExpected, HvStcTools_ToString(countBefore, "%d")));
           throw;
         }
         SkipToNextSerie();
@@ -301,10 +299,7 @@ bool HvDfaMedatlasTimeSeriesLevelFile::NextLineStartsSerie()
 // ---------------------------------------------------------------------------------------------
 // Shared by the reader and the checker
 
-int HvDfaMedatlasTimeSeriesLevelFile::NextCharacterIs(char character)
-{
-  return !CheckEof() && peek() == character;
-}
+int HvDfaMedatlasTimeSeriesLevelFile::NextCharacterIs(char character) { return !CheckEof() && peek() == character; }
 
 void HvDfaMedatlasTimeSeriesLevelFile::SkipToNextSerie()
 {
@@ -325,7 +320,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadCounts(int& parameterCount, int& reco
   // Counts that reach an index or a loop must make sense: at least one parameter (the flags
   // word follows the values), and no negative number of data lines.
   if (parameterCount < 1)
-    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_badParameterCount, LineComplement(HvStcTools_ToString(parameterCount, "%d")));
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_badParameterCount,
+                LineComplement(HvStcTools_ToString(parameterCount, "%d")));
   if (recordLineCount < 0)
     k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_badRecordLineCount,
                 LineComplement(HvStcTools_ToString(recordLineCount, "%d")));
@@ -358,8 +354,8 @@ bool HvDfaMedatlasTimeSeriesLevelFile::HoldsTag(const HvDfaTagAt& at) const
 bool HvDfaMedatlasTimeSeriesLevelFile::ParseReal(std::string_view word, double& value)
 {
   if (word.empty())
-    return false; // no-mutate: the words of a line are never empty
-  std::size_t used = 0;     // no-mutate: ParseDouble sets it on every road
+    return false;          // no-mutate: the words of a line are never empty
+  std::size_t used = 0;    // no-mutate: ParseDouble sets it on every road
   bool outOfRange = false; // no-mutate: ParseDouble sets it on every road
   value = ParseDouble(word, used, outOfRange);
   return used > 0 && WholeWord(word, used) && !outOfRange && std::isfinite(value);
@@ -465,7 +461,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
     auto character = [&](unsigned int column) {
       const std::string field = Field({column, 1});
       if (field.empty())
-        k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_emptyField, LineComplement(HvStcTools_ToString(int(column), "%d")));
+        k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_emptyField,
+                    LineComplement(HvStcTools_ToString(int(column), "%d")));
       return field[0];
     };
     const HvDfaAngleLayout& lat = HvDfa_k_latitudeLayout;
@@ -576,8 +573,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::FindDateTimeColumns(SeriesReadPlan& plan)
   }
   plan.isDateTime.assign(codes.size(), false); // no-mutate: every entry is set right after
   for (std::size_t k = 0; k < codes.size(); ++k)
-    plan.isDateTime[k] = std::find(std::begin(k_dateTimeCodes), std::end(k_dateTimeCodes), codes[k]) !=
-                            std::end(k_dateTimeCodes);
+    plan.isDateTime[k] =
+        std::find(std::begin(k_dateTimeCodes), std::end(k_dateTimeCodes), codes[k]) != std::end(k_dateTimeCodes);
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::SeriesReadPlan::MakeMeasureCodes()
@@ -586,7 +583,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::SeriesReadPlan::MakeMeasureCodes()
   // A record holds at most one measure per value parameter (fewer when a code repeats) and the
   // depth: the capacity of every record of the series.
   const auto valueParameters = std::count(isDateTime.begin(), isDateTime.end(), false); // no-mutate: a capacity only
-  measureCount = static_cast<int>(valueParameters) + 1; // no-mutate: a capacity only
+  measureCount = static_cast<int>(valueParameters) + 1;                                 // no-mutate: a capacity only
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(SeriesReadPlan& plan, const HvDatTechDataList& seriesData,
@@ -672,8 +669,7 @@ HvDatProfile* HvDfaMedatlasTimeSeriesLevelFile::GetProfile(const HvPltTime& date
     // The series' position is looked up for a new profile only.
     const auto seriesPosition = [&] {
       HvDatPosition position;
-      position.SetLatitude(
-          HvDatLatitude(seriesData.GetTechData(k_latitudeKey).GetDoubleValue(), HvDat_e_normalizeOn));
+      position.SetLatitude(HvDatLatitude(seriesData.GetTechData(k_latitudeKey).GetDoubleValue(), HvDat_e_normalizeOn));
       position.SetLongitude(
           HvDatLongitude(seriesData.GetTechData(k_longitudeKey).GetDoubleValue(), HvDat_e_normalizeOn));
       position.SetQuality(FirstCharacter(seriesData.GetTechData(k_positionQcKey).GetStringValue()));

@@ -9,7 +9,6 @@
 
 #include <netcdf.h>
 
-
 namespace
 {
 // The size a new file starts with: the library's default.
@@ -94,7 +93,8 @@ int OpeningError(const std::string& path, int flags)
       code = NC_EMAXNAME;
     if (code == NC_NOERR) // no-mutate: the library writes no variable beyond its limit to test with
       code = nc_inq_varndims(id, v, &varDims);
-    if (code == NC_NOERR && varDims > NC_MAX_VAR_DIMS) // no-mutate: the library writes no variable beyond its limit to test with
+    // no-mutate below: the library writes no variable beyond its limit to test with
+    if (code == NC_NOERR && varDims > NC_MAX_VAR_DIMS) // no-mutate: see above
       code = NC_EMAXDIMS;
   }
   nc_close(id);
@@ -273,11 +273,11 @@ void HvDfaNetCdfCore::DefineAtt(int var, const std::string& name, int type, size
 
 bool HvDfaNetCdfCore::HasDim(const std::string& name) const
 {
-  int dim = -1; // no-mutate: read only after the library set it
+  int dim = -1;                // no-mutate: read only after the library set it
   char found[NC_MAX_NAME + 1]; // no-mutate: the longest name and its NUL, an overrun seen by the sanitizer only
   // The library's lookup normalises the name first; an existence test answers for the exact text.
-  return nc_inq_dimid(id, name.c_str(), &dim) == NC_NOERR &&
-         nc_inq_dimname(id, dim, found) == NC_NOERR && name == found;
+  return nc_inq_dimid(id, name.c_str(), &dim) == NC_NOERR && nc_inq_dimname(id, dim, found) == NC_NOERR &&
+         name == found;
 }
 
 int HvDfaNetCdfCore::DimId(const std::string& name) const
@@ -341,7 +341,7 @@ HvDfaNetCdfCore::Variable HvDfaNetCdfCore::Describe(int varId) const
 
 bool HvDfaNetCdfCore::HasAtt(int var, const std::string& name) const
 {
-  int att = -1; // no-mutate: read only after the lookup set it
+  int att = -1;                // no-mutate: read only after the lookup set it
   char found[NC_MAX_NAME + 1]; // no-mutate: the longest name and its NUL, an overrun seen by the sanitizer only
   return nc_inq_attid(id, VarOrGlobal(var), name.c_str(), &att) == NC_NOERR &&
          nc_inq_attname(id, VarOrGlobal(var), att, found) == NC_NOERR && name == found;
@@ -538,7 +538,8 @@ void HvDfaNetCdfCore::WriteBlock(const Variable& var, const T* values, const siz
 size_t HvDfaNetCdfCore::LastLength(const Variable& var) const
 {
   const int dim = VarDimId(var, var.dimCount - 1);
-  return dim < 0 ? 0 : static_cast<size_t>(DimLength(dim)); // no-mutate: a variable of one or more dimensions has a last one
+  // no-mutate below: a variable of one or more dimensions has a last one
+  return dim < 0 ? 0 : static_cast<size_t>(DimLength(dim)); // no-mutate: see above
 }
 
 template <class T>
@@ -563,8 +564,9 @@ void HvDfaNetCdfCore::SetPrefill(bool on)
   // The variables defined so far get their fill values when the definition ends: end it first.
   if (!EnterMode(false))
     return;
+  // no-mutate below: the library leaves its code
   if (const int code = HvDfaNetCdfErrorMode::Call(
-          [&] { return ncFile->set_fill(on ? NcFile::Fill : NcFile::NoFill) != 0; }, NC_EBADID)) // no-mutate: the library leaves its code
+          [&] { return ncFile->set_fill(on ? NcFile::Fill : NcFile::NoFill) != 0; }, NC_EBADID)) // no-mutate: see above
     Failed(code);
 }
 
@@ -627,16 +629,17 @@ void HvDfaNetCdfCore::SetCorner(const Variable& var, const long* corner) const
   NcVar* found = Owns(var) ? VarObject(var.id) : nullptr;
   if (found == nullptr)
     return;
-  const int code = HvDfaNetCdfErrorMode::Call([&] { return found->set_cur(const_cast<long*>(corner)) != 0; },
-                                              NC_EINVALCOORDS);
-  if (code != NC_NOERR) Failed(code); // no-mutate: the corner is checked first, the library finds no other fault in it
+  const int code =
+      HvDfaNetCdfErrorMode::Call([&] { return found->set_cur(const_cast<long*>(corner)) != 0; }, NC_EINVALCOORDS);
+  if (code != NC_NOERR)
+    Failed(code); // no-mutate: the corner is checked first, the library finds no other fault in it
 }
 
-#define HV_DFA_CORE_TYPE(T)                                                                                           \
-  template void HvDfaNetCdfCore::Read(const Variable&, const size_t*, const size_t*, T*);                             \
-  template void HvDfaNetCdfCore::Write(const Variable&, const size_t*, const size_t*, const T*);                      \
-  template void HvDfaNetCdfCore::ReadBlock(const Variable&, T*, const size_t*, const size_t*);                        \
-  template void HvDfaNetCdfCore::WriteBlock(const Variable&, const T*, const size_t*, const size_t*);                 \
+#define HV_DFA_CORE_TYPE(T)                                                                                            \
+  template void HvDfaNetCdfCore::Read(const Variable&, const size_t*, const size_t*, T*);                              \
+  template void HvDfaNetCdfCore::Write(const Variable&, const size_t*, const size_t*, const T*);                       \
+  template void HvDfaNetCdfCore::ReadBlock(const Variable&, T*, const size_t*, const size_t*);                         \
+  template void HvDfaNetCdfCore::WriteBlock(const Variable&, const T*, const size_t*, const size_t*);                  \
   template T HvDfaNetCdfCore::FillValue(const Variable&);
 HV_DFA_CORE_TYPE(unsigned char)
 HV_DFA_CORE_TYPE(char)

@@ -68,7 +68,8 @@ void HvDfaNetCdfErrorMode::EndProcess(int code, const std::string& file)
   std::fprintf(stderr, "%s\n", nc_strerror(code));
   std::fflush(stderr);
   // The process ends here, past every handler of the run: the run's own failure road in short.
-  k_unit.Send(k_system, __LINE__, HvDfaErrorMsg::k_netCdfLibraryFailed, file.empty() ? nc_strerror(code) : nc_strerror(code) + (" : " + file));
+  k_unit.Send(k_system, __LINE__, HvDfaErrorMsg::k_netCdfLibraryFailed,
+              file.empty() ? nc_strerror(code) : nc_strerror(code) + (" : " + file));
   if (g_exitHook != nullptr)
     g_exitHook();
   if (HvStc_g_report.HasOpenElement())

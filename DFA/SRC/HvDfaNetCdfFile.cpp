@@ -29,9 +29,8 @@ struct TypeName
   HvDfa_e_ncType type;
 };
 constexpr TypeName k_typeNames[] = {
-    {"NoType", HvDfa_e_ncNoType}, {"Byte", HvDfa_e_ncByte},   {"Char", HvDfa_e_ncChar},
-    {"Short", HvDfa_e_ncShort},   {"Int", HvDfa_e_ncInt},     {"Float", HvDfa_e_ncFloat},
-    {"Double", HvDfa_e_ncDouble},
+    {"NoType", HvDfa_e_ncNoType}, {"Byte", HvDfa_e_ncByte},   {"Char", HvDfa_e_ncChar},     {"Short", HvDfa_e_ncShort},
+    {"Int", HvDfa_e_ncInt},       {"Float", HvDfa_e_ncFloat}, {"Double", HvDfa_e_ncDouble},
 };
 
 // The complement of the context message of a double write, made once: it is given at every write.
@@ -332,13 +331,13 @@ void HvDfaNetCdfFile::ReadNamedBlock(const std::string& name, V* values, const I
     core.Read(var, start, count, values);
 }
 
-void HvDfaNetCdfFile::PutValues(const std::string& var, const unsigned char* values, long e0, long e1, long e2,
-                                long e3, long s0, long s1, long s2, long s3)
+void HvDfaNetCdfFile::PutValues(const std::string& var, const unsigned char* values, long e0, long e1, long e2, long e3,
+                                long s0, long s1, long s2, long s3)
 {
   WriteNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
-void HvDfaNetCdfFile::PutValues(const std::string& var, const char* values, long e0, long e1, long e2, long e3,
-                                long s0, long s1, long s2, long s3)
+void HvDfaNetCdfFile::PutValues(const std::string& var, const char* values, long e0, long e1, long e2, long e3, long s0,
+                                long s1, long s2, long s3)
 {
   WriteNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
@@ -347,8 +346,8 @@ void HvDfaNetCdfFile::PutValues(const std::string& var, const short* values, lon
 {
   WriteNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }
-void HvDfaNetCdfFile::PutValues(const std::string& var, const int* values, long e0, long e1, long e2, long e3,
-                                long s0, long s1, long s2, long s3)
+void HvDfaNetCdfFile::PutValues(const std::string& var, const int* values, long e0, long e1, long e2, long e3, long s0,
+                                long s1, long s2, long s3)
 {
   WriteNamedBlock(var, values, {e0, e1, e2, e3}, {s0, s1, s2, s3});
 }

@@ -89,14 +89,21 @@ struct Coordinate
   const char* axis;
   const char* reference;
 };
-constexpr Coordinate k_timeAxis = {HvDfa_k_time, HvDfa_e_ncDouble, HvDfa_k_time, "time", "time",
-                                   "days since 1950-01-01T00:00:00Z", nullptr, 0, 90000, "T", nullptr};
-constexpr Coordinate k_depthAxis = {k_depth, HvDfa_e_ncFloat, k_depth, "Depth of each measurement", "depth",
-                                    "meters", "down", 0, 12000, "Z", "sea_level"};
-constexpr Coordinate k_latitudeAxis = {k_latitude, HvDfa_e_ncFloat, k_latitude, "Latitude of each location",
-                                       "latitude", "degrees_north", nullptr, -90, 90, "Y", nullptr};
-constexpr Coordinate k_longitudeAxis = {k_longitude, HvDfa_e_ncFloat, k_longitude, "Longitude of each location",
-                                        "longitude", "degrees_east", nullptr, -180, 180, "X", nullptr};
+constexpr Coordinate k_timeAxis = {
+    HvDfa_k_time, HvDfa_e_ncDouble, HvDfa_k_time, "time", "time", "days since 1950-01-01T00:00:00Z", nullptr, 0, 90000,
+    "T",          nullptr};
+constexpr Coordinate k_depthAxis = {
+    k_depth, HvDfa_e_ncFloat, k_depth, "Depth of each measurement", "depth", "meters", "down", 0, 12000,
+    "Z",     "sea_level"};
+constexpr Coordinate k_latitudeAxis = {
+    k_latitude, HvDfa_e_ncFloat, k_latitude, "Latitude of each location", "latitude", "degrees_north", nullptr, -90, 90,
+    "Y",        nullptr};
+constexpr Coordinate k_longitudeAxis = {k_longitude, HvDfa_e_ncFloat,
+                                        k_longitude, "Longitude of each location",
+                                        "longitude", "degrees_east",
+                                        nullptr,     -180,
+                                        180,         "X",
+                                        nullptr};
 constexpr int k_qcIndicator = 1;
 constexpr int k_qcProcedure = 1;
 constexpr char k_blank[] = " ";
@@ -143,12 +150,24 @@ struct ConfiguredAttribute
 using Conf = ConfiguredAttribute;
 constexpr char k_fillValue[] = "_FillValue";
 constexpr ConfiguredAttribute k_parameterAttributes[] = {
-    {"long_name", Conf::e_text},      {HvDfa_k_standardName, Conf::e_text},        {"units", Conf::e_text},
-    {k_fillValue, Conf::e_float},     {"QC_procedure", Conf::e_byte},        {"valid_min", Conf::e_float},
-    {"valid_max", Conf::e_float},     {"comment", Conf::e_text},             {"sensor_depth", Conf::e_float},
-    {"sensor_mount", Conf::e_text},   {"sensor_orientation", Conf::e_text},  {"ancillary_variables", Conf::e_text},
-    {"uncertainty", Conf::e_float},   {"accuracy", Conf::e_float},           {"precision", Conf::e_float},
-    {"resolution", Conf::e_float},    {"cell_methods", Conf::e_text},        {"DM_indicator", Conf::e_text},
+    {"long_name", Conf::e_text},
+    {HvDfa_k_standardName, Conf::e_text},
+    {"units", Conf::e_text},
+    {k_fillValue, Conf::e_float},
+    {"QC_procedure", Conf::e_byte},
+    {"valid_min", Conf::e_float},
+    {"valid_max", Conf::e_float},
+    {"comment", Conf::e_text},
+    {"sensor_depth", Conf::e_float},
+    {"sensor_mount", Conf::e_text},
+    {"sensor_orientation", Conf::e_text},
+    {"ancillary_variables", Conf::e_text},
+    {"uncertainty", Conf::e_float},
+    {"accuracy", Conf::e_float},
+    {"precision", Conf::e_float},
+    {"resolution", Conf::e_float},
+    {"cell_methods", Conf::e_text},
+    {"DM_indicator", Conf::e_text},
 };
 
 // Computed global attributes.
@@ -170,25 +189,44 @@ constexpr char k_noValue[] = " ";
 
 // The global attributes, in the file's order.
 constexpr const char* k_globalAttributes[] = {
-    "data_type",         "format_version",
-    "platform_code",     k_dateUpdate,
-    "institution",       "site_code",
-    "wmo_platform_code", "source",
-    k_history,           "data_mode",
-    "quality_control_indicator", "quality_index",
-    "references",        "comment",
-    "conventions",       "netcdf_version",
-    "title",             "summary",
-    "naming_authority",  k_id,
-    "cdm_data_type",     "area",
-    k_latMin,            k_latMax,
-    k_lonMin,            k_lonMax,
-    k_verticalMin,       k_verticalMax,
-    k_timeStart,         k_timeEnd,
-    "institution_references", "contact",
-    "author",            "data_assembly_center",
-    "pi_name",           "distribution_statement",
-    "citation",          "update_interval",
+    "data_type",
+    "format_version",
+    "platform_code",
+    k_dateUpdate,
+    "institution",
+    "site_code",
+    "wmo_platform_code",
+    "source",
+    k_history,
+    "data_mode",
+    "quality_control_indicator",
+    "quality_index",
+    "references",
+    "comment",
+    "conventions",
+    "netcdf_version",
+    "title",
+    "summary",
+    "naming_authority",
+    k_id,
+    "cdm_data_type",
+    "area",
+    k_latMin,
+    k_latMax,
+    k_lonMin,
+    k_lonMax,
+    k_verticalMin,
+    k_verticalMax,
+    k_timeStart,
+    k_timeEnd,
+    "institution_references",
+    "contact",
+    "author",
+    "data_assembly_center",
+    "pi_name",
+    "distribution_statement",
+    "citation",
+    "update_interval",
     "qc_manual",
 };
 
@@ -221,8 +259,7 @@ const T& FirstByLine(const std::vector<T>& items, Record record)
     const int number = leveled != nullptr ? leveled->GetLine() : 0;
     return number > 0 ? number : std::numeric_limits<int>::max();
   };
-  return *std::min_element(items.begin(), items.end(),
-                           [&](const T& a, const T& b) { return line(a) < line(b); });
+  return *std::min_element(items.begin(), items.end(), [&](const T& a, const T& b) { return line(a) < line(b); });
 }
 // The measures of a record, as "TEMP 12.5, PSAL 38.1".
 std::string MeasuresText(const HvDatRecord& record)
@@ -234,7 +271,7 @@ std::string MeasuresText(const HvDatRecord& record)
       text += ", ";
     text += measure.Type() + " " +
             (measure.GetValue() == HvDat_k_undefinedDouble ? std::string("no value")
-                                                            : HvStcTools_ToString(measure.GetValue(), "%g"));
+                                                           : HvStcTools_ToString(measure.GetValue(), "%g"));
   }
   return text;
 }
@@ -253,9 +290,7 @@ std::string BoundText(double value)
   if (!(std::fabs(value) <= std::numeric_limits<float>::max()))
     return plain;
   const float stored = static_cast<float>(value);
-  const auto readsBack = [stored](const char* text) {
-    return std::strtof(text, nullptr) == stored;
-  };
+  const auto readsBack = [stored](const char* text) { return std::strtof(text, nullptr) == stored; };
   if (readsBack(plain.c_str()))
     return plain;
   char text[32]; // no-mutate: a capacity only
@@ -418,11 +453,11 @@ void HvDfaOceanSiteFile::WarnDatesOutsideTimeRange(const std::vector<HvDatProfil
 HvDfaOceanSiteScan::Result HvDfaOceanSiteFile::Scan(const std::vector<HvDatProfile*>& profiles)
 {
   // The scan cannot fail: its context message is never sent.
-  const HvDfaOceanSiteScan::Result scan = k_unit.Guard(k_system, __LINE__,
-                                                       HvDfaErrorMsg::k_scanDimensionsFailed, // no-mutate: a context message never sent
+  const HvDfaOceanSiteScan::Result scan = k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_scanDimensionsFailed,
                                                        [&] { return HvDfaOceanSiteScan::Scan(profiles, gf3Codes); });
   // The warnings of the depth axis, as ComputeDistinctDepthFromProfiles gives them.
-  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_buildDepthAxisFailed, [&] { // no-mutate: a context message never sent
+  // no-mutate below: a context message never sent
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_buildDepthAxisFailed, [&] { // no-mutate: see above
     WarnAxisFallback(scan.axis);
     WarnLeftOut(scan.axis);
   });
@@ -480,7 +515,8 @@ void HvDfaOceanSiteFile::ComputeDistinctDimensionsFromProfiles(const std::vector
                                                                int& levelCount)
 {
   // The scan cannot fail: its context message is never sent.
-  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_scanDimensionsFailed, [&] { // no-mutate: a context message never sent
+  // no-mutate below: a context message never sent
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_scanDimensionsFailed, [&] { // no-mutate: see above
     const HvDfaOceanSiteScan::Result scan = HvDfaOceanSiteScan::Extent(profiles, gf3Codes);
     first = scan.first;
     last = scan.last;
@@ -497,7 +533,8 @@ void HvDfaOceanSiteFile::ComputeDistinctDimensionsFromProfiles(const std::vector
 void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDatProfile*>& profiles, int levelCount,
                                                           std::vector<double>& depths, std::vector<char>& qualities)
 {
-  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_buildDepthAxisFailed, [&] { // no-mutate: a context message never sent
+  // no-mutate below: a context message never sent
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_buildDepthAxisFailed, [&] { // no-mutate: see above
     const HvDfaOceanSiteScan::Axis axis = HvDfaOceanSiteScan::MakeAxis(profiles, levelCount);
     depths.insert(depths.end(), axis.depths.begin(), axis.depths.end());
     qualities.insert(qualities.end(), axis.qualities.begin(), axis.qualities.end());
@@ -510,7 +547,8 @@ void HvDfaOceanSiteFile::InitDimensions(int profileCount, int levelCount)
 {
   // The definitions report their failures through the library's error mode, never by the error
   // exception: this context message is never sent.
-  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_defineDimensionsFailed, [&] { // no-mutate: a context message never sent
+  // no-mutate below: a context message never sent
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_defineDimensionsFailed, [&] { // no-mutate: see above
     AddDim(HvDfa_k_time, 0);
     // A size of 0 would make another unlimited dimension: no levels (or no profiles) give 1.
     AddDim(k_depth, levelCount > 0 ? levelCount : 1);
@@ -691,7 +729,8 @@ void HvDfaOceanSiteFile::InitAttributes()
 {
   // Each attribute is there (HasTechData) and its definition reports a failure through the
   // library's error mode: this context message is never sent.
-  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_writeGlobalAttributesFailed, [&] { // no-mutate: a context message never sent
+  // no-mutate below: a context message never sent
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_writeGlobalAttributesFailed, [&] { // no-mutate: see above
     for (const char* name : k_globalAttributes)
       if (config.HasTechData(name) != 0)
         AddAtt(name, config.GetTechData(name).GetStringValue());
@@ -759,7 +798,8 @@ long HvDfaOceanSiteFile::DepthIndex(const HvDatRecord& record, long position)
   // A depth outside the axis (a profile that was not scanned) keeps its position.
   const long index = found != depthIndex.end() ? found->second : position;
   if (slot >= lastDepthIndex.size())
-    lastDepthIndex.resize(slot + 1, {std::numeric_limits<double>::quiet_NaN(), 0}); // no-mutate: an empty slot's index is never read, its NaN equals no depth
+    // no-mutate below: an empty slot's index is never read, its NaN equals no depth
+    lastDepthIndex.resize(slot + 1, {std::numeric_limits<double>::quiet_NaN(), 0}); // no-mutate: see above
   lastDepthIndex[slot] = {depth, index};
   return index;
 }
@@ -895,10 +935,7 @@ bool GlobalText(const HvDfaNetCdfFile& file, const char* const (&names)[N], std:
 }
 
 // Entry k of a caller's list of values; undefined where the list is shorter.
-double Entry(const std::vector<double>& list, size_t k)
-{
-  return k < list.size() ? list[k] : HvDat_k_undefinedDouble;
-}
+double Entry(const std::vector<double>& list, size_t k) { return k < list.size() ? list[k] : HvDat_k_undefinedDouble; }
 
 // A variable attribute read as float and widened; undefined when the variable lacks it.
 double FloatAttribute(const HvDfaNetCdfFile& file, const std::string& var, const std::string& name)
@@ -968,8 +1005,7 @@ bool ReadFloat(HvDfaNetCdfFile& file, const std::string& var, long i0, long i1, 
 
 // A cell of a float variable that stands: read, and not the variable's fill value. fill is the
 // fill value of var (FillValue), compared as a float.
-bool ReadStandingFloat(HvDfaNetCdfFile& file, const std::string& var, double fill, long i0, long i1,
-                       float& value)
+bool ReadStandingFloat(HvDfaNetCdfFile& file, const std::string& var, double fill, long i0, long i1, float& value)
 {
   return ReadFloat(file, var, i0, i1, value) && value != static_cast<float>(fill);
 }
@@ -995,8 +1031,7 @@ Angle ReadCoordinate(HvDfaNetCdfFile& file, const char* const (&names)[N], long 
 {
   const std::string var = FirstOf(names, [&](const char* n) { return file.CheckVarNameExistence(n) != 0; });
   float value = 0.0f;
-  if (var.empty() || !ReadStandingFloat(file, var, FillValue(file, var), i, -1, value) ||
-      value == k_missingCoordinate)
+  if (var.empty() || !ReadStandingFloat(file, var, FillValue(file, var), i, -1, value) || value == k_missingCoordinate)
     return Angle(HvDat_e_normalizeOn);
   return Angle(static_cast<double>(value), 1);
 }
@@ -1044,9 +1079,9 @@ void ReadDirection(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
 struct Column
 {
   const HvDfaOceanSiteFile::VariableDescription* variable = nullptr;
-  bool fromDepth = false; // its values come from the depth variable
+  bool fromDepth = false;                   // its values come from the depth variable
   double ownFill = HvDat_k_undefinedDouble; // the fill value of the variable read
-  std::string quality; // its quality variable; empty when there is none
+  std::string quality;                      // its quality variable; empty when there is none
 };
 
 // The depth variable and the indices of its cells: the level index alone for a depth variable of
@@ -1100,7 +1135,8 @@ void HvDfaOceanSiteFile::GetInstitution(std::string& institution)
 // ---- Variables
 
 void HvDfaOceanSiteFile::GetVariables(const std::vector<std::string>& standardNames,
-                                      const std::vector<std::string>& codes, std::vector<VariableDescription>& variables,
+                                      const std::vector<std::string>& codes,
+                                      std::vector<VariableDescription>& variables,
                                       std::vector<std::string>& unlistedNames)
 {
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_selectVariablesFailed, [&] {
@@ -1137,7 +1173,8 @@ void HvDfaOceanSiteFile::GetVariables(const std::vector<std::string>& standardNa
         coordinate = coordinate || standardName == name;
       if (coordinate)
         continue;
-      HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_unlistedStandardName) + standardName);
+      HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_unlistedStandardName) +
+                                standardName);
       unlistedNames.push_back(standardName);
     }
   });
@@ -1194,7 +1231,8 @@ HvDfaOceanSiteFile::Describe(const std::vector<std::string>& names, const std::v
 void HvDfaOceanSiteFile::GetProfile(int index, const std::vector<VariableDescription>& variables,
                                     std::vector<std::string>& warnings, HvDatProfile& profile)
 {
-  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOceanSitesFailed, [&] { ReadProfile(index, variables, warnings, profile); });
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOceanSitesFailed,
+               [&] { ReadProfile(index, variables, warnings, profile); });
 }
 
 void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, std::vector<std::string>& codes,

@@ -91,7 +91,7 @@ void HvDfaOceanSiteScan::Range::Take(double value)
 std::size_t HvDfaOceanSiteScan::DepthHash::operator()(double depth) const
 {
   if (depth == 0.0)
-    return 0; // no-mutate: any one value serves both zeros
+    return 0;             // no-mutate: any one value serves both zeros
   std::uint64_t bits = 0; // no-mutate: every bit set again by the copy
   std::memcpy(&bits, &depth, sizeof bits);
   // A 64-bit finaliser: every bit of the value reaches the low bits the table uses.
@@ -211,11 +211,10 @@ bool SameMeasures(const HvDatRecord& a, const HvDatRecord& b)
 {
   const HvDatRecord::MeasureList& first = a.Measures();
   const HvDatRecord::MeasureList& second = b.Measures();
-  return first.size() == second.size() && std::equal(first.begin(), first.end(), second.begin(),
-                                                      [](const HvDatMeasure& x, const HvDatMeasure& y) {
-                                                        return x.Code() == y.Code() && x.GetValue() == y.GetValue() &&
-                                                               x.GetQuality() == y.GetQuality();
-                                                      });
+  return first.size() == second.size() &&
+         std::equal(first.begin(), first.end(), second.begin(), [](const HvDatMeasure& x, const HvDatMeasure& y) {
+           return x.Code() == y.Code() && x.GetValue() == y.GetValue() && x.GetQuality() == y.GetQuality();
+         });
 }
 
 // Whether the later record of a depth repeats the earlier one: it holds a parameter other than the

@@ -144,7 +144,7 @@ HvDfaOdvFile::NumberField HvDfaOdvFile::ParseNumber(std::string_view field, doub
 // The whole text read as a number (white space after it allowed); value untouched otherwise.
 HvDfaOdvFile::NumberField HvDfaOdvFile::ParseWholeNumber(std::string_view text, double& value)
 {
-  std::size_t used = 0; // no-mutate: ParseDouble sets it on every road
+  std::size_t used = 0;    // no-mutate: ParseDouble sets it on every road
   bool outOfRange = false; // no-mutate: ParseDouble sets it on every road
   const double parsed = ParseDouble(text, used, outOfRange);
   if (used == 0)
@@ -189,8 +189,7 @@ void HvDfaOdvFile::SkipComments()
     {
       char head[k_byteOrderMarkLength];
       read(head, sizeof head);
-      if (gcount() != static_cast<std::streamsize>(sizeof head) ||
-          std::memcmp(head, k_byteOrderMark, sizeof head) != 0)
+      if (gcount() != static_cast<std::streamsize>(sizeof head) || std::memcmp(head, k_byteOrderMark, sizeof head) != 0)
       {
         clear();
         seekg(0);
@@ -260,8 +259,7 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
     if (std::all_of(keptColumns.begin(), keptColumns.end(),
                     [&](const KeptColumn& column) { return column.position == levelPosition; }))
       k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_noConfiguredColumn,
-                  "long_name values : " +
-                      BracedList(std::vector<std::string>(longNames.begin(), configuredEnd)) +
+                  "long_name values : " + BracedList(std::vector<std::string>(longNames.begin(), configuredEnd)) +
                       "; parameter columns : " + BracedList(columnNames));
     for (const std::string& name : unknownNames)
       HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_unknownColumnWarning) + name);
@@ -272,18 +270,21 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
         continue;
       const bool titleWithoutUnit =
           std::find(titlesWithoutUnit.begin(), titlesWithoutUnit.end(), longNames[i]) != titlesWithoutUnit.end();
-      k_unit.Warn(k_system, __LINE__, titleWithoutUnit ? HvDfaErrorMsg::k_longNameOfATitleWithoutUnit : HvDfaErrorMsg::k_longNameWithoutColumn,
+      k_unit.Warn(k_system, __LINE__,
+                  titleWithoutUnit ? HvDfaErrorMsg::k_longNameOfATitleWithoutUnit
+                                   : HvDfaErrorMsg::k_longNameWithoutColumn,
                   LongNameBlock(codes[i], longNames[i]));
     }
     if (levelPosition == k_noLevel)
     {
       // The user has to know which block makes the level column read, or that the file has none.
       if (levelTitle.empty())
-        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_levelColumnAbsentWarning) + levelColumn);
+        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_levelColumnAbsentWarning) +
+                                  levelColumn);
       else
         HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_noLevelColumnWarning) +
-                                  LongNameBlock(HvStcTools_ToLower(HvDat_k_GF3Depth), levelColumn) +
-                                  " for the title " + levelTitle);
+                                  LongNameBlock(HvStcTools_ToLower(HvDat_k_GF3Depth), levelColumn) + " for the title " +
+                                  levelTitle);
     }
   });
 }
@@ -293,7 +294,7 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOdvDataFailed, [&] {
     int firstLine = 1;
     int levelCounter = 0; // no-mutate: set by the first line's new profile before any read
-    int newProfile = 1; // no-mutate: set by the first line's new profile before any read
+    int newProfile = 1;   // no-mutate: set by the first line's new profile before any read
     // Held in single precision and compared in double precision, so a repeated level value that
     // a float cannot hold exactly counts as a new level each time.
     float lastLevel = 0.0f;
@@ -304,7 +305,8 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
     // Each record gets at most one measure per code of the kept columns, and the depth.
     std::vector<HvDatCode> recordCodes(1, depthType); // no-mutate: a capacity only
     for (const KeptColumn& column : keptColumns)
-      if (std::find(recordCodes.begin(), recordCodes.end(), column.type) == recordCodes.end()) // no-mutate: a capacity only
+      // no-mutate below: a capacity only
+      if (std::find(recordCodes.begin(), recordCodes.end(), column.type) == recordCodes.end()) // no-mutate: see above
         recordCodes.push_back(column.type); // no-mutate: a capacity only
     const int measureCount = static_cast<int>(recordCodes.size());
     // Whether each kept column gave a value on some line.
@@ -442,8 +444,8 @@ void HvDfaOdvFile::WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptCo
       }
     if (!named && !any)
       k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_columnWithoutValue,
-                  code.Text() + ", column " + keptColumns[c].name + " (line : " +
-                      HvStcTools_ToString(titleLine, "%d") + ")");
+                  code.Text() + ", column " + keptColumns[c].name + " (line : " + HvStcTools_ToString(titleLine, "%d") +
+                      ")");
   }
 }
 
@@ -452,7 +454,8 @@ HvDatProfile* HvDfaOdvFile::GetProfile(const HvPltTime& dateTime, char quality, 
 {
   return k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_getOdvProfileFailed, [&] {
     bool added = false;
-    HvDatProfile* const profile = collection.FindOrAdd(dateTime, quality, [&] { return position; }, added);
+    HvDatProfile* const profile = collection.FindOrAdd(
+        dateTime, quality, [&] { return position; }, added);
     if (added)
     {
       levelCounter = 0;
@@ -516,8 +519,8 @@ void HvDfaOdvFile::CheckPlatformAndPosition(std::size_t found, std::string_view 
   comparePlatformAndPosition = false;
   k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_otherSourceMerged,
               LineComplement(std::string(code) + ", " + AngleText(lineLongitude) + ", " + AngleText(lineLatitude)) +
-                  "; first line of " + std::string(dateTime) + " : " + first + ", " + AngleText(firstLongitude) +
-                  ", " + AngleText(firstLatitude));
+                  "; first line of " + std::string(dateTime) + " : " + first + ", " + AngleText(firstLongitude) + ", " +
+                  AngleText(firstLatitude));
 }
 
 void HvDfaOdvFile::SkipBlanks()
@@ -540,14 +543,15 @@ void HvDfaOdvFile::SkipBlanks()
   }
   // The end of the file, as a read of one more character would have met it.
   if (c == traits_type::eof())
-    setstate(std::ios::eofbit | std::ios::failbit); // no-mutate: only saves the read of a blank end, which is skipped anyway
+    // no-mutate below: only saves the read of a blank end, which is skipped anyway
+    setstate(std::ios::eofbit | std::ios::failbit); // no-mutate: see above
 }
 
 bool HvDfaOdvFile::ReadNumber(std::string_view field, int number, std::string_view column, double& value) const
 {
   // A field that is a number from its first character to its last, as most are, is read at once;
   // the others (blank, with white space or a decimal comma, no number) take the whole road.
-  std::size_t used = 0; // no-mutate: ParseDouble sets it whenever the field is not empty
+  std::size_t used = 0;    // no-mutate: ParseDouble sets it whenever the field is not empty
   bool outOfRange = false; // no-mutate: not read here, the value is judged itself
   const double read = field.empty() ? 0.0 : ParseDouble(field, used, outOfRange);
   NumberField kind = NumberField::number;

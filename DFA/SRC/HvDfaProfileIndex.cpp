@@ -31,10 +31,9 @@ std::size_t HvDfaProfileIndex::FindIndex(const std::vector<HvDatProfile*>& profi
   if (cursor + 1 < count && SecondsOf(profiles[cursor + 1]) == seconds)
     return ++cursor;
   const auto end = profiles.begin() + static_cast<std::ptrdiff_t>(count);
-  const auto place = std::lower_bound(profiles.begin(), end, seconds,
-                                      [](const HvDatProfile* profile, std::int64_t wanted) {
-                                        return SecondsOf(profile) < wanted;
-                                      });
+  const auto place =
+      std::lower_bound(profiles.begin(), end, seconds,
+                       [](const HvDatProfile* profile, std::int64_t wanted) { return SecondsOf(profile) < wanted; });
   if (place == end || SecondsOf(*place) != seconds)
     return k_none;
   cursor = static_cast<std::size_t>(place - profiles.begin());

@@ -21,11 +21,14 @@ HvDfaTimeRowBuffer::~HvDfaTimeRowBuffer() = default;
 template <class F>
 void HvDfaTimeRowBuffer::ForEachColumn(F&& apply)
 {
-  std::apply([&](auto&... typed) { (..., [&](auto& columns) {
-                                     for (auto& column : columns)
-                                       apply(column);
-                                   }(typed)); },
-             held);
+  std::apply(
+      [&](auto&... typed) {
+        (..., [&](auto& columns) {
+          for (auto& column : columns)
+            apply(column);
+        }(typed));
+      },
+      held);
 }
 
 int HvDfaTimeRowBuffer::Column(const std::string& name)
@@ -74,7 +77,8 @@ void HvDfaTimeRowBuffer::SetUp(int column, const Target& target)
   if (added.alongTime)
   {
     added.width = dims == 2 ? var.Size(1) : 1;
-    if ((dims != 1 && dims != 2) || added.width <= 0) // no-mutate: a column not held goes through the layer, only slower
+    // no-mutate below: a column not held goes through the layer, only slower
+    if ((dims != 1 && dims != 2) || added.width <= 0) // no-mutate: see above
       return;
     if (recordName.empty())
       recordName = target.name;
@@ -98,9 +102,11 @@ void HvDfaTimeRowBuffer::Measure()
       recordBytes += column.width * static_cast<long>(sizeof column.fill);
   });
   // Without record columns the fixed ones take the whole window.
-  largestWindow = std::max(1L, k_windowBytes / std::max(1L, recordBytes)); // no-mutate: a window's size changes only how many blocks are written, never the file
+  // no-mutate below: a window's size changes only how many blocks are written, never the file
+  largestWindow = std::max(1L, k_windowBytes / std::max(1L, recordBytes)); // no-mutate: see above
   // Before the first window its size is the largest; later a wider column only shrinks it.
-  windowSize = lastIndex < 0 ? largestWindow : std::min(windowSize, largestWindow); // no-mutate: a window's size changes only how many blocks are written, never the file
+  // no-mutate below: a window's size changes only how many blocks are written, never the file
+  windowSize = lastIndex < 0 ? largestWindow : std::min(windowSize, largestWindow); // no-mutate: see above
   if (!recordName.empty())
     recordsInFile = file.GetVarDimSize(recordName, 0);
   coversRecords = !recordName.empty() && CoversEveryRecordVariable();
@@ -119,7 +125,8 @@ bool HvDfaTimeRowBuffer::CoversEveryRecordVariable()
   for (int id = 0; id < count; ++id)
   {
     const HvDfaNetCdfFile::Variable var = file.FindVariable(file.GetVarName(id));
-    if (var.Size(0) == HvDfaNetCdfCore::k_unlimitedSize && std::find(heldIds.begin(), heldIds.end(), var.Id()) == heldIds.end())
+    if (var.Size(0) == HvDfaNetCdfCore::k_unlimitedSize &&
+        std::find(heldIds.begin(), heldIds.end(), var.Id()) == heldIds.end())
       return false;
   }
   return true;
@@ -151,7 +158,11 @@ void HvDfaTimeRowBuffer::Hold(long i)
   if (loaded)
   {
     Store();
-    windowSize = uses * 4 < windowSize ? std::max(1L, windowSize / 16) : std::min(largestWindow, windowSize * 2); // no-mutate: a window's size changes only how many blocks are written, never the file
+    // no-mutate below: a window's size changes only how many blocks are written, never the file
+    if (uses * 4 < windowSize)                    // no-mutate: see above
+      windowSize = std::max(1L, windowSize / 16); // no-mutate: see above
+    else
+      windowSize = std::min(largestWindow, windowSize * 2); // no-mutate: see above
   }
   uses = 1;
   start = i / windowSize * windowSize;

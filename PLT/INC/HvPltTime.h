@@ -35,8 +35,16 @@ public:
   // strftime of the broken-down time; an invalid time gives the empty text.
   std::string Format(const std::string& pattern) const;
 
-  HvPltTime& operator+=(std::int64_t s) { *this = HvPltTime(seconds + s); return *this; }
-  HvPltTime& operator-=(std::int64_t s) { *this = HvPltTime(seconds - s); return *this; }
+  HvPltTime& operator+=(std::int64_t s)
+  {
+    *this = HvPltTime(seconds + s);
+    return *this;
+  }
+  HvPltTime& operator-=(std::int64_t s)
+  {
+    *this = HvPltTime(seconds - s);
+    return *this;
+  }
   friend HvPltTime operator+(HvPltTime t, std::int64_t s) { return t += s; }
   friend HvPltTime operator-(HvPltTime t, std::int64_t s) { return t -= s; }
 

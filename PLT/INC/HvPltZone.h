@@ -10,7 +10,11 @@
 class HvPltZone
 {
 public:
-  enum Kind : int { e_system = 0, e_utc = 1 };
+  enum Kind : int
+  {
+    e_system = 0,
+    e_utc = 1
+  };
 
   static void SetLocal(Kind kind);
   static Kind Local();

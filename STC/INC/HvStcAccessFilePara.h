@@ -127,10 +127,10 @@ private:
   std::size_t identStart;
   std::size_t valueEnd; // k_noEnd while the last block's closing brace is not found
   std::size_t valueLength;
-  bool blockValue; // the text is the value of a block
-  int firstLine;   // line of the text's first character in its file
-  mutable std::size_t countedTo;  // line feeds before countedTo are counted...
-  mutable int countedLines;       // ...and there are countedLines of them
+  bool blockValue;               // the text is the value of a block
+  int firstLine;                 // line of the text's first character in its file
+  mutable std::size_t countedTo; // line feeds before countedTo are counted...
+  mutable int countedLines;      // ...and there are countedLines of them
 };
 
 #endif

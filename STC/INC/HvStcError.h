@@ -55,7 +55,12 @@ public:
                                  const std::string& text, const std::string& complement, int savedErrno);
 
   // Back to the state after construction (no log file, no error reported); for tests.
-  void Reset() { logFile = nullptr; errorReported = 0; handingOver = false; }
+  void Reset()
+  {
+    logFile = nullptr;
+    errorReported = 0;
+    handingOver = false;
+  }
 
   HvStcError(const HvStcError&) = delete;
   HvStcError& operator=(const HvStcError&) = delete;

@@ -38,8 +38,8 @@ public:
   // Appends the fields at firstColumn and secondColumn (from 0) of every line of the table
   // to first and second.
   void GetBlockConversionLists(const std::string& block, const std::string& key, std::vector<std::string>& first,
-                               std::vector<std::string>& second, int firstColumn, int secondColumn,
-                               char lineSeparator, char fieldSeparator);
+                               std::vector<std::string>& second, int firstColumn, int secondColumn, char lineSeparator,
+                               char fieldSeparator);
 };
 
 #endif

@@ -73,8 +73,8 @@ public:
 
   // The report's file name for a directory, program path, time, milliseconds and process id;
   // with a number (not 0) before ".xml", the name taken when the report's own is taken already.
-  static std::string MakeFileName(const std::string& directory, const std::string& programPath,
-                                  const HvPltTime& time, int milliseconds, long processId, unsigned number = 0);
+  static std::string MakeFileName(const std::string& directory, const std::string& programPath, const HvPltTime& time,
+                                  int milliseconds, long processId, unsigned number = 0);
   // A value as it stands in the report: markup characters escaped, bytes that are not
   // valid UTF-8 written as Latin-1 character references, control characters replaced.
   static std::string Escape(const std::string& value);
@@ -105,12 +105,12 @@ private:
   std::vector<std::string> openElements;
   std::FILE* file;
   std::string fileName;
-  int failure;         // the system error number of the file's failure
-  bool untold;         // the file failed and 1117 was not sent yet
-  int depth;           // operations under way (they call one another)
-  bool holding;        // lines are held back
-  std::string held;    // their copy for standard output
-  long heldOffset;     // the file's size when holding began, -1 when the file takes nothing
+  int failure;                           // the system error number of the file's failure
+  bool untold;                           // the file failed and 1117 was not sent yet
+  int depth;                             // operations under way (they call one another)
+  bool holding;                          // lines are held back
+  std::string held;                      // their copy for standard output
+  long heldOffset;                       // the file's size when holding began, -1 when the file takes nothing
   std::vector<std::string> heldElements; // the open elements when holding began
 };
 

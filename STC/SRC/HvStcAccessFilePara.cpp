@@ -18,7 +18,9 @@ constexpr int k_system = HvStc_k_systemFoundation;
 } // namespace
 
 HvStcAccessFilePara::HvStcAccessFilePara()
-    : bad(1), nextPos(0), valueStart(0), identStart(0), valueEnd(0), valueLength(0), blockValue(false), // no-mutate: reset by each load
+    // no-mutate below: reset by each load
+    : bad(1), nextPos(0), valueStart(0), identStart(0), valueEnd(0), valueLength(0), // no-mutate: see above
+      blockValue(false),                                                             // no-mutate: see above
       firstLine(1), countedTo(0), countedLines(0)
 {
 }
@@ -407,7 +409,8 @@ void HvStcAccessFilePara::Flatten(std::vector<std::string>& idents, std::vector<
         HvStcSignal::CheckPending();
         // Deeper blocks would make the flattening take time in the square of the depth.
         if (entry.depth == HvStc_k_maxBlockDepth)
-          k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_blocksTooDeep, HvStcTools_ToString(nested.LineAt(nested.identStart)));
+          k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_blocksTooDeep,
+                      HvStcTools_ToString(nested.LineAt(nested.identStart)));
         std::string child = entry.ident.empty() ? ident : entry.ident + '.' + ident;
         walk.push_back(Entry{std::move(child), std::move(value), nested.ValueLine(), entry.depth + 1});
       }

@@ -214,7 +214,8 @@ void HvStcFile::RegularFileToString(const std::string& path, std::string& text)
     errno = 0;
     const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0)
-      k_unit.Fail(k_system, __LINE__, errno == ELOOP ? HvStcErrorMsg::k_fileNotRegular : HvStcErrorMsg::k_cannotAccessFile, path);
+      k_unit.Fail(k_system, __LINE__,
+                  errno == ELOOP ? HvStcErrorMsg::k_fileNotRegular : HvStcErrorMsg::k_cannotAccessFile, path);
     Stream stream(fdopen(descriptor, "r"), &std::fclose);
     if (stream == nullptr)
     {
@@ -271,7 +272,8 @@ void HvStcFile::RemoteCopy(const std::string& source, const std::string& target)
       waited = waitpid(child, &status, 0);
     while (waited == -1 && errno == EINTR);
     if (waited == -1)
-      FailCommand(__LINE__, command, std::error_code(errno, std::generic_category())); // no-mutate: needs the program installed
+      // no-mutate below: needs the program installed
+      FailCommand(__LINE__, command, std::error_code(errno, std::generic_category())); // no-mutate: see above
     // The copy failed unless the program ended normally with status 0.
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
     {
@@ -318,7 +320,8 @@ void HvStcFile::Rename(const std::string& source, const std::string& target)
 
 void HvStcFile::Remove(const std::string& path)
 {
-  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_removeFileFailed, [&] { RemoveFile(path, Command(HvStc_k_systemRm, path)); });
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_removeFileFailed,
+               [&] { RemoveFile(path, Command(HvStc_k_systemRm, path)); });
 }
 
 void HvStcFile::MakeWritable(const std::string& path)

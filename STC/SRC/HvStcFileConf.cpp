@@ -114,8 +114,7 @@ std::string HvStcFileConf::GetBlockTranscribing(const std::string& block, const 
 
 std::string HvStcFileConf::GetBlockTranscribingByKeys(const std::string& block, const std::string& key,
                                                       const std::string& key1, const std::string& key2,
-                                                      const std::string& key3, char lineSeparator,
-                                                      char fieldSeparator)
+                                                      const std::string& key3, char lineSeparator, char fieldSeparator)
 {
   return k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_getTableCellByKeysFailed, [&] {
     std::string result;
@@ -135,8 +134,7 @@ std::string HvStcFileConf::GetBlockTranscribingByKeys(const std::string& block, 
 
 void HvStcFileConf::GetBlockConversionLists(const std::string& block, const std::string& key,
                                             std::vector<std::string>& first, std::vector<std::string>& second,
-                                            int firstColumn, int secondColumn, char lineSeparator,
-                                            char fieldSeparator)
+                                            int firstColumn, int secondColumn, char lineSeparator, char fieldSeparator)
 {
   k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_getConversionListsFailed, [&] {
     std::vector<std::string> lines;

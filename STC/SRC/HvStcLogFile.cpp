@@ -96,7 +96,8 @@ void HvStcLogFile::Close()
     if (close(closing) != 0)
     {
       bad = 1; // no-mutate: close fails on a network file system only
-      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_logWriteError); // no-mutate: close fails on a network file system only
+      // no-mutate below: close fails on a network file system only
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_logWriteError); // no-mutate: see above
     }
   });
 }
@@ -130,7 +131,8 @@ void HvStcLogFile::AddMessage(const std::string& text)
     if (synced != 0)
     {
       bad = 1; // no-mutate: a deferred write error of a network file system
-      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_logWriteError); // no-mutate: a deferred write error of a network file system
+      // no-mutate below: a deferred write error of a network file system
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_logWriteError); // no-mutate: see above
     }
   });
 }

@@ -28,10 +28,26 @@ std::size_t Utf8Length(const std::string& s, std::size_t i, unsigned& code)
   std::size_t n = 0;
   unsigned min = 0;
   code = 0;
-  if (c >= 0xC2 && c <= 0xDF) { n = 2; code = c & 0x1F; min = 0x80; }
-  else if (c >= 0xE0 && c <= 0xEF) { n = 3; code = c & 0x0F; min = 0x800; }
-  else if (c >= 0xF0 && c <= 0xF4) { n = 4; code = c & 0x07; min = 0x10000; }
-  else return 0;
+  if (c >= 0xC2 && c <= 0xDF)
+  {
+    n = 2;
+    code = c & 0x1F;
+    min = 0x80;
+  }
+  else if (c >= 0xE0 && c <= 0xEF)
+  {
+    n = 3;
+    code = c & 0x0F;
+    min = 0x800;
+  }
+  else if (c >= 0xF0 && c <= 0xF4)
+  {
+    n = 4;
+    code = c & 0x07;
+    min = 0x10000;
+  }
+  else
+    return 0;
   if (i + n > s.size())
     return 0;
   for (std::size_t k = 1; k < n; ++k)
@@ -59,8 +75,8 @@ bool IsNameStart(unsigned c)
 
 bool IsNameChar(unsigned c)
 {
-  return IsNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
-         (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+  return IsNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 || (c >= 0x300 && c <= 0x36F) ||
+         (c >= 0x203F && c <= 0x2040);
 }
 } // namespace
 
@@ -80,8 +96,7 @@ std::string HvStcReport::ElementName(const std::string& name)
   return name.empty() ? HvStc_k_unnamedTag : name;
 }
 
-HvStcReport::HvStcReport()
-    : bad(1), file(nullptr), failure(0), untold(false), depth(0), holding(false), heldOffset(-1)
+HvStcReport::HvStcReport() : bad(1), file(nullptr), failure(0), untold(false), depth(0), holding(false), heldOffset(-1)
 {
   bad = 0;
 }
@@ -156,7 +171,8 @@ void HvStcReport::Initialize(const std::string& directory, const std::string& pr
     if (stream == nullptr)
     {
       close(created); // no-mutate: reached without memory only
-      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_cannotCreateReport, name); // no-mutate: reached without memory only
+      // no-mutate below: reached without memory only
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_cannotCreateReport, name); // no-mutate: see above
     }
     if (file != nullptr)
       std::fclose(file);
@@ -386,8 +402,8 @@ void HvStcReport::Withdraw()
   if (file != nullptr && heldOffset >= 0)
   {
     const int savedErrno = errno;
-    const bool back = ftruncate(fileno(file), heldOffset) == 0 &&
-                      (bad != 0 || std::fseek(file, heldOffset, SEEK_SET) == 0);
+    const bool back =
+        ftruncate(fileno(file), heldOffset) == 0 && (bad != 0 || std::fseek(file, heldOffset, SEEK_SET) == 0);
     if (!back && bad == 0)
       MarkFailed();
     errno = savedErrno;
@@ -402,12 +418,36 @@ std::string HvStcReport::Escape(const std::string& value)
   for (std::size_t i = 0; i < value.size();)
   {
     const unsigned char c = static_cast<unsigned char>(value[i]);
-    if (c == '&') { out += "&amp;"; ++i; }
-    else if (c == '<') { out += "&lt;"; ++i; }
-    else if (c == '>') { out += "&gt;"; ++i; }
-    else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') { out += "&#xFFFD;"; ++i; }
-    else if (c == 0x7F) { out += "&#xFFFD;"; ++i; }
-    else if (c < 0x80) { out += static_cast<char>(c); ++i; }
+    if (c == '&')
+    {
+      out += "&amp;";
+      ++i;
+    }
+    else if (c == '<')
+    {
+      out += "&lt;";
+      ++i;
+    }
+    else if (c == '>')
+    {
+      out += "&gt;";
+      ++i;
+    }
+    else if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+    {
+      out += "&#xFFFD;";
+      ++i;
+    }
+    else if (c == 0x7F)
+    {
+      out += "&#xFFFD;";
+      ++i;
+    }
+    else if (c < 0x80)
+    {
+      out += static_cast<char>(c);
+      ++i;
+    }
     else if (unsigned code = 0; const std::size_t n = Utf8Length(value, i, code))
     {
       // U+FFFE and U+FFFF are valid UTF-8 but no XML characters.

@@ -23,20 +23,20 @@ constexpr int k_system = HvStc_k_systemFoundation;
 // Signals ignored by the set-up, in the order in which they are set; those the platform lacks
 // are left out. The four real-time bounds are known only at run time (IgnoredSignals).
 constexpr int k_ignoredFixed[] = {
-  SIGQUIT, SIGTRAP, SIGALRM, SIGUSR1, SIGUSR2,
+    SIGQUIT,    SIGTRAP, SIGALRM, SIGUSR1, SIGUSR2,
 #ifdef SIGPWR
-  SIGPWR,
+    SIGPWR,
 #endif
-  SIGWINCH, SIGURG,
+    SIGWINCH,   SIGURG,
 #ifdef SIGPOLL
-  SIGPOLL,
+    SIGPOLL,
 #endif
-  SIGTSTP, SIGCONT, SIGTTIN, SIGTTOU, SIGVTALRM, SIGPROF, SIGINT, SIGXCPU,
+    SIGTSTP,    SIGCONT, SIGTTIN, SIGTTOU, SIGVTALRM, SIGPROF, SIGINT, SIGXCPU,
 #ifdef SIGWAITING
-  SIGWAITING,
+    SIGWAITING,
 #endif
 #ifdef SIGLWP
-  SIGLWP,
+    SIGLWP,
 #endif
 };
 // Signals that end the application: recorded, turned into the failure road at a safe point. The
@@ -65,7 +65,7 @@ struct WatchedInput
 {
   std::atomic<int> state{0};
   std::atomic<dev_t> device{0}; // no-mutate: read only once the slot is watched, after its store
-  std::atomic<ino_t> inode{0}; // no-mutate: read only once the slot is watched, after its store
+  std::atomic<ino_t> inode{0};  // no-mutate: read only once the slot is watched, after its store
 };
 static_assert(std::atomic<dev_t>::is_always_lock_free && std::atomic<ino_t>::is_always_lock_free,
               "the watched inputs must be safe in a signal handler");
@@ -123,7 +123,8 @@ void ReleaseBlockedOutput()
   if (fstat(STDOUT_FILENO, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)))
     return;
   pollfd out = {STDOUT_FILENO, POLLOUT, 0};
-  if (poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0) // no-mutate: a pipe with no reader fails a write, never blocks it
+  // no-mutate below: a pipe with no reader fails a write, never blocks it
+  if (poll(&out, 1, 0) == 1 && (out.revents & POLLOUT) != 0) // no-mutate: see above
     return;
   const int nullDescriptor = open("/dev/null", O_WRONLY);
   if (nullDescriptor == -1)
@@ -321,22 +322,25 @@ void HvStcSignal::ArmerSignauxIgnores()
   k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_ignoreSignalsFailed, [&] {
     for (const int signal : k_ignoredFixed)
       if (!Install(signal, SIG_IGN, 0))
-        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused); // no-mutate: ignoring these signals cannot fail
+        // no-mutate below: ignoring these signals cannot fail
+        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused); // no-mutate: see above
     for (const int signal : {SIGRTMIN, SIGRTMIN + 1, SIGRTMAX, SIGRTMAX - 1})
       if (!Install(signal, SIG_IGN, 0))
-        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused); // no-mutate: ignoring these signals cannot fail
+        // no-mutate below: ignoring these signals cannot fail
+        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused); // no-mutate: see above
   });
 }
 
 void HvStcSignal::ArmerSignauxFinAppli(Handler handler)
 {
-  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_endSignalsReactionFailed, [&] { // no-mutate: installing these handlers cannot fail
+  // no-mutate below: installing these handlers cannot fail
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_endSignalsReactionFailed, [&] { // no-mutate: see above
     g_endHandler = handler;
     if (handler != nullptr)
     {
       const long openMax = sysconf(_SC_OPEN_MAX);
-      g_lastDescriptor = static_cast<int>(openMax > 0 && openMax <= k_maxScannedDescriptor ? openMax - 1
-                                                                                             : k_maxScannedDescriptor);
+      g_lastDescriptor =
+          static_cast<int>(openMax > 0 && openMax <= k_maxScannedDescriptor ? openMax - 1 : k_maxScannedDescriptor);
     }
     // Interrupted system calls are not restarted: an open that waits (a fifo that no writer
     // opens) ends with EINTR, then its failure is the signal's. Reads and writes that the
@@ -347,14 +351,16 @@ void HvStcSignal::ArmerSignauxFinAppli(Handler handler)
       if (signal == SIGHUP && IsIgnored(signal))
         continue;
       if (!Install(signal, handler != nullptr ? &RecordEndSignal : SIG_DFL, 0))
-        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused); // no-mutate: installing these handlers cannot fail
+        // no-mutate below: installing these handlers cannot fail
+        k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused); // no-mutate: see above
     }
   });
 }
 
 void HvStcSignal::ArmerSignauxException(Handler handler)
 {
-  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_faultSignalsReactionFailed, [&] { // no-mutate: installing these handlers cannot fail
+  // no-mutate below: installing these handlers cannot fail
+  k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_faultSignalsReactionFailed, [&] { // no-mutate: see above
     for (const int signal : k_faultSignals)
       if (!(handler != nullptr ? InstallWithInfo(signal, &OnFaultSignal, 0) : Install(signal, SIG_DFL, 0)))
         k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_reactionRefused);
@@ -367,7 +373,8 @@ void HvStcSignal::ArmerSignalFinFils(ChildReaction reaction)
     _q_reactionFinFils = reaction;
     if (!Install(SIGCHLD, reaction != nullptr ? &HvStcSignal::ReagirFinFils : SIG_DFL,
                  reaction != nullptr ? SA_RESTART | SA_NOCLDSTOP : 0))
-      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_childEndReactionRefused); // no-mutate: the child signal's reaction cannot be refused
+      // no-mutate below: the child signal's reaction cannot be refused
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_childEndReactionRefused); // no-mutate: see above
   });
 }
 

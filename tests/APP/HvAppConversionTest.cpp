@@ -10,11 +10,11 @@ TEST_F(HvAppConverterTest, MedatlasFileThatChecksCleanIsConverted)
   const auto outcome = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc"});
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
-  EXPECT_EQ(Report(outcome), (Elements{"status=ok", "input_type=medatlas", "wmo_platform_code=35MF",
-                                       "institution=EXAMPLE MARINE INSTITUTE",
-                                       "time_coverage_start=2006-06-01T00:00:00Z",
-                                       "time_coverage_end=2006-06-01T03:00:00Z", "profile_count=4",
-                                       "parameter=DEPH", "parameter=TEMP", "parameter=PSAL"}));
+  EXPECT_EQ(
+      Report(outcome),
+      (Elements{"status=ok", "input_type=medatlas", "wmo_platform_code=35MF", "institution=EXAMPLE MARINE INSTITUTE",
+                "time_coverage_start=2006-06-01T00:00:00Z", "time_coverage_end=2006-06-01T03:00:00Z", "profile_count=4",
+                "parameter=DEPH", "parameter=TEMP", "parameter=PSAL"}));
   EXPECT_EQ(LogMessages(), std::vector<std::string>());
 
   const std::string header = Run("ncdump -h " + dir.File("out.nc"));
@@ -24,16 +24,16 @@ TEST_F(HvAppConverterTest, MedatlasFileThatChecksCleanIsConverted)
         ":wmo_platform_code = \"35MF\" ;", ":institution = \"EXAMPLE MARINE INSTITUTE\" ;",
         ":pi_name = \"Pat EXAMPLE\" ;",
         ":comment = \"Hand-written example: two sensors of one mooring, four hourly samples.\\n\",",
-        ":site_code = \"LION\" ;", ":title = \"LION mooring, example currentmeter time series\" ;",
-        ":id = \"out\" ;", ":geospatial_lat_min = \"42.5\" ;", ":geospatial_vertical_max = \"100\" ;",
+        ":site_code = \"LION\" ;", ":title = \"LION mooring, example currentmeter time series\" ;", ":id = \"out\" ;",
+        ":geospatial_lat_min = \"42.5\" ;", ":geospatial_vertical_max = \"100\" ;",
         ":time_coverage_end = \"2006-06-01T03:00:00Z\" ;"})
     EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
   // The parameter file's value never reaches the output: the input file's does.
   EXPECT_EQ(header.find("wmo_platform_code = \" \""), std::string::npos);
 
   EXPECT_EQ(Values(dir.File("out.nc"), "DEPTH"), (std::vector<std::string>{"20", "100"}));
-  EXPECT_EQ(Values(dir.File("out.nc"), "TIME"), (std::vector<std::string>{"20605", "20605.0416666667",
-                                                                          "20605.0833333333", "20605.125"}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "TIME"),
+            (std::vector<std::string>{"20605", "20605.0416666667", "20605.0833333333", "20605.125"}));
   // The 03:00 temperature at 20 m is the default value: missing, neither value nor flag.
   EXPECT_EQ(Values(dir.File("out.nc"), "TEMP"),
             (std::vector<std::string>{"13.21", "13.05", "13.25", "13.06", "13.19", "13.04", "_", "13.045"}));
@@ -105,8 +105,8 @@ TEST_F(HvAppConverterTest, DatesAreUtcWhateverTheZoneOfTheMachine)
     const Elements report = Report(outcome);
     EXPECT_NE(std::find(report.begin(), report.end(), "time_coverage_start=2006-06-01T00:00:00Z"), report.end());
     EXPECT_NE(std::find(report.begin(), report.end(), "time_coverage_end=2006-06-01T03:00:00Z"), report.end());
-    EXPECT_EQ(Values(dir.File("out.nc"), "TIME"), (std::vector<std::string>{"20605", "20605.0416666667",
-                                                                            "20605.0833333333", "20605.125"}));
+    EXPECT_EQ(Values(dir.File("out.nc"), "TIME"),
+              (std::vector<std::string>{"20605", "20605.0416666667", "20605.0833333333", "20605.125"}));
     // The dates that the file states: its time coverage, and when it was written.
     const std::string header = Run("ncdump -h " + dir.File("out.nc"));
     for (const char* expected :
@@ -143,8 +143,8 @@ TEST_F(HvAppConverterTest, MedatlasLayoutDeviationsFailTheRunUnlessLetThrough)
   expected.insert(expected.end(), deviations.begin(), deviations.end());
   expected.push_back("status=ko");
   EXPECT_EQ(Report(failed), expected);
-  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16914), Message(1, 16915), Message(1, 16911),
-                                                     Message(1, 16909)}));
+  EXPECT_EQ(LogMessages(),
+            (std::vector<std::string>{Message(1, 16914), Message(1, 16915), Message(1, 16911), Message(1, 16909)}));
   EXPECT_FALSE(fs::exists(dir.File("out.nc")));
 
   // Let through (the option may be given twice): a warning, the deviations, a normal run.
@@ -165,10 +165,10 @@ TEST_F(HvAppConverterTest, OdvFileIsConverted)
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_EQ(outcome.err, "");
   // The ODV file has no institution: a single blank stands for it.
-  EXPECT_EQ(Report(outcome), (Elements{"status=ok", "input_type=odv", "wmo_platform_code=35MF", "institution= ",
-                                       "time_coverage_start=2006-06-01T00:00:00Z",
-                                       "time_coverage_end=2006-06-01T03:00:00Z", "profile_count=4",
-                                       "parameter=DEPH", "parameter=TEMP", "parameter=PSAL"}));
+  EXPECT_EQ(Report(outcome), (Elements{"status=ok", "input_type=odv", "wmo_platform_code=35MF",
+                                       "institution= ", "time_coverage_start=2006-06-01T00:00:00Z",
+                                       "time_coverage_end=2006-06-01T03:00:00Z", "profile_count=4", "parameter=DEPH",
+                                       "parameter=TEMP", "parameter=PSAL"}));
   EXPECT_EQ(LogMessages(), std::vector<std::string>());
   const std::string header = Run("ncdump -h " + dir.File("odv.nc"));
   for (const char* expected : {k_odvExampleTime.c_str(), "DEPTH = 2 ;", ":institution = \" \" ;",
@@ -187,71 +187,70 @@ TEST_F(HvAppConverterTest, OdvFileIsConverted)
 // the input or the writing give replace the configured ones.
 TEST_F(HvAppConverterTest, EveryConfiguredAttributeIsWrittenUnderItsNameInTheLayoutOrder)
 {
-  HvTest::WriteFile(dir.File("every.par"),
-      "qc_manual {g39 qc_manual}\n"
-      "update_interval {g38 update_interval}\n"
-      "citation {g37 citation}\n"
-      "distribution_statement {g36 distribution_statement}\n"
-      "pi_name {g35 pi_name}\n"
-      "data_assembly_center {g34 data_assembly_center}\n"
-      "author {g33 author}\n"
-      "contact {g32 contact}\n"
-      "institution_references {g31 institution_references}\n"
-      "time_coverage_end {g30 configured}\n"
-      "time_coverage_start {g29 configured}\n"
-      "geospatial_vertical_max {g28 configured}\n"
-      "geospatial_vertical_min {g27 configured}\n"
-      "geospatial_lon_max {g26 configured}\n"
-      "geospatial_lon_min {g25 configured}\n"
-      "geospatial_lat_max {g24 configured}\n"
-      "geospatial_lat_min {g23 configured}\n"
-      "area {g22 area}\n"
-      "cdm_data_type {g21 cdm_data_type}\n"
-      "id {g20 configured}\n"
-      "naming_authority {g19 naming_authority}\n"
-      "summary {g18 summary}\n"
-      "title {g17 title}\n"
-      "netcdf_version {g16 netcdf_version}\n"
-      "conventions {g15 conventions}\n"
-      "comment {g14 comment}\n"
-      "references {g13 references}\n"
-      "quality_index {g12 quality_index}\n"
-      "quality_control_indicator {g11 quality_control_indicator}\n"
-      "data_mode {g10 data_mode}\n"
-      "history {g09 configured}\n"
-      "source {g08 source}\n"
-      "wmo_platform_code {g07 wmo_platform_code}\n"
-      "site_code {g06 site_code}\n"
-      "institution {g05 institution}\n"
-      "date_update {g04 configured}\n"
-      "platform_code {g03 platform_code}\n"
-      "format_version {g02 format_version}\n"
-      "data_type {g01 data_type}\n"
-      "temp {\n"
-      "DM_indicator {R}\n"
-      "cell_methods {TIME: point}\n"
-      "resolution {0.001}\n"
-      "precision {0.002}\n"
-      "accuracy {0.003}\n"
-      "uncertainty {0.004}\n"
-      "ancillary_variables {TEMP_QC}\n"
-      "sensor_orientation {downward}\n"
-      "sensor_mount {mounted_on_mooring_line}\n"
-      "sensor_depth {20}\n"
-      "comment {temperature sensor}\n"
-      "valid_max {40}\n"
-      "valid_min {-2}\n"
-      "QC_procedure {5}\n"
-      "_FillValue {99999}\n"
-      "units {degree_Celsius}\n"
-      "standard_name {sea_water_temperature}\n"
-      "long_name {Temperature}\n"
-      "}\n"
-      "deph {\n"
-      "long_name {Depth}\n"
-      "standard_name {depth}\n"
-      "units {meters}\n"
-      "}\n");
+  HvTest::WriteFile(dir.File("every.par"), "qc_manual {g39 qc_manual}\n"
+                                           "update_interval {g38 update_interval}\n"
+                                           "citation {g37 citation}\n"
+                                           "distribution_statement {g36 distribution_statement}\n"
+                                           "pi_name {g35 pi_name}\n"
+                                           "data_assembly_center {g34 data_assembly_center}\n"
+                                           "author {g33 author}\n"
+                                           "contact {g32 contact}\n"
+                                           "institution_references {g31 institution_references}\n"
+                                           "time_coverage_end {g30 configured}\n"
+                                           "time_coverage_start {g29 configured}\n"
+                                           "geospatial_vertical_max {g28 configured}\n"
+                                           "geospatial_vertical_min {g27 configured}\n"
+                                           "geospatial_lon_max {g26 configured}\n"
+                                           "geospatial_lon_min {g25 configured}\n"
+                                           "geospatial_lat_max {g24 configured}\n"
+                                           "geospatial_lat_min {g23 configured}\n"
+                                           "area {g22 area}\n"
+                                           "cdm_data_type {g21 cdm_data_type}\n"
+                                           "id {g20 configured}\n"
+                                           "naming_authority {g19 naming_authority}\n"
+                                           "summary {g18 summary}\n"
+                                           "title {g17 title}\n"
+                                           "netcdf_version {g16 netcdf_version}\n"
+                                           "conventions {g15 conventions}\n"
+                                           "comment {g14 comment}\n"
+                                           "references {g13 references}\n"
+                                           "quality_index {g12 quality_index}\n"
+                                           "quality_control_indicator {g11 quality_control_indicator}\n"
+                                           "data_mode {g10 data_mode}\n"
+                                           "history {g09 configured}\n"
+                                           "source {g08 source}\n"
+                                           "wmo_platform_code {g07 wmo_platform_code}\n"
+                                           "site_code {g06 site_code}\n"
+                                           "institution {g05 institution}\n"
+                                           "date_update {g04 configured}\n"
+                                           "platform_code {g03 platform_code}\n"
+                                           "format_version {g02 format_version}\n"
+                                           "data_type {g01 data_type}\n"
+                                           "temp {\n"
+                                           "DM_indicator {R}\n"
+                                           "cell_methods {TIME: point}\n"
+                                           "resolution {0.001}\n"
+                                           "precision {0.002}\n"
+                                           "accuracy {0.003}\n"
+                                           "uncertainty {0.004}\n"
+                                           "ancillary_variables {TEMP_QC}\n"
+                                           "sensor_orientation {downward}\n"
+                                           "sensor_mount {mounted_on_mooring_line}\n"
+                                           "sensor_depth {20}\n"
+                                           "comment {temperature sensor}\n"
+                                           "valid_max {40}\n"
+                                           "valid_min {-2}\n"
+                                           "QC_procedure {5}\n"
+                                           "_FillValue {99999}\n"
+                                           "units {degree_Celsius}\n"
+                                           "standard_name {sea_water_temperature}\n"
+                                           "long_name {Temperature}\n"
+                                           "}\n"
+                                           "deph {\n"
+                                           "long_name {Depth}\n"
+                                           "standard_name {depth}\n"
+                                           "units {meters}\n"
+                                           "}\n");
   HvTest::WriteFile(dir.File("every.txt"),
                     "//ODV Spreadsheet V4.0\n"
                     "Cruise;Station;Type;mon/day/yr;Longitude [degrees_east];Latitude [degrees_north];Bot. Depth [m];"
@@ -277,9 +276,7 @@ TEST_F(HvAppConverterTest, EveryConfiguredAttributeIsWrittenUnderItsNameInTheLay
       "\t\tDEPH:units = \"meters\" ;\n"
       "\t\tDEPH:_FillValue = 9.96921e+36f ;\n" // none configured: the library's default, declared
       "\tbyte DEPH_QC(TIME, DEPTH) ;\n" +
-      HvTest::QualityAttributes("DEPH_QC") +
-      "\tchar DEPH_DM(TIME, DEPTH) ;\n" +
-      HvTest::ModeAttributes("DEPH_DM") +
+      HvTest::QualityAttributes("DEPH_QC") + "\tchar DEPH_DM(TIME, DEPTH) ;\n" + HvTest::ModeAttributes("DEPH_DM") +
       "\tfloat TEMP(TIME, DEPTH) ;\n"
       "\t\tTEMP:long_name = \"Temperature\" ;\n"
       "\t\tTEMP:standard_name = \"sea_water_temperature\" ;\n"
@@ -300,9 +297,7 @@ TEST_F(HvAppConverterTest, EveryConfiguredAttributeIsWrittenUnderItsNameInTheLay
       "\t\tTEMP:cell_methods = \"TIME: point\" ;\n"
       "\t\tTEMP:DM_indicator = \"R\" ;\n"
       "\tbyte TEMP_QC(TIME, DEPTH) ;\n" +
-      HvTest::QualityAttributes("TEMP_QC") +
-      "\tchar TEMP_DM(TIME, DEPTH) ;\n" +
-      HvTest::ModeAttributes("TEMP_DM") +
+      HvTest::QualityAttributes("TEMP_QC") + "\tchar TEMP_DM(TIME, DEPTH) ;\n" + HvTest::ModeAttributes("TEMP_DM") +
       "\n"
       "// global attributes:\n"
       "\t\t:data_type = \"g01 data_type\" ;\n"
@@ -622,7 +617,8 @@ TEST_F(HvAppConverterTest, ValuesThatToolsWouldMaskOrMergeAreNamedAndTheRunGoesO
   for (std::sregex_iterator it(header.begin(), header.end(), quality), end; it != end; ++it, ++qualities)
     EXPECT_NE(header.find("\t\t" + (*it)[1].str() + ":flag_values = 0b, 1b, 2b, 3b, 4b, 5b, 6b, 7b, 8b, 9b ;\n"),
               std::string::npos)
-        << (*it)[1] << "\n" << header;
+        << (*it)[1] << "\n"
+        << header;
   EXPECT_EQ(qualities, 6) << header; // TIME, DEPTH, POSITION, DEPH, TEMP, PSAL
 }
 
@@ -793,8 +789,8 @@ TEST_F(HvAppConverterTest, InputWithoutProfilesFailsTheRun)
     const auto outcome = Convert(c.args);
     EXPECT_EQ(outcome.status, 255) << c.context;
     EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16916), "status=ko"}));
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16916), Message(1, c.context),
-                                                       Message(1, 16911), Message(1, 16909)}));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16916), Message(1, c.context), Message(1, 16911),
+                                                       Message(1, 16909)}));
     EXPECT_FALSE(fs::exists(dir.File("out.nc")));
   }
 }
@@ -817,8 +813,8 @@ TEST_F(HvAppConverterTest, UnreadableParameterFileAndUnwritableOutputFailTheRun)
   EXPECT_EQ(noOutput.status, 255);
   // No folder to write the new file in: the path and the system's reason, before the input is read.
   const std::string noFolder = output + " : No such file or directory";
-  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16962, noFolder), Message(1, 16966),
-                                                     Message(1, 16911), Message(1, 16909)}));
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16962, noFolder), Message(1, 16966), Message(1, 16911),
+                                                     Message(1, 16909)}));
   EXPECT_EQ(Report(noOutput), (Elements{"error=" + Error(1, 16962) + noFolder, "status=ko"}));
 }
 
@@ -853,13 +849,15 @@ TEST_F(HvAppConverterTest, AReadThatTheSystemRefusesFailsTheRunAndSaysSo)
   const struct
   {
     std::vector<std::string> args;
-    long faultAt;           // -1: no fault put in
+    long faultAt; // -1: no fault put in
     std::string reason;
-    std::string context;    // the run's step that failed
+    std::string context; // the run's step that failed
   } cases[] = {
       {{"odv-lion.par", "many.txt", "odv", "out.nc"}, 0, "Input/output error", "00116919"},
       {{"odv-lion.par", "many.txt", "odv", "out.nc"}, static_cast<long>(lineStart), "Input/output error", "00116919"},
-      {{"odv-lion.par", "many.txt", "odv", "out.nc"}, static_cast<long>(lineStart + 10), "Input/output error",
+      {{"odv-lion.par", "many.txt", "odv", "out.nc"},
+       static_cast<long>(lineStart + 10),
+       "Input/output error",
        "00116919"},
       {{"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc"}, 0, "Input/output error", "00116915"},
       {{"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc"}, 2000, "Input/output error", "00116915"},
@@ -885,7 +883,8 @@ TEST_F(HvAppConverterTest, AReadThatTheSystemRefusesFailsTheRunAndSaysSo)
     const auto messages = LogMessages();
     ASSERT_GE(messages.size(), 4u);
     EXPECT_EQ(messages[0].rfind(first, 0), 0u) << messages[0];
-    EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}), (std::vector<std::string>{c.context, "00116911", "00116909"}));
+    EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}),
+              (std::vector<std::string>{c.context, "00116911", "00116909"}));
     EXPECT_FALSE(fs::exists(dir.File("out.nc")));
   }
 }
@@ -903,12 +902,15 @@ TEST_F(HvAppConverterTest, InputsWithoutEndOrTooLargeFailTheRunWithANumberedMess
   } cases[] = {
       {{"odv-lion.par", "/dev/zero", "odv", "out.nc"}, Message(6, 3120, longestLine), "00116919", {}},
       // A first line of NUL characters is no MEDATLAS header line.
-      {{"medatlas-lion.par", SparseFile("long.txt", 2 << 20), "medatlas", "out.nc"}, Message(6, 3120, longestLine),
+      {{"medatlas-lion.par", SparseFile("long.txt", 2 << 20), "medatlas", "out.nc"},
+       Message(6, 3120, longestLine),
        "00116915",
        {Info(1, 16917) + "=" + HvStcTools_ReplaceAll(Info(6, 10601), "#LINENUMBER#", "1") + Info(6, 10627)}},
       {{"/dev/zero", "medatlas-lion.txt", "medatlas", "out.nc"}, Message(4, 215, "/dev/zero"), "00116913", {}},
-      {{SparseFile("huge.par", largestFile + 1), "odv-lion.txt", "odv", "out.nc"}, Message(4, 215, "huge.par"),
-       "00116913", {}},
+      {{SparseFile("huge.par", largestFile + 1), "odv-lion.txt", "odv", "out.nc"},
+       Message(4, 215, "huge.par"),
+       "00116913",
+       {}},
   };
   for (const auto& c : cases)
   {
@@ -923,7 +925,8 @@ TEST_F(HvAppConverterTest, InputsWithoutEndOrTooLargeFailTheRunWithANumberedMess
     const auto messages = LogMessages();
     ASSERT_GE(messages.size(), 4u) << c.message;
     EXPECT_EQ(messages[0], c.message);
-    EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}), (std::vector<std::string>{c.context, "00116911", "00116909"}));
+    EXPECT_EQ(Numbers({messages.end() - 3, messages.end()}),
+              (std::vector<std::string>{c.context, "00116911", "00116909"}));
     EXPECT_FALSE(fs::exists(dir.File("out.nc")));
   }
 
@@ -979,8 +982,8 @@ TEST_F(HvAppConverterTest, MedatlasInputThatIsNoRegularFileIsRefusedAtOnce)
     const auto outcome = Convert({"medatlas-lion.par", input, "medatlas", "out.nc"});
     EXPECT_EQ(outcome.status, 255) << input;
     EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16930) + input, "status=ko"}));
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16930, input), Message(1, 16915),
-                                                       Message(1, 16911), Message(1, 16909)}));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16930, input), Message(1, 16915), Message(1, 16911),
+                                                       Message(1, 16909)}));
   }
 }
 } // namespace

@@ -7,7 +7,6 @@
 // blocks and, for a conversion, the output file through ncdump. The inputs that tests build line by
 // line (MEDATLAS series, ODV entries) come from the small writers at the end.
 
-
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,22 +14,22 @@
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/ioctl.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -88,8 +87,8 @@ protected:
     fs::create_directory(dir.File("reports"));
     fs::create_directory(dir.File("log"));
     WriteConfiguration(dir.File("reports"), dir.File("log/converter.log"));
-    for (const char* name : {"medatlas-lion.txt", "medatlas-lion.par", "odv-lion.txt", "odv-lion.par",
-                             "oceansites-common.par"})
+    for (const char* name :
+         {"medatlas-lion.txt", "medatlas-lion.par", "odv-lion.txt", "odv-lion.par", "oceansites-common.par"})
       fs::copy_file(k_examples + "/" + name, dir.File(name));
   }
   void TearDown() override { HvTest::ResetServices(); }
@@ -97,10 +96,9 @@ protected:
   void WriteConfiguration(const std::string& reportDir, const std::string& logPath,
                           const std::string& catalogueDir = HvTest::CatalogueDir(), const std::string& language = "en")
   {
-    HvTest::WriteFile(dir.File("converter.conf"), "HV_ERROR {" + catalogueDir + "}\nHV_LANG {" + language + "}\n" +
-                                                      "HV_REPORT {" + reportDir + "}\n" +
-                                                      "OCEAN_TIMESERIES_CONVERTER {\nLOG {" + logPath +
-                                                      "}\nODV_LEVEL_COLUMN {Depth}\n}\n");
+    HvTest::WriteFile(dir.File("converter.conf"),
+                      "HV_ERROR {" + catalogueDir + "}\nHV_LANG {" + language + "}\n" + "HV_REPORT {" + reportDir +
+                          "}\n" + "OCEAN_TIMESERIES_CONVERTER {\nLOG {" + logPath + "}\nODV_LEVEL_COLUMN {Depth}\n}\n");
   }
 
   // Starts the program in the temporary folder; its standard output and error stream come
@@ -251,8 +249,7 @@ protected:
     {
       EXPECT_EQ(elements[0], "function=" + Info(1, 16901));
       EXPECT_EQ(elements[1], "comment=" + Info(1, 16902));
-      EXPECT_TRUE(std::regex_match(elements[2], std::regex(R"(date=\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)")))
-          << elements[2];
+      EXPECT_TRUE(std::regex_match(elements[2], std::regex(R"(date=\d\d/\d\d/\d{4} \d\d:\d\d:\d\d)"))) << elements[2];
       elements.erase(elements.begin(), elements.begin() + 3);
     }
     return elements;
@@ -431,8 +428,8 @@ protected:
 struct Series
 {
   int depth;
-  int latitudeMinutes; // hundredths of a minute north of 42 degrees
-  int longitudeMinutes; // hundredths of a minute east of 178 degrees
+  int latitudeMinutes;                                      // hundredths of a minute north of 42 degrees
+  int longitudeMinutes;                                     // hundredths of a minute east of 178 degrees
   std::vector<std::pair<std::string, std::string>> samples; // time, temperature
 };
 

@@ -52,8 +52,8 @@ TEST_F(HvAppConverterTest, DepthAxisOfEveryCommonMooring)
     const char* format;
     std::string input;
     Texts depth;
-    Texts temp;                // TIME by TIME, DEPTH by DEPTH
-    Texts deph;                // without an axis; with one, every DEPH is its column's DEPTH
+    Texts temp; // TIME by TIME, DEPTH by DEPTH
+    Texts deph; // without an axis; with one, every DEPH is its column's DEPTH
     // In report order, each as number and complement; a negative number is that of a report
     // warning's information text, which the log does not get.
     std::vector<std::pair<int, std::string>> warnings;

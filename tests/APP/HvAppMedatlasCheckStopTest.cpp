@@ -41,10 +41,10 @@ TEST_F(HvAppConverterTest, AMedatlasCheckThatStopsListsWhatItFoundAndSaysWhy)
   struct Case
   {
     std::string name;
-    std::string input;        // content, or empty for the ODV example as it is
-    std::string error;        // the report's error element
-    Elements deviations;      // deviations the report holds, in this order among the others
-    std::string first;        // the first deviation listed
+    std::string input;                     // content, or empty for the ODV example as it is
+    std::string error;                     // the report's error element
+    Elements deviations;                   // deviations the report holds, in this order among the others
+    std::string first;                     // the first deviation listed
     std::vector<std::string> lastMessages; // the numbers of the log's last messages
   };
   const std::vector<std::string> stopped = {"00610606", "00610601", "00116915", "00116911", "00116909"};
@@ -52,18 +52,32 @@ TEST_F(HvAppConverterTest, AMedatlasCheckThatStopsListsWhatItFoundAndSaysWhy)
   const std::string odv = HvTest::ReadFile(dir.File("odv-lion.txt"));
   const std::string afterOdv = std::to_string(std::count(odv.begin(), odv.end(), '\n') + 1);
   const Case cases[] = {
-      {"an ODV file given as medatlas", "", Error(6, 3111) + "0 (line : " + afterOdv + ")", {Deviation(1, 10602)},
-       Deviation(1, 10627), stopped},
+      {"an ODV file given as medatlas",
+       "",
+       Error(6, 3111) + "0 (line : " + afterOdv + ")",
+       {Deviation(1, 10602)},
+       Deviation(1, 10627),
+       stopped},
       // The extra data line is read as the closing line and the closing line as the next series.
-      {"one data line more than RECORD LINES", Edited(example, 36, +1), Error(6, 3111) + "20 (line : 38)",
-       {Deviation(38, 10628, "4"), Deviation(38, 10608)}, Deviation(38, 10628, "4"), stopped},
+      {"one data line more than RECORD LINES",
+       Edited(example, 36, +1),
+       Error(6, 3111) + "20 (line : 38)",
+       {Deviation(38, 10628, "4"), Deviation(38, 10608)},
+       Deviation(38, 10628, "4"),
+       stopped},
       // The closing line is read as a data line and the next series line 1 as the closing line.
-      {"one data line fewer than RECORD LINES", Edited(example, 36, -1), Error(6, 3112) + "5 (line : 39)",
+      {"one data line fewer than RECORD LINES",
+       Edited(example, 36, -1),
+       Error(6, 3112) + "5 (line : 39)",
        {Deviation(36, 10626, "3"), Deviation(38, 10628, "4"), Deviation(38, 10608)},
-       Deviation(36, 10625, "SERIES"), stopped},
+       Deviation(36, 10625, "SERIES"),
+       stopped},
       // In the last series the check reaches the end of the file: deviations, no error.
-      {"one data line fewer in the last series", Edited(example, 65, -1), Error(1, 16914),
-       {Deviation(65, 10626, "3"), Deviation(65, 10629, "4")}, Deviation(65, 10625, "SERIES"),
+      {"one data line fewer in the last series",
+       Edited(example, 65, -1),
+       Error(1, 16914),
+       {Deviation(65, 10626, "3"), Deviation(65, 10629, "4")},
+       Deviation(65, 10625, "SERIES"),
        {"00116914", "00116915", "00116911", "00116909"}},
   };
   for (const Case& c : cases)
@@ -83,9 +97,9 @@ TEST_F(HvAppConverterTest, AMedatlasCheckThatStopsListsWhatItFoundAndSaysWhy)
     EXPECT_EQ(report.front(), "error=" + c.error);
     EXPECT_EQ(report[1], c.first);
     EXPECT_EQ(report.back(), "status=ko");
-    EXPECT_EQ(std::count_if(report.begin(), report.end(),
-                            [](const std::string& e) { return e.rfind("status=", 0) == 0; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(report.begin(), report.end(), [](const std::string& e) { return e.rfind("status=", 0) == 0; }),
+        1);
     // The expected deviations, in their order, among the listed ones.
     auto from = report.begin();
     for (const std::string& deviation : c.deviations)
@@ -95,9 +109,9 @@ TEST_F(HvAppConverterTest, AMedatlasCheckThatStopsListsWhatItFoundAndSaysWhy)
     }
     const auto numbers = Numbers(LogMessages());
     ASSERT_GE(numbers.size(), c.lastMessages.size());
-    EXPECT_EQ(std::vector<std::string>(numbers.end() - static_cast<std::ptrdiff_t>(c.lastMessages.size()),
-                                       numbers.end()),
-              c.lastMessages);
+    EXPECT_EQ(
+        std::vector<std::string>(numbers.end() - static_cast<std::ptrdiff_t>(c.lastMessages.size()), numbers.end()),
+        c.lastMessages);
     EXPECT_FALSE(fs::exists(dir.File("out.nc")));
   }
 }

@@ -16,7 +16,7 @@ TEST_F(HvAppOtherUserTest, AnOutputLinkOfAnotherUserIsRefused)
     const char* what;
     uid_t runner;
     std::vector<std::pair<std::string, uid_t>> links; // each leads to the next, the last to data.nc
-    std::string refused;                               // the link refused, empty when written through
+    std::string refused;                              // the link refused, empty when written through
   } cases[] = {
       {"root, another user's link", 0, {{"daily.nc", other}}, "shared/daily.nc"},
       {"root, through another user's link", 0, {{"chain.nc", 0}, {"daily.nc", other}}, "shared/daily.nc"},
@@ -42,8 +42,8 @@ TEST_F(HvAppOtherUserTest, AnOutputLinkOfAnotherUserIsRefused)
     }
     const std::string output = "shared/" + c.links[0].first;
 
-    const auto outcome = ConvertAs(c.runner, {"odv-lion.par", c.refused.empty() ? "odv-lion.txt" : "missing.txt",
-                                              "odv", output});
+    const auto outcome =
+        ConvertAs(c.runner, {"odv-lion.par", c.refused.empty() ? "odv-lion.txt" : "missing.txt", "odv", output});
     for (const auto& link : c.links)
       EXPECT_TRUE(fs::is_symlink(dir.File("shared/" + link.first)));
     EXPECT_EQ(TemporaryFiles(dir.File("shared")), std::vector<std::string>());

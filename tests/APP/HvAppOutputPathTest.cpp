@@ -11,8 +11,8 @@ using HvAppOutputTest = HvAppConverterTest;
 
 TEST_F(HvAppOutputTest, FailedRunLeavesThePathAsItWasAndNoTemporaryFile)
 {
-  HvTest::WriteFile(dir.File("slash.txt"), HvStcTools_ReplaceAll(HvTest::ReadFile(dir.File("medatlas-lion.txt")),
-                                                                  "*TEMP SEA", "*T/MP SEA"));
+  HvTest::WriteFile(dir.File("slash.txt"),
+                    HvStcTools_ReplaceAll(HvTest::ReadFile(dir.File("medatlas-lion.txt")), "*TEMP SEA", "*T/MP SEA"));
   WriteManyProfiles("many.txt", 50000);
   const std::string previous = k_previousOutput;
   const struct
@@ -24,13 +24,25 @@ TEST_F(HvAppOutputTest, FailedRunLeavesThePathAsItWasAndNoTemporaryFile)
     std::string first; // the first message, up to the temporary file's process id
     bool errnoLine;    // a system call failed
   } cases[] = {
-      {"a code that cannot name a variable", {"medatlas-lion.par", "slash.txt", "medatlas", "out.nc"},
-       RLIM_INFINITY, 255, Message(6, 6620, "T/MP"), false},
+      {"a code that cannot name a variable",
+       {"medatlas-lion.par", "slash.txt", "medatlas", "out.nc"},
+       RLIM_INFINITY,
+       255,
+       Message(6, 6620, "T/MP"),
+       false},
       // The library stops the process while the file is defined: status 3, but the failure road.
-      {"a file-size limit below the header", {"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, 2048, 3,
-       Message(6, 109, "File too large : /proc/self/fd/"), true},
-      {"a file-size limit within the data", {"odv-lion.par", "many.txt", "odv", "out.nc"}, 1024000, 255,
-       Message(6, 102, "File too large"), true},
+      {"a file-size limit below the header",
+       {"odv-lion.par", "odv-lion.txt", "odv", "out.nc"},
+       2048,
+       3,
+       Message(6, 109, "File too large : /proc/self/fd/"),
+       true},
+      {"a file-size limit within the data",
+       {"odv-lion.par", "many.txt", "odv", "out.nc"},
+       1024000,
+       255,
+       Message(6, 102, "File too large"),
+       true},
   };
   for (const auto& c : cases)
     for (const bool existed : {true, false})
@@ -82,8 +94,8 @@ TEST_F(HvAppOutputTest, PathThatIsNoRegularFileOrALinkToNothingIsRefusedAndKept)
     std::string path;
     int message;
   } cases[] = {
-      {"out.fifo", 16921},   {"out.dir", 16921},    {"out.sock", 16921},  {"out.dev", 16921},
-      {"device.nc", 16921},  {"nothing.nc", 16922}, {"nofolder.nc", 16922},
+      {"out.fifo", 16921},  {"out.dir", 16921},    {"out.sock", 16921},    {"out.dev", 16921},
+      {"device.nc", 16921}, {"nothing.nc", 16922}, {"nofolder.nc", 16922},
   };
   for (const auto& c : cases)
   {
@@ -158,8 +170,13 @@ TEST_F(HvAppOutputTest, OutputThatIsAFileTheRunOrTheInstallationReadsIsRefused)
   HvTest::WriteFile(dir.File("extra.conf"), "UNUSED {1}\n");
   HvTest::WriteFile(dir.File("converter.conf"),
                     HvTest::ReadFile(dir.File("converter.conf")) + "INCLUDE {" + dir.File("extra.conf") + "}\n");
-  const std::vector<std::string> kept = {"odv-lion.txt", "odv-lion.par", "oceansites-common.par", "converter.conf",
-                                         "extra.conf", "catalogues/HvSysIndex.cat", "catalogues/HvAppError.en.cat",
+  const std::vector<std::string> kept = {"odv-lion.txt",
+                                         "odv-lion.par",
+                                         "oceansites-common.par",
+                                         "converter.conf",
+                                         "extra.conf",
+                                         "catalogues/HvSysIndex.cat",
+                                         "catalogues/HvAppError.en.cat",
                                          "bin/ocean-timeseries-converter"};
   std::vector<std::string> contents;
   for (const auto& name : kept)
@@ -169,13 +186,23 @@ TEST_F(HvAppOutputTest, OutputThatIsAFileTheRunOrTheInstallationReadsIsRefused)
     std::string path;
     int message;
   } cases[] = {
-      {"odv-lion.txt", 16923},        {"./odv-lion.txt", 16923},        {"sub/../odv-lion.txt", 16923},
-      {"input-link.txt", 16923},      {"input-hard.txt", 16923},        {"odv-lion.par", 16924},
-      {dir.File("odv-lion.par"), 16924}, {"oceansites-common.par", 16931}, {"log/converter.log", 16932},
-      {"converter.conf", 16933},      {"extra.conf", 16933},
+      {"odv-lion.txt", 16923},
+      {"./odv-lion.txt", 16923},
+      {"sub/../odv-lion.txt", 16923},
+      {"input-link.txt", 16923},
+      {"input-hard.txt", 16923},
+      {"odv-lion.par", 16924},
+      {dir.File("odv-lion.par"), 16924},
+      {"oceansites-common.par", 16931},
+      {"log/converter.log", 16932},
+      {"converter.conf", 16933},
+      {"extra.conf", 16933},
       // Every later run reads the catalogues: none of them, nor a new file in their folder.
-      {"catalogues/HvSysIndex.cat", 16934}, {"catalogues/HvAppError.en.cat", 16934}, {"catalogues/new.nc", 16934},
-      {"index.cat", 16934},           {"bin/ocean-timeseries-converter", 16935},
+      {"catalogues/HvSysIndex.cat", 16934},
+      {"catalogues/HvAppError.en.cat", 16934},
+      {"catalogues/new.nc", 16934},
+      {"index.cat", 16934},
+      {"bin/ocean-timeseries-converter", 16935},
   };
   for (const auto& c : cases)
   {
@@ -208,8 +235,8 @@ TEST_F(HvAppOutputTest, AGridFarLargerThanItsValuesIsRefusedBeforeTheOutputIsDef
     char line[160];
     const auto add = [&](int second, int depth) {
       std::snprintf(line, sizeof line,
-                    "35MF;LION;C;06/01/2006;4,6667;42,5;2350;00:00;0;2006-06-01T00:%02d:%02d;1;%d;1;;;;\n",
-                    second / 60, second % 60, depth);
+                    "35MF;LION;C;06/01/2006;4,6667;42,5;2350;00:00;0;2006-06-01T00:%02d:%02d;1;%d;1;;;;\n", second / 60,
+                    second % 60, depth);
       text += line;
     };
     for (int depth = 1; depth <= 200; ++depth)
@@ -394,11 +421,15 @@ TEST_F(HvAppOutputTest, TheRenameIsTheOnePointWhereTheRunSucceeds)
     bool reportFileWhole; // the report file holds what standard output shows
   } cases[] = {
       {"a termination signal at the rename", {{"HV_TEST_SIGNAL", "15"}, {"HV_TEST_SIGNAL_AT", "rename"}}, "", true},
-      {"a termination signal just after the rename", {{"HV_TEST_SIGNAL", "15"}, {"HV_TEST_SIGNAL_AT", "renamed"}}, "",
+      {"a termination signal just after the rename",
+       {{"HV_TEST_SIGNAL", "15"}, {"HV_TEST_SIGNAL_AT", "renamed"}},
+       "",
        true},
       {"a rename that fails", {{"HV_TEST_RENAME_FAULT", "1"}}, "00116928", true},
       {"a report folder that fills up at the platform code",
-       {{"HV_TEST_WRITE_FAULT_FILE", ".xml"}, {"HV_TEST_WRITE_FAULT_AT", "4000"}}, "00401117", false},
+       {{"HV_TEST_WRITE_FAULT_FILE", ".xml"}, {"HV_TEST_WRITE_FAULT_AT", "4000"}},
+       "00401117",
+       false},
   };
   for (const auto& c : cases)
   {
@@ -408,8 +439,8 @@ TEST_F(HvAppOutputTest, TheRenameIsTheOnePointWhereTheRunSucceeds)
     const auto outcome =
         Convert({"odv-lion.par", "long-code.txt", "odv", "out.nc"}, true, [&] { PreloadFaults(c.faults); });
     const Elements shown = Parse(outcome.out);
-    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const std::string& e) { return e.rfind("status=", 0) == 0; }),
-              1);
+    EXPECT_EQ(
+        std::count_if(shown.begin(), shown.end(), [](const std::string& e) { return e.rfind("status=", 0) == 0; }), 1);
     const auto files = ReportFiles();
     ASSERT_EQ(files.size(), 1u);
     const std::string file = HvTest::ReadFile(files[0]);
@@ -473,14 +504,16 @@ TEST_F(HvAppOutputTest, ASwappedTemporaryFileNeverTakesTheOutputsPlace)
   const std::vector<std::string> committing = {"00116967", "00116909"};
   const struct
   {
-    const char* at;     // the moment of the swap
-    bool link;          // else another file of the account's
-    std::string first;  // the run's first message, "%t" standing for the temporary name, "%d" for
-                        // the name through the descriptor of the run's folder that the writer got
+    const char* at;    // the moment of the swap
+    bool link;         // else another file of the account's
+    std::string first; // the run's first message, "%t" standing for the temporary name, "%d" for
+                       // the name through the descriptor of the run's folder that the writer got
     std::vector<std::string> then;
   } cases[] = {
       // The writer creates the file itself, exclusively.
-      {"open", true, Message(6, 108, "New %d : NetCDF: File exists && NC_NOCLOBBER"),
+      {"open",
+       true,
+       Message(6, 108, "New %d : NetCDF: File exists && NC_NOCLOBBER"),
        {"00600102", "00606600", "00116920", "00116911", "00116909"}},
       {"opened", true, Message(1, 16960, "%t : Too many levels of symbolic links"), writing},
       {"opened", false, Message(1, 16960, "%t"), writing},
@@ -518,9 +551,9 @@ TEST_F(HvAppOutputTest, ASwappedTemporaryFileNeverTakesTheOutputsPlace)
     EXPECT_EQ(HvTest::ReadFile(dir.File(temporary)), kept);
     const auto messages = LogMessages();
     ASSERT_FALSE(messages.empty());
-    EXPECT_TRUE(std::regex_match(messages[0], std::regex(HvStcTools_ReplaceAll(
-                                                  HvStcTools_ReplaceAll(Literal(c.first), "%t", Literal(temporary)),
-                                                  "%d", R"(/proc/self/fd/\d+/out\.nc)"))))
+    EXPECT_TRUE(std::regex_match(
+        messages[0], std::regex(HvStcTools_ReplaceAll(HvStcTools_ReplaceAll(Literal(c.first), "%t", Literal(temporary)),
+                                                      "%d", R"(/proc/self/fd/\d+/out\.nc)"))))
         << messages[0];
     EXPECT_EQ(Numbers({messages.begin() + 1, messages.end()}), c.then);
     EXPECT_EQ(Report(outcome), (Elements{"error=" + HvStcReport::Escape(messages[0].substr(9)), "status=ko"}));
@@ -544,8 +577,12 @@ TEST_F(HvAppOutputTest, TheNewFileTakesThePermissionsOfTheFileItReplaces)
     std::string replaced; // the file that gets replaced, empty for a new path
     mode_t mode;
   } cases[] = {
-      {"out.nc", "out.nc", 0600},   {"out.nc", "out.nc", 0640},          {"out.nc", "out.nc", 0604},
-      {"out.nc", "out.nc", 0666},   {"latest.nc", "runs/target.nc", 0640}, {"new.nc", "", 0666 & ~mask},
+      {"out.nc", "out.nc", 0600},
+      {"out.nc", "out.nc", 0640},
+      {"out.nc", "out.nc", 0604},
+      {"out.nc", "out.nc", 0666},
+      {"latest.nc", "runs/target.nc", 0640},
+      {"new.nc", "", 0666 & ~mask},
   };
   for (const auto& c : cases)
   {
@@ -605,8 +642,9 @@ TEST_F(HvAppOutputTest, TheNewFileTakesThePermissionsOfTheFileItReplaces)
 TEST_F(HvAppOutputTest, TheOutputFolderGoesToTheDiskAfterTheRename)
 {
   fs::create_directory(dir.File("outdir"));
-  const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", "outdir/out.nc"}, true,
-                               [] { PreloadFaults({{"HV_TEST_SYNC_FAULT_FILE", "/outdir"}}); });
+  const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", "outdir/out.nc"}, true, [] {
+    PreloadFaults({{"HV_TEST_SYNC_FAULT_FILE", "/outdir"}});
+  });
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   const Elements report = Report(outcome);
   ASSERT_FALSE(report.empty());

@@ -42,8 +42,8 @@ TEST_F(HvAppRunOutcomeTest, AnEndSignalWhileTheGlobalConfigurationIsReadAgainEnd
     EXPECT_EQ(outcome.status, 255) << outcome.err;
     EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16900) + "15", "status=ko"}));
     const auto messages = LogMessages();
-    EXPECT_EQ(Numbers(messages), (std::vector<std::string>{"00116900", "00400206", "00400003", "00400101",
-                                                           "00116966", "00116911", "00116909"}));
+    EXPECT_EQ(Numbers(messages), (std::vector<std::string>{"00116900", "00400206", "00400003", "00400101", "00116966",
+                                                           "00116911", "00116909"}));
     EXPECT_EQ(fs::exists(dir.File("out.nc")), existed);
     if (existed)
       ExpectNothingLeft(dir.Path(), dir.File("out.nc"), k_previousOutput, messages);
@@ -74,8 +74,9 @@ TEST_F(HvAppRunOutcomeTest, AnOutputFolderMovedDuringTheRunFailsItAndKeepsNothin
 TEST_F(HvAppRunOutcomeTest, AFullDiskLeavesNoTemporaryFile)
 {
   HvTest::WriteFile(dir.File("out.nc"), k_previousOutput);
-  const auto full = Convert({"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, true,
-                            [] { PreloadFaults({{"HV_TEST_NO_SPACE_FILE", "/out.nc"}}); });
+  const auto full = Convert({"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, true, [] {
+    PreloadFaults({{"HV_TEST_NO_SPACE_FILE", "/out.nc"}});
+  });
   EXPECT_EQ(full.status, 255) << full.err;
   const auto messages = LogMessages();
   ASSERT_FALSE(messages.empty());
@@ -208,8 +209,7 @@ TEST_F(HvAppRunOutcomeTest, OnlyAnEarlierOutputOrAnEmptyFileIsReplaced)
       if (c.replaced)
       {
         EXPECT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_NE(Run("ncdump -h " + dir.File("second.txt")).find(k_odvExampleTime),
-                  std::string::npos);
+        EXPECT_NE(Run("ncdump -h " + dir.File("second.txt")).find(k_odvExampleTime), std::string::npos);
         continue;
       }
       EXPECT_EQ(outcome.status, 255);

@@ -56,8 +56,8 @@ TEST_F(HvAppSharedFolderTest, AnUpperFolderLinkOfAnotherUserIsRefused)
     }
     const std::string refused = c.folder + "/sub";
     EXPECT_EQ(outcome.status, 255);
-    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16961, refused), Message(1, 16966),
-                                                       Message(1, 16911), Message(1, 16909)}));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16961, refused), Message(1, 16966), Message(1, 16911),
+                                                       Message(1, 16909)}));
     EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16961) + refused, "status=ko"}));
     EXPECT_EQ(HvTest::ReadFile(data), k_previousOutput);
   }
@@ -134,8 +134,7 @@ TEST_F(HvAppSharedFolderTest, NoOtherUserCanPutAFileWhereTheNewFileIsWritten)
   const auto outcome = Wait(child, outFd, errFd);
   EXPECT_EQ(member.status, 0) << member.err;
   EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_NE(Run("ncdump -h " + dir.File("shared/out.nc")).find(k_odvExampleTime),
-            std::string::npos);
+  EXPECT_NE(Run("ncdump -h " + dir.File("shared/out.nc")).find(k_odvExampleTime), std::string::npos);
   struct stat status = {};
   ASSERT_EQ(stat(dir.File("shared/out.nc").c_str(), &status), 0);
   EXPECT_EQ(status.st_uid, other);

@@ -165,7 +165,8 @@ TEST_F(HvAppConverterSignalTest, TerminationDuringTheWriteLeavesThePreviousOrThe
       EXPECT_EQ(outcome.status, 0) << "signal " << outcome.signal << ": " << outcome.err;
       EXPECT_NE(Run("ncdump -h " + dir.File("out.nc")).find("TIME = UNLIMITED ; // (50000 currently)"),
                 std::string::npos)
-          << "log:\n" << HvTest::ReadFile(dir.File("log/converter.log"));
+          << "log:\n"
+          << HvTest::ReadFile(dir.File("log/converter.log"));
     }
     EXPECT_FALSE(fs::exists(temporary));
     EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
@@ -229,7 +230,8 @@ TEST_F(HvAppConverterSignalTest, TerminationSignalEndsAWriteToAStandardOutputTha
   EXPECT_EQ(Elements(elements.begin() + 3, elements.end()),
             (Elements{"error=" + Error(1, 16907) + option, "status=ko"}));
   const auto messages = LogMessages();
-  EXPECT_EQ(messages, (std::vector<std::string>{Message(1, 16907, option), Message(1, 16900, "15"), Message(1, 16909)}));
+  EXPECT_EQ(messages,
+            (std::vector<std::string>{Message(1, 16907, option), Message(1, 16900, "15"), Message(1, 16909)}));
 }
 
 TEST_F(HvAppConverterSignalTest, FaultSignalsSentByAnotherProcessEndTheRunThroughTheFailureRoad)

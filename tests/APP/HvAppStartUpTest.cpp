@@ -46,7 +46,8 @@ TEST_F(HvAppConverterTest, BuildIdentifierIsPrintedEvenWithoutConfiguration)
   // ISO 8859-1: the accented letters of the French month names are single bytes.
   static const std::regex form("Last build : (lundi|mardi|mercredi|jeudi|vendredi|samedi|dimanche), [1-9][0-9]? "
                                "(janvier|f\xe9vrier|mars|avril|mai|juin|juillet|ao\xfbt|septembre|octobre|novembre|"
-                               "d\xe9" "cembre) [0-9]{4}, [0-2][0-9]:[0-5][0-9]:[0-6][0-9] MET on [^\n]+\n");
+                               "d\xe9"
+                               "cembre) [0-9]{4}, [0-2][0-9]:[0-5][0-9]:[0-6][0-9] MET on [^\n]+\n");
   EXPECT_TRUE(std::regex_match(outcome.out, form)) << outcome.out;
   // The configuration's own failure comes first, on the error stream.
   EXPECT_EQ(Numbers(Messages(outcome.err)), (std::vector<std::string>{"00400101"})) << outcome.err;
@@ -73,7 +74,7 @@ TEST_F(HvAppConverterTest, StartUpFailuresGoToTheErrorStreamOrTheLogWithoutARepo
   EXPECT_EQ(noLog.status, 255);
   EXPECT_EQ(noLog.out, "");
   EXPECT_EQ(Messages(noLog.err), (std::vector<std::string>{Message(4, 301, missingLog), Message(4, 302),
-                                                          Message(1, 16901), Message(1, 16903)}));
+                                                           Message(1, 16901), Message(1, 16903)}));
 
   // A missing report folder: the report's messages and the start-up failure in the log.
   WriteConfiguration(dir.File("noreports"), dir.File("log/converter.log"));
@@ -84,8 +85,7 @@ TEST_F(HvAppConverterTest, StartUpFailuresGoToTheErrorStreamOrTheLogWithoutARepo
   const auto logged = LogMessages();
   EXPECT_EQ(Numbers(logged), (std::vector<std::string>{"00401103", "00401104", "00116903"}));
   ASSERT_FALSE(logged.empty());
-  EXPECT_EQ(logged[0].rfind(Message(4, 1103, dir.File("noreports/ocean-timeseries-converter.")), 0), 0u)
-      << logged[0];
+  EXPECT_EQ(logged[0].rfind(Message(4, 1103, dir.File("noreports/ocean-timeseries-converter.")), 0), 0u) << logged[0];
 
   EXPECT_TRUE(ReportFiles().empty());
   EXPECT_FALSE(fs::exists(dir.File("out.nc")));
@@ -109,13 +109,25 @@ TEST_F(HvAppConverterTest, ALogPathThatIsALinkOrSwappedForOneAtItsOpenFailsTheSt
   } cases[] = {
       {"a symbolic link to another file", [&] { fs::create_symlink(precious, log); }, false, 311},
       {"a hard link of another file", [&] { fs::create_hard_link(precious, log); }, false, 313},
-      {"swapped for a symbolic link", [&] { HvTest::WriteFile(log, ""); fs::create_symlink(precious, bait); }, true,
-       311},
-      {"swapped for a hard link", [&] { HvTest::WriteFile(log, ""); fs::create_hard_link(precious, bait); }, true,
-       313},
+      {"swapped for a symbolic link",
+       [&] {
+         HvTest::WriteFile(log, "");
+         fs::create_symlink(precious, bait);
+       },
+       true, 311},
+      {"swapped for a hard link",
+       [&] {
+         HvTest::WriteFile(log, "");
+         fs::create_hard_link(precious, bait);
+       },
+       true, 313},
       // Opened without waiting: a fifo that nobody reads cannot be opened for writing.
-      {"swapped for a fifo", [&] { HvTest::WriteFile(log, ""); ASSERT_EQ(mkfifo(bait.c_str(), 0600), 0); }, true,
-       301},
+      {"swapped for a fifo",
+       [&] {
+         HvTest::WriteFile(log, "");
+         ASSERT_EQ(mkfifo(bait.c_str(), 0600), 0);
+       },
+       true, 301},
   };
   for (const auto& c : cases)
   {
@@ -132,7 +144,7 @@ TEST_F(HvAppConverterTest, ALogPathThatIsALinkOrSwappedForOneAtItsOpenFailsTheSt
     EXPECT_EQ(outcome.status, 255);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(Messages(outcome.err), (std::vector<std::string>{Message(4, c.number, log), Message(4, 302),
-                                                              Message(1, 16901), Message(1, 16903)}));
+                                                               Message(1, 16901), Message(1, 16903)}));
     EXPECT_EQ(HvTest::ReadFile(precious), kept);
     EXPECT_TRUE(ReportFiles().empty());
     EXPECT_FALSE(fs::exists(dir.File("out.nc")));
@@ -195,8 +207,8 @@ TEST_F(HvAppConverterTest, ReportStaysWellFormedWhateverTheCataloguesGive)
     std::string directory;
     std::string language;
   } cases[] = {
-      {HvTest::CatalogueDir(), "xx"},   // a language without catalogues
-      {dir.File("nowhere"), "en"},      // a missing catalogue folder
+      {HvTest::CatalogueDir(), "xx"}, // a language without catalogues
+      {dir.File("nowhere"), "en"},    // a missing catalogue folder
   };
   for (const auto& c : cases)
   {
@@ -210,8 +222,8 @@ TEST_F(HvAppConverterTest, ReportStaysWellFormedWhateverTheCataloguesGive)
     // The elements that the catalogues name take the fixed name; the report's own keep theirs.
     const Elements elements = Parse(outcome.out);
     for (const char* expected : {"unnamed=medatlas", "unnamed=35MF", "unnamed=4", "status=ok"})
-      EXPECT_NE(std::find(elements.begin(), elements.end(), expected), elements.end())
-          << expected << "\n" << outcome.out;
+      EXPECT_NE(std::find(elements.begin(), elements.end(), expected), elements.end()) << expected << "\n"
+                                                                                       << outcome.out;
   }
 }
 
@@ -223,11 +235,11 @@ TEST_F(HvAppConverterTest, ClosedStandardDescriptorsAreOpenedOnDevNull)
   for (const auto& closed : cases)
   {
     ClearRun();
-    const auto outcome = Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc", option}, true,
-                                 [&closed] {
-                                   for (const int descriptor : closed)
-                                     close(descriptor);
-                                 });
+    const auto outcome =
+        Convert({"medatlas-lion.par", "medatlas-lion.txt", "medatlas", "out.nc", option}, true, [&closed] {
+          for (const int descriptor : closed)
+            close(descriptor);
+        });
     EXPECT_EQ(outcome.status, 255) << closed.size();
     EXPECT_EQ(outcome.out, "");
     const auto files = ReportFiles();
@@ -295,8 +307,12 @@ TEST_F(HvAppConverterTest, TheReportCopyIsWholeWhenItsFileCannotBeWritten)
     bool deviations; // else a clean input: the report file's failure is the first error
   } cases[] = {
       {"a file-size limit in the deviations", "deviant.txt", 1000, {}, 255, true},
-      {"a full report folder", "medatlas-lion.txt", RLIM_INFINITY,
-       {{"HV_TEST_WRITE_FAULT_FILE", ".xml"}, {"HV_TEST_WRITE_FAULT_AT", "0"}}, 255, false},
+      {"a full report folder",
+       "medatlas-lion.txt",
+       RLIM_INFINITY,
+       {{"HV_TEST_WRITE_FAULT_FILE", ".xml"}, {"HV_TEST_WRITE_FAULT_AT", "0"}},
+       255,
+       false},
       {"a file-size limit of 0", "medatlas-lion.txt", 0, {}, 255, false},
   };
   for (const auto& c : cases)

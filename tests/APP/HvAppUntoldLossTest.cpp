@@ -12,7 +12,8 @@ using Texts = std::vector<std::string>;
 // A MEDATLAS file of MedatlasFile's series with a dissolved oxygen column after the salinity, at
 // its default value on every line; `values` then replaces text of the data lines (such as a
 // temperature followed by the salinity and the default) to give some of them a value.
-std::string WithOxygen(const std::vector<Series>& series, const std::vector<std::pair<std::string, std::string>>& values)
+std::string WithOxygen(const std::vector<Series>& series,
+                       const std::vector<std::pair<std::string, std::string>>& values)
 {
   std::string text = MedatlasFile(series);
   text = HvStcTools_ReplaceAll(text, "*NB PARAMETERS=06", "*NB PARAMETERS=07");
@@ -43,9 +44,9 @@ TEST_F(HvAppConverterTest, WhatTheOutputCannotHoldAsGivenIsNamed)
   HvTest::WriteFile(dir.File("no-fill.par"), HvStcTools_ReplaceAll(odvParameters, "_FillValue {99999}\n", ""));
   HvTest::WriteFile(dir.File("no-globals.par"),
                     HvStcTools_ReplaceAll(odvParameters, "include {oceansites-common.par}", ""));
-  HvTest::WriteFile(dir.File("oxygen.par"),
-                    medatlasParameters + "dox1 {\nlong_name {dissolved oxygen}\nstandard_name "
-                                         "{volume_fraction_of_oxygen_in_sea_water}\n_FillValue {99999}\n}\n");
+  HvTest::WriteFile(dir.File("oxygen.par"), medatlasParameters +
+                                                "dox1 {\nlong_name {dissolved oxygen}\nstandard_name "
+                                                "{volume_fraction_of_oxygen_in_sea_water}\n_FillValue {99999}\n}\n");
 
   std::vector<OdvEntry> aboveWater = TwoSensors(2);
   aboveWater.push_back(At(2, "-2,5", "19,0"));
@@ -163,7 +164,8 @@ TEST_F(HvAppConverterTest, WhatTheOutputCannotHoldAsGivenIsNamed)
 
   // Control: a parameter with a value in one series only is no parameter without any value.
   ClearRun();
-  HvTest::WriteFile(dir.File("in.med"), WithOxygen(oxygenSeries, {{"10.100  38.480  99.999", "10.100  38.480   5.250"}}));
+  HvTest::WriteFile(dir.File("in.med"),
+                    WithOxygen(oxygenSeries, {{"10.100  38.480  99.999", "10.100  38.480   5.250"}}));
   const auto outcome = Convert({"oxygen.par", "in.med", "medatlas", "out.nc"});
   ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
   EXPECT_EQ(LogMessages(), Texts());

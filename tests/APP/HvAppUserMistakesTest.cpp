@@ -56,8 +56,8 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
       "it must name the converter's global configuration file (a build writes one: etc/converter.conf in its build "
       "folder)";
   const Case cases[] = {
-      {"no column that the parameter file names",
-       "temp {\nlong_name {sea water temperature}\n}\n", input, Before::earlier, 255,
+      {"no column that the parameter file names", "temp {\nlong_name {sea water temperature}\n}\n", input,
+       Before::earlier, 255,
        "error=" + Error(6, 11530) +
            "long_name values : {sea water temperature}; parameter columns : {Depth} {Temperature} {Salinity}"},
       {"the level column alone", "temp {\nlong_name {sea water temperature}\n}\ndeph {\nlong_name {Depth}\n}\n", input,
@@ -68,22 +68,23 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
        Before::none, 0, "warning=" + Error(6, 11531) + "psal { long_name {Salinty} }"},
       {"a long name whose title has no unit", k_parameters, HvStcTools_ReplaceAll(input, "Salinity [psu]", "Salinity"),
        Before::none, 0, "warning=" + Error(6, 11532) + "psal { long_name {Salinity} }"},
-      {"an entry that lost its opening brace", "title {Mooring}\nsite_code LION}\n" + k_required + k_columns, input, Before::none,
-       0, "warning=" + Error(1, 16981) + "run.par, line 2 : site_code LION}"},
+      {"an entry that lost its opening brace", "title {Mooring}\nsite_code LION}\n" + k_required + k_columns, input,
+       Before::none, 0, "warning=" + Error(1, 16981) + "run.par, line 2 : site_code LION}"},
       {"a brace left over", "title {Mooring}}\nsite_code {LION}\n" + k_required + k_columns, input, Before::none, 0,
        "warning=" + Error(1, 16981) + "run.par, line 1 : }"},
       {"a word lost in the included file", k_parameters + "include {common.par}\n", input, Before::none, 0,
        "warning=" + Error(1, 16981) + "./common.par, line 2 : stray", "# shared\nsummary {x} stray\n"},
-      {"a parameter file that ends inside a block", k_parameters + "psal {\nunits {psu}\n", input, Before::earlier,
-       255, "error=" + Error(4, 13) + "run.par, line " + std::to_string(std::count(k_parameters.begin(), k_parameters.end(), '\n') + 1)},
+      {"a parameter file that ends inside a block", k_parameters + "psal {\nunits {psu}\n", input, Before::earlier, 255,
+       "error=" + Error(4, 13) + "run.par, line " +
+           std::to_string(std::count(k_parameters.begin(), k_parameters.end(), '\n') + 1)},
       {"an included file that ends inside a block", k_parameters + "include {common.par}\n", input, Before::earlier,
        255, "error=" + Error(4, 13) + "./common.par, line 2", "# shared\nsummary {x\n"},
       {"metadata that the input file gives", k_parameters + "institution {My institute}\n", input, Before::none, 0,
        "warning=" + Error(1, 16982) + "institution"},
-      {"no block for the level column", HvStcTools_ReplaceAll(k_parameters, "long_name {Depth}", ""),
-       input, Before::none, 0, "warning=" + missingLevel},
-      {"HALVENOR_CONF unset", k_parameters, input, Before::earlier, 255, "HALVENOR_CONF is not set: " + configurationNeeded,
-       "", Conf::unset},
+      {"no block for the level column", HvStcTools_ReplaceAll(k_parameters, "long_name {Depth}", ""), input,
+       Before::none, 0, "warning=" + missingLevel},
+      {"HALVENOR_CONF unset", k_parameters, input, Before::earlier, 255,
+       "HALVENOR_CONF is not set: " + configurationNeeded, "", Conf::unset},
       {"HALVENOR_CONF naming no file", k_parameters, input, Before::earlier, 255,
        "HALVENOR_CONF names a file that cannot be read (No such file or directory: " + dir.File("none.conf") + "); " +
            configurationNeeded,
@@ -127,19 +128,21 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
       if (c.expected.empty())
         EXPECT_TRUE(std::none_of(elements.begin(), elements.end(),
                                  [](const std::string& e) { return e.rfind("warning=", 0) == 0; }))
-            << c.what << "\n" << HvTest::ReadFile(ReportFiles().at(0));
+            << c.what << "\n"
+            << HvTest::ReadFile(ReportFiles().at(0));
       else
         EXPECT_NE(std::find(elements.begin(), elements.end(), c.expected), elements.end())
-            << c.what << "\n" << HvTest::ReadFile(ReportFiles().at(0));
+            << c.what << "\n"
+            << HvTest::ReadFile(ReportFiles().at(0));
       // A numbered warning reaches the log as well (the reader's column warnings go to the report
       // alone).
       if (c.expected.rfind("warning=", 0) == 0 && c.expected != "warning=" + missingLevel)
       {
         const auto messages = LogMessages();
         const std::string text = c.expected.substr(std::string("warning=").size());
-        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
-                                [&](const std::string& m) { return m.size() > 9 && m.substr(9) == text; }))
-            << c.what;
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+          return m.size() > 9 && m.substr(9) == text;
+        })) << c.what;
       }
     }
 
@@ -169,9 +172,9 @@ TEST_F(HvAppConverterTest, ParameterFileValuesOfInputFileMetadataAreNamedAndNotW
   for (const std::string& element : Report(outcome))
     if (element.rfind("warning=", 0) == 0)
       warnings.push_back(element);
-  EXPECT_EQ(warnings, (Elements{"warning=" + Error(1, 16982) + "wmo_platform_code",
-                                "warning=" + Error(1, 16982) + "institution", "warning=" + Error(1, 16982) + "pi_name",
-                                "warning=" + Error(1, 16982) + "comment"}));
+  EXPECT_EQ(warnings,
+            (Elements{"warning=" + Error(1, 16982) + "wmo_platform_code", "warning=" + Error(1, 16982) + "institution",
+                      "warning=" + Error(1, 16982) + "pi_name", "warning=" + Error(1, 16982) + "comment"}));
   const std::string header = Run("ncdump -h " + dir.File("out.nc"));
   for (const char* expected : {":wmo_platform_code = \"35MF\" ;", ":institution = \" \" ;", ":pi_name = \" \" ;"})
     EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;

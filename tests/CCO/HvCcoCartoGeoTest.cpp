@@ -111,8 +111,8 @@ TEST(HvCcoCartoGeo, HalfLongitude)
   {
     double west, east, half;
   } cases[] = {
-      {-10, 10, 0}, {10, 20, 15}, {10, -10, 180}, {170, -170, 180}, {100, -120, 170}, {-170, -10, -90},
-      {150, -150, 180}, {120, -20, -130},
+      {-10, 10, 0},     {10, 20, 15},     {10, -10, 180},   {170, -170, 180},
+      {100, -120, 170}, {-170, -10, -90}, {150, -150, 180}, {120, -20, -130},
   };
   for (const auto& c : cases)
     EXPECT_DOUBLE_EQ(c.half, HvCcoCartoGeo::GetHalfLong(c.west, c.east)) << c.west << " " << c.east;

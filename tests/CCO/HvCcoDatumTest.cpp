@@ -50,8 +50,8 @@ TEST_F(HvCcoDatumTest, ConversionFailures)
     int target, source;
     const char* first;
   } cases[] = {
-      {4, 14, "00700101"}, {13, 2, "00700101"}, {0, 14, "00700102"}, {16, 14, "00700102"},
-      {14, 4, "00700103"}, {1, 13, "00700103"}, {14, 0, "00700104"}, {14, 16, "00700104"}, {3, 99, "00700104"},
+      {4, 14, "00700101"}, {13, 2, "00700101"}, {0, 14, "00700102"},  {16, 14, "00700102"}, {14, 4, "00700103"},
+      {1, 13, "00700103"}, {14, 0, "00700104"}, {14, 16, "00700104"}, {3, 99, "00700104"},
   };
   for (const auto& c : cases)
   {
@@ -104,33 +104,63 @@ struct DatumCase
 TEST_F(HvCcoDatumTest, ConversionMatchesReference)
 {
   const DatumCase cases[] = {
-      {TLX_CCO_e_CLARKE_1880_IGN, TLX_CCO_e_EUROPE_50, 0, 0, 0, 1e-8,
+      {TLX_CCO_e_CLARKE_1880_IGN,
+       TLX_CCO_e_EUROPE_50,
+       0,
+       0,
+       0,
+       1e-8,
        {{48.85, 2.35, 48.849138140854, 2.349448265832},
         {36, -5.5, 35.998544483637, -5.500317036349},
         {60, 10, 59.999435966278, 9.999079430073},
         {-33, -70, -33.005120280998, -69.999270704227},
         {-80, 150, -80.002293998497, 149.999434996128}}},
-      {TLX_CCO_e_EUROPE_50, TLX_CCO_e_WGS_72, 0, 0, 0, 1e-8,
+      {TLX_CCO_e_EUROPE_50,
+       TLX_CCO_e_WGS_72,
+       0,
+       0,
+       0,
+       1e-8,
        {{48.85, 2.35, 48.850970955507, 2.351355297549},
         {36, -5.5, 36.001319408912, -5.498773615945},
         {-80, 150, -80.000271191797, 149.993234678233}}},
-      {TLX_CCO_e_WGS_72, TLX_CCO_e_CLARKE_1880_RGS, 10, -20, 30, 1e-8,
+      {TLX_CCO_e_WGS_72,
+       TLX_CCO_e_CLARKE_1880_RGS,
+       10,
+       -20,
+       30,
+       1e-8,
        {{48.85, 2.35, 48.845753662874, 2.351104410288},
         {60, 10, 59.996089086135, 10.001209343234},
         {-33, -70, -32.997964179735, -69.998752688288}}},
-      {TLX_CCO_e_WGS_84, TLX_CCO_e_WGS_72, 0, 0, 0, 2e-7,
+      {TLX_CCO_e_WGS_84,
+       TLX_CCO_e_WGS_72,
+       0,
+       0,
+       0,
+       2e-7,
        {{48.85, 2.35, 48.850028422031, 2.350153888889},
         {36, -5.5, 36.000034533742, -5.499846111111},
         {60, 10, 60.000021762640, 10.000153888889},
         {-33, -70, -32.999967626474, -69.999846111111},
         {-80, 150, -79.999993620362, 150.000153888889}}},
-      {TLX_CCO_e_WGS_84, TLX_CCO_e_EUROPE_50, 0, 0, 0, 2e-7,
+      {TLX_CCO_e_WGS_84,
+       TLX_CCO_e_EUROPE_50,
+       0,
+       0,
+       0,
+       2e-7,
        {{48.85, 2.35, 48.849057430925, 2.348798599211},
         {36, -5.5, 35.998715114114, -5.501072475511},
         {60, 10, 59.999520843083, 9.998597488559},
         {-33, -70, -32.999840501919, -70.001067640321},
         {-80, 150, -79.999722302621, 150.006918590001}}},
-      {TLX_CCO_e_CLARKE_1880_IGN, TLX_CCO_e_WGS_84, 0, 0, 0, 2e-7,
+      {TLX_CCO_e_CLARKE_1880_IGN,
+       TLX_CCO_e_WGS_84,
+       0,
+       0,
+       0,
+       2e-7,
        {{48.85, 2.35, 48.850080706805, 2.350649638742},
         {36, -5.5, 35.999829413731, -5.499244567196},
         {60, 10, 59.999915103556, 10.000481874979},
@@ -143,8 +173,8 @@ TEST_F(HvCcoDatumTest, ConversionMatchesReference)
     target.SetConversionEllipsoid(c.source);
     for (const ShiftCase& p : c.points)
     {
-      SCOPED_TRACE(std::to_string(c.target) + " <- " + std::to_string(c.source) + " at " +
-                   std::to_string(p.latitude) + " " + std::to_string(p.longitude));
+      SCOPED_TRACE(std::to_string(c.target) + " <- " + std::to_string(c.source) + " at " + std::to_string(p.latitude) +
+                   " " + std::to_string(p.longitude));
       const HvCcoCartoGeo result =
           target.ConversionEllipsoid(HvCcoCartoGeo(p.latitude, p.longitude), HvCcoCartoGeoCen(c.dx, c.dy, c.dz));
       EXPECT_NEAR(p.toLatitude, result.GetLatDeg(), c.tolerance);

@@ -25,8 +25,7 @@ void ExpectShape(const HvCcoEllipsoid& e, double a, double b, double e2, double 
 
 TEST_F(HvCcoEllipsoidTest, TableKinds)
 {
-  ExpectShape(HvCcoEllipsoid(TLX_CCO_e_WGS_84), 6378137, 6356752.314, 0.006694380066764658, 0.003352810703188047,
-              14);
+  ExpectShape(HvCcoEllipsoid(TLX_CCO_e_WGS_84), 6378137, 6356752.314, 0.006694380066764658, 0.003352810703188047, 14);
   EXPECT_NEAR(1 / 298.25722014, HvCcoEllipsoid(TLX_CCO_e_WGS_84).GetAplat(), 1e-13);
   EXPECT_DOUBLE_EQ(std::sqrt(0.006694380066764658), HvCcoEllipsoid(TLX_CCO_e_WGS_84).GetExcent());
   // The international ellipsoid of 1924 has a flattening of 1/297 (to the table's rounding).

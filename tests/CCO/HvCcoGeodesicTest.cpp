@@ -23,8 +23,8 @@ void Solve(const GeodesicCase& c, double& distance, double& azimuth12, double& a
 
 std::string Name(const GeodesicCase& c)
 {
-  return std::to_string(c.latitude1) + " " + std::to_string(c.longitude1) + " to " + std::to_string(c.latitude2) +
-         " " + std::to_string(c.longitude2);
+  return std::to_string(c.latitude1) + " " + std::to_string(c.longitude1) + " to " + std::to_string(c.latitude2) + " " +
+         std::to_string(c.longitude2);
 }
 
 // Difference of two azimuths, degrees, in [0, 180].
@@ -97,7 +97,7 @@ TEST(HvCcoGeodesic, CoincidentPoints)
   // The same point, also after normalising the longitude: a pole whatever its longitude, or
   // longitudes a full turn apart.
   const GeodesicCase cases[] = {
-      {12.5, 7, 12.5, 7, 0, 0, 0}, {90, 0, 90, 45, 0, 0, 0}, {-90, 10, -90, -170, 0, 0, 0},
+      {12.5, 7, 12.5, 7, 0, 0, 0}, {90, 0, 90, 45, 0, 0, 0},       {-90, 10, -90, -170, 0, 0, 0},
       {10, 0, 10, 360, 0, 0, 0},   {-45, -180, -45, 180, 0, 0, 0},
   };
   for (const GeodesicCase& c : cases)

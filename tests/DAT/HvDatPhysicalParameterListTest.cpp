@@ -77,7 +77,7 @@ TEST_F(HvDatPhysicalParameterListTest, LookupsByCodeAndByGf3CodeFindTheFirstExac
     int byGf3Code;
   };
   const Case cases[] = {
-      {"35", 0, -1}, {"68", 1, -1}, {"TEMP", -1, 0}, {"DEPH", -1, 2},
+      {"35", 0, -1},   {"68", 1, -1},   {"TEMP", -1, 0},  {"DEPH", -1, 2},
       {"035", -1, -1}, {" 35", -1, -1}, {"deph", -1, -1}, {"", -1, -1},
   };
   for (const Case& c : cases)
@@ -109,7 +109,9 @@ TEST_F(HvDatPhysicalParameterListTest, FailuresSendTheirMessagesAndLeaveTheListA
       {"missing GF3 code", [&] { list.GetPhysicalParameterByGf3Code("PSAL"); }, {1100, 1102}, " : PSAL"},
       {"add without a code", [&] { list.AddPhysicalParameter(Parameter("", "TEMP", "T")); }, {1103, 1104}, ""},
       {"add again without a code",
-       [&] { list.AddNoUniquePhysicalParameter(Parameter("", "TEMP", "T")); }, {1103, 1105}, ""},
+       [&] { list.AddNoUniquePhysicalParameter(Parameter("", "TEMP", "T")); },
+       {1103, 1105},
+       ""},
   };
   for (const Case& c : cases)
   {

@@ -38,8 +38,8 @@ bool Intact(const Block& block)
 // again: each is aligned and none overlaps another, whether it is new or given back before.
 TEST(HvDatPoolTest, BlocksOfAnySizeAreAlignedAndDisjointAcrossReuse)
 {
-  const std::size_t sizes[] = {0, 1, 7, 8, 9, 16, 24, 56, 72, 120, 255, HvDatPool::k_largestBlock,
-                               HvDatPool::k_largestBlock + 1, 4096};
+  const std::size_t sizes[] = {
+      0, 1, 7, 8, 9, 16, 24, 56, 72, 120, 255, HvDatPool::k_largestBlock, HvDatPool::k_largestBlock + 1, 4096};
   std::vector<Block> blocks;
   unsigned char mark = 1;
   // Enough blocks to cross chunk boundaries.

@@ -78,9 +78,9 @@ TEST(HvDatAngleTest, NormalisationTable)
     double longitude;
     double latitude;
   } const cases[] = {
-      {190.0, 1, -170.0, k_undef}, {-180.0, 1, 180.0, k_undef}, {540.0, 1, 180.0, k_undef},
-      {190.0, 0, 190.0, 190.0},    {-90.0, 1, -90.0, -90.0},    {95.0, 0, 95.0, 95.0},
-      {95.0, 1, 95.0, k_undef},    {-720.5, 1, -0.5, k_undef},  {180.0, 1, 180.0, k_undef},
+      {190.0, 1, -170.0, k_undef},    {-180.0, 1, 180.0, k_undef}, {540.0, 1, 180.0, k_undef},
+      {190.0, 0, 190.0, 190.0},       {-90.0, 1, -90.0, -90.0},    {95.0, 0, 95.0, 95.0},
+      {95.0, 1, 95.0, k_undef},       {-720.5, 1, -0.5, k_undef},  {180.0, 1, 180.0, k_undef},
       {k_undef, 1, k_undef, k_undef}, {12.0, 2, 12.0, 12.0},
   };
   for (const Case& c : cases)
@@ -121,10 +121,11 @@ TEST(HvDatAngleTest, DegreeMinuteAndHemisphereForms)
     double minutes;
     double expected;
   } const latitudes[] = {
-      {'S', 45, 30.0, -45.5}, {'N', 45, 30.0, 45.5},   {'X', 45, 30.0, k_undef}, {'n', 45, 30.0, k_undef},
-      {'S', -45, 0.0, k_undef}, {'N', 45, 60.0, k_undef}, {'N', 45, -0.5, k_undef},
-      {'N', HvDat_k_undefinedInt, 0.0, k_undef}, {'N', 45, k_undef, k_undef},
-      {'E', 45, 0.0, k_undef},
+      {'S', 45, 30.0, -45.5},      {'N', 45, 30.0, 45.5},
+      {'X', 45, 30.0, k_undef},    {'n', 45, 30.0, k_undef},
+      {'S', -45, 0.0, k_undef},    {'N', 45, 60.0, k_undef},
+      {'N', 45, -0.5, k_undef},    {'N', HvDat_k_undefinedInt, 0.0, k_undef},
+      {'N', 45, k_undef, k_undef}, {'E', 45, 0.0, k_undef},
   };
   for (const Case& c : latitudes)
     EXPECT_EQ(HvDatLatitude(c.hemisphere, c.degrees, c.minutes, 1).Get(), c.expected)
@@ -186,16 +187,47 @@ TEST_F(HvDatPositionTest, OceanCodesAtBoxEdges)
     double longitude;
     char code;
   } const cases[] = {
-      {45, -30, 'A'},  {45, -150, 'P'},  {-20, 80, 'I'},  {70, 100, 'A'},  {0, -75, 'P'},
-      {0, -60, 'A'},   {55, 80, '\x7f'}, {95, 0, '\x7f'}, {30, 45, 'A'},   {10, -85, 'A'},
-      {0, 100, 'P'},   {-10, 20, 'A'},   {90, 180, 'A'},  {-90, -180, 'P'}, {-8, 145, 'P'}, {-8, 144.9, 'I'},
-      {-7.5, 145, 'P'}, {50, 70, 'I'},   {50.1, 70, '\x7f'},
+      {45, -30, 'A'},
+      {45, -150, 'P'},
+      {-20, 80, 'I'},
+      {70, 100, 'A'},
+      {0, -75, 'P'},
+      {0, -60, 'A'},
+      {55, 80, '\x7f'},
+      {95, 0, '\x7f'},
+      {30, 45, 'A'},
+      {10, -85, 'A'},
+      {0, 100, 'P'},
+      {-10, 20, 'A'},
+      {90, 180, 'A'},
+      {-90, -180, 'P'},
+      {-8, 145, 'P'},
+      {-8, 144.9, 'I'},
+      {-7.5, 145, 'P'},
+      {50, 70, 'I'},
+      {50.1, 70, '\x7f'},
       // The southern edge of each strip belongs to the strip; half a degree past a divide is the
       // ocean on the other side.
-      {66, 150, 'A'},    {18, -95, 'A'},   {15, -88, 'A'},   {8, -80, 'A'},     {18.5, -150, 'P'},
-      {0.5, 80, 'I'},    {-3, 104, 'P'},   {-6, 105, 'I'},   {30, -100.5, 'P'}, {15.5, -90.5, 'P'},
-      {8.5, -85.5, 'P'}, {-6, -70.5, 'P'}, {18, 20.5, 'I'},  {15, 21, 'I'},     {-4, 20.5, 'I'},
-      {-5.5, 20.5, 'I'}, {-7.5, 20.5, 'I'}, {30.5, 45.5, 'I'}, {31, 71, '\x7f'}, {-5.5, 107, 'P'},
+      {66, 150, 'A'},
+      {18, -95, 'A'},
+      {15, -88, 'A'},
+      {8, -80, 'A'},
+      {18.5, -150, 'P'},
+      {0.5, 80, 'I'},
+      {-3, 104, 'P'},
+      {-6, 105, 'I'},
+      {30, -100.5, 'P'},
+      {15.5, -90.5, 'P'},
+      {8.5, -85.5, 'P'},
+      {-6, -70.5, 'P'},
+      {18, 20.5, 'I'},
+      {15, 21, 'I'},
+      {-4, 20.5, 'I'},
+      {-5.5, 20.5, 'I'},
+      {-7.5, 20.5, 'I'},
+      {30.5, 45.5, 'I'},
+      {31, 71, '\x7f'},
+      {-5.5, 107, 'P'},
   };
   for (const Case& c : cases)
   {
@@ -279,7 +311,8 @@ TEST_F(HvDatPositionTest, ClassComparison)
   for (const char bad : {'X', 'a', '\0'})
   {
     std::vector<std::string> texts;
-    EXPECT_EQ(HvDatTest::FailureMessages([&] { HvDatPosition::CompareClass(bad, '1'); }, &texts), (Numbers{5601, 5602}));
+    EXPECT_EQ(HvDatTest::FailureMessages([&] { HvDatPosition::CompareClass(bad, '1'); }, &texts),
+              (Numbers{5601, 5602}));
     ASSERT_EQ(texts.size(), 2u);
     // The complement is the one character; a control character, NUL included, written escaped.
     const std::string shown = bad == '\0' ? "\\x00" : std::string(1, bad);

@@ -51,8 +51,8 @@ TEST_F(HvDatProfileBinningTest, ReduceMeansAndWorstQualities)
     char first;
     char second;
     char kept;
-  } const cases[] = {{'5', '2', '2'}, {'2', '5', '2'}, {'4', '0', '0'}, {'4', u, u},
-                     {'0', '\0', '\0'}, {'A', 'B', 'A'}, {u, '9', u}, {'1', '1', '1'}};
+  } const cases[] = {{'5', '2', '2'},   {'2', '5', '2'}, {'4', '0', '0'}, {'4', u, u},
+                     {'0', '\0', '\0'}, {'A', 'B', 'A'}, {u, '9', u},     {'1', '1', '1'}};
   for (const Case& c : cases)
   {
     profile.DeleteAllRecords();

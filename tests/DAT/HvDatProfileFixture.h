@@ -11,8 +11,8 @@
 #include "HvDatLeveledRecord.h"
 #include "HvDatProfile.h"
 #include "HvDatTestMessages.h"
-#include "HvTestMessages.h"
 #include "HvStcTools.h"
+#include "HvTestMessages.h"
 
 namespace HvTest
 {
@@ -59,7 +59,9 @@ protected:
       const char q = m.GetQuality();
       text += (i == 0 ? "" : " ") + m.GetType() + "=" +
               (m.GetValue() == HvDat_k_undefinedDouble ? "undef" : HvStcTools_ToString(m.GetValue(), "%g")) + "/" +
-              (q == HvDat_k_undefinedChar ? std::string("u") : q == '\0' ? std::string("n") : std::string(1, q));
+              (q == HvDat_k_undefinedChar ? std::string("u")
+               : q == '\0'                ? std::string("n")
+                                          : std::string(1, q));
     }
     return text;
   }

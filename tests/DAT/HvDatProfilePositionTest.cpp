@@ -30,7 +30,9 @@ TEST(HvDatProfilePositionTest, PositionComesBackWholeThroughProfilesAndCopies)
       {"limits", HvDatLatitude(-90.0, 1), HvDatLongitude(-180.0, 1), {'1', '2', '3', '4'}},
       {"negative zero", HvDatLatitude(-0.0, 1), HvDatLongitude(-0.0, 1), {' ', ' ', '9', ' '}},
       {"out of range, switch off", HvDatLatitude(123.5, 0), HvDatLongitude(-725.25, 0), {'x', 'y', 'z', 'w'}},
-      {"undefined, switch off", HvDatLatitude(HvDat_e_normalizeOff), HvDatLongitude(HvDat_e_normalizeOff),
+      {"undefined, switch off",
+       HvDatLatitude(HvDat_e_normalizeOff),
+       HvDatLongitude(HvDat_e_normalizeOff),
        {'\x7f', '\x01', '5', '\xff'}},
   };
   for (const PositionCase& c : cases)

@@ -137,7 +137,9 @@ TEST_F(HvDatProfileProcessingTest, TranscribeListWithCodesOutsideTheList)
   profile.AddAttribute(HvDatAttribute("35_QUALITY", 17));
 
   // Kept: the first record is transcribed, the second fails, attributes are untouched.
-  EXPECT_EQ(HvDatTest::FailureMessages([&] { profile.TranscribeMeasures(Texts{"35", "9"}, Texts{"TEMP", "DEPH"}, 0); }),
+  EXPECT_EQ(HvDatTest::FailureMessages([&] {
+              profile.TranscribeMeasures(Texts{"35", "9"}, Texts{"TEMP", "DEPH"}, 0);
+            }),
             (Numbers{4516, 4517, 4604}));
   EXPECT_EQ(Content(), (Texts{"TEMP=13/1 DEPH=5/1", "TEMP=14/1 30=38/1", "35=15/1"}));
   EXPECT_EQ(AttributeNames(), (Texts{"35_QUALITY"}));

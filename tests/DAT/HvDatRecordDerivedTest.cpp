@@ -10,12 +10,12 @@
 #include "HvDatDefs.h"
 #include "HvDatLatitude.h"
 #include "HvDatLongitude.h"
-#include "HvDatPosition.h"
 #include "HvDatPhysicalParameterCodes.h"
+#include "HvDatPosition.h"
 #include "HvDatRecord.h"
 #include "HvDatTestMessages.h"
-#include "HvTestMessages.h"
 #include "HvStcTools.h"
+#include "HvTestMessages.h"
 
 // Check values of the UNESCO 1983 algorithms (Fofonoff and Millard, UNESCO technical papers in
 // marine science 44) are given on the IPTS-68 scale; the formulas take ITS-90 temperatures.
@@ -75,9 +75,9 @@ TEST_F(HvDatRecordDerivedTest, DensityMatchesEos80CheckValues)
   {
     double pressure, t68, salinity, density; // density in kg/m3
   } const cases[] = {
-      {0, 5, 0, 999.96675},        {10000, 5, 0, 1044.12802},   {0, 25, 0, 997.04796},
-      {10000, 25, 0, 1037.90204},  {0, 5, 35, 1027.67547},      {10000, 5, 35, 1069.48914},
-      {0, 25, 35, 1023.34306},     {10000, 25, 35, 1062.53817}, {10000, 40, 40, 1059.82037},
+      {0, 5, 0, 999.96675},       {10000, 5, 0, 1044.12802},   {0, 25, 0, 997.04796},
+      {10000, 25, 0, 1037.90204}, {0, 5, 35, 1027.67547},      {10000, 5, 35, 1069.48914},
+      {0, 25, 35, 1023.34306},    {10000, 25, 35, 1062.53817}, {10000, 40, 40, 1059.82037},
   };
   for (const Case& c : cases)
     EXPECT_NEAR(HvDatRecord::ComputeDensValue(c.pressure, c.t68 / k_t68, c.salinity), c.density / 1000, 1.5e-8)
@@ -100,7 +100,8 @@ TEST_F(HvDatRecordDerivedTest, DepthMatchesUnescoTable)
         << "P " << c.pressure << " latitude " << c.latitude;
   EXPECT_NEAR(HvDatRecord::ComputeDephValueByFofonoff(10000, 30), 9712.653, 5e-4);
   // The southern hemisphere mirrors the northern one.
-  EXPECT_DOUBLE_EQ(HvDatRecord::ComputeDephValueByFofonoff(5000, -45), HvDatRecord::ComputeDephValueByFofonoff(5000, 45));
+  EXPECT_DOUBLE_EQ(HvDatRecord::ComputeDephValueByFofonoff(5000, -45),
+                   HvDatRecord::ComputeDephValueByFofonoff(5000, 45));
 }
 
 TEST_F(HvDatRecordDerivedTest, PressureFromDepthInvertsDepthOverFullOceanDepth)
@@ -144,8 +145,12 @@ TEST_F(HvDatRecordDerivedTest, CurrentDirectionAndSpeed)
   {
     double east, north, direction, speed;
   } const cases[] = {
-      {0, 1, 0, 1},    {1, 0, 90, 1},      {0, -1, 180, 1}, {-1, 0, 270, 1},
-      {3, 4, 36.86989764584402, 5}, {-1, 1, 315, 1.4142135623730951},
+      {0, 1, 0, 1},
+      {1, 0, 90, 1},
+      {0, -1, 180, 1},
+      {-1, 0, 270, 1},
+      {3, 4, 36.86989764584402, 5},
+      {-1, 1, 315, 1.4142135623730951},
       {0, 0, 90, 0}, // a still current: the direction given for it is east
   };
   for (const Case& c : cases)
@@ -192,8 +197,10 @@ TEST_F(HvDatRecordDerivedTest, UndefinedArgumentGivesUndefinedResult)
 
 TEST_F(HvDatRecordDerivedTest, SalinityKeepsQualityOnlyWithSwitchOne)
 {
-  const Inputs inputs = {{HvDat_k_ppPressure, 2000}, {HvDat_k_ppTemperature, 20 / k_t68},
-                         {HvDat_k_ppSalinity, 1}, {HvDat_k_ppConductivity, 1.2 * 42.914}};
+  const Inputs inputs = {{HvDat_k_ppPressure, 2000},
+                         {HvDat_k_ppTemperature, 20 / k_t68},
+                         {HvDat_k_ppSalinity, 1},
+                         {HvDat_k_ppConductivity, 1.2 * 42.914}};
   for (const int keep : {1, 0, 2})
   {
     HvDatRecord record = Make(inputs);
@@ -205,13 +212,13 @@ TEST_F(HvDatRecordDerivedTest, SalinityKeepsQualityOnlyWithSwitchOne)
     EXPECT_EQ(record.GetMeasureCount(), 4);
   }
   // With the switch on and no salinity to keep, the computed one starts afresh: quality "0".
-  HvDatRecord record = Make({{HvDat_k_ppPressure, 2000}, {HvDat_k_ppTemperature, 20 / k_t68},
-                             {HvDat_k_ppConductivity, 1.2 * 42.914}});
+  HvDatRecord record =
+      Make({{HvDat_k_ppPressure, 2000}, {HvDat_k_ppTemperature, 20 / k_t68}, {HvDat_k_ppConductivity, 1.2 * 42.914}});
   const HvTest::Output output = HvTest::Capture([&] { record.ComputeAndAddPsalMeasure(1); });
   EXPECT_EQ(output.err, "");
   ASSERT_EQ(record.GetMeasureCount(), 4);
-  EXPECT_EQ(record.GetMeasure(3), HvDatMeasure(HvDat_k_ppSalinity,
-                                               HvDatRecord::ComputePsalValue(2000, 20 / k_t68, 1.2 * 42.914), '0'));
+  EXPECT_EQ(record.GetMeasure(3),
+            HvDatMeasure(HvDat_k_ppSalinity, HvDatRecord::ComputePsalValue(2000, 20 / k_t68, 1.2 * 42.914), '0'));
 }
 
 TEST_F(HvDatRecordDerivedTest, DepthStandsInForMissingOrUndefinedPressure)
@@ -219,16 +226,18 @@ TEST_F(HvDatRecordDerivedTest, DepthStandsInForMissingOrUndefinedPressure)
   const double expected = HvDatRecord::ComputePsalValue(1500, 5 / k_t68, 0.65 * 42.914);
   for (const double pressure : {-1.0, k_undefined}) // -1: no pressure measure at all
   {
-    HvDatRecord record = Make({{HvDat_k_ppDepth, 1500}, {HvDat_k_ppTemperature, 5 / k_t68},
-                               {HvDat_k_ppConductivity, 0.65 * 42.914}});
+    HvDatRecord record =
+        Make({{HvDat_k_ppDepth, 1500}, {HvDat_k_ppTemperature, 5 / k_t68}, {HvDat_k_ppConductivity, 0.65 * 42.914}});
     if (pressure != -1.0)
       record.AddMeasure(HvDatMeasure(HvDat_k_ppPressure, pressure, '1'));
     record.ComputeAndAddPsalMeasure(0);
     EXPECT_DOUBLE_EQ(record.GetMeasure(HvDat_k_ppSalinity).GetValue(), expected);
   }
   // A pressure wins over the depth.
-  HvDatRecord record = Make({{HvDat_k_ppDepth, 1}, {HvDat_k_ppPressure, 10000},
-                             {HvDat_k_ppTemperature, 25 / k_t68}, {HvDat_k_ppSalinity, 35}});
+  HvDatRecord record = Make({{HvDat_k_ppDepth, 1},
+                             {HvDat_k_ppPressure, 10000},
+                             {HvDat_k_ppTemperature, 25 / k_t68},
+                             {HvDat_k_ppSalinity, 35}});
   record.ComputeAndAddDensMeasure();
   const HvDatMeasure density = record.GetMeasure(record.GetMeasureCount() - 1);
   EXPECT_EQ(density.GetType(), HvDat_k_ppDensity);
@@ -249,19 +258,20 @@ TEST_F(HvDatRecordDerivedTest, VarnokSalinityNeedsBothInputsAndNeverFails)
   }
   HvDatRecord record = Make({{HvDat_k_ppTemperature, 15}, {HvDat_k_ppConductivity, 42.924}});
   record.ComputeAndAddPsalMeasureByVarnok();
-  EXPECT_EQ(record.GetMeasure(HvDat_k_ppSalinity), HvDatMeasure(HvDat_k_ppSalinity,
-                                                                HvDatRecord::ComputePsalValueByVarnok(15, 42.924), '0'));
+  EXPECT_EQ(record.GetMeasure(HvDat_k_ppSalinity),
+            HvDatMeasure(HvDat_k_ppSalinity, HvDatRecord::ComputePsalValueByVarnok(15, 42.924), '0'));
 }
 
 TEST_F(HvDatRecordDerivedTest, DepthCurrentAndPotentialDensityAddTheirMeasures)
 {
   HvDatRecord record = Make({{HvDat_k_ppPressure, 10000}, {HvDat_k_ppCurrentEast, 3}, {HvDat_k_ppCurrentNorth, 4}});
   record.ComputeAndAddDephMeasureByFofonoff(HvDatLatitude(30.0), '5');
-  EXPECT_EQ(record.GetMeasure(HvDat_k_ppDepth), HvDatMeasure(HvDat_k_ppDepth,
-                                                             HvDatRecord::ComputeDephValueByFofonoff(10000, 30), '5'));
+  EXPECT_EQ(record.GetMeasure(HvDat_k_ppDepth),
+            HvDatMeasure(HvDat_k_ppDepth, HvDatRecord::ComputeDephValueByFofonoff(10000, 30), '5'));
   record.ComputeAndAddCurrentDvFromCurrentUv('2');
-  EXPECT_EQ(Types(record), (std::vector<std::string>{HvDat_k_ppPressure, HvDat_k_ppCurrentEast, HvDat_k_ppCurrentNorth,
-                                                     HvDat_k_ppDepth, HvDat_k_ppCurrentDirection, HvDat_k_ppCurrentSpeed}));
+  EXPECT_EQ(Types(record),
+            (std::vector<std::string>{HvDat_k_ppPressure, HvDat_k_ppCurrentEast, HvDat_k_ppCurrentNorth,
+                                      HvDat_k_ppDepth, HvDat_k_ppCurrentDirection, HvDat_k_ppCurrentSpeed}));
   EXPECT_NEAR(record.GetMeasure(HvDat_k_ppCurrentDirection).GetValue(), 36.86989764584402, 1e-12);
   EXPECT_EQ(record.GetMeasure(HvDat_k_ppCurrentDirection).GetQuality(), '2');
   EXPECT_EQ(record.GetMeasure(HvDat_k_ppCurrentSpeed), HvDatMeasure(HvDat_k_ppCurrentSpeed, 5, '2'));
@@ -286,15 +296,19 @@ TEST_F(HvDatRecordDerivedTest, PressureFromDepthAddsPressureOrFails)
 
   HvDatRecord tooDeep = Make({{HvDat_k_ppDepth, 20000}});
   const HvDatRecord before = tooDeep;
-  EXPECT_EQ(HvDatTest::FailureMessages([&] { tooDeep.ComputeAndAddPresMeasureByFofonoffInv(HvDatLatitude(45.0), '1'); }),
-            (Numbers{4539, 4528, 4527}));
+  EXPECT_EQ(
+      HvDatTest::FailureMessages([&] { tooDeep.ComputeAndAddPresMeasureByFofonoffInv(HvDatLatitude(45.0), '1'); }),
+      (Numbers{4539, 4528, 4527}));
   EXPECT_EQ(tooDeep, before);
 }
 
 TEST_F(HvDatRecordDerivedTest, OxygenLeavesPotentialDensityAlone)
 {
-  HvDatRecord record = Make({{HvDat_k_ppPotentialDensity, 1.5}, {HvDat_k_ppPressure, 1000}, {HvDat_k_ppTemperature, 10},
-                             {HvDat_k_ppSalinity, 35}, {HvDat_k_ppConcentOxygenMillimoleM3, 300}});
+  HvDatRecord record = Make({{HvDat_k_ppPotentialDensity, 1.5},
+                             {HvDat_k_ppPressure, 1000},
+                             {HvDat_k_ppTemperature, 10},
+                             {HvDat_k_ppSalinity, 35},
+                             {HvDat_k_ppConcentOxygenMillimoleM3, 300}});
   record.ComputeAndAddOxygenMeasureByAandera();
   EXPECT_EQ(record.GetMeasure(HvDat_k_ppPotentialDensity), HvDatMeasure(HvDat_k_ppPotentialDensity, 1.5, '1'));
   const HvDatMeasure oxygen = record.GetMeasure(record.GetMeasureCount() - 1);
@@ -318,34 +332,57 @@ TEST_F(HvDatRecordDerivedTest, MissingOrUndefinedInputFailsAndLeavesRecordUnchan
     std::function<void(HvDatRecord&)> operation;
     Numbers messages;
   } const cases[] = {
-      {"salinity without level", {{HvDat_k_ppTemperature, t}, {HvDat_k_ppConductivity, 40}},
-       [](HvDatRecord& r) { r.ComputeAndAddPsalMeasure(0); }, {4505, 4508}},
+      {"salinity without level",
+       {{HvDat_k_ppTemperature, t}, {HvDat_k_ppConductivity, 40}},
+       [](HvDatRecord& r) { r.ComputeAndAddPsalMeasure(0); },
+       {4505, 4508}},
       {"salinity, undefined pressure and depth",
        {{HvDat_k_ppPressure, k_undefined}, {HvDat_k_ppDepth, k_undefined}, {HvDat_k_ppTemperature, t}},
-       [](HvDatRecord& r) { r.ComputeAndAddPsalMeasure(0); }, {4505, 4508}},
-      {"salinity without temperature", {{HvDat_k_ppDepth, 10}, {HvDat_k_ppConductivity, 40}},
-       [](HvDatRecord& r) { r.ComputeAndAddPsalMeasure(1); }, {4506, 4508}},
+       [](HvDatRecord& r) { r.ComputeAndAddPsalMeasure(0); },
+       {4505, 4508}},
+      {"salinity without temperature",
+       {{HvDat_k_ppDepth, 10}, {HvDat_k_ppConductivity, 40}},
+       [](HvDatRecord& r) { r.ComputeAndAddPsalMeasure(1); },
+       {4506, 4508}},
       {"salinity with undefined conductivity",
        {{HvDat_k_ppPressure, 10}, {HvDat_k_ppTemperature, t}, {HvDat_k_ppConductivity, k_undefined}},
-       [](HvDatRecord& r) { r.ComputeAndAddPsalMeasure(0); }, {4507, 4508}},
-      {"density without salinity", {{HvDat_k_ppPressure, 10}, {HvDat_k_ppTemperature, t}},
-       [](HvDatRecord& r) { r.ComputeAndAddDensMeasure(); }, {4509, 4510}},
-      {"density, first missing input", {{HvDat_k_ppSalinity, 35}},
-       [](HvDatRecord& r) { r.ComputeAndAddDensMeasure(); }, {4505, 4510}},
-      {"depth from a depth only", {{HvDat_k_ppDepth, 10}},
-       [](HvDatRecord& r) { r.ComputeAndAddDephMeasureByFofonoff(HvDatLatitude(45.0), '1'); }, {4511, 4512}},
-      {"pressure from a pressure only", {{HvDat_k_ppPressure, 10}},
-       [](HvDatRecord& r) { r.ComputeAndAddPresMeasureByFofonoffInv(HvDatLatitude(45.0), '1'); }, {4526, 4527}},
-      {"current without north", {{HvDat_k_ppCurrentEast, 1}, {HvDat_k_ppCurrentNorth, k_undefined}},
-       [](HvDatRecord& r) { r.ComputeAndAddCurrentDvFromCurrentUv('1'); }, {4513, 4514}},
-      {"potential density without temperature", {{HvDat_k_ppPressure, 10}, {HvDat_k_ppSalinity, 35}},
-       [](HvDatRecord& r) { r.ComputeAndAddPotentialDensMeasure(); }, {4506, 4532}},
+       [](HvDatRecord& r) { r.ComputeAndAddPsalMeasure(0); },
+       {4507, 4508}},
+      {"density without salinity",
+       {{HvDat_k_ppPressure, 10}, {HvDat_k_ppTemperature, t}},
+       [](HvDatRecord& r) { r.ComputeAndAddDensMeasure(); },
+       {4509, 4510}},
+      {"density, first missing input",
+       {{HvDat_k_ppSalinity, 35}},
+       [](HvDatRecord& r) { r.ComputeAndAddDensMeasure(); },
+       {4505, 4510}},
+      {"depth from a depth only",
+       {{HvDat_k_ppDepth, 10}},
+       [](HvDatRecord& r) { r.ComputeAndAddDephMeasureByFofonoff(HvDatLatitude(45.0), '1'); },
+       {4511, 4512}},
+      {"pressure from a pressure only",
+       {{HvDat_k_ppPressure, 10}},
+       [](HvDatRecord& r) { r.ComputeAndAddPresMeasureByFofonoffInv(HvDatLatitude(45.0), '1'); },
+       {4526, 4527}},
+      {"current without north",
+       {{HvDat_k_ppCurrentEast, 1}, {HvDat_k_ppCurrentNorth, k_undefined}},
+       [](HvDatRecord& r) { r.ComputeAndAddCurrentDvFromCurrentUv('1'); },
+       {4513, 4514}},
+      {"potential density without temperature",
+       {{HvDat_k_ppPressure, 10}, {HvDat_k_ppSalinity, 35}},
+       [](HvDatRecord& r) { r.ComputeAndAddPotentialDensMeasure(); },
+       {4506, 4532}},
       {"oxygen without salinity",
        {{HvDat_k_ppPressure, 10}, {HvDat_k_ppTemperature, t}, {HvDat_k_ppConcentOxygenMillimoleM3, 300}},
-       [](HvDatRecord& r) { r.ComputeAndAddOxygenMeasureByAandera(); }, {4509, 4533}},
+       [](HvDatRecord& r) { r.ComputeAndAddOxygenMeasureByAandera(); },
+       {4509, 4533}},
       {"oxygen without concentration",
-       {{HvDat_k_ppPotentialDensity, 1.02}, {HvDat_k_ppPressure, 10}, {HvDat_k_ppTemperature, t}, {HvDat_k_ppSalinity, 35}},
-       [](HvDatRecord& r) { r.ComputeAndAddOxygenMeasureByAandera(); }, {4538, 4533}},
+       {{HvDat_k_ppPotentialDensity, 1.02},
+        {HvDat_k_ppPressure, 10},
+        {HvDat_k_ppTemperature, t},
+        {HvDat_k_ppSalinity, 35}},
+       [](HvDatRecord& r) { r.ComputeAndAddOxygenMeasureByAandera(); },
+       {4538, 4533}},
   };
   for (const Case& c : cases)
   {
@@ -398,7 +435,8 @@ TEST_F(HvDatRecordDerivedTest, SpeedIsUndefinedWithoutPositionsOrDistinctTimes)
   const HvDatRecord sameTime = At(46, 10, 0);
   const HvDatRecord samePlaceAndTime = At(45, 10, 0);
 
-  for (const HvDatRecord* other : std::initializer_list<const HvDatRecord*>{&noPosition, &noLongitude, &noTime, &sameTime, &samePlaceAndTime})
+  for (const HvDatRecord* other :
+       std::initializer_list<const HvDatRecord*>{&noPosition, &noLongitude, &noTime, &sameTime, &samePlaceAndTime})
   {
     EXPECT_EQ(HvDatRecord::ComputeSpeed(&here, other), k_undefined);
     EXPECT_EQ(HvDatRecord::ComputeSpeed(other, &here), k_undefined);

@@ -6,8 +6,8 @@
 #include "HvDatLeveledRecord.h"
 #include "HvDatRecord.h"
 #include "HvDatTestMessages.h"
-#include "HvTestMessages.h"
 #include "HvStcTools.h"
+#include "HvTestMessages.h"
 
 namespace
 {
@@ -175,7 +175,9 @@ TEST_F(HvDatRecordTest, TranscribeMeasures)
 
   // A type whose place has no new type is refused, never read past the list.
   HvDatRecord shortNew = Make({"A", "B"});
-  EXPECT_EQ(HvDatTest::FailureMessages([&] { shortNew.TranscribeMeasures({"A", "B"}, {"X"}, 1); }),
+  EXPECT_EQ(HvDatTest::FailureMessages([&] {
+              shortNew.TranscribeMeasures({"A", "B"}, {"X"}, 1);
+            }),
             (Numbers{4516, 4517}));
   EXPECT_EQ(Content(shortNew), (Texts{"X=0", "B=1"}));
 }

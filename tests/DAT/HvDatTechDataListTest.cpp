@@ -90,7 +90,9 @@ TEST_F(HvDatTechDataListTest, ConstructorsTakeTheValueOfTheirTypeAndAnOptionalLe
 TEST_F(HvDatTechDataListTest, KeysAreCodeAndLevel)
 {
   HvDatTechDataList list;
-  list.AddTechData(HvDatTechData("TEMP", 2, 2)).AddTechData(HvDatTechData("TEMP", 0)).AddTechData(HvDatTechData("X", 1));
+  list.AddTechData(HvDatTechData("TEMP", 2, 2))
+      .AddTechData(HvDatTechData("TEMP", 0))
+      .AddTechData(HvDatTechData("X", 1));
   EXPECT_EQ(list.GetTechDataIndex("TEMP"), 1);
   EXPECT_EQ(list.GetTechDataIndex("TEMP", 2), 0);
   EXPECT_EQ(list.GetTechDataIndex("TEMP", 3), -1);

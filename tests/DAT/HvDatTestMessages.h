@@ -56,8 +56,8 @@ inline int CheckedNumber(const std::string& location, const std::string& line)
     const std::string tail = location.compare(0, unit.size(), unit) == 0 ? location.substr(unit.size()) : "";
     const bool numbered = !tail.empty() && tail.find_first_not_of("0123456789") == std::string::npos;
     const bool placed = sender.stamp != nullptr ? tail == sender.stamp : numbered;
-    EXPECT_TRUE(placed) << "message " << line.substr(0, 8) << " comes from \"" << location << "\", not from "
-                        << unit << (sender.stamp != nullptr ? sender.stamp : "<line>");
+    EXPECT_TRUE(placed) << "message " << line.substr(0, 8) << " comes from \"" << location << "\", not from " << unit
+                        << (sender.stamp != nullptr ? sender.stamp : "<line>");
     return number;
   }
   ADD_FAILURE() << "no data-model unit sends " << line.substr(0, 8) << " (location \"" << location << "\")";

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "HvTestMessages.h"
 #include "HvDfaAsciiLineFile.h"
 #include "HvStcTools.h"
+#include "HvTestMessages.h"
 #include "HvTestSupport.h"
 
 namespace
@@ -51,9 +51,9 @@ TEST_F(HvDfaAsciiLineFileTest, FieldsInsideTheLine)
       {0, 2, 1, "ab"},
       {2, 4, 0, "  12"},
       {2, 4, 1, "12"},
-      {6, k_end, 0, "xy \tz  "},      // to the end of the line
-      {8, k_end, 1, "\tz"},            // blanks only are stripped, the tab stays
-      {12, 1, 1, ""},                  // the last character, a blank
+      {6, k_end, 0, "xy \tz  "},                                 // to the end of the line
+      {8, k_end, 1, "\tz"},                                      // blanks only are stripped, the tab stays
+      {12, 1, 1, ""},                                            // the last character, a blank
       {static_cast<unsigned int>(line.size()) - 3, 3, 0, "z  "}, // ends exactly at the end
       {4, 0, 0, ""},
   };
@@ -63,8 +63,8 @@ TEST_F(HvDfaAsciiLineFileTest, FieldsInsideTheLine)
         << c.position << "," << c.length;
     EXPECT_EQ(file.ExtractStringValue(line, 0, c.position, c.length, c.strip), c.expected);
   }
-  EXPECT_EQ(file.ExtractIntValue(line, 1, 2, 6), 12);      // blanks, 12, letters
-  EXPECT_EQ(file.ExtractIntValue("   ", 1, 0, 3), 0);      // a blank field
+  EXPECT_EQ(file.ExtractIntValue(line, 1, 2, 6), 12); // blanks, 12, letters
+  EXPECT_EQ(file.ExtractIntValue("   ", 1, 0, 3), 0); // a blank field
   EXPECT_EQ(file.ExtractDoubleValue("   ", 1, 0, 3), 0.0);
   EXPECT_EQ(file.ExtractDoubleValue(" -12.5e1", 1, 0, k_end), -125.0);
   EXPECT_EQ(file.ExtractDoubleValue(std::string(70, '0') + "1.5", 1, 0, k_end), 1.5); // longer than a short number
@@ -88,7 +88,7 @@ TEST_F(HvDfaAsciiLineFileTest, FieldsOutsideTheLine)
       {10, k_end, 3111, "10 (line : 2)"}, // starts at the end, whatever the length
       {10, 0, 3111, "10 (line : 2)"},
       {54, 3, 3111, "54 (line : 2)"},
-      {8, 3, 3112, "3 (line : 2)"}, // one character past the end
+      {8, 3, 3112, "3 (line : 2)"},                    // one character past the end
       {2, 4294967294u, 3112, "4294967294 (line : 2)"}, // a huge length does not wrap round
   };
   for (const Case& c : cases)
@@ -198,8 +198,7 @@ TEST_F(HvDfaAsciiLineFileTest, OpenModes)
   const std::string path = dir.File("new.txt");
   HvDfaAsciiLineFile missing(path);
   std::vector<std::string> texts;
-  EXPECT_EQ(HvTest::FailureMessages([&] { missing.Open(HvDfaAsciiLineFile_e_read); }, &texts),
-            (Numbers{3100, 3101}));
+  EXPECT_EQ(HvTest::FailureMessages([&] { missing.Open(HvDfaAsciiLineFile_e_read); }, &texts), (Numbers{3100, 3101}));
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts[0].substr(texts[0].size() - path.size()), path);
   // A stream whose open failed has nothing to read, and says so instead of reading forever.
@@ -247,7 +246,7 @@ TEST_F(HvDfaAsciiLineFileTest, BuildingALine)
       {"", "AB", 5, k_end, "     AB"},
       {"0123456789", "AB", 2, 4, "01AB  6789"},
       {"0123456789", "ABCDEF", 2, 3, "01ABC56789"}, // cut to the length
-      {"0123", "ABCDEF", 2, 6, "01ABCDEF"},        // grows past the end
+      {"0123", "ABCDEF", 2, 6, "01ABCDEF"},         // grows past the end
       {"0123", "AB", 4, k_end, "0123AB"},
   };
   for (Case c : cases)
@@ -315,11 +314,37 @@ void ExpectSameAsStrtod(const std::string& text)
 
 TEST(HvDfaAsciiLineFileNumberTest, SameAsStrtod)
 {
-  const char* const texts[] = {"12.5",   "-38.125", "0",      "-0",     "0.000",   "1e5",    "1.5e",    "2E+3x",
-                               ".5",     "5.",      "+3",     " 4",     "\t-7.25", "0x1A",   "0x1p3",   "1x2",
-                               "1e-320", "1e-400",  "1e400",  "-1e400", "2.2250738585072014e-308", "inf",
-                               "-Infinity", "nan", "abc", "", "-", ".", "3.14159265358979323846264338327950288",
-                               "123456789012345678901234567890", "7,5"};
+  const char* const texts[] = {"12.5",
+                               "-38.125",
+                               "0",
+                               "-0",
+                               "0.000",
+                               "1e5",
+                               "1.5e",
+                               "2E+3x",
+                               ".5",
+                               "5.",
+                               "+3",
+                               " 4",
+                               "\t-7.25",
+                               "0x1A",
+                               "0x1p3",
+                               "1x2",
+                               "1e-320",
+                               "1e-400",
+                               "1e400",
+                               "-1e400",
+                               "2.2250738585072014e-308",
+                               "inf",
+                               "-Infinity",
+                               "nan",
+                               "abc",
+                               "",
+                               "-",
+                               ".",
+                               "3.14159265358979323846264338327950288",
+                               "123456789012345678901234567890",
+                               "7,5"};
   for (const char* text : texts)
     ExpectSameAsStrtod(text);
   // Plain decimals around the limits of the short road (15 digits, exact powers of ten).

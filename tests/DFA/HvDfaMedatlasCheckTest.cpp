@@ -109,10 +109,10 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {10, 6, "3102", {{10, 10609, ""}}},
       {10, 15, "HOUR=", {{10, 10605, "TIME="}}},
       {10, 20, "-100", {{10, 10610, ""}}},
-      {10, 20, "9999", {}},                 // a missing time of day is not checked
-      {10, 20, "2575", {}},                 // hours and minutes are not limited to a day
-      {10, 20, "-160", {}},                 // an hour back and sixty minutes on: the day's start
-      {10, 20, "00-5", {{10, 10610, ""}}},  // minutes alone before the day
+      {10, 20, "9999", {}},                // a missing time of day is not checked
+      {10, 20, "2575", {}},                // hours and minutes are not limited to a day
+      {10, 20, "-160", {}},                // an hour back and sixty minutes on: the day's start
+      {10, 20, "00-5", {{10, 10610, ""}}}, // minutes alone before the day
       {10, 29, "X", {{10, 10611, ""}}},
       {10, 30, "91", {{10, 10611, ""}}},
       {10, 33, "60.00", {{10, 10611, ""}}},
@@ -129,27 +129,27 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {26, 7, "29022000", {}},                   // the day and the whole year of a leap day
       {10, 70, "1 2 ", {{10, 10615, ""}, {10, 10617, ""}}},
       {10, 70, "11x1", {{10, 10616, "x"}}},
-      {10, 44, "-01", {{10, 10612, ""}}},   // degrees below 0
+      {10, 44, "-01", {{10, 10612, ""}}}, // degrees below 0
       {11, 1, "NB PARAMETER =", {{11, 10605, "NB PARAMETERS="}}},
       {12, 67, "def:=", {{12, 10605, "def.="}}},
       {12, 72, "0 ", {{12, 10618, "0"}}},
       {16, 72, "-999.5", {{16, 10618, "-999.5"}}},
-      {16, 72, "      ", {}},               // an all-blank default value passes
-      {13, 6, "month", {}},                 // labels and units compare in upper case
+      {16, 72, "      ", {}}, // an all-blank default value passes
+      {13, 6, "month", {}},   // labels and units compare in upper case
       {13, 6, "MONTHS", {{13, 10620, "MNTH"}}},
       {13, 36, "(MM)", {}},
       {13, 36, "(mm )", {}},
       {13, 36, "( mm)", {{13, 10621, "MNTH"}}},
       {15, 36, "(s)     ", {{15, 10621, "TIME"}}},
       {13, 36, "(   ", {{13, 10621, "MNTH"}}}, // no room for a unit inside the parentheses
-      {16, 6, "ANOTHER LABEL  ", {}},       // only the date and time parameters are compared
+      {16, 6, "ANOTHER LABEL  ", {}},          // only the date and time parameters are compared
       {18, 29, "A", {{18, 10622, "A"}}},
       {18, 31, "GLOBAL PARAMETER  QC FLAGS=", {{18, 10605, "GLOBAL PARAMETERS QC FLAGS="}}},
       {18, 58, "1A1B11", {{18, 10623, "1A1B11"}, {18, 10623, "1A1B11"}}},
       {18, 58, " 1111 ", {{18, 10623, "1111"}, {18, 10623, "1111"}}}, // the flags stripped, then counted
       {19, 1, "DX", {{19, 10605, "DC HISTORY"}}},
       {20, 0, " ", {{20, 10602, ""}}},
-      {24, 0, " ", {{24, 10602, ""}}},      // a comment line of the series
+      {24, 0, " ", {{24, 10602, ""}}}, // a comment line of the series
       {26, 1, "EDATE:", {{26, 10605, "EDATE="}}},
       {26, 7, "00", {{26, 10609, ""}}},
       {26, 16, "ETIME:", {{26, 10605, "ETIME="}}},
@@ -187,7 +187,7 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {32, 0, "#", {{32, 10602, ""}}},
       {33, 30, "11x1y1", {{33, 10625, "11x1y1"}, {33, 10625, "11x1y1"}}},
       {33, 30, "x11111", {{33, 10625, "x11111"}}},
-      {55, 0, "#", {{55, 10602, ""}}},      // a line before SURFACE SAMPLES=
+      {55, 0, "#", {{55, 10602, ""}}}, // a line before SURFACE SAMPLES=
       // Every other field of the header lines at its column.
       {5, 41, "Availability:", {{5, 10605, "Availability="}}},
       {5, 54, "L", {}},
@@ -196,7 +196,7 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {6, 0, "Data type=", {{6, 10605, "Data Type="}}},
       {6, 21, "QC:", {{6, 10605, "QC="}}},
       {6, 24, "N", {}},
-      {36, 0, "#", {{36, 10602, ""}}},      // series line 1 (of the second series)
+      {36, 0, "#", {{36, 10602, ""}}}, // series line 1 (of the second series)
       {9, 20, "Data Typ =", {{9, 10605, "Data Type="}}},
       {10, 0, "#", {{10, 10602, ""}}},
       {10, 25, "LAT:", {{10, 10605, "LAT="}}},
@@ -214,7 +214,7 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {22, 0, "#", {{22, 10602, ""}}},
       {23, 0, "#", {{23, 10602, ""}}},
       {23, 1, "KOMMENT", {{23, 10605, "COMMENT"}}},
-      {25, 0, "#", {{25, 10602, ""}}},      // the ADDITIONAL INFORMATION line
+      {25, 0, "#", {{25, 10602, ""}}}, // the ADDITIONAL INFORMATION line
       {26, 0, "#", {{26, 10602, ""}}},
       {26, 33, "91", {{26, 10611, ""}}},
       {26, 36, "60.00", {{26, 10611, ""}}},
@@ -382,7 +382,10 @@ TEST_F(HvDfaMedatlasCheckTest, FailuresEndTheCheckAndKeepTheDeviationsFound)
       {"no parameter", Join(noParameter), {10631, 10606, 10601}, 0},
       {"negative record line count", Join(negativeCount), {10632, 10606, 10601}, 0},
       {"no ADDITIONAL INFORMATION", Join(noAdditional), {3118, 3119, 10606, 10601}, 4},
-      {"file header cut after line 3", Join(shortFileHeader).substr(0, Join(shortFileHeader).size() - 1), {3118, 3119, 10605, 10601}, 0},
+      {"file header cut after line 3",
+       Join(shortFileHeader).substr(0, Join(shortFileHeader).size() - 1),
+       {3118, 3119, 10605, 10601},
+       0},
   };
   for (const Case& c : cases)
   {
@@ -484,8 +487,10 @@ TEST_F(HvDfaMedatlasCheckTest, TheStepsCalledOneByOneGiveWhatTheWholeCheckGives)
   };
   const Case cases[] = {
       {"clean", Join(HvDfaTest::TwoSeries()), {}, {}},
-      {"the second series with another file reference", patched(36, 1, "FI35TS002_SER"),
-       {Deviation(36, 10608, "")}, {}},
+      {"the second series with another file reference",
+       patched(36, 1, "FI35TS002_SER"),
+       {Deviation(36, 10608, "")},
+       {}},
       {"a data flag that is no digit", patched(33, 30, "11x111"), {Deviation(33, 10625, "11x111")}, {}},
   };
   for (const Case& c : cases)
@@ -561,9 +566,15 @@ TEST_F(HvDfaMedatlasCheckTest, ACheckThatStopsSaysWhatLedToIt)
   fewer.erase(fewer.begin() + 60);
   const Case cases[] = {
       {"another format", foreign, true, {Deviation(1, 10602, "")}, Deviation(1, 10627, "")},
-      {"a data line more", more, true, {Deviation(36, 10628, "2"), Deviation(36, 10608, "")},
+      {"a data line more",
+       more,
+       true,
+       {Deviation(36, 10628, "2"), Deviation(36, 10608, "")},
        Deviation(36, 10628, "2")},
-      {"a data line fewer in the last series", fewer, false, {Deviation(61, 10626, "3"), Deviation(61, 10629, "3")},
+      {"a data line fewer in the last series",
+       fewer,
+       false,
+       {Deviation(61, 10626, "3"), Deviation(61, 10629, "3")},
        Deviation(61, 10625, "ERIES")},
   };
   for (const Case& c : cases)

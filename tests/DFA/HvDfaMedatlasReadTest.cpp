@@ -140,35 +140,56 @@ TEST_F(HvDfaMedatlasReadTest, DateTimeAndQualitiesOfADataLine)
     Texts expected; // the profile of that line
   };
   const Case cases[] = {
-      {"01 06 99 120000 13.50 38.10 111111", {"1999-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
-      {"01 06 1995 250000 13.50 38.10 111111", {"1995-06-02 01:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
-      {"01 06 1995 123456 13.50 38.10 111111", {"1995-06-01 12:34:56 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
-      {"31 02 1995 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 99 120000 13.50 38.10 111111",
+       {"1999-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 250000 13.50 38.10 111111",
+       {"1995-06-02 01:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 123456 13.50 38.10 111111",
+       {"1995-06-01 12:34:56 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"31 02 1995 120000 13.50 38.10 111111",
+       {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       // A date or time word at its default value: no date and time, never a made-up one.
-      {"99 06 1995 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
-      {"01 06 1995 999999 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
-      {"01 06 9999 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"99 06 1995 120000 13.50 38.10 111111",
+       {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 999999 13.50 38.10 111111",
+       {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 9999 120000 13.50 38.10 111111",
+       {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       // The date-time quality is the worst flag of DAYX, MNTH, YEAR, TIME in "152340".
-      {"01 06 1995 120000 13.50 38.10 114211", {"1995-06-01 12:00:00 4 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
-      {"01 06 1995 120000 13.50 38.10 412111", {"1995-06-01 12:00:00 4 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
-      {"01 06 1995 120000 13.50 38.10 312111", {"1995-06-01 12:00:00 3 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
-      {"01 06 1995 120000 13.50 38.10 141111", {"1995-06-01 12:00:00 4 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
-      {"01 06 1995 120000 13.50 38.10 A9A911", {"1995-06-01 12:00:00 A (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 120000 13.50 38.10 114211",
+       {"1995-06-01 12:00:00 4 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 120000 13.50 38.10 412111",
+       {"1995-06-01 12:00:00 4 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 120000 13.50 38.10 312111",
+       {"1995-06-01 12:00:00 3 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 120000 13.50 38.10 141111",
+       {"1995-06-01 12:00:00 4 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"01 06 1995 120000 13.50 38.10 A9A911",
+       {"1995-06-01 12:00:00 A (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       // A short flags word gives NUL, which ranks below every digit.
-      {"01 06 1995 120000 13.50 38.10 11114", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/4 PSAL=38.1/NUL DEPH=10/1"}},
-      {"01 06 1995 120000 13.50 38.10 114", {"1995-06-01 12:00:00 NUL (43.2500 7.8700 1)", "  L1 TEMP=13.5/NUL PSAL=38.1/NUL DEPH=10/1"}},
+      {"01 06 1995 120000 13.50 38.10 11114",
+       {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/4 PSAL=38.1/NUL DEPH=10/1"}},
+      {"01 06 1995 120000 13.50 38.10 114",
+       {"1995-06-01 12:00:00 NUL (43.2500 7.8700 1)", "  L1 TEMP=13.5/NUL PSAL=38.1/NUL DEPH=10/1"}},
       // Only the default value, as text, stands for a missing value.
-      {"01 06 1995 120000 -99.90 -99.99 111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=-99.9/1 DEPH=10/1"}},
+      {"01 06 1995 120000 -99.90 -99.99 111111",
+       {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=-99.9/1 DEPH=10/1"}},
       {"01 06 1995 120000 -99.9 -99.99 111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)"}},
       // Values up to the largest single-precision number, whose range the output holds.
-      {"01 06 1995 120000 3.4e38 -3.40282e+38 111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=3.4e+38/1 PSAL=-3.40282e+38/1 DEPH=10/1"}},
+      {"01 06 1995 120000 3.4e38 -3.40282e+38 111111",
+       {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=3.4e+38/1 PSAL=-3.40282e+38/1 DEPH=10/1"}},
       // Date words are whole integers as strtol reads them: a sign, leading zeros, any length.
-      {"+1 6 01995 120000 13.50 38.10 111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
-      {"0000000001 000000006 95 120000 13.50 38.10 111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
-      {"-1 06 1995 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
-      {"00 06 1995 120000 13.50 38.10 111111", {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"+1 6 01995 120000 13.50 38.10 111111",
+       {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"0000000001 000000006 95 120000 13.50 38.10 111111",
+       {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"-1 06 1995 120000 13.50 38.10 111111",
+       {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"00 06 1995 120000 13.50 38.10 111111",
+       {"undefined 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
       // Extra blanks between the words do not count.
-      {"  01   06 1995 120000 13.50 38.10    111111", {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
+      {"  01   06 1995 120000 13.50 38.10    111111",
+       {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1"}},
   };
   for (const Case& c : cases)
   {
@@ -201,9 +222,9 @@ TEST_F(HvDfaMedatlasReadTest, QualityFlagsOutsideTheDigitsAreKeptAndNamedOncePer
   ReadRun run;
   Read(Join(lines), run);
   ASSERT_FALSE(run.failed) << testing::PrintToString(run.texts);
-  EXPECT_EQ(Describe(run), (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/A PSAL=38.1/1 DEPH=10/1",
-                                  "1995-06-01 13:00:00 1 (43.2500 7.8700 1)",
-                                  "  L1 TEMP=13.6/Q PSAL=38.2/NUL DEPH=10/1"}));
+  EXPECT_EQ(Describe(run),
+            (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/A PSAL=38.1/1 DEPH=10/1",
+                   "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.6/Q PSAL=38.2/NUL DEPH=10/1"}));
   const std::string outside = HvStc_g_catManager.GetError(6, 11600);
   EXPECT_EQ(run.messages, (Numbers{11600, 11600}));
   EXPECT_EQ(run.texts, (Texts{outside + "TEMP : A, stored as 17 (line : 33)",
@@ -250,13 +271,16 @@ TEST_F(HvDfaMedatlasReadTest, SeriesHeaderVariants)
   Patch(noData, 11, 31, "    0");
   noData.erase(noData.begin() + (33 - 1), noData.begin() + 34);
   const Case cases[] = {
-      {"short code", shortCode,
+      {"short code",
+       shortCode,
        {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 SAL=38.1/1 DEPH=10/1",
         "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.6/4 DEPH=10/1"}},
-      {"value parameter first", tempFirst,
+      {"value parameter first",
+       tempFirst,
        {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/4 PSAL=38.1/1 DEPH=10/1",
         "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 PSAL=38.2/1 DEPH=10/1"}},
-      {"no data line", noData,
+      {"no data line",
+       noData,
        {"1995-06-01 12:00:00 1 (43.2700 7.8700 4)", "  L2 TEMP=12.9/2 DEPH=20/2",
         "1995-06-03 00:00:00 1 (43.2700 7.8700 4)", "1995-06-01 13:00:00 2 (43.2700 7.8700 4)",
         "  L2 TEMP=12.8/4 DEPH=20/2"}},
@@ -273,8 +297,8 @@ TEST_F(HvDfaMedatlasReadTest, SeriesHeaderVariants)
 TEST_F(HvDfaMedatlasReadTest, PositionQualityIsTheWorseOfTwoEdateFlags)
 {
   // Flags at columns 76 and 77 of the EDATE line; equal ranks take the one at 77.
-  const std::vector<std::pair<std::string, char>> cases = {
-      {"14", '4'}, {"41", '4'}, {"40", '0'}, {"A9", '9'}, {"9A", 'A'}, {"22", '2'}};
+  const std::vector<std::pair<std::string, char>> cases = {{"14", '4'}, {"41", '4'}, {"40", '0'},
+                                                           {"A9", '9'}, {"9A", 'A'}, {"22", '2'}};
   for (const auto& c : cases)
   {
     Lines lines = Slice(HvDfaTest::TwoSeries(), 1, 35);
@@ -309,9 +333,9 @@ TEST_F(HvDfaMedatlasReadTest, LevelsFollowTheSeriesAndStartAgainAtDepthZero)
   Read(Join(lines), run);
   ASSERT_FALSE(run.failed) << testing::PrintToString(run.texts);
   ASSERT_EQ(run.profiles.size(), 3u);
-  EXPECT_EQ(Describe(run.profiles[0]), (Texts{"1995-06-01 12:00:00 1 (43.2700 7.8700 4)", "  L1 TEMP=12.9/2 DEPH=5/2",
-                                              "  L2 TEMP=12.9/2 DEPH=10/2", "  L0 TEMP=12.9/2 DEPH=0/2",
-                                              "  L1 TEMP=12.9/2 DEPH=20/2"}));
+  EXPECT_EQ(Describe(run.profiles[0]),
+            (Texts{"1995-06-01 12:00:00 1 (43.2700 7.8700 4)", "  L1 TEMP=12.9/2 DEPH=5/2",
+                   "  L2 TEMP=12.9/2 DEPH=10/2", "  L0 TEMP=12.9/2 DEPH=0/2", "  L1 TEMP=12.9/2 DEPH=20/2"}));
 }
 
 TEST_F(HvDfaMedatlasReadTest, FileHeaderAlone)
@@ -400,7 +424,7 @@ TEST_F(HvDfaMedatlasReadTest, ASecondReadStartsAfresh)
     file.GetTechFileData(firstData);
 
     Lines one = Slice(all, 1, HvDfaTest::k_secondSerieLine - 1); // the first series alone
-    one[3 - 1] = "FI    "; // no institution
+    one[3 - 1] = "FI    ";                                       // no institution
     one[4 - 1] = "ANOTHER INVESTIGATOR                     Project=DEMO";
     HvTest::WriteFile(dir.File("in.med"), Join(one));
     file.Open(HvDfaAsciiLineFile_e_read);
@@ -418,10 +442,9 @@ TEST_F(HvDfaMedatlasReadTest, ASecondReadStartsAfresh)
       secondRun.profiles.push_back(profile);
   EXPECT_EQ(secondRun.profiles.size(), second.size()) << "profiles of the first read listed again";
   EXPECT_EQ(Describe(firstRun), k_twoSeriesProfiles);
-  EXPECT_EQ(Describe(secondRun), (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)",
-                                        "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1",
-                                        "1995-06-01 13:00:00 1 (43.2500 7.8700 1)",
-                                        "  L1 TEMP=13.6/4 DEPH=10/1"}));
+  EXPECT_EQ(Describe(secondRun),
+            (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1",
+                   "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.6/4 DEPH=10/1"}));
   EXPECT_EQ(Entries(secondData),
             (Texts{"SHIP_CODE=35A3", "INVESTIGATOR=ANOTHER INVESTIGATOR", "COMMENT=first comment\nsecond"}));
 }
@@ -458,24 +481,42 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
   const Case cases[] = {
       {"empty file", "", {3111, 3113, 3114, 3103, 10602, 10600}, "1 (line : 1)"},
       // Fewer words than the values and the flags word.
-      {"short data line", replaced(33, "01 06 1995 120000 13.50 111111"), {10633, 10604, 10600},
+      {"short data line",
+       replaced(33, "01 06 1995 120000 13.50 111111"),
+       {10633, 10604, 10600},
        "01 06 1995 120000 13.50 111111 (line : 33)"},
       {"empty data line", replaced(33, ""), {10633, 10604, 10600}, " (line : 33)"},
-      {"value not a number", replaced(33, "01 06 1995 120000 13.5x 38.10 111111"), {10634, 10604, 10600},
+      {"value not a number",
+       replaced(33, "01 06 1995 120000 13.5x 38.10 111111"),
+       {10634, 10604, 10600},
        "13.5x (line : 33)"},
-      {"date word not a number", replaced(34, "01 O6 1995 130000 13.60 -99.99 111141"), {10634, 10604, 10600},
+      {"date word not a number",
+       replaced(34, "01 O6 1995 130000 13.60 -99.99 111141"),
+       {10634, 10604, 10600},
        "O6 (line : 34)"},
-      {"date word with decimals", replaced(33, "01 06.0 1995 120000 13.50 38.10 111111"), {10634, 10604, 10600},
+      {"date word with decimals",
+       replaced(33, "01 06.0 1995 120000 13.50 38.10 111111"),
+       {10634, 10604, 10600},
        "06.0 (line : 33)"},
-      {"date word of a sign alone", replaced(33, "- 06 1995 120000 13.50 38.10 111111"), {10634, 10604, 10600},
+      {"date word of a sign alone",
+       replaced(33, "- 06 1995 120000 13.50 38.10 111111"),
+       {10634, 10604, 10600},
        "- (line : 33)"},
-      {"date word beyond int", replaced(33, "01 06 2147483648 120000 13.50 38.10 111111"), {10634, 10604, 10600},
+      {"date word beyond int",
+       replaced(33, "01 06 2147483648 120000 13.50 38.10 111111"),
+       {10634, 10604, 10600},
        "2147483648 (line : 33)"},
-      {"short time word", replaced(33, "01 06 1995 1200 13.50 38.10 111111"), {10635, 10604, 10600},
+      {"short time word",
+       replaced(33, "01 06 1995 1200 13.50 38.10 111111"),
+       {10635, 10604, 10600},
        "1200 (line : 33)"},
-      {"time word not hhmmss", replaced(33, "01 06 1995 12h000 13.50 38.10 111111"), {10635, 10604, 10600},
+      {"time word not hhmmss",
+       replaced(33, "01 06 1995 12h000 13.50 38.10 111111"),
+       {10635, 10604, 10600},
        "12h000 (line : 33)"},
-      {"time word a number but not hhmmss", replaced(33, "01 06 1995 1.2e+5 13.50 38.10 111111"), {10635, 10604, 10600},
+      {"time word a number but not hhmmss",
+       replaced(33, "01 06 1995 1.2e+5 13.50 38.10 111111"),
+       {10635, 10604, 10600},
        "1.2e+5 (line : 33)"},
       {"no TIME parameter", patched(42, 1, "TIMX"), {10630, 10604, 10600}, "TIME (line : 57)"},
       {"no parameter", patched(38, 15, " 0"), {10631, 10603, 10600}, "0 (line : 38)"},
@@ -484,25 +525,39 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
       {"blank position flag", patched(51, 77, " "), {10636, 10603, 10600}, "77 (line : 51)"},
       {"blank depth flag", patched(27, 75, " "), {10636, 10603, 10600}, "75 (line : 27)"},
       {"sensor depth not a number", patched(27, 14, "   nan"), {10634, 10603, 10600}, "nan (line : 27)"},
-      {"sensor depth not a number, blanks after it", patched(27, 14, " nan  "), {10634, 10603, 10600},
+      {"sensor depth not a number, blanks after it",
+       patched(27, 14, " nan  "),
+       {10634, 10603, 10600},
        "nan (line : 27)"},
       {"infinite sensor depth", patched(27, 14, "  -inf"), {10634, 10603, 10600}, "-inf (line : 27)"},
       // Finite, but beyond what the output's single-precision numbers hold.
-      {"value beyond the float range", replaced(33, "01 06 1995 120000 9e307 38.10 111111"), {10637, 10604, 10600},
+      {"value beyond the float range",
+       replaced(33, "01 06 1995 120000 9e307 38.10 111111"),
+       {10637, 10604, 10600},
        "9e307 (line : 33)"},
-      {"negative value beyond the float range", replaced(34, "01 06 1995 130000 13.60 -3.5e38 111141"),
-       {10637, 10604, 10600}, "-3.5e38 (line : 34)"},
-      {"value out of the double range", replaced(33, "01 06 1995 120000 1e400 38.10 111111"), {10634, 10604, 10600},
+      {"negative value beyond the float range",
+       replaced(34, "01 06 1995 130000 13.60 -3.5e38 111141"),
+       {10637, 10604, 10600},
+       "-3.5e38 (line : 34)"},
+      {"value out of the double range",
+       replaced(33, "01 06 1995 120000 1e400 38.10 111111"),
+       {10634, 10604, 10600},
        "1e400 (line : 33)"},
       {"sensor depth beyond the float range", patched(27, 14, " 9e307"), {10637, 10603, 10600}, "9e307 (line : 27)"},
       {"no closing line", noFinalLineFeed.substr(0, noFinalLineFeed.size() - 1), {3118, 3119, 10604, 10600}, ""},
       {"no ADDITIONAL INFORMATION", Join(noAdditional), {3118, 3119, 10603, 10600}, ""},
       // The header's fields read with check and not kept still need their room.
-      {"line 1 ending in the middle of its text", replaced(1, all[0].substr(0, 40)),
-       {3112, 3113, 3114, 3103, 10602, 10600}, "32 (line : 1)"},
-      {"line 1 too short for the ship code", replaced(1, all[0].substr(0, 47)), {3111, 3113, 3114, 3103, 10602, 10600},
+      {"line 1 ending in the middle of its text",
+       replaced(1, all[0].substr(0, 40)),
+       {3112, 3113, 3114, 3103, 10602, 10600},
+       "32 (line : 1)"},
+      {"line 1 too short for the ship code",
+       replaced(1, all[0].substr(0, 47)),
+       {3111, 3113, 3114, 3103, 10602, 10600},
        "48 (line : 1)"},
-      {"line 1 ending with the ship code", replaced(1, all[0].substr(0, 53)), {3111, 3113, 3114, 3103, 10602, 10600},
+      {"line 1 ending with the ship code",
+       replaced(1, all[0].substr(0, 53)),
+       {3111, 3113, 3114, 3103, 10602, 10600},
        "53 (line : 1)"},
       {"line 3 of one character", replaced(3, "F"), {3112, 3113, 3114, 3103, 10602, 10600}, "2 (line : 3)"},
       // The two lines after SENSOR DEPTH are taken as they come: without the DURATION and
@@ -529,7 +584,8 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
   ReadRun partial;
   Read(replaced(59, "1995 06 01 120000 12.9O 11112"), partial);
   EXPECT_TRUE(partial.failed);
-  EXPECT_EQ(Describe(partial), (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1",
-                                      "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.6/4 DEPH=10/1"}));
+  EXPECT_EQ(Describe(partial),
+            (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 PSAL=38.1/1 DEPH=10/1",
+                   "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.6/4 DEPH=10/1"}));
 }
 } // namespace

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "HvTestMessages.h"
 #include "HvDatProfile.h"
 #include "HvDatTechFileData.h"
 #include "HvDfaMedatlasTimeSeriesLevelFile.h"
 #include "HvStcError.h"
+#include "HvTestMessages.h"
 #include "HvTestSupport.h"
 
 // MEDATLAS time-series files for the reader and checker tests: the hand-written two-series
@@ -63,7 +63,7 @@ inline void Patch(Lines& lines, int lineNumber, std::size_t column, const std::s
 struct CheckRun
 {
   std::vector<std::string> deviations;
-  std::vector<int> messages; // numbers of the messages sent, innermost first
+  std::vector<int> messages;      // numbers of the messages sent, innermost first
   std::vector<std::string> texts; // catalogue text and complement of each message
   bool failed = false;
 };

@@ -13,12 +13,12 @@
 #include <netcdf.h>
 #include <sys/resource.h>
 
-#include "HvTestMessages.h"
 #include "HvDfaNetCdfFile.h"
 #include "HvDfaTestNcDump.h"
 #include "HvPltTime.h"
 #include "HvStcCatManager.h"
 #include "HvStcReport.h"
+#include "HvTestMessages.h"
 #include "HvTestSupport.h"
 
 namespace
@@ -32,7 +32,6 @@ std::string Text(int number) { return HvStc_g_catManager.GetError(6, number); }
 class HvDfaNetCdfFileTest : public HvTest::NetCdfTest
 {
 protected:
-
   // A new file with the dimensions T (unlimited), X (4), Y (8) and a few variables.
   void Define(HvDfaNetCdfFile& file)
   {
@@ -96,23 +95,23 @@ TEST_F(HvDfaNetCdfFileTest, DefinitionsAndAttributesInOrder)
     file.Close(); // nothing left to close
   }
   EXPECT_EQ(HvTest::NcDump("-h", path), "netcdf layer {\n"
-                                         "dimensions:\n"
-                                         "\tTIME = UNLIMITED ; // (0 currently)\n"
-                                         "\tDEPTH = 3 ;\n"
-                                         "variables:\n"
-                                         "\tfloat P(TIME, DEPTH) ;\n"
-                                         "\t\tP:c = \"x\" ;\n"
-                                         "\t\tP:b = -128b ;\n"
-                                         "\t\tP:i = 7 ;\n"
-                                         "\t\tP:f = 2.5f ;\n"
-                                         "\t\tP:d = -90. ;\n"
-                                         "\t\tP:t = \"a \\\"b\\\"\" ;\n"
-                                         "\t\tP:e = \"\" ;\n"
-                                         "\tbyte Q(DEPTH) ;\n"
-                                         "\n"
-                                         "// global attributes:\n"
-                                         "\t\t:title = \"one\" ;\n"
-                                         "}\n");
+                                        "dimensions:\n"
+                                        "\tTIME = UNLIMITED ; // (0 currently)\n"
+                                        "\tDEPTH = 3 ;\n"
+                                        "variables:\n"
+                                        "\tfloat P(TIME, DEPTH) ;\n"
+                                        "\t\tP:c = \"x\" ;\n"
+                                        "\t\tP:b = -128b ;\n"
+                                        "\t\tP:i = 7 ;\n"
+                                        "\t\tP:f = 2.5f ;\n"
+                                        "\t\tP:d = -90. ;\n"
+                                        "\t\tP:t = \"a \\\"b\\\"\" ;\n"
+                                        "\t\tP:e = \"\" ;\n"
+                                        "\tbyte Q(DEPTH) ;\n"
+                                        "\n"
+                                        "// global attributes:\n"
+                                        "\t\t:title = \"one\" ;\n"
+                                        "}\n");
 }
 
 TEST_F(HvDfaNetCdfFileTest, SingleValuesGoToTheirIndicesOnly)
@@ -195,7 +194,7 @@ TEST_F(HvDfaNetCdfFileTest, ScalarsBlocksAndTooManyDimensions)
       file.PutValue("FOUR", 5.5f, 1, 1, 1, 1); // four indices for four dimensions: one value
       const float block[] = {9.5f};
       file.PutValues("SCALAR", block, 1, 1, 1, 1, 0, 0, 0, 0); // a block needs a dimension: nothing
-      file.PutValue("LETTER", std::string("x"), -1, -1, -1);    // a text needs a dimension: nothing
+      file.PutValue("LETTER", std::string("x"), -1, -1, -1);   // a text needs a dimension: nothing
     });
     EXPECT_EQ(HvTest::MessageNumbers(output.err), Numbers());
     float scalar = 0;
@@ -300,8 +299,8 @@ TEST_F(HvDfaNetCdfFileTest, FileBeyondTheLibraryLimitsIsNotValid)
   HvDfaNetCdfFile file;
   Texts texts;
   EXPECT_EQ(HvTest::FailureMessages([&] { file.Open(path, HvDfa_k_read); }, &texts), Numbers({108, 102}));
-  EXPECT_EQ(texts, Texts({Text(108) + "Read " + path + " : " + nc_strerror(NC_EMAXVARS),
-                          "NetCDF file error : Read " + path}));
+  EXPECT_EQ(texts,
+            Texts({Text(108) + "Read " + path + " : " + nc_strerror(NC_EMAXVARS), "NetCDF file error : Read " + path}));
 
   // Too many dimensions, the same.
   ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &id), NC_NOERR);
@@ -441,9 +440,13 @@ TEST_F(HvDfaNetCdfFileTest, AttributesOfEachTypeAsTextAndAsFloat)
     std::string text;
     float number;
   } cases[] = {
-      {"d", "1.23457e+08", 123456789.0f}, {"f", "0.1", 0.1f},   {"i", "-42", -42.0f},
+      {"d", "1.23457e+08", 123456789.0f},
+      {"f", "0.1", 0.1f},
+      {"i", "-42", -42.0f},
       {"large", "123456789", 123456789.0f},
-      {"c", "Z", 90.0f},                  {"b", "\x07", 7.0f},  {"bytes", "AB", 65.0f},
+      {"c", "Z", 90.0f},
+      {"b", "\x07", 7.0f},
+      {"bytes", "AB", 65.0f},
       {"empty", "", 0.0f},
   };
   for (const auto& c : cases)
@@ -504,7 +507,8 @@ TEST_F(HvDfaNetCdfFileTest, DefaultModeEndsTheProcess)
     std::function<void(HvDfaNetCdfFile&)> call;
     std::string text;
   } cases[] = {
-      {[](HvDfaNetCdfFile& file) { file.AddVar("W", HvDfa_e_ncFloat, "NODIM"); }, "NetCDF: Invalid dimension ID or name"},
+      {[](HvDfaNetCdfFile& file) { file.AddVar("W", HvDfa_e_ncFloat, "NODIM"); },
+       "NetCDF: Invalid dimension ID or name"},
       {[](HvDfaNetCdfFile& file) { file.PutValue("S", 1.0f, 4, -1, -1, -1); }, "NetCDF: Index exceeds dimension bound"},
       {[](HvDfaNetCdfFile& file) { file.AddDim("X", 2); }, "NetCDF: String match to name in use"},
       {[](HvDfaNetCdfFile& file) { file.AddVarAtt("S", "a/b", 1); }, "NetCDF: Name contains illegal characters"},
@@ -581,7 +585,8 @@ TEST_F(HvDfaNetCdfFileTest, LibraryFailureEndsTheProcessThroughTheFailureRoad)
     files.push_back(entry.path().string());
   ASSERT_EQ(files.size(), 1u);
   const std::string report = HvTest::ReadFile(files[0]);
-  EXPECT_NE(report.find("<error>" + Text(109) + "NetCDF: Invalid dimension ID or name : " + path + "</error>\n"
+  EXPECT_NE(report.find("<error>" + Text(109) + "NetCDF: Invalid dimension ID or name : " + path +
+                        "</error>\n"
                         "    <status>ko</status>\n</halvenor_function_report>\n"),
             std::string::npos)
       << report;
@@ -623,8 +628,8 @@ TEST_F(HvDfaNetCdfFileTest, SilentModeAfterTheFirstDoubleWrite)
 
   Texts texts;
   EXPECT_EQ(HvTest::FailureMessages([&] { file.PutValue("TIME", 1.5, 1, -1, -1); }, &texts), Numbers({102, 102}));
-  EXPECT_EQ(texts, Texts({"NetCDF file error : NetCDF: Invalid dimension ID or name",
-                          "NetCDF file error : TEST CATCH"}));
+  EXPECT_EQ(texts,
+            Texts({"NetCDF file error : NetCDF: Invalid dimension ID or name", "NetCDF file error : TEST CATCH"}));
   // The code stays until another failure replaces it.
   EXPECT_EQ(HvTest::FailureMessages([&] { file.PutValue("TIME", 2.5, 2, -1, -1); }), Numbers({102, 102}));
   // A handle of another file writes nothing here, where its number names another variable.
@@ -648,8 +653,7 @@ TEST_F(HvDfaNetCdfFileTest, SilentModeAfterTheFirstDoubleWrite)
   HvDfaNetCdfFile other;
   Define(other);
   Texts missing;
-  EXPECT_EQ(HvTest::FailureMessages([&] { other.PutValue("NONE", 0.5, 0, -1, -1); }, &missing),
-            Numbers({102, 102}));
+  EXPECT_EQ(HvTest::FailureMessages([&] { other.PutValue("NONE", 0.5, 0, -1, -1); }, &missing), Numbers({102, 102}));
   EXPECT_EQ(missing[0], "NetCDF file error : NetCDF: Variable not found");
 }
 
@@ -774,7 +778,7 @@ TEST_F(HvDfaNetCdfFileTest, EveryValueTypeComesBackAsWritten)
 // mode; a reported one goes by the library's lookup, which takes a name in its normal form.
 TEST_F(HvDfaNetCdfFileTest, SilentLookupTakesTheExactNameOnly)
 {
-  const std::string composed = "T\xC3\xA9MP";   // e acute as one character
+  const std::string composed = "T\xC3\xA9MP";    // e acute as one character
   const std::string decomposed = "Te\xCC\x81MP"; // e, then the combining acute accent
   HvDfaNetCdfFile file;
   file.Open(path, HvDfa_k_replace);
@@ -951,8 +955,7 @@ TEST_F(HvDfaNetCdfFileTest, WritesAndLookupsOpenNoDescriptor)
     const rlimit limit{64, 64};
     setrlimit(RLIMIT_NOFILE, &limit);
     const auto descriptors = [] {
-      return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
-                           std::filesystem::directory_iterator());
+      return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
     };
     HvDfaNetCdfFile file;
     Define(file);
@@ -1004,8 +1007,7 @@ TEST_F(HvDfaNetCdfFileTest, TextBlocksOnThreeDimensions)
     file.GetValues("MODE", &one, 1, 1, 2, 1);
     EXPECT_EQ(one, "e");
   }
-  EXPECT_EQ(HvTest::NcDumpData(path, "MODE"),
-            "\"z\", \"\", \"\", \"a\", \"bb\", \"ccc\", \"dddd\", \"e\", \"ff\"");
+  EXPECT_EQ(HvTest::NcDumpData(path, "MODE"), "\"z\", \"\", \"\", \"a\", \"bb\", \"ccc\", \"dddd\", \"e\", \"ff\"");
   // Two dimensions: text k at index start + k; one dimension: the first text.
   {
     HvDfaNetCdfFile file;

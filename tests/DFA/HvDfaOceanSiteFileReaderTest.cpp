@@ -10,8 +10,6 @@
 
 #include <netcdf.h>
 
-#include "HvDfaTestNcDump.h"
-#include "HvTestMessages.h"
 #include "HvDatDefs.h"
 #include "HvDatGF3Codes.h"
 #include "HvDatLeveledRecord.h"
@@ -21,11 +19,13 @@
 #include "HvDatTechData.h"
 #include "HvDatTechDataList.h"
 #include "HvDfaOceanSiteFile.h"
+#include "HvDfaTestNcDump.h"
 #include "HvPltDate.h"
 #include "HvPltTime.h"
 #include "HvStcCatManager.h"
 #include "HvStcReport.h"
 #include "HvStcTools.h"
+#include "HvTestMessages.h"
 #include "HvTestSupport.h"
 
 namespace
@@ -169,8 +169,7 @@ void Read(Reading& result, const std::string& path, Texts standardNames = k_stan
       result.count = file.GetNumberOfProfiles();
       file.GetPlatform(result.platform);
       file.GetInstitution(result.institution);
-      file.GetVariables(standardNames, codes, result.names, result.unlisted, result.fills, result.mins,
-                        result.maxs);
+      file.GetVariables(standardNames, codes, result.names, result.unlisted, result.fills, result.mins, result.maxs);
       for (int i = 0; i < result.count; ++i)
       {
         result.warnings.emplace_back();
@@ -366,7 +365,6 @@ private:
 class HvDfaOceanSiteFileReaderTest : public HvTest::NetCdfTest
 {
 protected:
-
   // Two dated profiles of five records at the depths 10 to 50 (levels 1 to 5), and an undated one
   // without position whose third record holds nothing but its depth. depthCode is the code of the
   // depth measure: DEPH as written, 9 as read back through the standard name depth, empty as read
@@ -631,8 +629,7 @@ TEST_F(HvDfaOceanSiteFileReaderTest, PlatformAndInstitutionFromGlobalAttributes)
   };
   const Case cases[] = {
       {{}, "", nullptr, ""},
-      {{{"WMO_PLATFORM_CODE", "UPPER"}, {"wmo_platform_code", " lower "}, {"PLATFORM_CODE", "P2"}}, "lower", "P2",
-       ""},
+      {{{"WMO_PLATFORM_CODE", "UPPER"}, {"wmo_platform_code", " lower "}, {"PLATFORM_CODE", "P2"}}, "lower", "P2", ""},
       {{{"platform_code", ""}, {"PLATFORM_CODE", "P2"}, {"institution", "   "}}, "", "", ""},
   };
   for (const Case& c : cases)
@@ -685,8 +682,7 @@ TEST_F(HvDfaOceanSiteFileReaderTest, EveryVariableIsLookedAtAndAWarningNeedsTheR
   // A failure through the descriptions: its context.
   HvDatProfile profile;
   Texts warnings;
-  EXPECT_EQ(HvTest::FailureMessages([&] { file.GetProfile(-1, variables, warnings, profile); }),
-            Numbers({6614, 6602}));
+  EXPECT_EQ(HvTest::FailureMessages([&] { file.GetProfile(-1, variables, warnings, profile); }), Numbers({6614, 6602}));
 }
 
 // A depth variable of TIME and level: each profile's depths are its own.
@@ -783,9 +779,7 @@ TEST_F(HvDfaOceanSiteFileReaderTest, MissingVariablesAndIndicesOutsideTheFile)
     HvDfaOceanSiteFile file;
     file.Open(path, HvDfa_k_read);
     return HvTest::FailureMessages(
-        [&] {
-          file.GetProfile(index, names, codes, standardNames, noValues, noValues, noValues, warnings, profile);
-        },
+        [&] { file.GetProfile(index, names, codes, standardNames, noValues, noValues, noValues, warnings, profile); },
         texts);
   };
   struct Case

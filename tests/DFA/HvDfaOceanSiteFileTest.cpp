@@ -8,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "HvTestMessages.h"
 #include "HvDatDefs.h"
 #include "HvDatLeveledRecord.h"
 #include "HvDatProfile.h"
@@ -16,12 +15,13 @@
 #include "HvDatTechDataList.h"
 #include "HvDfaOceanSiteFile.h"
 #include "HvDfaTestNcDump.h"
+#include "HvDfaTestProfiles.h"
 #include "HvPltDate.h"
 #include "HvPltTime.h"
 #include "HvStcCatManager.h"
 #include "HvStcReport.h"
+#include "HvTestMessages.h"
 #include "HvTestSupport.h"
-#include "HvDfaTestProfiles.h"
 
 namespace
 {
@@ -138,7 +138,8 @@ TEST_F(HvDfaOceanSiteFileTest, LayoutOfTheFile)
 
   // The update date is the time of writing.
   const std::string header = HvTest::WithoutWriteTimes(HvTest::NcDump("-h", path));
-  const std::string expected = std::string() + "netcdf OS_SITE_2009 {\n"
+  const std::string expected = std::string() +
+                               "netcdf OS_SITE_2009 {\n"
                                "dimensions:\n"
                                "\tTIME = UNLIMITED ; // (1 currently)\n"
                                "\tDEPTH = 2 ;\n"
@@ -156,8 +157,7 @@ TEST_F(HvDfaOceanSiteFileTest, LayoutOfTheFile)
                                "\t\tTEMP:valid_min = 0.f ;\n"
                                "\t\tTEMP:DM_indicator = \"R\" ;\n"
                                "\tbyte TEMP_QC(TIME, DEPTH) ;\n" +
-                               HvTest::QualityAttributes("TEMP_QC") +
-                               "\tchar TEMP_DM(TIME, DEPTH) ;\n" +
+                               HvTest::QualityAttributes("TEMP_QC") + "\tchar TEMP_DM(TIME, DEPTH) ;\n" +
                                HvTest::ModeAttributes("TEMP_DM") +
                                "\n"
                                "// global attributes:\n"
@@ -194,10 +194,9 @@ TEST_F(HvDfaOceanSiteFileTest, CellsWrittenPerProfile)
   profiles.Add();
   const HvTest::Output output = Write(profiles);
   // A date before 1950 lies outside TIME's valid range: a warning, and TIME as it is.
-  EXPECT_EQ(Warnings(output.out),
-            Texts({HvStc_g_catManager.GetError(6, 6615) + "1949-12-31T00:00:00Z (profiles : 1)",
-                   "No standard_name configured for the parameter : temp",
-                   "No standard_name configured for the parameter : psal"}));
+  EXPECT_EQ(Warnings(output.out), Texts({HvStc_g_catManager.GetError(6, 6615) + "1949-12-31T00:00:00Z (profiles : 1)",
+                                         "No standard_name configured for the parameter : temp",
+                                         "No standard_name configured for the parameter : psal"}));
   EXPECT_EQ(codes, Texts({"TEMP", "PSAL"}));
 
   struct Case
@@ -206,17 +205,10 @@ TEST_F(HvDfaOceanSiteFileTest, CellsWrittenPerProfile)
     const char* values;
   };
   const Case cases[] = {
-      {"TIME", "1.5, -1"},
-      {"TIME_QC", "1, _"},
-      {"LATITUDE", "43.25, _, _"},
-      {"LONGITUDE", "7.5, _, _"},
-      {"POSITION_QC", "2, _, _"},
-      {"DEPTH", "_, _"},
-      {"TEMP", "13.5, _, _, _"},
-      {"TEMP_QC", "1, 4, _, _"},
-      {"TEMP_DM", "\"RR\", \"  \""},
-      {"PSAL", "38.25, _, 38, _"},
-      {"PSAL_QC", "_, _, _, _"}, // a missing flag character (NUL) is no flag
+      {"TIME", "1.5, -1"},           {"TIME_QC", "1, _"},        {"LATITUDE", "43.25, _, _"},
+      {"LONGITUDE", "7.5, _, _"},    {"POSITION_QC", "2, _, _"}, {"DEPTH", "_, _"},
+      {"TEMP", "13.5, _, _, _"},     {"TEMP_QC", "1, 4, _, _"},  {"TEMP_DM", "\"RR\", \"  \""},
+      {"PSAL", "38.25, _, 38, _"},   {"PSAL_QC", "_, _, _, _"}, // a missing flag character (NUL) is no flag
       {"PSAL_DM", "\"R \", \"R \""},
   };
   for (const Case& c : cases)
@@ -288,8 +280,7 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisInIncreasingOrder)
   profiles.AddRecord(all, 1, {{"DEPH", 100, '1'}, {"TEMP", 10, '1'}});
   profiles.AddRecord(all, 2, {{"DEPH", 20, '2'}, {"TEMP", 2, '1'}});
   profiles.AddRecord(all, 3, {{"DEPH", 500, '3'}, {"TEMP", 50, '1'}});
-  EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
-            Texts());
+  EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out), Texts());
   EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "20, 100, 500");
   EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH_QC"), "2, 1, 3");
   EXPECT_EQ(HvTest::NcDumpData(path, "DEPH"), "_, 100, 500, 20, 100, 500");
@@ -320,8 +311,10 @@ TEST_F(HvDfaOceanSiteFileTest, DatesOutsideTheValidRangeOfTimeAreNamed)
     Profiles profiles;
     for (const HvPltTime& date : c.dates)
       profiles.Add(date);
-    const HvTest::Output output = Write(profiles, Config({{"data_type", "d"}, {"format_version", "1.1"},
-                                                          {"platform_code", "P"}, {"site_code", "S"},
+    const HvTest::Output output = Write(profiles, Config({{"data_type", "d"},
+                                                          {"format_version", "1.1"},
+                                                          {"platform_code", "P"},
+                                                          {"site_code", "S"},
                                                           {"data_mode", "R"}}));
     EXPECT_EQ(Warnings(output.out), c.warnings);
     // Also in the log (here the error stream), with its number.
@@ -345,8 +338,7 @@ TEST_F(HvDfaOceanSiteFileTest, DepthIndexFollowsEachRecordAcrossProfiles)
   HvDatProfile& middle = profiles.Add();
   profiles.AddRecord(middle, 2, {{"DEPH", 20, '1'}, {"TEMP", 2, '1'}});
   profiles.AddAtDepths({10, 20, 30});
-  EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
-            Texts());
+  EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out), Texts());
   EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 20, 30");
   EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, 2, 3, 1, _, 3, 1, _, 3, _, 2, _, 1, 2, 3");
 }
@@ -519,17 +511,20 @@ TEST_F(HvDfaOceanSiteFileTest, ComputedGlobalAttributes)
   // Only the converter's four entries configured: the computed ones join them in the file's order.
   Profiles profiles;
   profiles.Add(HvPltTime(HvPltDate(1, 1, 2000)), '1', 1, 2, '1');
-  Write(profiles, Config({{"pi_name", "P"}, {"comment", " "}, {"institution", "I"}, {"wmo_platform_code", "W"},
+  Write(profiles, Config({{"pi_name", "P"},
+                          {"comment", " "},
+                          {"institution", "I"},
+                          {"wmo_platform_code", "W"},
                           {"id", "configured"}}));
   const std::string header = HvTest::NcDump("-h", path);
   Texts globals;
   const std::regex global("\n\t\t:(\\w+) = ");
   for (std::sregex_iterator it(header.begin(), header.end(), global), end; it != end; ++it)
     globals.push_back((*it)[1]);
-  EXPECT_EQ(globals, Texts({"date_update", "institution", "wmo_platform_code", "history", "comment", "id",
-                            "geospatial_lat_min", "geospatial_lat_max", "geospatial_lon_min", "geospatial_lon_max",
-                            "geospatial_vertical_min", "geospatial_vertical_max", "time_coverage_start",
-                            "time_coverage_end", "pi_name"}));
+  EXPECT_EQ(globals,
+            Texts({"date_update", "institution", "wmo_platform_code", "history", "comment", "id", "geospatial_lat_min",
+                   "geospatial_lat_max", "geospatial_lon_min", "geospatial_lon_max", "geospatial_vertical_min",
+                   "geospatial_vertical_max", "time_coverage_start", "time_coverage_end", "pi_name"}));
   EXPECT_EQ(Global("id"), "OS_SITE_2009");
 }
 
@@ -587,8 +582,8 @@ TEST_F(HvDfaOceanSiteFileTest, CodesThatCannotNameAVariableFailBeforeTheLibraryS
 {
   // Codes come from the input file (or the parameter file); defining runs in the library's
   // default mode, which would end the process with status 3 on such a name.
-  const std::vector<std::string> codes = {"A/B",         "_X ",         "-TMP", "T\x01MP",
-                                          "T\xC3\xA9MP", "T\x7FMP", std::string(253, 'T'), std::string(254, 'T')};
+  const std::vector<std::string> codes = {
+      "A/B", "_X ", "-TMP", "T\x01MP", "T\xC3\xA9MP", "T\x7FMP", std::string(253, 'T'), std::string(254, 'T')};
   for (const std::string& code : codes)
   {
     Profiles profiles;
@@ -707,7 +702,8 @@ TEST_F(HvDfaOceanSiteFileTest, ProfilesInAnyOrderGiveTheSameFile)
   const std::vector<Texts> inOrder = writeInOrder(order);
   // TIME, then TEMP: the fifth profile is undated, every other cell of TEMP is a second record.
   ASSERT_EQ(inOrder[0].size(), static_cast<size_t>(count));
-  EXPECT_EQ(Texts(inOrder[0].begin() + 3, inOrder[0].begin() + 6), Texts({"18262.0208333333", "_", "18262.0347222222"}));
+  EXPECT_EQ(Texts(inOrder[0].begin() + 3, inOrder[0].begin() + 6),
+            Texts({"18262.0208333333", "_", "18262.0347222222"}));
   EXPECT_EQ(Texts(inOrder[7].begin(), inOrder[7].begin() + 4), Texts({"13", "_", "13.001", "_"}));
   std::vector<int> reversed(order.rbegin(), order.rend());
   EXPECT_EQ(writeInOrder(reversed), inOrder);

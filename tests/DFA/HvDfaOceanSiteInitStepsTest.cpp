@@ -52,8 +52,8 @@ TEST_F(HvDfaOceanSiteInitStepsTest, TheStepsOneByOneDefineTheFile)
   HvPltTime last;
   double lonMin = 0, lonMax = 0, latMin = 0, latMax = 0, verticalMin = 0, verticalMax = 0;
   int levelCount = -1;
-  file.ComputeDistinctDimensionsFromProfiles(profiles.List(), first, last, lonMin, lonMax, latMin, latMax,
-                                             verticalMin, verticalMax, levelCount);
+  file.ComputeDistinctDimensionsFromProfiles(profiles.List(), first, last, lonMin, lonMax, latMin, latMax, verticalMin,
+                                             verticalMax, levelCount);
   EXPECT_EQ(first, HvPltTime(HvPltDate(1, 2, 2009)));
   EXPECT_EQ(last, HvPltTime(HvPltDate(2, 2, 2009)));
   EXPECT_EQ(std::vector<double>({lonMin, lonMax, latMin, latMax, verticalMin, verticalMax}),
@@ -80,9 +80,9 @@ TEST_F(HvDfaOceanSiteInitStepsTest, TheStepsOneByOneDefineTheFile)
   file.Close();
 
   const std::string header = HvTest::NcDump("-h", path);
-  for (const char* expected : {"TIME = UNLIMITED ; // (0 currently)", "DEPTH = 2 ;", "LATITUDE = 2 ;",
-                               "LONGITUDE = 2 ;", "POSITION = 2 ;", "float TEMP(TIME, DEPTH) ;",
-                               "byte PSAL_QC(TIME, DEPTH) ;", ":site_code = \"LION\" ;"})
+  for (const char* expected :
+       {"TIME = UNLIMITED ; // (0 currently)", "DEPTH = 2 ;", "LATITUDE = 2 ;", "LONGITUDE = 2 ;", "POSITION = 2 ;",
+        "float TEMP(TIME, DEPTH) ;", "byte PSAL_QC(TIME, DEPTH) ;", ":site_code = \"LION\" ;"})
     EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
   EXPECT_EQ(header.find("not_a_global_attribute"), std::string::npos) << header;
   EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 20");
@@ -112,8 +112,8 @@ TEST_F(HvDfaOceanSiteInitStepsTest, DepthsThatMakeNoAxisAndNoLevels)
   file.InitDimensions(0, 0);
   file.Close();
   const std::string header = HvTest::NcDump("-h", path);
-  for (const char* expected : {"TIME = UNLIMITED ; // (0 currently)", "DEPTH = 1 ;", "LATITUDE = 1 ;",
-                               "LONGITUDE = 1 ;", "POSITION = 1 ;"})
+  for (const char* expected :
+       {"TIME = UNLIMITED ; // (0 currently)", "DEPTH = 1 ;", "LATITUDE = 1 ;", "LONGITUDE = 1 ;", "POSITION = 1 ;"})
     EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
 }
 } // namespace

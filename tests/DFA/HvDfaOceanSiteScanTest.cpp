@@ -6,9 +6,9 @@
 #include "HvDatDefs.h"
 #include "HvDatProfile.h"
 #include "HvDfaOceanSiteScan.h"
+#include "HvDfaTestProfiles.h"
 #include "HvPltDate.h"
 #include "HvPltTime.h"
-#include "HvDfaTestProfiles.h"
 
 namespace
 {
@@ -169,10 +169,11 @@ TEST(HvDfaOceanSiteScanTest, DepthAxisBoundsAndRecordsLeftOut)
     bool exact;
   } cases[] = {
       {"a line repeated", {{"DEPH", 10, '1'}, {"DEPH", 10, '1'}}, Fallback::none, 1, true},
-      {"a date-time repeated with another flag", {{"DEPH", 10, '1'}, {"DEPH", 10, '4'}}, Fallback::none, 1,
-       false},
+      {"a date-time repeated with another flag", {{"DEPH", 10, '1'}, {"DEPH", 10, '4'}}, Fallback::none, 1, false},
       {"every depth 0 as without a level column",
-       {{"DEPH", 0, '1'}, {"DEPH", 0, '1'}, {"DEPH", 0, '1'}, {"DEPH", 0, '1'}}, Fallback::sharedDepths, 0,
+       {{"DEPH", 0, '1'}, {"DEPH", 0, '1'}, {"DEPH", 0, '1'}, {"DEPH", 0, '1'}},
+       Fallback::sharedDepths,
+       0,
        false},
   };
   for (const auto& c : cases)

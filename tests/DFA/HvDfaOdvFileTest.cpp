@@ -144,9 +144,9 @@ TEST_F(HvDfaOdvFileTest, CommentsTitleAndTwoLinesOfOneDateTimeMakeOneProfile)
                  Line("OTHER", "7", "8", k_t1, "3", "20.5;1;12.25;4"));
   ASSERT_FALSE(read.failed) << read.messages;
   // The second line, of another platform and position, is named.
-  EXPECT_EQ(read.Warnings(), (std::vector<std::string>{HvStc_g_catManager.GetError(6, 11511) +
-                                                        "OTHER, 7, 8 (line : 6); first line of " + k_t1 +
-                                                        " : FHZI, -4.25, 43.5"}));
+  EXPECT_EQ(read.Warnings(),
+            (std::vector<std::string>{HvStc_g_catManager.GetError(6, 11511) + "OTHER, 7, 8 (line : 6); first line of " +
+                                      k_t1 + " : FHZI, -4.25, 43.5"}));
   EXPECT_EQ(read.techData.GetTechDataCount(), 1);
   EXPECT_EQ(read.techData.GetTechData("SHIP_CODE").GetStringValue(), "FHZI");
 
@@ -181,8 +181,7 @@ TEST_F(HvDfaOdvFileTest, ASecondReadStartsAfresh)
   const std::string path = dir.File("input.txt");
   OdvRead reads[3];
   const std::string contents[3] = {k_title + "\n" + Line(k_t1, "10;1;12.5;2") + Line(k_t1, "20;1;12.25;4"),
-                                   k_title + "\n",
-                                   k_title + "\n" + Line("OTHER", "7", "8", k_t2, "1", "30;1;11;1")};
+                                   k_title + "\n", k_title + "\n" + Line("OTHER", "7", "8", k_t2, "1", "30;1;11;1")};
   HvDfaOdvFile file("");
   file.SetFileName(path);
   file.SetLevelColumn("Depth");
@@ -254,8 +253,8 @@ TEST_F(HvDfaOdvFileTest, ASecondReadNamesWhatItFindsAsTheFirstDid)
   const std::string outside = HvStc_g_catManager.GetError(6, 11600) + "TEMP : A, stored as 17 (line : 2)";
   EXPECT_EQ(reads[0].Warnings(), (std::vector<std::string>{outside}));
   EXPECT_EQ(reads[1].Warnings(),
-            (std::vector<std::string>{outside, HvStc_g_catManager.GetError(6, 11511) + "D, 1, 2 (line : 4); first line of " +
-                                                   k_t2 + " : C, 1, 2"}));
+            (std::vector<std::string>{outside, HvStc_g_catManager.GetError(6, 11511) +
+                                                   "D, 1, 2 (line : 4); first line of " + k_t2 + " : C, 1, 2"}));
   ASSERT_EQ(reads[1].profiles.size(), 2u);
   EXPECT_EQ(reads[1].profiles[0]->GetDateTime(), Time(17, 11, 2009, 6, 30, 0));
   EXPECT_EQ(reads[1].profiles[0]->GetRecordCount(), 1);
@@ -308,9 +307,9 @@ TEST_F(HvDfaOdvFileTest, LevelColumnNotConfigured)
        {"Temperature"}, {"temp"});
   ASSERT_FALSE(read.failed) << read.messages;
   // The level warning gives the block that makes the column read.
-  EXPECT_EQ(read.Warnings(),
-            (std::vector<std::string>{"ODV column without a configured long name, not read : Depth",
-                                      HvStc_g_catManager.GetInfo(6, 10902) + "deph { long_name {Depth} } for the title Depth [m]"}));
+  EXPECT_EQ(read.Warnings(), (std::vector<std::string>{"ODV column without a configured long name, not read : Depth",
+                                                       HvStc_g_catManager.GetInfo(6, 10902) +
+                                                           "deph { long_name {Depth} } for the title Depth [m]"}));
   ASSERT_EQ(read.profiles.size(), 2u);
   const HvDatLeveledRecord& first = read.Record(0, 0);
   EXPECT_EQ(first.GetAllMeasureTypes(), (std::vector<std::string>{"TEMP", "DEPH"}));
@@ -355,12 +354,18 @@ TEST_F(HvDfaOdvFileTest, NoConfiguredColumnFailsNamingLongNamesAndColumns)
     std::string complement;
   };
   const Case cases[] = {
-      {"long names that name no column", k_title, {"sea water temperature", "depth"},
+      {"long names that name no column",
+       k_title,
+       {"sea water temperature", "depth"},
        "long_name values : {sea water temperature} {depth}; parameter columns : {Depth} {Temperature}"},
       {"no long name", k_title, {}, "long_name values : none; parameter columns : {Depth} {Temperature}"},
-      {"the level column alone", k_title, {"Depth", "sea water temperature"},
+      {"the level column alone",
+       k_title,
+       {"Depth", "sea water temperature"},
        "long_name values : {Depth} {sea water temperature}; parameter columns : {Depth} {Temperature}"},
-      {"no parameter column", k_head + ";Depth;QV;Temperature;QV", {"Depth", "Temperature"},
+      {"no parameter column",
+       k_head + ";Depth;QV;Temperature;QV",
+       {"Depth", "Temperature"},
        "long_name values : {Depth} {Temperature}; parameter columns : none"},
   };
   for (const Case& c : cases)
@@ -520,10 +525,13 @@ TEST_F(HvDfaOdvFileTest, ALineOfAnotherPlatformOrPositionInAProfileIsNamed)
        Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line(" FHZI ", "-4.250", "43.5", k_t1, "1", "20;1;5;1") +
            Line("FHZI", "355.75", "43.5", k_t1, "1", "30;1;5;1"),
        {}},
-      {"blank fields", Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line("", "", " ", k_t1, "1", "20;1;5;1"), {}},
+      {"blank fields",
+       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line("", "", " ", k_t1, "1", "20;1;5;1"),
+       {}},
       // As the profile's own position would take it: undefined, so it differs from nothing.
       {"an impossible latitude",
-       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line("FHZI", "-4,25", "95", k_t1, "1", "20;1;5;1"), {}},
+       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line("FHZI", "-4,25", "95", k_t1, "1", "20;1;5;1"),
+       {}},
       {"another platform",
        Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line("FHZJ", "-4,25", "43,5", k_t1, "1", "20;1;5;1"),
        {merged + "FHZJ, -4.25, 43.5 (line : 3); first line of " + k_t1 + " : FHZI, -4.25, 43.5"}},
@@ -635,8 +643,7 @@ TEST_F(HvDfaOdvFileTest, FilesWithoutTitleLineFail)
     OdvRead read;
     Read(read, content);
     EXPECT_TRUE(read.failed);
-    EXPECT_EQ(read.MessageNumbers(),
-              (std::vector<std::string>{"00603118", "00603119", "00611501", "00611500"}))
+    EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{"00603118", "00603119", "00611501", "00611500"}))
         << content;
     EXPECT_TRUE(read.profiles.empty());
   }

@@ -48,17 +48,20 @@ TEST_F(HvDfaProfileCollectionTest, FindOrAddMakesOneProfilePerDateTimeWithItsFir
     char quality;
     double latitude;
     bool added;
-  } lines[] = {{100, '1', 10.0, true}, {200, '2', 20.0, true}, {100, '4', 30.0, false},
+  } lines[] = {{100, '1', 10.0, true}, {200, '2', 20.0, true},  {100, '4', 30.0, false},
                {50, '3', 40.0, true},  {200, '9', 50.0, false}, {50, '1', 60.0, false}};
   int positionsMade = 0;
   for (const auto& line : lines)
   {
     SCOPED_TRACE(line.seconds);
     bool added = !line.added;
-    HvDatProfile* const profile = collection.FindOrAdd(HvPltTime(line.seconds), line.quality, [&] {
-      ++positionsMade;
-      return At(line.latitude);
-    }, added);
+    HvDatProfile* const profile = collection.FindOrAdd(
+        HvPltTime(line.seconds), line.quality,
+        [&] {
+          ++positionsMade;
+          return At(line.latitude);
+        },
+        added);
     EXPECT_EQ(added, line.added);
     EXPECT_EQ(profile->GetDateTime().Seconds(), line.seconds);
   }
@@ -93,8 +96,10 @@ TEST_F(HvDfaProfileCollectionTest, TakeAndResetStartAgainAndLeaveTheProfilesToTh
     HvDfaProfileCollection collection;
     Taken taken;
     bool added = false;
-    collection.FindOrAdd(HvPltTime(100), '1', [] { return At(1.0); }, added);
-    collection.FindOrAdd(HvPltTime(200), '1', [] { return At(2.0); }, added);
+    collection.FindOrAdd(
+        HvPltTime(100), '1', [] { return At(1.0); }, added);
+    collection.FindOrAdd(
+        HvPltTime(200), '1', [] { return At(2.0); }, added);
     collection.techFileData.AddTechData(HvDatTechData("SHIP_CODE", std::string("35A3")));
     HvDatPhysicalParameter time;
     time.SetCode("TIME");
@@ -119,7 +124,8 @@ TEST_F(HvDfaProfileCollectionTest, TakeAndResetStartAgainAndLeaveTheProfilesToTh
     ASSERT_EQ(list.size(), 2u);
     EXPECT_TRUE(collection.Profiles().empty());
     EXPECT_EQ(collection.FindIndex(HvPltTime(200)), HvDfaProfileIndex::k_none);
-    HvDatProfile* const again = collection.FindOrAdd(HvPltTime(200), '2', [] { return At(3.0); }, added);
+    HvDatProfile* const again = collection.FindOrAdd(
+        HvPltTime(200), '2', [] { return At(3.0); }, added);
     EXPECT_TRUE(added);
     EXPECT_NE(again, list[1]);
     EXPECT_EQ(list[1]->GetDateTime().Seconds(), 200);

@@ -9,9 +9,9 @@
 
 #include <netcdf.h>
 
-#include "HvDfaTimeRowBuffer.h"
 #include "HvDfaCellWriter.h"
 #include "HvDfaTestNcDump.h"
+#include "HvDfaTimeRowBuffer.h"
 #include "HvTestMessages.h"
 #include "HvTestSupport.h"
 
@@ -188,14 +188,10 @@ TEST_F(HvDfaTimeRowBufferTest, LeavesTheFileAsTheCellByCellWriterOnEveryPattern)
     std::function<void(HvDfaCellWriter&)> pattern;
     long records; // the length of TIME: one past the highest index written
   } patterns[] = {
-      {"in order", Profiles(inOrder), k_count},
-      {"reversed", Profiles(reversed), k_count},
-      {"shuffled", Profiles(shuffled), k_count},
-      {"alternating", Profiles(alternating), k_count},
-      {"gaps", Profiles(gaps), k_count},
-      {"repeats", Profiles(repeats), k_count},
-      {"positions only", positionsOnly, 0},
-      {"late column", lateColumn, k_count},
+      {"in order", Profiles(inOrder), k_count},  {"reversed", Profiles(reversed), k_count},
+      {"shuffled", Profiles(shuffled), k_count}, {"alternating", Profiles(alternating), k_count},
+      {"gaps", Profiles(gaps), k_count},         {"repeats", Profiles(repeats), k_count},
+      {"positions only", positionsOnly, 0},      {"late column", lateColumn, k_count},
   };
   for (const auto& pattern : patterns)
     for (bool unnamed : {false, true})

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "HvTestMessages.h"
 #include "HvStcAccessFilePara.h"
+#include "HvTestMessages.h"
 #include "HvTestSupport.h"
 
 namespace
@@ -218,7 +218,9 @@ TEST_F(HvStcAccessFileParaTest, FlatteningAppendsAndStopsLoudlyOnANamelessBlock)
   const Case cases[] = {
       {"A {1}\n{junk}\nB {2}", {18, 14, 12, 10}, "2"},
       // One level deeper than the bound, named by the line of the block too deep.
-      {"A {1}\nB {\n" + Nested(HvStc_k_maxBlockDepth, "x") + "\n}", {19, 10}, std::to_string(3 + HvStc_k_maxBlockDepth - 1)},
+      {"A {1}\nB {\n" + Nested(HvStc_k_maxBlockDepth, "x") + "\n}",
+       {19, 10},
+       std::to_string(3 + HvStc_k_maxBlockDepth - 1)},
       {"A {1}\nB {\n x {2}\n {bad}\n}\nC {3}", {18, 14, 12, 10}, "4"},
       {"A {\n\n{x}}", {18, 14, 11, 10}, "3"},
   };
@@ -263,11 +265,14 @@ TEST_F(HvStcAccessFileParaTest, WordsOutsideBlocksAreCollectedWithTheirLines)
     Words ignored;
   };
   const Case cases[] = {
-      {"an entry without its opening brace", "title {x}\nsite_code NC01}\nplatform_code {P}\n",
+      {"an entry without its opening brace",
+       "title {x}\nsite_code NC01}\nplatform_code {P}\n",
        {{"site_code", 2}, {"NC01}", 2}}},
       {"a brace left over", "title {x}}\nB {2}", {{"}", 1}}},
       {"after the last block", "A {1}\n\nstray words}\n", {{"stray", 3}, {"words}", 3}}},
-      {"in a value, before and after its blocks", "temp {\n oops long_name {T}\n units\n}", {{"oops", 2}, {"units", 3}}},
+      {"in a value, before and after its blocks",
+       "temp {\n oops long_name {T}\n units\n}",
+       {{"oops", 2}, {"units", 3}}},
       {"text after a block on its line", "A {1} # note\nB {2}", {{"#", 1}, {"note", 1}}},
       {"a carriage return ends a word", "A {1}\r\nlost}\r\nB {2}\r\n", {{"lost}", 2}}},
       // Comment lines are no ignored words, wherever they stand and whatever ends their lines.

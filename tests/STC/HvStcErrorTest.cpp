@@ -201,8 +201,8 @@ TEST_F(HvStcErrorTest, ALogPathThatIsALinkOrNoRegularFileIsRefused)
     std::string path;
     int number;
   } cases[] = {
-      {dir.File("link.log"), 311}, {dir.File("dangling.log"), 311}, {dir.File("hard.log"), 313},
-      {dir.File("folder.log"), 312}, {dir.File("fifo.log"), 312},  {"/dev/null", 312},
+      {dir.File("link.log"), 311},   {dir.File("dangling.log"), 311}, {dir.File("hard.log"), 313},
+      {dir.File("folder.log"), 312}, {dir.File("fifo.log"), 312},     {"/dev/null", 312},
   };
   for (const auto& c : cases)
   {
@@ -366,8 +366,8 @@ TEST_F(HvStcErrorTest, CatalogueLookupFailuresPrintTheFixedTexts)
     EXPECT_EQ(manager.GetError(1, 5), "");
   });
   EXPECT_EQ(cases.err, "[HvStcCatManager 1.4 415] Can't get message : 6 in " + dir.File("Mine.fr.cat") + "\n" +
-                           "[HvStcCatManager 1.4 255] Bad system id\n" + "[HvStcCatManager 1.4 397] Can't open file : " +
-                           dir.Path() + "/.fr.cat\n");
+                           "[HvStcCatManager 1.4 255] Bad system id\n" +
+                           "[HvStcCatManager 1.4 397] Can't open file : " + dir.Path() + "/.fr.cat\n");
 
   HvStcCatManager missingIndex;
   const auto noIndex = HvTest::Capture([&] { missingIndex.Initialize(dir.File("none"), "en"); });
@@ -400,11 +400,14 @@ TEST_F(HvStcErrorTest, GetInfoFailuresSendTheirChain)
     std::function<void()> call;
     Chain chain;
   } const cases[] = {
-      {"system 0", [] { HvStc_g_catManager.GetInfo(0, 1); },
+      {"system 0",
+       [] { HvStc_g_catManager.GetInfo(0, 1); },
        {"00401001 @ HvStcCatManager 1.4 322", "00401003 @ HvStcCatManager 1.4 349"}},
-      {"system 8", [] { HvStc_g_catManager.GetInfo(8, 1); },
+      {"system 8",
+       [] { HvStc_g_catManager.GetInfo(8, 1); },
        {"00401001 @ HvStcCatManager 1.4 322", "00401003 @ HvStcCatManager 1.4 349"}},
-      {"never initialised", [&] { fresh.GetInfo(4, 1); },
+      {"never initialised",
+       [&] { fresh.GetInfo(4, 1); },
        {"00401002 @ HvStcCatManager 1.4 332", "00401003 @ HvStcCatManager 1.4 349"}},
   };
   for (const Case& c : cases)

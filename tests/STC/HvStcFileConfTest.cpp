@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "HvTestMessages.h"
 #include "HvStcFileConf.h"
+#include "HvTestMessages.h"
 #include "HvTestSupport.h"
 
 namespace
@@ -88,9 +88,8 @@ TEST_F(HvStcFileConfTest, IncludedFileIsAppendedAndTheMainFileWins)
 {
   // The main file ends without a line feed; the included one starts with a comment line,
   // which still follows a closing brace.
-  Configure("HV_LANG {fr}\n" + Include() + "\nHV_ERROR { /dir }", "# comment {no}\nHV_LANG {en}\nHV_REPORT {/r}\n" +
-                                                                       std::string("INCLUDE {") + dir.File("none") +
-                                                                       "}\n");
+  Configure("HV_LANG {fr}\n" + Include() + "\nHV_ERROR { /dir }",
+            "# comment {no}\nHV_LANG {en}\nHV_REPORT {/r}\n" + std::string("INCLUDE {") + dir.File("none") + "}\n");
   HvStcFileConf conf;
   ASSERT_EQ(conf.IsBad(), 0);
   EXPECT_EQ(conf.GetValue("HV_LANG"), "fr");
@@ -121,17 +120,22 @@ TEST_F(HvStcFileConfTest, BlockValuesAreFoundOneLevelDown)
       {"missing key", [&] { conf.GetValue("HV_LANG"); }, {102, 103}, "HV_LANG"},
       {"missing block", [&] { conf.GetBlockValue("NONE", "LOG"); }, {102, 104}, "NONE"},
       {"key only deeper", [&] { conf.GetBlockValue("ONLY_DEEP", "LOG"); }, {102, 104}, "LOG"},
-      {"table in a missing block", [&] { conf.GetBlockTranscribing("NONE", "T", "A", 1, '\n', ';'); },
-       {102, 104, 106}, "NONE"},
-      {"column 0", [&] { conf.GetBlockTranscribing("OCEAN_TIMESERIES_CONVERTER", "LOG", "A", 0, '\n', ';'); },
-       {105, 106}, "0"},
+      {"table in a missing block",
+       [&] { conf.GetBlockTranscribing("NONE", "T", "A", 1, '\n', ';'); },
+       {102, 104, 106},
+       "NONE"},
+      {"column 0",
+       [&] { conf.GetBlockTranscribing("OCEAN_TIMESERIES_CONVERTER", "LOG", "A", 0, '\n', ';'); },
+       {105, 106},
+       "0"},
       // The line of a fault in a block's value, also when a later block was read first.
       {"fault in a value read after a later one",
        [&] {
          conf.GetBlockValue("B", "y");
          conf.GetBlockValue("A", "z");
        },
-       {18, 14, 12, 5, 104}, "7"},
+       {18, 14, 12, 5, 104},
+       "7"},
   };
   for (const Case& c : cases)
   {
@@ -159,9 +163,9 @@ TEST_F(HvStcFileConfTest, TableCells)
 
   EXPECT_EQ(conf.GetBlockTranscribingByKeys("T", "KEYS", "a", "b", "c", '\n', ';'), "d");
   std::vector<std::string> texts;
-  EXPECT_EQ(HvTest::FailureMessages([&] { conf.GetBlockTranscribingByKeys("T", "KEYS", "e", "f", "g", '\n', ';'); },
-                                    &texts),
-            (Numbers{110, 109}));
+  EXPECT_EQ(
+      HvTest::FailureMessages([&] { conf.GetBlockTranscribingByKeys("T", "KEYS", "e", "f", "g", '\n', ';'); }, &texts),
+      (Numbers{110, 109}));
   EXPECT_TRUE(HvTest::EndsWith(texts.at(0), " : e;f;g"));
   // A line feed right after the brace makes an empty first line.
   EXPECT_EQ(HvTest::FailureMessages([&] { conf.GetBlockTranscribingByKeys("T", "LEAD", "a", "b", "c", '\n', ';'); }),

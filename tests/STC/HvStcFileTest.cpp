@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "HvTestMessages.h"
 #include "HvStcDirectory.h"
 #include "HvStcFile.h"
+#include "HvTestMessages.h"
 #include "HvTestSupport.h"
 
 namespace
@@ -41,13 +41,8 @@ TEST(HvStcDirectoryTest, PathAndNameParts)
     std::string path, directory, name;
   };
   const Case cases[] = {
-      {"a/b/c.txt", "a/b", "c.txt"},
-      {"c.txt", ".", "c.txt"},
-      {"/c.txt", "", "c.txt"}, // the root is not kept as "/"
-      {"a/b/", "a/b", ""},
-      {"", ".", ""},
-      {"/", "", ""},
-      {"a//b", "a/", "b"},
+      {"a/b/c.txt", "a/b", "c.txt"}, {"c.txt", ".", "c.txt"}, {"/c.txt", "", "c.txt"}, // the root is not kept as "/"
+      {"a/b/", "a/b", ""},           {"", ".", ""},           {"/", "", ""},           {"a//b", "a/", "b"},
   };
   for (const Case& c : cases)
   {
@@ -64,7 +59,7 @@ TEST_F(HvStcFileTest, RegularExpressionMatchesTheWholeTextAndABadPatternSendsNot
     int caseSensitive, expected;
   };
   const Case cases[] = {
-      {"abc", "b", 1, 0},  {"abc", "a.c", 1, 1}, {"ABC", "abc", 0, 1},
+      {"abc", "b", 1, 0},   {"abc", "a.c", 1, 1}, {"ABC", "abc", 0, 1},
       {"ABC", "abc", 1, 0}, {"abc", "(", 1, -1},  {"", "x*", 1, 1},
   };
   const Numbers sent = Sent([&] {
@@ -340,7 +335,10 @@ TEST_F(HvStcFileTest, FailedOperationsAreReportedAndRemoveNothing)
     std::string command; // the complement of 208
   };
   const Case cases[] = {
-      {"copy missing", [&] { HvStcFile::Copy(none, dir.File("t")); }, {208, 209}, "/bin/cp " + none + " " + dir.File("t")},
+      {"copy missing",
+       [&] { HvStcFile::Copy(none, dir.File("t")); },
+       {208, 209},
+       "/bin/cp " + none + " " + dir.File("t")},
       {"move missing", [&] { HvStcFile::Move(none, dir.File("t")); }, {208, 209, 211}, "/bin/cp "},
       {"move where no copy can go", [&] { HvStcFile::Move(dir.File("keep"), elsewhere); }, {208, 209, 211}, "/bin/cp "},
       {"rename missing", [&] { HvStcFile::Rename(none, dir.File("t")); }, {208, 212}, "/bin/mv -f " + none},

@@ -45,8 +45,7 @@ TEST_F(HvStcReportTest, FileNameFromProgramBaseStampAndProcess)
       {"/x/y/conv", 7, 12, "/var/rep/conv.20100215140741007.4242.12.xml"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(HvStcReport::MakeFileName("/var/rep", c.program, t, c.millis, 4242, c.number), c.expected)
-        << c.program;
+    EXPECT_EQ(HvStcReport::MakeFileName("/var/rep", c.program, t, c.millis, 4242, c.number), c.expected) << c.program;
 }
 
 TEST_F(HvStcReportTest, ReportTextIndentedAndEchoedOnStandardOutput)
@@ -82,21 +81,21 @@ TEST_F(HvStcReportTest, ReportTextIndentedAndEchoedOnStandardOutput)
   // its layout.
   const HvTest::ReportText read = HvTest::ParseReport(expected);
   EXPECT_EQ(read.problem, "");
-  EXPECT_EQ(read.elements, (std::vector<std::string>{"function=func", "comment=comm", "date=01/02/2003 04:05:06",
-                                                     "warning=careful", "inner", "n=42", "x=1.500000",
-                                                     "t=a&lt;b &amp; c&gt;", "inner"}));
+  EXPECT_EQ(read.elements,
+            (std::vector<std::string>{"function=func", "comment=comm", "date=01/02/2003 04:05:06", "warning=careful",
+                                      "inner", "n=42", "x=1.500000", "t=a&lt;b &amp; c&gt;", "inner"}));
   const std::pair<std::string, std::string> broken[] = {
-      {"<?xml version=\"1.0\"?>\n", ""},                   // no declaration
-      {"<halvenor_function_report>\n", "<report>\n"},        // another root
-      {"    <comment>", "   <comment>"},                     // indented by three
-      {"        <n>42</n>\n", "    <n>42</n>\n"},            // not indented as nested
-      {"</inner>\n", "</n>\n"},                              // closed out of order
-      {"<warning>careful</warning>", "<warning>careful"},   // not closed on its line
-      {"<x>1.500000</x>", "<x y>1.500000</x y>"},           // no XML name
-      {"<x>1.500000</x>", "<x{>1.500000</x{>"},             // no XML name either
-      {"<inner>\n", "<inner>text\n"},                       // text and elements
-      {"<inner>\n", "<inner>X"},                            // text and elements on one line
-      {"</halvenor_function_report>\n", ""},                // root not closed
+      {"<?xml version=\"1.0\"?>\n", ""},                                           // no declaration
+      {"<halvenor_function_report>\n", "<report>\n"},                              // another root
+      {"    <comment>", "   <comment>"},                                           // indented by three
+      {"        <n>42</n>\n", "    <n>42</n>\n"},                                  // not indented as nested
+      {"</inner>\n", "</n>\n"},                                                    // closed out of order
+      {"<warning>careful</warning>", "<warning>careful"},                          // not closed on its line
+      {"<x>1.500000</x>", "<x y>1.500000</x y>"},                                  // no XML name
+      {"<x>1.500000</x>", "<x{>1.500000</x{>"},                                    // no XML name either
+      {"<inner>\n", "<inner>text\n"},                                              // text and elements
+      {"<inner>\n", "<inner>X"},                                                   // text and elements on one line
+      {"</halvenor_function_report>\n", ""},                                       // root not closed
       {"</halvenor_function_report>\n", "</halvenor_function_report>\n<more/>\n"}, // after the root
   };
   for (const auto& [from, to] : broken)
@@ -106,8 +105,7 @@ TEST_F(HvStcReportTest, ReportTextIndentedAndEchoedOnStandardOutput)
     EXPECT_NE(HvTest::ParseReport(text).problem, "") << to;
   }
   const std::string name = HvStc_g_report.GetFileName();
-  EXPECT_TRUE(std::regex_match(name, std::regex(".*/conv\\.\\d{17}\\." + std::to_string(getpid()) + "\\.xml")))
-      << name;
+  EXPECT_TRUE(std::regex_match(name, std::regex(".*/conv\\.\\d{17}\\." + std::to_string(getpid()) + "\\.xml"))) << name;
 }
 
 TEST_F(HvStcReportTest, StatusAndMisuse)
@@ -182,7 +180,8 @@ TEST_F(HvStcReportTest, EndFailedEndsWithKoAndNeverThrows)
 
 TEST_F(HvStcReportTest, MissingDirectoryNamesTheFile)
 {
-  const auto out = HvTest::Capture([] { EXPECT_THROW(HvStc_g_report.Initialize("/no/such/dir", "prog"), HvStc_e_Error); });
+  const auto out =
+      HvTest::Capture([] { EXPECT_THROW(HvStc_g_report.Initialize("/no/such/dir", "prog"), HvStc_e_Error); });
   EXPECT_TRUE(std::regex_search(out.err, std::regex("00401103 Cannot create the run report file : /no/such/dir/prog\\."
                                                     "\\d{17}\\.\\d+\\.xml\n")))
       << out.err;
@@ -200,12 +199,14 @@ TEST_F(HvStcReportTest, EscapeKeepsTheReportWellFormed)
       {"<error>forged</error>", "&lt;error&gt;forged&lt;/error&gt;"},
       {"R&D", "R&amp;D"},
       {"caf\xC3\xA9 \xE2\x82\xAC", "caf\xC3\xA9 \xE2\x82\xAC"}, // valid UTF-8 passes
-      {"Brest \xE8", "Brest &#xE8;"},                            // a Latin-1 byte
-      {"\xC3", "&#xC3;"},                                        // a cut UTF-8 sequence
-      {"\xC0\xAF", "&#xC0;&#xAF;"},                              // an overlong form
+      {"Brest \xE8", "Brest &#xE8;"},                           // a Latin-1 byte
+      {"\xC3", "&#xC3;"},                                       // a cut UTF-8 sequence
+      {"\xC0\xAF", "&#xC0;&#xAF;"},                             // an overlong form
       {std::string("a\0b", 3) + "\x01\x7F", "a&#xFFFD;b&#xFFFD;&#xFFFD;"},
       {"tab\tcr\rlf\n", "tab\tcr\rlf\n"},
-      {"a\xEF\xBF\xBE\xEF\xBF\xBF" "b\xEF\xBF\xBD", "a&#xFFFD;&#xFFFD;b\xEF\xBF\xBD"}, // no XML characters
+      {"a\xEF\xBF\xBE\xEF\xBF\xBF"
+       "b\xEF\xBF\xBD",
+       "a&#xFFFD;&#xFFFD;b\xEF\xBF\xBD"}, // no XML characters
   };
   for (const auto& c : cases)
     EXPECT_EQ(HvStcReport::Escape(c.in), c.out) << c.in;
@@ -217,14 +218,25 @@ TEST_F(HvStcReportTest, ElementNamesThatAreNoXmlNamesTakeTheFixedName)
     std::string name;
     bool kept;
   } cases[] = {
-      {"profile_count", true}, {"_a-b.c9", true}, {"\xC3\xA9t\xC3\xA9", true}, // letters beyond ASCII
-      {"", false},             // a catalogue that could not be read
-      {"input type", false},   {"1st", false}, {"-x", false}, {".x", false},
-      {"a:b", false},          // a prefix without a namespace
-      {"a<b", false},          {"a/", false},  {"x\xE9", false},          // not UTF-8
-      {"a\xC2\xB7", true},     {"\xC2\xB7", false}, // a middle dot goes only after the first letter
+      {"profile_count", true},
+      {"_a-b.c9", true},
+      {"\xC3\xA9t\xC3\xA9", true}, // letters beyond ASCII
+      {"", false},                 // a catalogue that could not be read
+      {"input type", false},
+      {"1st", false},
+      {"-x", false},
+      {".x", false},
+      {"a:b", false}, // a prefix without a namespace
+      {"a<b", false},
+      {"a/", false},
+      {"x\xE9", false}, // not UTF-8
+      {"a\xC2\xB7", true},
+      {"\xC2\xB7", false}, // a middle dot goes only after the first letter
       // The first code point of a range: U+00F8, U+F900, then U+200C and U+0300 after a letter.
-      {"\xC3\xB8", true},       {"\xEF\xA4\x80", true}, {"a\xE2\x80\x8C", true}, {"a\xCC\x80", true},
+      {"\xC3\xB8", true},
+      {"\xEF\xA4\x80", true},
+      {"a\xE2\x80\x8C", true},
+      {"a\xCC\x80", true},
   };
   HvTest::TempDir dir;
   for (const auto& c : cases)
@@ -257,7 +269,7 @@ TEST_F(HvStcReportTest, AFileThatFailsIsWrittenNoMoreToldOnceAndRefusesOkWhileTh
   const std::string tail = "    <status>ko</status>\n</halvenor_function_report>\n";
   const struct
   {
-    bool held; // the failure comes in the lines held back
+    bool held;                 // the failure comes in the lines held back
     std::string copyAfterHead; // before the error element
   } cases[] = {
       {false, "    <long>" + longValue + "</long>\n"},
@@ -356,7 +368,12 @@ TEST_F(HvStcReportTest, HeldLinesAreReleasedOrWithdrawnWhole)
                            "    <comment>c</comment>\n    <date>01/02/2003 04:05:06</date>\n";
   const std::string success = "    <status>ok</status>\n    <n>7</n>\n</halvenor_function_report>\n";
   const std::string failure = "    <status>ko</status>\n</halvenor_function_report>\n";
-  enum class End { release, withdraw, error };
+  enum class End
+  {
+    release,
+    withdraw,
+    error
+  };
   const struct
   {
     End end;

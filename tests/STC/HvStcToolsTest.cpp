@@ -73,7 +73,7 @@ TEST_F(HvStcToolsTest, ReplaceAllAlwaysEnds)
       {"aaa", "a", "aa", "aaaaaa"}, // the replacement holds the searched text
       {"xaax", "aa", "a", "xax"},
       {"abab", "ab", "x", "xx"}, // a second occurrence after the first replacement
-      {"aab", "ab", "b", "b"}, // a new occurrence that begins before the replacement
+      {"aab", "ab", "b", "b"},   // a new occurrence that begins before the replacement
       {"", ",", ".", ""},
   };
   for (const auto& c : cases)
@@ -90,8 +90,9 @@ TEST_F(HvStcToolsTest, SplitKeepsOrSkipsEmptyPieces)
     int skip;
     std::vector<std::string> pieces;
   } cases[] = {
-      {"a;;b", 0, {"a", "", "b"}}, {"a;;b", 1, {"a", "b"}}, {"a;b;", 0, {"a", "b"}}, {";a", 0, {"", "a"}},
-      {";a", 1, {"a"}},            {"", 0, {}},             {"abc", 0, {"abc"}},    {";;", 0, {"", ""}},
+      {"a;;b", 0, {"a", "", "b"}}, {"a;;b", 1, {"a", "b"}}, {"a;b;", 0, {"a", "b"}},
+      {";a", 0, {"", "a"}},        {";a", 1, {"a"}},        {"", 0, {}},
+      {"abc", 0, {"abc"}},         {";;", 0, {"", ""}},
   };
   for (const auto& c : cases)
   {

@@ -76,8 +76,9 @@ TEST(SolveQuartic, Roots)
       {"1234 thousandths", FromRoots(0.001, 0.002, 0.003, 0.004), 0, 0.01, 0.004, 1e-15},
       {"1234 thousandths low", FromRoots(0.001, 0.002, 0.003, 0.004), 0.0015, 0.0025, 0.002, 1e-15},
       {"1234 millions", FromRoots(1e6, 2e6, 3e6, 4e6), 0, 1e7, 4e6, 1e-5},
-      {"close roots far out", FromRoots(-7.2212641428723465, -7.2851624331694609, -7.7856994683916572,
-                                        -6.6134817583538208), -7.25, -7, -7.2212641428723465, 1e-9},
+      {"close roots far out",
+       FromRoots(-7.2212641428723465, -7.2851624331694609, -7.7856994683916572, -6.6134817583538208), -7.25, -7,
+       -7.2212641428723465, 1e-9},
   };
   for (const Case& c : cases)
   {
@@ -115,8 +116,8 @@ TEST(SolveQuartic, ReturnedValueIsAlwaysARoot)
     roots[3] = trial % 3 == 0 ? roots[0] : uniform(random) * scale;
     const double low = *std::min_element(roots, roots + 4);
     const double high = *std::max_element(roots, roots + 4);
-    const double x = Solve(FromRoots(roots[0], roots[1], roots[2], roots[3], uniform(random)), low - scale,
-                           high + scale);
+    const double x =
+        Solve(FromRoots(roots[0], roots[1], roots[2], roots[3], uniform(random)), low - scale, high + scale);
     double nearest = HUGE_VAL;
     for (double root : roots)
       nearest = std::min(nearest, std::fabs(x - root));

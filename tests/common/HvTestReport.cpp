@@ -47,7 +47,8 @@ HvTest::ReportText HvTest::ParseReport(const std::string& text)
     const bool closing = text.compare(at, 2, "</") == 0;
     const std::string name = text.substr(at + (closing ? 2 : 1), end - at - (closing ? 2 : 1));
     if (!IsName(name))
-      return fail("an element name that is no XML name: " + name.substr(0, 80)); // no-mutate: a length that only keeps the problem's text short
+      // no-mutate below: a length that only keeps the problem's text short
+      return fail("an element name that is no XML name: " + name.substr(0, 80)); // no-mutate: see above
     if (closing)
     {
       if (open.empty() || open.back() != name)
@@ -66,7 +67,8 @@ HvTest::ReportText HvTest::ParseReport(const std::string& text)
       if (open.empty() && name != k_root)
         return fail("a root element other than " + k_root + ": " + name);
       const std::string close = "</" + name + ">";
-      const std::size_t next = text.find('<', end + 1); // no-mutate: the character before the '>' ends the name, never a '<'
+      // no-mutate below: the character before the '>' ends the name, never a '<'
+      const std::size_t next = text.find('<', end + 1); // no-mutate: see above
       if (next == std::string::npos)
         return fail("element without its closing tag: " + name);
       const std::string content = text.substr(end + 1, next - end - 1);

@@ -93,11 +93,11 @@ Output Capture(const std::function<void()>& body)
   return output;
 }
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit,
-             std::chrono::microseconds every)
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds limit, std::chrono::microseconds every)
 {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  const timespec pause = {static_cast<time_t>(every.count() / 1000000), static_cast<long>(every.count() % 1000000) * 1000};
+  const timespec pause = {static_cast<time_t>(every.count() / 1000000),
+                          static_cast<long>(every.count() % 1000000) * 1000};
   for (;;)
   {
     if (condition())

@@ -40,8 +40,8 @@ struct Monic
   // An upper bound of the size of the roots.
   double RootSize() const
   {
-    return std::max({std::fabs(B), std::sqrt(std::fabs(C)), std::cbrt(std::fabs(D)),
-                     std::sqrt(std::sqrt(std::fabs(E)))});
+    return std::max(
+        {std::fabs(B), std::sqrt(std::fabs(C)), std::cbrt(std::fabs(D)), std::sqrt(std::sqrt(std::fabs(E)))});
   }
 
   // Newton steps from x while they lower the residual.
