@@ -5,16 +5,8 @@
 # files that include it.
 #
 # Run as: cmake -DHV_SOURCE_DIR=<source tree> -P HvCheckLocations.cmake
-if(NOT HV_SOURCE_DIR)
-  message(FATAL_ERROR "HV_SOURCE_DIR is not set")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/HvSourceFiles.cmake)
 
-set(patterns)
-foreach(module APP DAT DFA STC CCO PLT tools)
-  list(APPEND patterns ${HV_SOURCE_DIR}/${module}/*.cpp ${HV_SOURCE_DIR}/${module}/*.h)
-endforeach()
-file(GLOB_RECURSE sources LIST_DIRECTORIES false RELATIVE ${HV_SOURCE_DIR} ${patterns})
-list(SORT sources)
 
 set(problems 0)
 set(checked 0)

@@ -5,9 +5,7 @@
 # given a literal in that place is reported.
 #
 # Run as: cmake -DHV_SOURCE_DIR=<source tree> -P HvCheckMessageNames.cmake
-if(NOT HV_SOURCE_DIR)
-  message(FATAL_ERROR "HV_SOURCE_DIR is not set")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/HvSourceFiles.cmake)
 
 # Calls and the place (from 0) of their message number.
 set(calls Fail:2 Send:2 Warn:2 Guard:2 Catch:2 Operation:1 GetInfo:1 GetError:1 Info:0 HvStcTools_SortFailed:0
@@ -18,12 +16,6 @@ set(calls Fail:2 Send:2 Warn:2 Guard:2 Catch:2 Operation:1 GetInfo:1 GetError:1 
 # them (the regular expressions take ten groups at most).
 set(arg "([^(),]|\\([^()]*\\))*")
 
-set(patterns)
-foreach(module APP DAT DFA STC CCO PLT tools)
-  list(APPEND patterns ${HV_SOURCE_DIR}/${module}/*.cpp ${HV_SOURCE_DIR}/${module}/*.h)
-endforeach()
-file(GLOB_RECURSE sources LIST_DIRECTORIES false RELATIVE ${HV_SOURCE_DIR} ${patterns})
-list(SORT sources)
 
 set(problems 0)
 set(checked 0)
