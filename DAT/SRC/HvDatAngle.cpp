@@ -43,7 +43,8 @@ void HvDatAngle::Set(double degrees) { Assign(degrees); }
 
 void HvDatAngle::Set(int degrees, double minutes)
 {
-  if (degrees == HvDat_k_undefinedInt || minutes == HvDat_k_undefinedDouble || minutes < 0.0 || minutes >= 60.0)
+  // Undefined minutes (the largest double) and not a number fall outside the range too.
+  if (degrees == HvDat_k_undefinedInt || !(minutes >= 0.0 && minutes < 60.0))
   {
     Assign(HvDat_k_undefinedDouble);
     return;

@@ -16,20 +16,49 @@ constexpr char HvDat_k_classOrder[] = "3210ABZ";
 // The class that the undefined marker counts as.
 constexpr char k_undefinedClass = 'Z';
 
-// Ocean boxes: latMin, lonMin, latMax, lonMax in degrees, bounds inclusive; a row whose first
-// value is 99 ends a table. Every position at 66 degrees north or beyond is Atlantic.
+// The parallels and meridians along which the world is cut into ocean boxes, in degrees north and
+// east. Each is written once, so that the boxes on either side of a divide cannot disagree about it;
+// the world's edges bound the range check as well.
+constexpr double k_90S = -90, k_7S = -7, k_5S = -5, k_equator = 0, k_8N = 8, k_15N = 15, k_18N = 18, k_30N = 30,
+                 k_50N = 50, k_66N = 66, k_90N = 90;
+constexpr double k_180W = -180, k_100W = -100, k_90W = -90, k_85W = -85, k_70W = -70, k_20E = 20, k_45E = 45,
+                 k_70E = 70, k_100E = 100, k_104E = 104, k_107E = 107, k_145E = 145, k_180E = 180;
+
+// The first value of the row that ends a table; the scan stops there without testing the row.
+constexpr double k_endOfTable = 99; // no-mutate: the scan and every end row read this one constant
+
+// Ocean boxes, a row each: latMin, lonMin, latMax, lonMax, bounds inclusive. A position on a divide
+// belongs to the first box that holds it.
+// clang-format off
 constexpr double HvDat_k_atlantic[][4] = {
-    {66, -180, 90, 180}, {30, -100, 66, 45}, {18, -100, 30, 20}, {15, -90, 18, 20},
-    {8, -85, 15, 20},    {-90, -70, 8, 20},  {99, 0, 99, 0},
+    {k_66N,     k_180W, k_90N,     k_180E}, // every position at 66 degrees north or beyond
+    {k_30N,     k_100W, k_66N,     k_45E},
+    {k_18N,     k_100W, k_30N,     k_20E},
+    {k_15N,     k_90W,  k_18N,     k_20E},
+    {k_8N,      k_85W,  k_15N,     k_20E},
+    {k_90S,     k_70W,  k_8N,      k_20E},
+    {k_endOfTable, 0,   k_endOfTable, 0}, // no-mutate: only the first value of an end row is read
 };
 constexpr double HvDat_k_pacific[][4] = {
-    {18, -180, 66, -100}, {15, -180, 18, -90}, {8, -180, 15, -85},  {-90, -180, 8, -70}, {0, 100, 66, 180},
-    {-5, 104, 0, 180},    {-7, 107, -5, 180},  {-90, 145, -7, 180}, {99, 0, 99, 0},
+    {k_18N,     k_180W, k_66N,     k_100W},
+    {k_15N,     k_180W, k_18N,     k_90W},
+    {k_8N,      k_180W, k_15N,     k_85W},
+    {k_90S,     k_180W, k_8N,      k_70W},
+    {k_equator, k_100E, k_66N,     k_180E},
+    {k_5S,      k_104E, k_equator, k_180E},
+    {k_7S,      k_107E, k_5S,      k_180E},
+    {k_90S,     k_145E, k_7S,      k_180E},
+    {k_endOfTable, 0,   k_endOfTable, 0}, // no-mutate: only the first value of an end row is read
 };
 constexpr double HvDat_k_indian[][4] = {
-    {30, 45, 50, 70}, {0, 20, 30, 100}, {-5, 20, 0, 104}, {-7, 20, -5, 107}, {-90, 20, -7, 145}, {99, 0, 99, 0},
+    {k_30N,     k_45E,  k_50N,     k_70E},
+    {k_equator, k_20E,  k_30N,     k_100E},
+    {k_5S,      k_20E,  k_equator, k_104E},
+    {k_7S,      k_20E,  k_5S,      k_107E},
+    {k_90S,     k_20E,  k_7S,      k_145E},
+    {k_endOfTable, 0,   k_endOfTable, 0}, // no-mutate: only the first value of an end row is read
 };
-constexpr double k_endOfTable = 99.0;
+// clang-format on
 
 constexpr char k_atlanticCode = 'A';
 constexpr char k_pacificCode = 'P';
@@ -45,7 +74,7 @@ int ClassRank(char location)
   // strchr would also find the terminating NUL: test it apart.
   const char* found = location == '\0' ? nullptr : std::strchr(HvDat_k_classOrder, location);
   if (found == nullptr)
-    k_unit.Fail(k_system, 0, HvDatErrorMsg::k_unknownLocationClass, std::string(1, location));
+    k_unit.Fail(k_system, HvStcUnit::k_stamped, HvDatErrorMsg::k_unknownLocationClass, std::string(1, location));
   return static_cast<int>(found - HvDat_k_classOrder);
 }
 } // namespace
@@ -72,10 +101,11 @@ int HvDatPosition::operator==(const HvDatPosition& other) const
 
 char HvDatPosition::GetOceanCode() const
 {
-  // An undefined angle is out of range too (the marker is the largest double).
+  // An undefined angle is out of range too (the marker is the largest double). Every box lies
+  // inside these edges, so this test decides early what the tables would decide.
   const double lat = latitude.Get();
   const double lon = longitude.Get();
-  if (!(lat >= -90.0 && lat <= 90.0) || !(lon >= -180.0 && lon <= 180.0))
+  if (!(lat >= k_90S && lat <= k_90N) || !(lon >= k_180W && lon <= k_180E))
     return HvDat_k_undefinedChar;
   // On an edge shared by two oceans, the ocean tested first wins.
   if (IsInOcean(HvDat_k_atlantic))
@@ -102,8 +132,7 @@ int HvDatPosition::IsInOcean(double const (*table)[4]) const
 
 int HvDatPosition::Check()
 {
-  // no-mutate below: nothing in the range checks fails
-  return k_unit.Guard(k_system, 0, HvDatErrorMsg::k_checkPositionFailed, [&] { // no-mutate: see above
+  return k_unit.Guard(k_system, HvStcUnit::k_stamped, HvDatErrorMsg::k_checkPositionFailed, [&] {
     latitude.Check();
     longitude.Check();
     if (latitude.IsBad() || longitude.IsBad())
@@ -119,7 +148,7 @@ int HvDatPosition::Check()
 
 int HvDatPosition::CompareClass(char a, char b)
 {
-  return k_unit.Guard(k_system, 0, HvDatErrorMsg::k_checkPositionFailed, [&] {
+  return k_unit.Guard(k_system, HvStcUnit::k_stamped, HvDatErrorMsg::k_checkPositionFailed, [&] {
     const int rankA = ClassRank(a);
     const int rankB = ClassRank(b);
     if (rankA < rankB)

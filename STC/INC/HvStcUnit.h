@@ -12,6 +12,9 @@
 class HvStcUnit
 {
 public:
+  // The line that a unit with a stamp passes: its location shows the stamp, never a line.
+  static constexpr int k_stamped = 0;
+
   constexpr HvStcUnit(const char* name, const char* version, const char* stamp = nullptr)
       : name(name), version(version), stamp(stamp)
   {

@@ -51,11 +51,11 @@ HvPltTime HvStcTools_ToDate(double days, const HvPltTime& reference)
 
 int HvStcTools_Match(const std::string& text, const std::string& pattern, int caseSensitive)
 {
-  return k_unit.Guard(k_system, 0, HvStcErrorMsg::k_matchFailed, [&] {
+  return k_unit.Guard(k_system, HvStcUnit::k_stamped, HvStcErrorMsg::k_matchFailed, [&] {
     regex_t expression;
     const int flags = REG_EXTENDED | (caseSensitive == 0 ? REG_ICASE : 0);
     if (regcomp(&expression, pattern.c_str(), flags) != 0)
-      k_unit.Fail(k_system, 0, HvStcErrorMsg::k_badRegularExpression);
+      k_unit.Fail(k_system, HvStcUnit::k_stamped, HvStcErrorMsg::k_badRegularExpression);
     regmatch_t match{};
     const int found = regexec(&expression, text.c_str(), 1, &match, 0);
     regfree(&expression);
@@ -67,7 +67,7 @@ std::string HvStcTools_ReplaceAll(const std::string& text, const std::string& fr
 {
   // An empty searched text would be found forever.
   if (from.empty())
-    k_unit.Fail(k_system, 0, HvStcErrorMsg::k_emptyTextToReplace);
+    k_unit.Fail(k_system, HvStcUnit::k_stamped, HvStcErrorMsg::k_emptyTextToReplace);
   std::string result = text;
   const bool recursive = to.find(from) != std::string::npos;
   std::size_t position = result.find(from);
@@ -178,6 +178,6 @@ double HvStcTools_Round(double value, double step)
 
 void HvStcTools_SortFailed(int number)
 {
-  k_unit.Send(k_system, 0, number);
+  k_unit.Send(k_system, HvStcUnit::k_stamped, number);
   throw HvStc_e_errorRaised;
 }

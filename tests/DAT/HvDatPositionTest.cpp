@@ -55,6 +55,7 @@ TEST(HvDatAngleTest, ConstructorsChooseDegreesAndTheClassRule)
   EXPECT_TRUE(HvDatLatitude(95).IsBad());
   EXPECT_TRUE(HvDatLatitude(200.0, 1).IsBad());
   EXPECT_TRUE(HvDatLatitude(200, 0.0, 1).IsBad());
+  EXPECT_EQ(HvDatLatitude(-45, 30.0, 1).Get(), -45.5);
   EXPECT_TRUE(HvDatLatitude('N', 200, 0.0, 1).IsBad());
   EXPECT_EQ(HvDatAngle(200.0, 1).Get(), -160.0);
   // Built from the switch alone: undefined, and later sets follow the switch.
@@ -67,6 +68,12 @@ TEST(HvDatAngleTest, ConstructorsChooseDegreesAndTheClassRule)
   EXPECT_TRUE(on.IsBad());
   on.Set(-3, 30.0);
   EXPECT_EQ(on.Get(), -3.5);
+  // A bad hemisphere form replaces what the angle held.
+  on.Set('X', 45, 0.0);
+  EXPECT_TRUE(on.IsBad());
+  HvDatAngle angle;
+  angle = 200.0;
+  EXPECT_EQ(angle.Get(), -160.0);
 }
 
 TEST(HvDatAngleTest, NormalisationTable)
@@ -144,6 +151,10 @@ TEST(HvDatAngleTest, DegreeMinuteAndHemisphereForms)
   EXPECT_EQ(HvDatAngle(0, 30.0, 1).Get(), 0.5);
   EXPECT_TRUE(HvDatAngle(3, 60.0, 1).IsBad());
   EXPECT_TRUE(HvDatAngle(HvDat_k_undefinedInt, 0.0, 1).IsBad());
+  // A bad pair replaces what the angle held.
+  HvDatAngle replaced(10.0, 0);
+  replaced.Set(3, 60.0);
+  EXPECT_TRUE(replaced.IsBad());
   // The lowest int has no absolute value in int; the angle is still computed (and wrapped).
   EXPECT_FALSE(std::isnan(HvDatAngle(-2147483647 - 1, 0.0, 0).Get()));
 
@@ -228,6 +239,12 @@ TEST_F(HvDatPositionTest, OceanCodesAtBoxEdges)
       {30.5, 45.5, 'I'},
       {31, 71, '\x7f'},
       {-5.5, 107, 'P'},
+      {-7.5, 120, 'I'},
+      // Just past each edge of the world nothing is an ocean, though a box reaches that edge.
+      {90.5, 0, '\x7f'},
+      {-90.5, 0, '\x7f'},
+      {0, 180.5, '\x7f'},
+      {0, -180.5, '\x7f'},
   };
   for (const Case& c : cases)
   {
