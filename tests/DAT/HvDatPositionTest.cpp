@@ -74,6 +74,9 @@ TEST(HvDatAngleTest, ConstructorsChooseDegreesAndTheClassRule)
   HvDatAngle angle;
   angle = 200.0;
   EXPECT_EQ(angle.Get(), -160.0);
+  HvDatLongitude longitude;
+  longitude = 190.0;
+  EXPECT_EQ(longitude.Get(), -170.0);
 }
 
 TEST(HvDatAngleTest, NormalisationTable)
