@@ -104,6 +104,8 @@ private:
   // Whether lines are still compared with their profile's first line: false once a line of
   // another platform or position was reported (one warning per file).
   bool comparePlatformAndPosition = true;
+  // Whether a latitude beyond a pole was reported (one warning per file).
+  bool beyondPoleReported = false;
   // The fields, as read, of the last line known to have the platform and position of its
   // profile's first line: the lines of a profile mostly repeat them, and a line that does needs no
   // second look.

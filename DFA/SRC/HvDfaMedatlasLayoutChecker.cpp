@@ -262,8 +262,9 @@ void HvDfaMedatlasLayoutChecker::CheckAngle(unsigned int column, const HvDfaAngl
   const double minutes = file.GetDoubleValue(angle.MinuteColumn(column), HvDfaAngleLayout::k_minuteWidth);
   const bool known =
       hemisphere.size() == 1 && (hemisphere[0] == angle.hemispheres[0] || hemisphere[0] == angle.hemispheres[1]);
-  // Written so that minutes that are not a number ("nan") fail too.
-  if (!known || degrees < 0 || degrees > angle.maxDegrees || !(minutes >= 0.0 && minutes < 60.0))
+  // Written so that minutes that are not a number ("nan") fail too. The bound is on degrees and
+  // minutes together: N90 30.00 lies beyond the pole, and the reader would make it no latitude.
+  if (!known || degrees < 0 || !(minutes >= 0.0 && minutes < 60.0) || degrees + minutes / 60.0 > angle.maxDegrees)
     AddDeviation(number, "");
 }
 

@@ -113,6 +113,17 @@ int PartValue(std::string_view field, DateTimePart part)
   return negative ? -value : value;
 }
 
+// A field without the blanks at its ends.
+std::string_view Trimmed(std::string_view field) { return HvStcTools_StripBlanks(field, k_blanks); }
+
+// An angle as a warning names it; nothing for an undefined one.
+std::string AngleText(double angle)
+{
+  return angle != HvDat_k_undefinedDouble ? HvStcTools_ToString(angle, "%.9g") : std::string();
+}
+
+// Two angles of one kind differ when both are given and they are not the same.
+bool Differ(double a, double b) { return a != HvDat_k_undefinedDouble && b != HvDat_k_undefinedDouble && a != b; }
 } // namespace
 
 // A number field with "," read as "."; the whole field must be the number (white space around
@@ -171,6 +182,7 @@ void HvDfaOdvFile::ReadContent(const std::vector<std::string>& longNames, const 
     platformNumbers.clear();
     profilePlatforms.clear();
     comparePlatformAndPosition = true;
+    beyondPoleReported = false;
     lineLikeFirst = LineLikeFirst();
     std::vector<KeptColumn> keptColumns;
     int levelPosition = k_noLevel;
@@ -335,6 +347,12 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
       double latitude = HvDat_k_undefinedDouble;
       ReadNumber(fields[k_longitudeField], HvDfaErrorMsg::k_positionNotNumber, k_longitudeName, longitude);
       ReadNumber(fields[k_latitudeField], HvDfaErrorMsg::k_positionNotNumber, k_latitudeName, latitude);
+      // The position takes a latitude beyond a pole as none at all: say so, or it is lost unseen.
+      if (!beyondPoleReported && latitude != HvDat_k_undefinedDouble && HvDatLatitude(latitude, 1).IsBad())
+      {
+        beyondPoleReported = true;
+        k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_latitudeBeyondPole, LineComplement(AngleText(latitude)));
+      }
 
       const std::string_view dateTimeText = fields[k_dateTimeField];
       if (dateTimeText.size() < k_dateTimeLength)
@@ -464,21 +482,6 @@ HvDatProfile* HvDfaOdvFile::GetProfile(const HvPltTime& dateTime, char quality, 
     return profile;
   });
 }
-
-namespace
-{
-// A field without the blanks at its ends.
-std::string_view Trimmed(std::string_view field) { return HvStcTools_StripBlanks(field, k_blanks); }
-
-// An angle as a warning names it; nothing for an undefined one.
-std::string AngleText(double angle)
-{
-  return angle != HvDat_k_undefinedDouble ? HvStcTools_ToString(angle, "%.9g") : std::string();
-}
-
-// Two angles of one kind differ when both are given and they are not the same.
-bool Differ(double a, double b) { return a != HvDat_k_undefinedDouble && b != HvDat_k_undefinedDouble && a != b; }
-} // namespace
 
 void HvDfaOdvFile::NoteFirstLinePlatform(std::string_view platform)
 {
