@@ -71,6 +71,9 @@ private:
   static bool ParseReal(std::string_view word, double& value);
   // Where the words of the date and time parameters stand among the series' codes.
   void FindDateTimeColumns(SeriesReadPlan& plan) const;
+  // Fails on a value parameter that the series declares twice: on each data line the later column
+  // would overwrite the earlier.
+  void CheckNoParameterTwice(const SeriesReadPlan& plan) const;
   // One data line of a series: its record goes to the profile of its date and time.
   void ReadDataLine(SeriesReadPlan& plan, const HvDatTechDataList& seriesData, std::vector<std::string_view>& words);
   // After a series: the parameters it left without a value, unless an earlier one gave them one.

@@ -518,6 +518,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
     plan.firstParameterLine = seriesData.GetTechData(k_serieParametersLineKey).GetIntValue();
     plan.valued.assign(plan.codes.size(), false);
     FindDateTimeColumns(plan);
+    CheckNoParameterTwice(plan);
     plan.MakeMeasureCodes();
 
     ReadLine();
@@ -575,6 +576,21 @@ void HvDfaMedatlasTimeSeriesLevelFile::FindDateTimeColumns(SeriesReadPlan& plan)
   for (std::size_t k = 0; k < codes.size(); ++k)
     plan.isDateTime[k] =
         std::find(std::begin(k_dateTimeCodes), std::end(k_dateTimeCodes), codes[k]) != std::end(k_dateTimeCodes);
+}
+
+void HvDfaMedatlasTimeSeriesLevelFile::CheckNoParameterTwice(const SeriesReadPlan& plan) const
+{
+  const std::vector<std::string>& codes = plan.codes;
+  for (auto code = codes.begin(); code != codes.end(); ++code)
+  {
+    // Date and time parameters may repeat: only the first of each code is read.
+    const auto earlier = std::find(codes.begin(), code, *code);
+    if (earlier == code || plan.isDateTime[static_cast<std::size_t>(code - codes.begin())])
+      continue;
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_parameterDeclaredTwice,
+                *code + " : lines " + std::to_string(plan.firstParameterLine + (earlier - codes.begin())) + " and " +
+                    std::to_string(plan.firstParameterLine + (code - codes.begin())));
+  }
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::SeriesReadPlan::MakeMeasureCodes()

@@ -260,6 +260,12 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
         unknownNames.push_back(std::move(name));
         continue;
       }
+      // One parameter read from two columns: on each line the later would overwrite the earlier.
+      const auto same = std::find_if(keptColumns.begin(), keptColumns.end(),
+                                     [&](const KeptColumn& kept) { return kept.name == name; });
+      if (same != keptColumns.end())
+        k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_parameterColumnTwice,
+                    LineComplement(name + " : fields " + std::to_string(same->position) + " and " + std::to_string(k)));
       if (name == levelColumn)
         levelPosition = static_cast<int>(k);
       const std::string& code = codes[static_cast<std::size_t>(found - longNames.begin())];

@@ -519,6 +519,8 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
        {10635, 10604, 10600},
        "1.2e+5 (line : 33)"},
       {"no TIME parameter", patched(42, 1, "TIMX"), {10630, 10604, 10600}, "TIME (line : 57)"},
+      // On each line the second column would overwrite the first.
+      {"a value parameter declared twice", patched(17, 1, "TEMP"), {10641, 10604, 10600}, "TEMP : lines 16 and 17"},
       {"no parameter", patched(38, 15, " 0"), {10631, 10603, 10600}, "0 (line : 38)"},
       {"negative record line count", patched(11, 31, "   -1"), {10632, 10603, 10600}, "-1 (line : 11)"},
       {"blank hemisphere", patched(26, 32, " "), {10636, 10603, 10600}, "32 (line : 26)"},

@@ -398,6 +398,37 @@ TEST_F(HvDfaOdvFileTest, ConfiguredLongNamesWithoutTheirColumnAreNamed)
   EXPECT_EQ(read.Record(0, 0).GetAllMeasureTypes(), (std::vector<std::string>{"DEPH", "TEMP2"}));
 }
 
+// Two columns read as one parameter would overwrite each other on every line: the title line
+// fails, naming the title and both fields. Columns that no long_name reads may share a title.
+TEST_F(HvDfaOdvFileTest, TwoColumnsReadAsOneParameterFail)
+{
+  struct Case
+  {
+    const char* what;
+    std::string title;
+    std::string complement;
+  };
+  const Case cases[] = {
+      {"a parameter", k_title + ";Temperature [degF];QV:FLAG", "Temperature : fields 13 and 15 (line : 1)"},
+      {"the level column", k_head + ";Depth [m];QV:FLAG;Depth [dbar];QV:FLAG;Temperature [degC];QV:FLAG",
+       "Depth : fields 11 and 13 (line : 1)"},
+  };
+  for (const Case& c : cases)
+  {
+    OdvRead read;
+    Read(read, c.title + "\n" + Line(k_t1, "5;1;13;2;55;1"));
+    EXPECT_TRUE(read.failed) << c.what;
+    EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{"00611513", "00611501", "00611500"})) << c.what;
+    EXPECT_NE(read.messages.find(HvStc_g_catManager.GetError(6, 11513) + c.complement + "\n"), std::string::npos)
+        << c.what << read.messages;
+    EXPECT_TRUE(read.profiles.empty()) << c.what;
+  }
+  OdvRead unread;
+  Read(unread, k_title + ";Oxygen [ml/l];QV;Oxygen [ml/l];QV\n" + Line(k_t1, "5;1;13;2;5;1;6;1"));
+  ASSERT_FALSE(unread.failed) << unread.messages;
+  ExpectMeasure(unread.Record(0, 0), "TEMP", 13.0, '2');
+}
+
 TEST_F(HvDfaOdvFileTest, LevelsWithinProfiles)
 {
   struct Case
