@@ -316,6 +316,11 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
     // Held in single precision and compared in double precision, so a repeated level value that
     // a float cannot hold exactly counts as a new level each time.
     float lastLevel = 0.0f;
+    // The last platform code, longitude and latitude given: ODV writes a station's metadata on its
+    // first line only, and the lines after it leave those fields empty.
+    std::string lastPlatform;
+    double lastLongitude = HvDat_k_undefinedDouble;
+    double lastLatitude = HvDat_k_undefinedDouble;
     // One measure for the whole read: the depth 0.0 added without a level column carries the
     // quality of the last measure built before it.
     HvDatMeasure measure;
@@ -348,11 +353,17 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
       if (firstLine == 1)
         collection.techFileData.AddTechData(HvDatTechData(k_shipCode, std::string(fields[k_platformField])));
 
-      // An empty longitude or latitude leaves that angle undefined.
-      double longitude = HvDat_k_undefinedDouble;
-      double latitude = HvDat_k_undefinedDouble;
-      ReadNumber(fields[k_longitudeField], HvDfaErrorMsg::k_positionNotNumber, k_longitudeName, longitude);
-      ReadNumber(fields[k_latitudeField], HvDfaErrorMsg::k_positionNotNumber, k_latitudeName, latitude);
+      // An empty platform code, longitude or latitude is the one of the lines above (before any,
+      // a blank code and undefined angles).
+      if (!IsBlank(fields[k_platformField]) && fields[k_platformField] != lastPlatform)
+        lastPlatform.assign(fields[k_platformField]);
+      const std::string_view platform = lastPlatform.empty() ? fields[k_platformField] : std::string_view(lastPlatform);
+      double longitude = lastLongitude;
+      double latitude = lastLatitude;
+      if (ReadNumber(fields[k_longitudeField], HvDfaErrorMsg::k_positionNotNumber, k_longitudeName, longitude))
+        lastLongitude = longitude;
+      if (ReadNumber(fields[k_latitudeField], HvDfaErrorMsg::k_positionNotNumber, k_latitudeName, latitude))
+        lastLatitude = latitude;
       // The position takes a latitude beyond a pole as none at all: say so, or it is lost unseen.
       if (!beyondPoleReported && latitude != HvDat_k_undefinedDouble && HvDatLatitude(latitude, 1).IsBad())
       {
@@ -384,13 +395,13 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
         profile = GetProfile(dateTime, dateTimeQuality[0], position, levelCounter, newProfile);
         if (comparePlatformAndPosition)
         {
-          NoteFirstLinePlatform(fields[k_platformField]);
-          lineLikeFirst.Set(collection.Profiles().size() - 1, fields[k_platformField], longitude, latitude);
+          NoteFirstLinePlatform(platform);
+          lineLikeFirst.Set(collection.Profiles().size() - 1, platform, longitude, latitude);
         }
       }
-      else if (comparePlatformAndPosition && !lineLikeFirst.Is(found, fields[k_platformField], longitude, latitude))
+      else if (comparePlatformAndPosition && !lineLikeFirst.Is(found, platform, longitude, latitude))
       {
-        CheckPlatformAndPosition(found, fields[k_platformField], longitude, latitude, dateTimeText);
+        CheckPlatformAndPosition(found, platform, longitude, latitude, dateTimeText);
       }
       if (newProfile == 1)
         lastLevel = 0.0f;

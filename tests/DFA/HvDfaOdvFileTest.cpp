@@ -525,17 +525,41 @@ TEST_F(HvDfaOdvFileTest, PositionsAndDateTimes)
                  Line("P", "1", "2", "2009-11-15T00:00:017", "1", "5;1;13;1"));
   ASSERT_FALSE(read.failed) << read.messages;
   ASSERT_EQ(read.profiles.size(), 6u);
-  // An empty angle is undefined, not 0; the longitude is normalised.
+  // An empty angle is the one of the lines above; before any, undefined, not 0. The longitude is
+  // normalised.
   EXPECT_EQ(read.profiles[0]->GetPosition().GetLongitude().Get(), HvDat_k_undefinedDouble);
   EXPECT_EQ(read.profiles[0]->GetPosition().GetLatitude().Get(), 43.5);
   EXPECT_EQ(read.profiles[1]->GetPosition().GetLongitude().Get(), -170.0);
-  EXPECT_EQ(read.profiles[1]->GetPosition().GetLatitude().Get(), HvDat_k_undefinedDouble);
+  EXPECT_EQ(read.profiles[1]->GetPosition().GetLatitude().Get(), 43.5);
   EXPECT_EQ(read.profiles[2]->GetDateTime(), HvDat_k_undefinedDateTime);
   EXPECT_EQ(read.profiles[2]->GetDateTimeQuality(), '8');
   EXPECT_EQ(read.profiles[2]->GetRecordCount(), 2);
   EXPECT_EQ(read.profiles[3]->GetDateTime(), Time(18, 11, 2009, 2, 1, 0));
   EXPECT_EQ(read.profiles[4]->GetDateTime(), Time(16, 11, 2009, 1, 55, 0));
   EXPECT_EQ(read.profiles[5]->GetDateTime(), Time(15, 11, 2009, 0, 0, 1));
+}
+
+// ODV writes a station's metadata on its first line only: the lines after it, each a profile of
+// a time series, take the position of the lines above until a line gives another.
+TEST_F(HvDfaOdvFileTest, LinesWithoutMetadataTakeThePositionAbove)
+{
+  const std::string k_t3 = "2009-11-17T08:30:00";
+  const std::string k_t4 = "2009-11-17T09:30:00";
+  OdvRead read;
+  Read(read, k_title + "\n" + Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") +
+                 Line("", "", "", k_t1, "1", "20;1;6;1") + Line("", "", "", k_t2, "1", "10;1;7;1") +
+                 Line("FHZI", "-4,5", "44", k_t3, "1", "10;1;8;1") + Line("", " ", "", k_t4, "1", "10;1;9;1"));
+  ASSERT_FALSE(read.failed) << read.messages;
+  EXPECT_TRUE(read.Warnings().empty()) << read.messages;
+  const std::pair<double, double> expected[] = {{-4.25, 43.5}, {-4.25, 43.5}, {-4.5, 44.0}, {-4.5, 44.0}};
+  ASSERT_EQ(read.profiles.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i)
+  {
+    EXPECT_EQ(read.profiles[i]->GetPosition().GetLongitude().Get(), expected[i].first) << i;
+    EXPECT_EQ(read.profiles[i]->GetPosition().GetLatitude().Get(), expected[i].second) << i;
+  }
+  EXPECT_EQ(read.profiles[0]->GetRecordCount(), 2);
+  EXPECT_EQ(read.techData.GetTechData("SHIP_CODE").GetStringValue(), "FHZI");
 }
 
 // Lines of one date and time go into one profile at its first line's position. The first line
@@ -562,6 +586,11 @@ TEST_F(HvDfaOdvFileTest, ALineOfAnotherPlatformOrPositionInAProfileIsNamed)
       {"another platform",
        Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line("FHZJ", "-4,25", "43,5", k_t1, "1", "20;1;5;1"),
        {merged + "FHZJ, -4.25, 43.5 (line : 3); first line of " + k_t1 + " : FHZI, -4.25, 43.5"}},
+      // A line without metadata is of the platform above.
+      {"another platform after a line without metadata",
+       Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line("", "", "", k_t2, "1", "10;1;5;1") +
+           Line("FHZJ", "-4,25", "43,5", k_t2, "1", "20;1;5;1"),
+       {merged + "FHZJ, -4.25, 43.5 (line : 4); first line of " + k_t2 + " : FHZI, -4.25, 43.5"}},
       {"another latitude",
        Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") + Line("FHZI", "-4,25", "44", k_t1, "1", "20;1;5;1"),
        {merged + "FHZI, -4.25, 44 (line : 3); first line of " + k_t1 + " : FHZI, -4.25, 43.5"}},
