@@ -58,8 +58,9 @@ public:
 
 private:
   // Flattens one parameter text, read from file, into the configuration (later keys win), and
-  // warns of the words that the text holds outside its blocks.
-  void AddParameters(const HvStcAccessFilePara& parameters, const std::string& file);
+  // warns of the words that the text holds outside its blocks; gives the include names of the
+  // text, in order.
+  std::vector<std::string> AddParameters(const HvStcAccessFilePara& parameters, const std::string& file);
   // Checks the output path (HvAppOutputFile::Check) with the run's files and folders.
   void CheckOutputFile();
   // The files that the output must not replace, each with the number of its refusal: the run's

@@ -257,15 +257,22 @@ void HvAppOceanTimeSeriesConverter::Compute()
   });
 }
 
-void HvAppOceanTimeSeriesConverter::AddParameters(const HvStcAccessFilePara& parameters, const std::string& file)
+std::vector<std::string> HvAppOceanTimeSeriesConverter::AddParameters(const HvStcAccessFilePara& parameters,
+                                                                      const std::string& file)
 {
   std::vector<std::string> keys;
   std::vector<std::string> values;
   std::vector<HvStcIgnoredWord> ignored;
   parameters.ReadAllIdentsValues(keys, values, ignored);
   WarnIgnoredWords(file, std::move(ignored));
+  std::vector<std::string> includes;
   for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i)
+  {
     configuration.AddTechData(HvDatTechData(keys[i], values[i], HvDat_k_undefinedInt));
+    if (keys[i] == HvApp_k_includeKey)
+      includes.push_back(values[i]);
+  }
+  return includes;
 }
 
 void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
@@ -273,7 +280,7 @@ void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
   k_unit.Guard(k_system, __LINE__, HvAppErrorMsg::k_readParametersFailed, [&] {
     HvStcAccessFilePara parameters;
     parameters.SetByFile(configurationFileName);
-    AddParameters(parameters, configurationFileName);
+    std::vector<std::string> unread = AddParameters(parameters, configurationFileName);
     // One level of inclusion, relative to the parameter file's directory; an "include" inside
     // the included file only replaces the entry.
     if (configuration.HasTechData(HvApp_k_includeKey) == 1)
@@ -288,7 +295,18 @@ void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
       HvStcAccessFilePara included;
       included.SetByString(text);
       included.SetSourceName(includeFileName);
-      AddParameters(included, includeFileName);
+      for (std::string& nested : AddParameters(included, includeFileName))
+        unread.push_back(std::move(nested));
+      // The one read: the parameter file's last include, also when named again.
+      unread.erase(std::remove(unread.begin(), unread.end(), name), unread.end());
+    }
+    // The entries of an include file that is not read would be missing without a word.
+    if (!unread.empty())
+    {
+      std::string names = unread.front();
+      for (std::size_t i = 1; i < unread.size(); ++i)
+        names += ", " + unread[i];
+      k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_includeNotRead, names);
     }
   });
 }

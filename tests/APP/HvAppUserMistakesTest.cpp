@@ -79,6 +79,11 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
            std::to_string(std::count(k_parameters.begin(), k_parameters.end(), '\n') + 1)},
       {"an included file that ends inside a block", k_parameters + "include {common.par}\n", input, Before::earlier,
        255, "error=" + Error(4, 13) + "./common.par, line 2", "# shared\nsummary {x\n"},
+      // Only one include file is read: the parameter file's last, without the includes it names.
+      {"two include files", k_parameters + "include {other.par}\ninclude {common.par}\n", input, Before::none, 0,
+       "warning=" + Error(1, 16983) + "other.par", "# shared\nsummary {x}\n"},
+      {"an include in the included file", k_parameters + "include {common.par}\n", input, Before::none, 0,
+       "warning=" + Error(1, 16983) + "deeper.par", "summary {x}\ninclude {deeper.par}\n"},
       {"metadata that the input file gives", k_parameters + "institution {My institute}\n", input, Before::none, 0,
        "warning=" + Error(1, 16982) + "institution"},
       {"no block for the level column", HvStcTools_ReplaceAll(k_parameters, "long_name {Depth}", ""), input,
@@ -92,6 +97,8 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
       // Roads that still work, without a warning.
       {"comments, LF", "# Mooring A\n" + k_parameters + "# the shared part\ninclude {common.par}\n# end\n", input,
        Before::earlier, 0, "", "# shared\nsummary {x}\n"},
+      {"one include file named twice", k_parameters + "include {common.par}\ninclude {common.par}\n", input,
+       Before::none, 0, "", "# shared\nsummary {x}\n"},
       {"comments, CRLF", CrLf("# Mooring A\n" + k_parameters + "# the shared part\ninclude {common.par}\n# end\n"),
        input, Before::none, 0, "", CrLf("# shared\nsummary {x}\n")},
       {"an empty output file", k_parameters, input, Before::empty, 0, ""},
