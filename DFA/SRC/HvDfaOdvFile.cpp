@@ -284,6 +284,15 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
     // A configured parameter that no column gives would be missing from the output unnoticed.
     for (std::size_t i = 0; i < configured; ++i)
     {
+      // A column is read for the first block of its long_name only.
+      const auto first = std::find(longNames.begin(), configuredEnd, longNames[i]);
+      if (first != longNames.begin() + static_cast<std::ptrdiff_t>(i))
+      {
+        k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_longNameOfAnEarlierBlock,
+                    LongNameBlock(codes[i], longNames[i]) +
+                        "; earlier block : " + codes[static_cast<std::size_t>(first - longNames.begin())]);
+        continue;
+      }
       if (std::find(columnNames.begin(), columnNames.end(), longNames[i]) != columnNames.end())
         continue;
       const bool titleWithoutUnit =

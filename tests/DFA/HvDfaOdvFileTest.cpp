@@ -384,17 +384,19 @@ TEST_F(HvDfaOdvFileTest, NoConfiguredColumnFailsNamingLongNamesAndColumns)
 
 TEST_F(HvDfaOdvFileTest, ConfiguredLongNamesWithoutTheirColumnAreNamed)
 {
-  // Misspelt, and given as a title without its unit: each named by the block that gives it; the
-  // columns found are read as usual.
+  // Misspelt, given as a title without its unit, or given by an earlier block too: each named by
+  // the block that gives it; the columns found are read as usual.
   const std::string title = k_head + ";Depth [m];QV;Temperature [degC];QV;Salinity;QV";
   OdvRead read;
-  Read(read, title + "\n" + Line(k_t1, "5;1;13;2;38;1"), "Depth", {"Depth", "Temperatur", "Temperature", "Salinity"},
-       {"deph", "temp", "temp2", "psal"});
+  Read(read, title + "\n" + Line(k_t1, "5;1;13;2;38;1"), "Depth",
+       {"Depth", "Temperatur", "Temperature", "Salinity", "Temperature"}, {"deph", "temp", "temp2", "psal", "tem3"});
   ASSERT_FALSE(read.failed) << read.messages;
   EXPECT_EQ(read.Warnings(),
             (std::vector<std::string>{HvStc_g_catManager.GetError(6, 11531) + "temp { long_name {Temperatur} }",
-                                      HvStc_g_catManager.GetError(6, 11532) + "psal { long_name {Salinity} }"}));
-  EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{"00611531", "00611532"}));
+                                      HvStc_g_catManager.GetError(6, 11532) + "psal { long_name {Salinity} }",
+                                      HvStc_g_catManager.GetError(6, 11514) +
+                                          "tem3 { long_name {Temperature} }; earlier block : temp2"}));
+  EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{"00611531", "00611532", "00611514"}));
   EXPECT_EQ(read.Record(0, 0).GetAllMeasureTypes(), (std::vector<std::string>{"DEPH", "TEMP2"}));
 }
 
