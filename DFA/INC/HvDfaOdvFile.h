@@ -50,6 +50,8 @@ private:
     int position;
     std::string name;
     HvDatCode type;
+    // Whether the next field is the column's quality: not when the next column is a parameter.
+    bool qualityNext;
   };
   enum class NumberField
   {

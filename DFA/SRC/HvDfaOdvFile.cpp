@@ -269,7 +269,10 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
       if (name == levelColumn)
         levelPosition = static_cast<int>(k);
       const std::string& code = codes[static_cast<std::size_t>(found - longNames.begin())];
-      keptColumns.push_back(KeptColumn{static_cast<int>(k), std::move(name), HvDatCode(HvStcTools_ToUpper(code))});
+      // A file without quality columns: the next column's values are no flags of this one.
+      const bool qualityNext = k + 1 >= titles.size() || titles[k + 1].find(k_unitMark) == std::string::npos;
+      keptColumns.push_back(
+          KeptColumn{static_cast<int>(k), std::move(name), HvDatCode(HvStcTools_ToUpper(code)), qualityNext});
     }
     // An output of depths alone (the level column may be the one column kept) would lose every
     // value without a word: the run fails, naming what the parameter file gives and what the file
@@ -420,7 +423,7 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
         const KeptColumn& column = keptColumns[c];
         const std::size_t k = static_cast<std::size_t>(column.position);
         // A missing or empty quality leaves the value with the undefined quality.
-        const std::string_view qualityField = FieldAt(fields, k + 1);
+        const std::string_view qualityField = column.qualityNext ? FieldAt(fields, k + 1) : std::string_view();
         const char quality = qualityField.empty() ? HvDat_k_undefinedChar : qualityField[0];
         double value = 0.0;
         // An empty value skips the column on this line.

@@ -282,6 +282,23 @@ TEST_F(HvDfaOdvFileTest, ParameterColumnNamesFromTitles)
   ExpectMeasure(record, "PSAL", 38.5, '3');
 }
 
+// A file without quality columns: a parameter column followed by another one has no flags, never
+// the first character of the next column's values; a column followed by one without a unit still
+// takes its flags from there.
+TEST_F(HvDfaOdvFileTest, AParameterColumnIsNoQualityColumn)
+{
+  const std::string title = k_head + ";Depth [m];Temperature [degC];Salinity [psu];QV";
+  OdvRead read;
+  Read(read, title + "\n" + Line(k_t1, "5;13;38.5;2"), "Depth", {"Depth", "Temperature", "Salinity"},
+       {"depth", "temp", "psal"});
+  ASSERT_FALSE(read.failed) << read.messages;
+  const HvDatLeveledRecord& record = read.Record(0, 0);
+  ExpectMeasure(record, "DEPH", 5.0, HvDat_k_undefinedChar);
+  ExpectMeasure(record, "DEPTH", 5.0, HvDat_k_undefinedChar);
+  ExpectMeasure(record, "TEMP", 13.0, HvDat_k_undefinedChar);
+  ExpectMeasure(record, "PSAL", 38.5, '2');
+}
+
 TEST_F(HvDfaOdvFileTest, EmptyTitlesKeepTheirPlaces)
 {
   // An empty title between two columns keeps the following values in their own fields, and so
