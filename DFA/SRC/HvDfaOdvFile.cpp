@@ -367,7 +367,8 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
 
       // An empty platform code, longitude or latitude is the one of the lines above (before any,
       // a blank code and undefined angles).
-      if (!IsBlank(fields[k_platformField]) && fields[k_platformField] != lastPlatform)
+      // Mostly the code of the line before: compared first, as the cheaper test.
+      if (fields[k_platformField] != lastPlatform && !IsBlank(fields[k_platformField]))
         lastPlatform.assign(fields[k_platformField]);
       const std::string_view platform = lastPlatform.empty() ? fields[k_platformField] : std::string_view(lastPlatform);
       double longitude = lastLongitude;
@@ -376,12 +377,6 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
         lastLongitude = longitude;
       if (ReadNumber(fields[k_latitudeField], HvDfaErrorMsg::k_positionNotNumber, k_latitudeName, latitude))
         lastLatitude = latitude;
-      // The position takes a latitude beyond a pole as none at all: say so, or it is lost unseen.
-      if (!beyondPoleReported && latitude != HvDat_k_undefinedDouble && HvDatLatitude(latitude, 1).IsBad())
-      {
-        beyondPoleReported = true;
-        k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_latitudeBeyondPole, LineComplement(AngleText(latitude)));
-      }
 
       const std::string_view dateTimeText = fields[k_dateTimeField];
       if (dateTimeText.size() < k_dateTimeLength)
@@ -403,7 +398,14 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
       {
         HvDatPosition position;
         position.SetLongitude(HvDatLongitude(longitude, 1));
-        position.SetLatitude(HvDatLatitude(latitude, 1));
+        const HvDatLatitude positionLatitude(latitude, 1);
+        position.SetLatitude(positionLatitude);
+        // The position takes a latitude beyond a pole as none at all: say so, or it is lost unseen.
+        if (!beyondPoleReported && latitude != HvDat_k_undefinedDouble && positionLatitude.IsBad())
+        {
+          beyondPoleReported = true;
+          k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_latitudeBeyondPole, LineComplement(AngleText(latitude)));
+        }
         profile = GetProfile(dateTime, dateTimeQuality[0], position, levelCounter, newProfile);
         if (comparePlatformAndPosition)
         {

@@ -652,23 +652,25 @@ TEST_F(HvDfaOdvFileTest, ALineOfAnotherPlatformOrPositionInAProfileIsNamed)
 }
 
 // A latitude beyond a pole leaves the profile that its line starts without a position; the first
-// one is named, once per file. On a later line of a profile it differs from nothing, as the
-// profile's own position would take it.
+// such line is named, once per file. On a later line of a profile the latitude is not used, and
+// it differs from nothing, as the profile's own position would take it.
 TEST_F(HvDfaOdvFileTest, ALatitudeBeyondAPoleIsNamedOnce)
 {
   const std::string k_t3 = "2009-11-17T08:30:00";
+  const std::string k_t4 = "2009-11-17T09:30:00";
   OdvRead read;
-  Read(read, k_title + "\n" + Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") +
-                 Line("FHZI", "-4,25", "95", k_t1, "1", "20;1;5;1") +
-                 Line("FHZI", "-4,25", "-90,5", k_t2, "1", "10;1;5;1") +
-                 Line("FHZI", "-4,25", "-90", k_t3, "1", "10;1;5;1"));
+  Read(read,
+       k_title + "\n" + Line("FHZI", "-4,25", "43,5", k_t1, "1", "10;1;5;1") +
+           Line("FHZI", "-4,25", "95", k_t1, "1", "20;1;5;1") + Line("FHZI", "-4,25", "-90,5", k_t2, "1", "10;1;5;1") +
+           Line("FHZI", "-4,25", "95", k_t3, "1", "10;1;5;1") + Line("FHZI", "-4,25", "-90", k_t4, "1", "10;1;5;1"));
   ASSERT_FALSE(read.failed) << read.messages;
-  EXPECT_EQ(read.Warnings(), (std::vector<std::string>{HvStc_g_catManager.GetError(6, 11512) + "95 (line : 3)"}));
+  EXPECT_EQ(read.Warnings(), (std::vector<std::string>{HvStc_g_catManager.GetError(6, 11512) + "-90.5 (line : 4)"}));
   EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{"00611512"}));
-  ASSERT_EQ(read.profiles.size(), 3u);
+  ASSERT_EQ(read.profiles.size(), 4u);
   EXPECT_EQ(read.profiles[0]->GetPosition().GetLatitude().Get(), 43.5);
   EXPECT_TRUE(read.profiles[1]->GetPosition().GetLatitude().IsBad());
-  EXPECT_EQ(read.profiles[2]->GetPosition().GetLatitude().Get(), -90.0);
+  EXPECT_TRUE(read.profiles[2]->GetPosition().GetLatitude().IsBad());
+  EXPECT_EQ(read.profiles[3]->GetPosition().GetLatitude().Get(), -90.0);
 }
 
 // A flag outside the digits (a letter, as some exports write) is kept as it is; the first one of
