@@ -99,6 +99,9 @@ void PushParts(const std::string& path, std::vector<std::string>& pending)
   pending.insert(pending.end(), parts.rbegin(), parts.rend());
 }
 
+// A path that ends with "/" (the root aside, which the walk looks at itself) names a folder.
+bool NamesFolder(const std::string& path) { return path.size() > 1 && path.back() == '/'; }
+
 bool SameInode(const struct stat& one, const struct stat& other)
 {
   return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
@@ -180,6 +183,12 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
     errno = ENOENT;
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
   }
+  // A final "/" names a folder, which the walk below would not see: its parts drop it.
+  if (NamesFolder(path))
+  {
+    errno = 0;
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotRegular, path);
+  }
   // The path is walked one part at a time from a held folder, each part looked at, not followed:
   // a link is followed only when the user or root owns it, wherever it stands (another user who may
   // write a folder on the way could point any other one at a folder of the user's), and the folder
@@ -229,6 +238,11 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
       if (links > k_maxLinks || !ReadLinkAt(folder, part, next))
         FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
       lastFromLink = lastFromLink || last;
+      if (last && NamesFolder(next))
+      {
+        errno = 0;
+        k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotRegular, path);
+      }
       if (next[0] == '/')
       {
         const int root = open("/", k_heldFolder);

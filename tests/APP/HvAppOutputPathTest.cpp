@@ -88,14 +88,23 @@ TEST_F(HvAppOutputTest, PathThatIsNoRegularFileOrALinkToNothingIsRefusedAndKept)
   fs::create_symlink("out.dev", dir.File("device.nc"));
   fs::create_symlink("missing.nc", dir.File("nothing.nc"));
   fs::create_symlink("nofolder/out.nc", dir.File("nofolder.nc"));
+  fs::create_symlink("new/", dir.File("slash.nc"));
 
   const struct
   {
     std::string path;
     int message;
   } cases[] = {
-      {"out.fifo", 16921},  {"out.dir", 16921},    {"out.sock", 16921},    {"out.dev", 16921},
-      {"device.nc", 16921}, {"nothing.nc", 16922}, {"nofolder.nc", 16922},
+      {"out.fifo", 16921},
+      {"out.dir", 16921},
+      {"out.sock", 16921},
+      {"out.dev", 16921},
+      {"device.nc", 16921},
+      {"nothing.nc", 16922},
+      {"nofolder.nc", 16922},
+      // A final "/" names a folder, whether the user's path or a link's ends with it.
+      {"out.dir/", 16921},
+      {"slash.nc", 16921},
   };
   for (const auto& c : cases)
   {
@@ -124,6 +133,13 @@ TEST_F(HvAppOutputTest, PathThatIsNoRegularFileOrALinkToNothingIsRefusedAndKept)
   // Nothing was created where the links lead.
   EXPECT_FALSE(fs::exists(dir.File("missing.nc")));
   EXPECT_FALSE(fs::exists(dir.File("nofolder")));
+  EXPECT_FALSE(fs::exists(dir.File("new")));
+  // A missing folder named with a final "/" is not made a file either.
+  ClearRun();
+  EXPECT_EQ(Convert({"odv-lion.par", "odv-lion.txt", "odv", "results/"}).status, 255);
+  EXPECT_EQ(LogMessages().at(0), Message(1, 16921, "results/"));
+  EXPECT_FALSE(fs::exists(dir.File("results")));
+  EXPECT_EQ(TemporaryFiles(dir.Path()), std::vector<std::string>());
 }
 
 TEST_F(HvAppOutputTest, SymbolicLinkIsWrittenThroughAndStays)
