@@ -27,8 +27,9 @@ public:
 
   // The bounds that keep the depth axis: at most this many distinct depths for each record of the
   // fullest profile (sensors added, removed, replaced or redeployed stay well within it; a depth
-  // per line from a pressure sensor does not), and at most one record in this many that shares
-  // its profile's depth with an earlier record (a duplicated line, two merged exports).
+  // per line from a pressure sensor does not), and at most one record in this many that the axis
+  // leaves out: one that shares its profile's depth with an earlier record (a duplicated line, two
+  // merged exports) or one without a depth.
   static constexpr std::size_t k_depthsPerLevel = 4;
   static constexpr std::uint64_t k_recordsPerSharedDepth = 10;
 
@@ -36,8 +37,9 @@ public:
   enum class Fallback
   {
     none,
-    manyDepths,  // more distinct depths than k_depthsPerLevel for each record of the fullest profile
-    sharedDepths // more records than one in k_recordsPerSharedDepth share a depth in their profile
+    manyDepths,   // more distinct depths than k_depthsPerLevel for each record of the fullest profile
+    sharedDepths, // more records than one in k_recordsPerSharedDepth would be left out, most sharing a depth
+    missingDepths // the same, most of them without a depth
   };
   // A record that comes after another record of its profile at the same depth.
   struct Repeat
@@ -58,6 +60,7 @@ public:
     int levelCount = 0;
     std::uint64_t recordCount = 0;
     std::uint64_t sharedCount = 0;             // the records that repeat a depth of their profile
+    std::uint64_t undepthedCount = 0;          // the records with values and no depth
     std::vector<Repeat> repeats;               // those left out of a kept axis
     std::vector<const HvDatRecord*> undepthed; // records with values and no depth, left out of a kept axis
   };

@@ -475,6 +475,10 @@ void HvDfaOceanSiteFile::WarnAxisFallback(const HvDfaOceanSiteScan::Axis& axis)
     k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_noDepthAxis,
                 CountText(axis.sharedCount) + " of " + CountText(axis.recordCount) +
                     " records share a depth with an earlier record of their date and time");
+  else if (axis.fallback == Fallback::missingDepths)
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_noDepthAxis,
+                CountText(axis.undepthedCount) + " of " + CountText(axis.recordCount) +
+                    " records have values but no depth");
 }
 
 void HvDfaOceanSiteFile::WarnLeftOut(const HvDfaOceanSiteScan::Axis& axis)

@@ -347,6 +347,7 @@ HvDfaOceanSiteScan::Axis HvDfaOceanSiteScan::MakeAxis(const std::vector<HvDatPro
     previous.swap(current);
   }
   axis.distinctDepths = axis.depths.size();
+  axis.undepthedCount = axis.undepthed.size();
   if (axis.depths.empty())
   {
     // No record has a depth: nothing to place, and nothing to say.
@@ -356,8 +357,9 @@ HvDfaOceanSiteScan::Axis HvDfaOceanSiteScan::MakeAxis(const std::vector<HvDatPro
   }
   if (axis.distinctDepths > k_depthsPerLevel * static_cast<std::size_t>(std::max(levelCount, 1)))
     axis.fallback = Fallback::manyDepths;
-  else if (axis.sharedCount > mostShared)
-    axis.fallback = Fallback::sharedDepths;
+  // Records left out are the exception, whatever leaves them out; as the rule, every value is kept.
+  else if (axis.sharedCount + axis.undepthedCount > mostShared)
+    axis.fallback = axis.undepthedCount > axis.sharedCount ? Fallback::missingDepths : Fallback::sharedDepths;
   if (axis.fallback != Fallback::none)
   {
     // Every value is written at its record's position in its profile.

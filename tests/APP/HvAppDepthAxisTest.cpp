@@ -39,6 +39,10 @@ TEST_F(HvAppConverterTest, DepthAxisOfEveryCommonMooring)
   repeatedLine.insert(repeatedLine.begin() + 3, repeatedLine[2]); // line 6 repeats line 5
   std::vector<OdvEntry> merged = TwoSensors(5);
   merged.push_back(At(2, "20", "19,9")); // line 13: 02:00 at 20 m again, with another value
+  // A depth on the first hour's lines only: the others, most of the file, have none.
+  std::vector<OdvEntry> depthOnce = TwoSensors(5);
+  for (std::size_t k = 2; k < depthOnce.size(); ++k)
+    depthOnce[k].depth = "";
   std::vector<OdvEntry> varying;
   for (int hour = 0; hour < 5; ++hour)
   {
@@ -121,6 +125,13 @@ TEST_F(HvAppConverterTest, DepthAxisOfEveryCommonMooring)
        {"12", "10", "12.1", "10.1", "12.2", "10.2", "12.3", "10.3", "12.4", "10.4"},
        {"20", "100", "20.1", "101", "20.2", "102", "20.3", "103", "20.4", "104"},
        {{6640, "10 distinct depths for at most 2 records a profile"}}},
+      {"depths on the first lines only",
+       "odv",
+       OdvFile(depthOnce),
+       {"_", "_"},
+       {"12", "10", "12.1", "10.1", "12.2", "10.2", "12.3", "10.3", "12.4", "10.4"},
+       {"20", "100", "_", "_", "_", "_", "_", "_", "_", "_"},
+       {{6640, "8 of 10 records have values but no depth"}}},
       {"an ODV file without its level column",
        "odv",
        OdvFileWithoutLevelColumn(TwoSensors(5)),

@@ -439,7 +439,31 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisKeptOrLeftOutRecords)
     EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, 2, 3, 4, 5, 1, 2, _, 4, 5");
   }
   {
-    // Records without a depth among records at two depths: the axis holds the two depths only.
+    // Records without a depth among records at two depths: the axis holds the two depths only
+    // (ten more profiles at those depths keep the records left out the exception).
+    Profiles profiles;
+    HvDatProfile& p = profiles.Add();
+    profiles.AddRecord(p, 1, {{"DEPH", 10, '1'}});
+    profiles.AddRecord(p, 2, {{"TEMP", 7, '1'}});
+    profiles.AddRecord(p, 3, {{"DEPH", 30, '1'}});
+    HvDatProfile& q = profiles.Add();
+    profiles.AddRecord(q, 3, {{"DEPH", 30, '1'}, {"TEMP", 8, '1'}});
+    profiles.AddRecord(q, 2, {{"TEMP", 6, '1'}});
+    std::string temp = "_, _, _, 8";
+    for (int k = 0; k < 10; ++k)
+    {
+      profiles.AddAtDepths({10, 30});
+      temp += ", 1, 3"; // TEMP is the depth in tens
+    }
+    EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
+              Texts({withoutDepth + "line unknown (records left out : 2)"}));
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 30");
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH_QC").substr(0, 4), "1, 1");
+    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), temp);
+  }
+  {
+    // The same records without more profiles: two of five without a depth is the rule, which
+    // makes no axis; every value stays at its place in its profile.
     Profiles profiles;
     HvDatProfile& p = profiles.Add();
     profiles.AddRecord(p, 1, {{"DEPH", 10, '1'}});
@@ -449,10 +473,9 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisKeptOrLeftOutRecords)
     profiles.AddRecord(q, 3, {{"DEPH", 30, '1'}, {"TEMP", 8, '1'}});
     profiles.AddRecord(q, 2, {{"TEMP", 6, '1'}});
     EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
-              Texts({withoutDepth + "line unknown (records left out : 2)"}));
-    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 30");
-    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH_QC"), "1, 1");
-    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "_, _, _, 8");
+              Texts({fallback + "2 of 5 records have values but no depth"}));
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "_, _, _");
+    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "_, 7, _, 8, 6, _");
   }
   {
     // No depth measure anywhere: no axis, no warning. No records: DEPTH of size 1.

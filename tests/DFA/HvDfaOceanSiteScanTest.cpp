@@ -108,8 +108,9 @@ TEST(HvDfaOceanSiteScanTest, DepthAxisMadeOfTheDepthsAlone)
       {{{{"DEPH", 30, '3'}}, {{"DEPH", 10, '1'}}, {{"DEPH", 20, '2'}}}, 1, true, {10, 20, 30}, "123"},
       // Levels 0 to 2 against 1 to 3 (an ODV profile's first line): the same depths, one axis.
       {{{{"DEPH", 10, '1'}}, {{"DEPH", 20, '2'}}, {{"DEPH", 30, '3'}}}, 0, true, {10, 20, 30}, "123"},
-      // A record without DEPH has no depth on the axis.
-      {{{{"DEPH", 10, '1'}}, {{"TEMP", 5, '1'}}, {{"DEPH", 30, '3'}}}, 1, true, {10, 30}, "13"},
+      // Records without DEPH, two of six: beyond the bound of records left out, so no axis (the
+      // bounds test shows one such record taking no place on a kept axis).
+      {{{{"DEPH", 10, '1'}}, {{"TEMP", 5, '1'}}, {{"DEPH", 30, '3'}}}, 1, false, {}, ""},
       // A depth that a float does not hold (the ODV reader's levels miscount it) and a 0 m sensor
       // that is not the first: the depths as DEPTH holds them, in order.
       {{{{"DEPH", 10.1, '1'}}, {{"DEPH", 20, '2'}}, {{"DEPH", 0, '3'}}}, 1, true, {0, 10.1f, 20}, "312"},
@@ -175,6 +176,18 @@ TEST(HvDfaOceanSiteScanTest, DepthAxisBoundsAndRecordsLeftOut)
        Fallback::sharedDepths,
        0,
        false},
+      // Records with values and no depth are left out of a kept axis, as the exception only.
+      {"a record without a depth", {{"TEMP", 12, '1'}}, Fallback::none, 0, false},
+      {"records without a depth as the rule",
+       {{"TEMP", 12, '1'}, {"TEMP", 13, '1'}, {"TEMP", 14, '1'}},
+       Fallback::missingDepths,
+       0,
+       false},
+      {"a repeat and records without a depth, together beyond the bound",
+       {{"DEPH", 10, '1'}, {"DEPH", 10, '1'}, {"TEMP", 12, '1'}, {"TEMP", 13, '1'}},
+       Fallback::missingDepths,
+       0,
+       false},
   };
   for (const auto& c : cases)
   {
@@ -199,6 +212,21 @@ TEST(HvDfaOceanSiteScanTest, DepthAxisBoundsAndRecordsLeftOut)
       EXPECT_EQ(axis.repeats[0].first, last.GetRecord(0)) << c.name;
       EXPECT_EQ(axis.repeats[0].record, last.GetRecord(1)) << c.name;
     }
+  }
+  {
+    // One record without a depth among twenty at two depths: it takes no place on the axis.
+    Profiles profiles;
+    for (int p = 0; p < 10; ++p)
+    {
+      HvDatProfile& profile = profiles.Add(Day(1 + p));
+      profiles.AddRecord(profile, 0, {{"DEPH", 10, '1'}});
+      profiles.AddRecord(profile, 1, {{"DEPH", 20, '1'}});
+    }
+    HvDatProfile& last = profiles.Add(Day(20));
+    profiles.AddRecord(last, 0, {{"TEMP", 12, '1'}});
+    const HvDfaOceanSiteScan::Axis axis = HvDfaOceanSiteScan::MakeAxis(profiles.List(), 2);
+    EXPECT_EQ(axis.depths, Values({10, 20}));
+    EXPECT_EQ(axis.undepthed, std::vector<const HvDatRecord*>({last.GetRecord(0)}));
   }
   // A depth per line (a pressure sensor): nine depths for profiles of one record.
   Profiles perLine;
