@@ -108,8 +108,10 @@ public:
   // depths make no axis, and a warning for each kind of record the axis leaves out.
   void ComputeDistinctDepthFromProfiles(const std::vector<HvDatProfile*>& profiles, int levelCount,
                                         std::vector<double>& depths, std::vector<char>& qualities);
+  // DEPTH is of size levelCount: with a depth axis, give the count of its depths (as Init does).
   void InitDimensions(int profileCount, int levelCount);
-  // Defines every variable with its attributes and writes the depth axis.
+  // Defines every variable with its attributes and writes the depth axis; more depths than DEPTH
+  // holds fail.
   void InitVariables(std::vector<double>& depths, std::vector<char>& qualities);
   // Adds the computed global attributes to the configuration.
   void ComputeDynamicAttributes(HvPltTime& first, HvPltTime& last, double& lonMin, double& lonMax, double& latMin,
@@ -133,6 +135,9 @@ private:
   // The whole scan: Extent, its codes appended to gf3Codes, then the depth axis when they hold DEPH.
   HvDfaOceanSiteScan::Result Scan(const std::vector<HvDatProfile*>& profiles);
   // The depths make no axis: a warning that says why; the file goes on without the axis.
+  // SetProfile places each record's cells at the index of its depth on this axis, whose first
+  // depth stands at firstIndex of DEPTH, and leaves out the records it has no place for.
+  void PlaceByDepthAxis(const HvDfaOceanSiteScan::Axis& axis, long firstIndex);
   static void WarnAxisFallback(const HvDfaOceanSiteScan::Axis& axis);
   // The records that a kept axis leaves out, each kind with a warning naming its first line.
   static void WarnLeftOut(const HvDfaOceanSiteScan::Axis& axis);

@@ -76,12 +76,9 @@ public:
     Range vertical; // each record's DEPH value, else its PRES value
     int levelCount = 0;
     std::uint64_t valueCount = 0; // the measures of all records
-    // The depth axis, in increasing order, each depth with the quality of its first occurrence;
-    // empty when no DEPH is measured or when the depths do not make one axis.
-    std::vector<double> depths;
-    std::vector<char> qualities;
-    bool depthAxisDropped = false; // DEPH measured, but the depths make no axis
-    Axis axis;                     // the whole of the depth axis, its left-out records and its fallback
+    // The depth axis, its left-out records and its fallback; its depths are empty when no DEPH is
+    // measured or when the depths do not make one axis.
+    Axis axis;
   };
 
   // Depths hashed by their bits, 0 and -0 alike (they compare equal); cheaper than the standard
@@ -97,13 +94,10 @@ public:
   // appearance, PRES and DEPH in front (the one found later before the other). The depth axis is
   // left empty. From the first profile on; an empty list leaves everything undefined.
   static Result Extent(const std::vector<HvDatProfile*>& profiles, std::vector<std::string>& codes);
-  // Appends the distinct depths of the records (as a float holds them; a record without a depth
-  // has none) with the quality of their first occurrence, and keeps them, in increasing order,
-  // within the bounds above for levelCount records in the fullest profile; otherwise empties both
-  // lists and returns false.
-  static bool DepthAxis(const std::vector<HvDatProfile*>& profiles, int levelCount, std::vector<double>& depths,
-                        std::vector<char>& qualities);
-  // The same, with the records left out and the reason of a fallback.
+  // The distinct depths of the records (as a float holds them; a record without a depth has
+  // none) in increasing order, each with the quality of its first occurrence, within the bounds
+  // above for levelCount records in the fullest profile, with the records left out; beyond the
+  // bounds no depths, and the reason of the fallback.
   static Axis MakeAxis(const std::vector<HvDatProfile*>& profiles, int levelCount);
   // A depth as the file's float DEPTH holds it: two depths that one float holds are one.
   static double DepthKey(double depth) { return static_cast<double>(static_cast<float>(depth)); }

@@ -365,7 +365,7 @@ void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
     ForgetVariables();
     HvDfaOceanSiteScan::Result scan = Scan(profiles);
     // With a depth axis DEPTH has one index per depth, else one per record of the fullest profile.
-    const int depthCount = scan.depths.empty() ? scan.levelCount : static_cast<int>(scan.depths.size());
+    const int depthCount = scan.axis.depths.empty() ? scan.levelCount : static_cast<int>(scan.axis.depths.size());
     // Nothing is defined yet: a file that a small input would blow up, or that the disk cannot
     // hold, is refused before it takes any room.
     const HvDfaOceanSiteSize size(profiles.size(), static_cast<std::uint64_t>(depthCount), gf3Codes.size());
@@ -374,17 +374,25 @@ void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
     WarnDatesOutsideTimeRange(profiles);
     WarnDepthsOutsideRange(profiles, scan.vertical);
     InitDimensions(static_cast<int>(profiles.size()), depthCount);
-    InitVariables(scan.depths, scan.qualities);
+    InitVariables(scan.axis.depths, scan.axis.qualities);
     ComputeDynamicAttributes(scan.first, scan.last, scan.longitude.min, scan.longitude.max, scan.latitude.min,
                              scan.latitude.max, scan.vertical.min, scan.vertical.max);
     InitAttributes();
-    // With a depth axis, each record's cells go to the index of its own depth.
-    for (size_t k = 0; k < scan.depths.size(); ++k)
-      depthIndex.emplace(scan.depths[k], static_cast<long>(k));
-    for (const HvDfaOceanSiteScan::Repeat& repeat : scan.axis.repeats)
-      leftOut.insert(repeat.record);
-    leftOut.insert(scan.axis.undepthed.begin(), scan.axis.undepthed.end());
+    PlaceByDepthAxis(scan.axis, 0);
   });
+}
+
+void HvDfaOceanSiteFile::PlaceByDepthAxis(const HvDfaOceanSiteScan::Axis& axis, long firstIndex)
+{
+  depthIndex.clear();
+  leftOut.clear();
+  lastDepthIndex.clear();
+  // With a depth axis, each record's cells go to the index of its own depth.
+  for (size_t k = 0; k < axis.depths.size(); ++k)
+    depthIndex.emplace(axis.depths[k], firstIndex + static_cast<long>(k));
+  for (const HvDfaOceanSiteScan::Repeat& repeat : axis.repeats)
+    leftOut.insert(repeat.record);
+  leftOut.insert(axis.undepthed.begin(), axis.undepthed.end());
 }
 
 void HvDfaOceanSiteFile::WarnDepthsOutsideRange(const std::vector<HvDatProfile*>& profiles,
@@ -540,6 +548,8 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
   // no-mutate below: a context message never sent
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_buildDepthAxisFailed, [&] { // no-mutate: see above
     const HvDfaOceanSiteScan::Axis axis = HvDfaOceanSiteScan::MakeAxis(profiles, levelCount);
+    // SetProfile then places the records as Init would.
+    PlaceByDepthAxis(axis, static_cast<long>(depths.size()));
     depths.insert(depths.end(), axis.depths.begin(), axis.depths.end());
     qualities.insert(qualities.end(), axis.qualities.begin(), axis.qualities.end());
     WarnAxisFallback(axis);
@@ -631,6 +641,13 @@ void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<
     AddVar(k_depthQc, HvDfa_e_ncByte, k_depth);
     AddFixedAttributes(*this, k_depthQc, k_qualityAttributes);
 
+    // More depths than DEPTH holds: a caller of the steps gave InitDimensions the record count of
+    // the fullest profile where the axis asks for the count of its depths.
+    const long depthSize = GetDimSize(k_depth);
+    if (static_cast<long>(depths.size()) > depthSize)
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_depthAxisBeyondDimension,
+                  HvStcTools_ToString(static_cast<int>(depths.size())) + " depths, DEPTH of size " +
+                      HvStcTools_ToString(static_cast<int>(depthSize)));
     for (size_t k = 0; k < depths.size(); ++k)
     {
       const long index = static_cast<long>(k);

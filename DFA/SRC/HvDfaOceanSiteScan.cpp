@@ -35,18 +35,17 @@ const HvDatCode& PressureCode()
 }
 
 // A coordinate variable is monotonic: the depths in increasing order, each with the quality of
-// its first occurrence. The undefined depth, the largest double, comes last.
+// its first occurrence.
 void SortDepthAxis(std::vector<double>& depths, std::vector<char>& qualities)
 {
   std::vector<std::pair<double, char>> axis;
   axis.reserve(depths.size());
   for (size_t k = 0; k < depths.size(); ++k)
-    axis.emplace_back(depths[k], k < qualities.size() ? qualities[k] : HvDat_k_undefinedChar);
-  // A depth that is not a number (no reader gives one) goes last, so that the order stays one.
-  std::sort(axis.begin(), axis.end(), [](const std::pair<double, char>& a, const std::pair<double, char>& b) {
-    return a.first < b.first || (std::isnan(b.first) && !std::isnan(a.first));
-  });
-  qualities.resize(axis.size());
+    axis.emplace_back(depths[k], qualities[k]);
+  // Distinct depths, none of them not a number (a record without a depth gives none): the order is
+  // the depths' own.
+  std::sort(axis.begin(), axis.end(),
+            [](const std::pair<double, char>& a, const std::pair<double, char>& b) { return a.first < b.first; });
   for (size_t k = 0; k < axis.size(); ++k)
   {
     depths[k] = axis[k].first;
@@ -113,9 +112,6 @@ HvDfaOceanSiteScan::Result HvDfaOceanSiteScan::Scan(const std::vector<HvDatProfi
   if (std::find(codes.begin(), codes.end(), HvDat_k_GF3Depth) != codes.end())
   {
     result.axis = MakeAxis(profiles, result.levelCount);
-    result.depths = result.axis.depths;
-    result.qualities = result.axis.qualities;
-    result.depthAxisDropped = result.axis.fallback != Fallback::none;
   }
   return result;
 }
@@ -190,18 +186,6 @@ double HvDfaOceanSiteScan::RecordDepth(const HvDatRecord& record)
   if (measure == nullptr || measure->GetValue() == HvDat_k_undefinedDouble)
     return std::numeric_limits<double>::quiet_NaN();
   return DepthKey(measure->GetValue());
-}
-
-bool HvDfaOceanSiteScan::DepthAxis(const std::vector<HvDatProfile*>& profiles, int levelCount,
-                                   std::vector<double>& depths, std::vector<char>& qualities)
-{
-  Axis axis = MakeAxis(profiles, levelCount);
-  const bool kept = !axis.depths.empty();
-  depths.insert(depths.end(), axis.depths.begin(), axis.depths.end());
-  qualities.insert(qualities.end(), axis.qualities.begin(), axis.qualities.end());
-  if (kept)
-    SortDepthAxis(depths, qualities);
-  return kept;
 }
 
 namespace

@@ -12,6 +12,7 @@
 #include "HvDfaTestNcDump.h"
 #include "HvDfaTestProfiles.h"
 #include "HvPltDate.h"
+#include "HvStcCatManager.h"
 #include "HvStcReport.h"
 #include "HvTestMessages.h"
 #include "HvTestSupport.h"
@@ -115,5 +116,49 @@ TEST_F(HvDfaOceanSiteInitStepsTest, DepthsThatMakeNoAxisAndNoLevels)
   for (const char* expected :
        {"TIME = UNLIMITED ; // (0 currently)", "DEPTH = 1 ;", "LATITUDE = 1 ;", "LONGITUDE = 1 ;", "POSITION = 1 ;"})
     EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
+}
+// Sensors at other depths in each profile: the axis has more depths than the fullest profile has
+// records. Steps that give DEPTH the record count fail with a numbered error before writing past
+// it; steps that give it the axis's count place each value at its depth, as Init does.
+TEST_F(HvDfaOceanSiteInitStepsTest, TheStepsPlaceRecordsByTheirDepthAsInitDoes)
+{
+  BeginReport(); // for the warnings of parameters without a standard name
+  Profiles profiles;
+  profiles.AddAtDepths({10, 20});
+  profiles.AddAtDepths({15, 25});
+  for (const bool axisCount : {false, true})
+  {
+    SCOPED_TRACE(axisCount ? "DEPTH of the axis's count" : "DEPTH of the record count");
+    HvDfaOceanSiteFile file;
+    file.Open(path, HvDfa_k_replace);
+    file.SetConfig(HvDatTechDataList());
+    HvPltTime first;
+    HvPltTime last;
+    double lonMin = 0, lonMax = 0, latMin = 0, latMax = 0, verticalMin = 0, verticalMax = 0;
+    int levelCount = -1;
+    file.ComputeDistinctDimensionsFromProfiles(profiles.List(), first, last, lonMin, lonMax, latMin, latMax,
+                                               verticalMin, verticalMax, levelCount);
+    std::vector<double> depths;
+    std::vector<char> qualities;
+    file.ComputeDistinctDepthFromProfiles(profiles.List(), levelCount, depths, qualities);
+    ASSERT_EQ(depths, (std::vector<double>{10, 15, 20, 25}));
+    file.InitDimensions(2, axisCount ? static_cast<int>(depths.size()) : levelCount);
+    if (!axisCount)
+    {
+      std::vector<std::string> texts;
+      EXPECT_EQ(HvTest::FailureMessages([&] { file.InitVariables(depths, qualities); }, &texts),
+                (std::vector<int>{6647, 6609}));
+      EXPECT_EQ(texts.at(0), HvStc_g_catManager.GetError(6, 6647) + "4 depths, DEPTH of size 2");
+      file.Close();
+      continue;
+    }
+    HvTest::Capture([&] { file.InitVariables(depths, qualities); });
+    file.SetProfile(*profiles.List()[0], 0);
+    file.SetProfile(*profiles.List()[1], 1);
+    file.Close();
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 15, 20, 25");
+    // TEMP is the depth in tens, each in the column of its own depth.
+    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, _, 2, _, _, 1.5, _, 2.5");
+  }
 }
 } // namespace

@@ -79,7 +79,7 @@ TEST(HvDfaOceanSiteScanTest, ExtentOfTheProfiles)
   EXPECT_EQ(Values({scan.vertical.min, scan.vertical.max}), Values({10, 1000}));
   EXPECT_EQ(scan.levelCount, 3);
   EXPECT_EQ(scan.valueCount, 8u);
-  EXPECT_TRUE(scan.depths.empty());
+  EXPECT_TRUE(scan.axis.depths.empty());
 
   // An undated profile takes part as the earliest date; nothing at all leaves everything undefined.
   profiles.Add(HvDat_k_undefinedDateTime, k_none, 0, 0);
@@ -131,17 +131,16 @@ TEST(HvDfaOceanSiteScanTest, DepthAxisMadeOfTheDepthsAlone)
         profiles.AddRecord(profile, firstLevel + static_cast<int>(j), measures);
       }
     }
-    Values depths;
-    std::vector<char> qualities;
-    EXPECT_EQ(HvDfaOceanSiteScan::DepthAxis(profiles.List(), 3, depths, qualities), c.kept);
-    EXPECT_EQ(depths, c.depths);
-    EXPECT_EQ(std::string(qualities.begin(), qualities.end()), c.qualities);
+    const HvDfaOceanSiteScan::Axis axis = HvDfaOceanSiteScan::MakeAxis(profiles.List(), 3);
+    EXPECT_EQ(axis.fallback == HvDfaOceanSiteScan::Fallback::none, c.kept);
+    EXPECT_EQ(axis.depths, c.depths);
+    EXPECT_EQ(std::string(axis.qualities.begin(), axis.qualities.end()), c.qualities);
 
     // The whole scan takes the same axis when the codes hold DEPH.
     Texts codes;
     const HvDfaOceanSiteScan::Result scan = HvDfaOceanSiteScan::Scan(profiles.List(), codes);
-    EXPECT_EQ(scan.depths, c.depths);
-    EXPECT_EQ(scan.depthAxisDropped, !c.kept);
+    EXPECT_EQ(scan.axis.depths, c.depths);
+    EXPECT_EQ(scan.axis.fallback, axis.fallback);
   }
 }
 
