@@ -15,13 +15,18 @@ inline constexpr int HvDfa_k_qualityFill = -128;
 // Watches the quality flags that a reader gives its measures. The OceanSITES scale has the digits
 // 0 to 9 only: any other flag (a letter such as A or Q) is stored as its character code minus 48,
 // outside the quality variable's valid range, so that netCDF readers mask it; the NUL of a missing
-// flag character is stored as the fill value. The flag is kept as it is; the first such flag of each parameter code
-// is reported as a warning that names the code, the flag and its line.
+// flag character is stored as the fill value. The flag is kept as it is; the first flag of each
+// kind (outside the scale, missing) of each parameter code is reported as a warning that names the
+// code and its line, and the flag outside the scale with the byte stored for it.
 class HvDfaQualityFlagCheck
 {
 public:
   // A new file: every code may be reported again.
-  void Clear() { reported.clear(); }
+  void Clear()
+  {
+    reported.clear();
+    missing.clear();
+  }
   void Check(const HvDatCode& code, char quality, int line)
   {
     // A flag never set writes no quality.
@@ -33,7 +38,8 @@ public:
 private:
   void Report(const HvDatCode& code, char quality, int line);
 
-  std::vector<HvDatCode> reported; // the codes warned about, few
+  std::vector<HvDatCode> reported; // the codes warned about for a flag outside the scale, few
+  std::vector<HvDatCode> missing;  // the codes warned about for a missing flag, few
 };
 
 #endif

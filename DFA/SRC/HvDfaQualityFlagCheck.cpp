@@ -20,17 +20,21 @@ std::string FlagText(char quality)
   const std::string shown = code > ' ' && code < 0x7F
                                 ? std::string(1, quality)
                                 : "character code " + HvStcTools_ToString(static_cast<int>(code), "%d");
-  const int stored = quality == HvDfa_k_noFlag ? HvDfa_k_qualityFill
-                                               : static_cast<signed char>(static_cast<unsigned char>(quality - '0'));
+  const int stored = static_cast<signed char>(static_cast<unsigned char>(quality - '0'));
   return shown + ", stored as " + HvStcTools_ToString(stored, "%d");
 }
 } // namespace
 
 void HvDfaQualityFlagCheck::Report(const HvDatCode& code, char quality, int line)
 {
-  if (std::find(reported.begin(), reported.end(), code) != reported.end())
+  const bool flagMissing = quality == HvDfa_k_noFlag;
+  std::vector<HvDatCode>& named = flagMissing ? missing : reported;
+  if (std::find(named.begin(), named.end(), code) != named.end())
     return;
-  reported.push_back(code);
-  k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_flagOutsideScale,
-              code.Text() + " : " + FlagText(quality) + " (line : " + HvStcTools_ToString(line, "%d") + ")");
+  named.push_back(code);
+  const std::string where = " (line : " + HvStcTools_ToString(line, "%d") + ")";
+  if (flagMissing)
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_flagMissing, code.Text() + where);
+  else
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_flagOutsideScale, code.Text() + " : " + FlagText(quality) + where);
 }

@@ -112,8 +112,7 @@ TEST_F(HvAppConverterTest, WhatTheOutputCannotHoldAsGivenIsNamed)
       {"a missing flag character",
        {"medatlas-lion.par", "in.med", "medatlas", "-no_check"},
        shortFlags,
-       {{11600, "PSAL : character code 0, stored as -128 (line : " +
-                    std::to_string(LineOf(shortFlags, "38.480 11111\n")) + ")"}},
+       {{11601, "PSAL (line : " + std::to_string(LineOf(shortFlags, "38.480 11111\n")) + ")"}},
        "PSAL_QC",
        {"1", "1", "_", "1"}},
   };

@@ -213,7 +213,8 @@ TEST_F(HvDfaMedatlasReadTest, DateTimeAndQualitiesOfADataLine)
 }
 
 // A flag outside the digits (let through the layout check) is kept as it is; the first one of
-// each code is named with its line and the byte it is stored as, also the NUL of a short word.
+// each code is named with its line and the byte it is stored as; a flag missing from a short
+// word is named apart.
 TEST_F(HvDfaMedatlasReadTest, QualityFlagsOutsideTheDigitsAreKeptAndNamedOncePerCode)
 {
   Lines lines = Slice(HvDfaTest::TwoSeries(), 1, 35);
@@ -225,10 +226,9 @@ TEST_F(HvDfaMedatlasReadTest, QualityFlagsOutsideTheDigitsAreKeptAndNamedOncePer
   EXPECT_EQ(Describe(run),
             (Texts{"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/A PSAL=38.1/1 DEPH=10/1",
                    "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.6/Q PSAL=38.2/NUL DEPH=10/1"}));
-  const std::string outside = HvStc_g_catManager.GetError(6, 11600);
-  EXPECT_EQ(run.messages, (Numbers{11600, 11600}));
-  EXPECT_EQ(run.texts, (Texts{outside + "TEMP : A, stored as 17 (line : 33)",
-                              outside + "PSAL : character code 0, stored as -128 (line : 34)"}));
+  EXPECT_EQ(run.messages, (Numbers{11600, 11601}));
+  EXPECT_EQ(run.texts, (Texts{HvStc_g_catManager.GetError(6, 11600) + "TEMP : A, stored as 17 (line : 33)",
+                              HvStc_g_catManager.GetError(6, 11601) + "PSAL (line : 34)"}));
 }
 
 TEST_F(HvDfaMedatlasReadTest, RepeatedDateAndTimeParametersAreNeverMeasures)
