@@ -52,6 +52,7 @@ private:
     HvDatCode type;
     // Whether the next field is the column's quality: not when the next column is a parameter.
     bool qualityNext;
+    bool valued = false; // whether a data line gave the column a value
   };
   enum class NumberField
   {
@@ -63,10 +64,10 @@ private:
   void SkipComments();
   void ReadFileHeader(const std::vector<std::string>& longNames, const std::vector<std::string>& codes,
                       std::vector<KeptColumn>& keptColumns, int& levelPosition);
-  void ReadDatas(const std::vector<KeptColumn>& keptColumns, int levelPosition);
-  // A warning for each parameter whose columns gave no value on any data line: it gets no
+  void ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosition);
+  // A warning for each parameter whose column gave no value on any data line: it gets no
   // variable, which the user would otherwise not notice.
-  void WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptColumns, const std::vector<bool>& valued) const;
+  void WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptColumns) const;
   HvDatProfile* GetProfile(const HvPltTime& dateTime, char quality, const HvDatPosition& position, int& levelCounter,
                            int& newProfile);
 

@@ -260,19 +260,20 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
         unknownNames.push_back(std::move(name));
         continue;
       }
-      // One parameter read from two columns: on each line the later would overwrite the earlier.
+      const HvDatCode type(HvStcTools_ToUpper(codes[static_cast<std::size_t>(found - longNames.begin())]));
+      // One parameter read from two columns (one title twice, or blocks whose names differ in case
+      // only): on each line the later would overwrite the earlier.
       const auto same = std::find_if(keptColumns.begin(), keptColumns.end(),
-                                     [&](const KeptColumn& kept) { return kept.name == name; });
+                                     [&](const KeptColumn& kept) { return kept.type == type; });
       if (same != keptColumns.end())
         k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_parameterColumnTwice,
-                    LineComplement(name + " : fields " + std::to_string(same->position) + " and " + std::to_string(k)));
+                    LineComplement(type.Text() + " : fields " + std::to_string(same->position) + " (" + same->name +
+                                   ") and " + std::to_string(k) + " (" + name + ")"));
       if (name == levelColumn)
         levelPosition = static_cast<int>(k);
-      const std::string& code = codes[static_cast<std::size_t>(found - longNames.begin())];
       // A file without quality columns: the next column's values are no flags of this one.
       const bool qualityNext = k + 1 >= titles.size() || titles[k + 1].find(k_unitMark) == std::string::npos;
-      keptColumns.push_back(
-          KeptColumn{static_cast<int>(k), std::move(name), HvDatCode(HvStcTools_ToUpper(code)), qualityNext});
+      keptColumns.push_back(KeptColumn{static_cast<int>(k), std::move(name), type, qualityNext});
     }
     // An output of depths alone (the level column may be the one column kept) would lose every
     // value without a word: the run fails, naming what the parameter file gives and what the file
@@ -319,7 +320,7 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
   });
 }
 
-void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int levelPosition)
+void HvDfaOdvFile::ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosition)
 {
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOdvDataFailed, [&] {
     int firstLine = 1;
@@ -344,8 +345,6 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
       if (std::find(recordCodes.begin(), recordCodes.end(), column.type) == recordCodes.end()) // no-mutate: see above
         recordCodes.push_back(column.type); // no-mutate: a capacity only
     const int measureCount = static_cast<int>(recordCodes.size());
-    // Whether each kept column gave a value on some line.
-    std::vector<bool> valued(keptColumns.size(), false);
     std::vector<std::string_view> fields;
     while (!eof())
     {
@@ -420,9 +419,8 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
       if (newProfile == 1)
         lastLevel = 0.0f;
 
-      for (std::size_t c = 0; c < keptColumns.size(); ++c)
+      for (KeptColumn& column : keptColumns)
       {
-        const KeptColumn& column = keptColumns[c];
         const std::size_t k = static_cast<std::size_t>(column.position);
         // A missing or empty quality leaves the value with the undefined quality.
         const std::string_view qualityField = column.qualityNext ? FieldAt(fields, k + 1) : std::string_view();
@@ -433,7 +431,7 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
           continue;
         if (!FitsFloat(value))
           FailLine(__LINE__, HvDfaErrorMsg::k_valueBeyondFloat, column.name + " : " + std::string(FieldAt(fields, k)));
-        valued[c] = true;
+        column.valued = true;
         const bool isLevel = column.position == levelPosition;
         if (isLevel && newProfile == 0)
         {
@@ -467,35 +465,20 @@ void HvDfaOdvFile::ReadDatas(const std::vector<KeptColumn>& keptColumns, int lev
       firstLine = 0;
       SkipBlanks(); // no-mutate: only saves the reads of blank lines, which are skipped anyway
     }
-    WarnColumnsWithoutValue(keptColumns, valued);
+    WarnColumnsWithoutValue(keptColumns);
   });
 }
 
-void HvDfaOdvFile::WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptColumns,
-                                           const std::vector<bool>& valued) const
+void HvDfaOdvFile::WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptColumns) const
 {
   // A file without data lines fails for that: it has no column to name.
   if (collection.Profiles().empty())
     return;
-  for (std::size_t c = 0; c < keptColumns.size(); ++c)
-  {
-    const HvDatCode& code = keptColumns[c].type;
-    // A parameter of two columns (one title repeated) has a variable when either gives a value;
-    // it is named once, at its first column.
-    const auto same = [&](std::size_t other) { return keptColumns[other].type == code; };
-    bool named = false;
-    bool any = false;
-    for (std::size_t other = 0; other < keptColumns.size(); ++other)
-      if (same(other))
-      {
-        named = named || other < c;
-        any = any || valued[other];
-      }
-    if (!named && !any)
+  for (const KeptColumn& column : keptColumns)
+    if (!column.valued)
       k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_columnWithoutValue,
-                  code.Text() + ", column " + keptColumns[c].name + " (line : " + HvStcTools_ToString(titleLine, "%d") +
+                  column.type.Text() + ", column " + column.name + " (line : " + HvStcTools_ToString(titleLine, "%d") +
                       ")");
-  }
 }
 
 HvDatProfile* HvDfaOdvFile::GetProfile(const HvPltTime& dateTime, char quality, const HvDatPosition& position,

@@ -418,24 +418,34 @@ TEST_F(HvDfaOdvFileTest, ConfiguredLongNamesWithoutTheirColumnAreNamed)
 }
 
 // Two columns read as one parameter would overwrite each other on every line: the title line
-// fails, naming the title and both fields. Columns that no long_name reads may share a title.
+// fails, naming the parameter and both fields. Columns that no long_name reads may share a title.
 TEST_F(HvDfaOdvFileTest, TwoColumnsReadAsOneParameterFail)
 {
   struct Case
   {
     const char* what;
     std::string title;
+    std::vector<std::string> codes; // of the blocks Depth, Temperature, Salinity
     std::string complement;
   };
   const Case cases[] = {
-      {"a parameter", k_title + ";Temperature [degF];QV:FLAG", "Temperature : fields 13 and 15 (line : 1)"},
-      {"the level column", k_head + ";Depth [m];QV:FLAG;Depth [dbar];QV:FLAG;Temperature [degC];QV:FLAG",
-       "Depth : fields 11 and 13 (line : 1)"},
+      {"a parameter's title twice",
+       k_title + ";Temperature [degF];QV:FLAG",
+       {"depth", "temp", "psal"},
+       "TEMP : fields 13 (Temperature) and 15 (Temperature) (line : 1)"},
+      {"the level column's title twice",
+       k_head + ";Depth [m];QV:FLAG;Depth [dbar];QV:FLAG;Temperature [degC];QV:FLAG",
+       {"depth", "temp", "psal"},
+       "DEPTH : fields 11 (Depth) and 13 (Depth) (line : 1)"},
+      {"blocks whose names differ in case only",
+       k_title + ";Salinity [psu];QV:FLAG",
+       {"depth", "temp", "TEMP"},
+       "TEMP : fields 13 (Temperature) and 15 (Salinity) (line : 1)"},
   };
   for (const Case& c : cases)
   {
     OdvRead read;
-    Read(read, c.title + "\n" + Line(k_t1, "5;1;13;2;55;1"));
+    Read(read, c.title + "\n" + Line(k_t1, "5;1;13;2;55;1"), "Depth", {"Depth", "Temperature", "Salinity"}, c.codes);
     EXPECT_TRUE(read.failed) << c.what;
     EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{"00611513", "00611501", "00611500"})) << c.what;
     EXPECT_NE(read.messages.find(HvStc_g_catManager.GetError(6, 11513) + c.complement + "\n"), std::string::npos)
