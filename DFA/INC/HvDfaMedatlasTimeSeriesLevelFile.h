@@ -88,12 +88,12 @@ private:
   // also when the step fails.
   template <class Step>
   void RunCheckStep(std::vector<std::string>& deviations, Step&& step);
-  // Whether the next line of the file, left unread, holds the "Data Type=" tag of a series line
-  // 1; true where the stream cannot go back to it.
-  bool NextLineStartsSerie();
 
   // Walking the file, shared by the reader and the checker.
   friend class HvDfaMedatlasLayoutChecker;
+  // Whether the first line that the last series header check read holds the "Data Type=" tag of
+  // a series line 1 (true when it read none).
+  bool serieLineFirst = true;
   // Non-zero when the next character of the file is that one (it is read and put back).
   int NextCharacterIs(char character);
   // Skips the blanks and line ends after a series' closing line.

@@ -104,6 +104,7 @@ void HvDfaMedatlasLayoutChecker::CheckSerieHeader(int& parameterCount, int& reco
                                                   const std::string& fileReference)
 {
   file.ReadLine();
+  file.serieLineFirst = file.HoldsTag(k_serieHeader.dataTypeTag);
   CheckStar();
   if (file.Field(k_serieHeader.fileReference) != fileReference)
     AddDeviation(HvDfaInfoMsg::k_otherFileReference, "");

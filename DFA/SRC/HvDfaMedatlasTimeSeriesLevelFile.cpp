@@ -172,8 +172,10 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckContent(std::vector<std::string>& de
         const std::size_t serieFirst = deviations.size();
         const int serieLine = GetCurrentLineNumber() + 1;
         // A series with more or fewer data lines than its count leaves the walk elsewhere than
-        // on the next series line 1, and the walk fails a few lines on.
-        const bool misplaced = recordLineCount >= 0 && !NextLineStartsSerie();
+        // on the next series line 1, and the walk fails a few lines on; the header check tells
+        // whether the line it reads first is a series line 1.
+        serieLineFirst = true;
+        const bool afterSerie = recordLineCount >= 0;
         const int countBefore = recordLineCount;
         try
         {
@@ -200,7 +202,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckContent(std::vector<std::string>& de
         }
         catch (HvStc_e_Error)
         {
-          if (misplaced)
+          if (afterSerie && !serieLineFirst)
             deviations.insert(
                 deviations.begin() + static_cast<std::ptrdiff_t>(serieFirst),
                 DeviationText(serieLine, HvDfaInfoMsg::k_serieLineExpected, HvStcTools_ToString(countBefore, "%d")));
@@ -278,22 +280,6 @@ std::string HvDfaMedatlasTimeSeriesLevelFile::DeviationText(int lineNumber, int 
   text += HvStc_g_catManager.GetInfo(k_system, number);
   text += argument;
   return text;
-}
-
-bool HvDfaMedatlasTimeSeriesLevelFile::NextLineStartsSerie()
-{
-  const HvDfaTagAt& tag = HvDfa_k_serieHeaderLayout.dataTypeTag;
-  const std::streampos start = tellg();
-  if (start == std::streampos(-1))
-    return true; // no-mutate: files are read from disk, where the stream can always go back
-  // Only the characters up to the end of the tag are needed; the "*" may be missing from a
-  // series line 1 like from any other line.
-  std::string head;
-  for (int c = get(); c != traits_type::eof() && c != '\n' && head.size() < tag.column + tag.Width(); c = get())
-    head += static_cast<char>(c);
-  clear();
-  seekg(start);
-  return ExtractStringValue(head, 0, tag.column, tag.Width(), 1) == tag.tag;
 }
 
 // ---------------------------------------------------------------------------------------------
