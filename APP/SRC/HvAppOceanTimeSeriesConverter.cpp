@@ -140,7 +140,7 @@ void LeaveOutUndated(std::vector<HvDatProfile*>& profiles)
   std::string counts =
       HvStcTools_ToString(static_cast<int>(undated), "%d") + " (records : " + HvStcTools_ToString(records, "%d") + ")";
   if (firstLine > 0)
-    counts += "; first undated line : " + HvStcTools_ToString(firstLine, "%d");
+    counts += "; first undated line : " + HvDatLeveledRecord::LineNumberText(firstLine);
   if (undated == profiles.size())
     k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_noProfileWithDate, counts);
   k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_profilesWithoutDate, counts);

@@ -1,6 +1,8 @@
 #ifndef HvDatLeveledRecord_h
 #define HvDatLeveledRecord_h
 
+#include <string>
+
 #include "HvDatDefs.h"
 #include "HvDatRecord.h"
 
@@ -29,6 +31,8 @@ public:
 
   // The input line; 0 when not known.
   int GetLine() const { return static_cast<int>(line); }
+  // A line as a message names it: its number, and "or later" for the last one a record holds.
+  static std::string LineNumberText(int line);
   void SetLine(int newLine)
   {
     line = static_cast<unsigned>(newLine < 0 ? 0 : newLine > k_lastLine ? k_lastLine : newLine);

@@ -248,7 +248,7 @@ std::string LineText(const HvDatRecord* record)
   const int line = leveled != nullptr ? leveled->GetLine() : 0;
   if (line == 0)
     return "line unknown";
-  return "line " + HvStcTools_ToString(line, "%d") + (line == HvDatLeveledRecord::k_lastLine ? " or later" : "");
+  return "line " + HvDatLeveledRecord::LineNumberText(line);
 }
 // The record that stands first in the input: the smallest known line.
 template <class T, class Record>

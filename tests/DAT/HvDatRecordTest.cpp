@@ -312,3 +312,19 @@ TEST_F(HvDatRecordTest, ComparisonCallbacks)
             (Numbers{4520, 4521}));
 }
 } // namespace
+
+// A record keeps its input line in 24 bits: a later line is held as the last one, which messages
+// name as that line "or later"; a negative line is no line.
+TEST(HvDatLeveledRecordTest, LinesBeyondWhatARecordHoldsAreNamedOrLater)
+{
+  HvDatLeveledRecord record;
+  EXPECT_EQ(record.GetLine(), 0);
+  record.SetLine(17);
+  EXPECT_EQ(record.GetLine(), 17);
+  EXPECT_EQ(HvDatLeveledRecord::LineNumberText(record.GetLine()), "17");
+  record.SetLine(HvDatLeveledRecord::k_lastLine + 5);
+  EXPECT_EQ(record.GetLine(), HvDatLeveledRecord::k_lastLine);
+  EXPECT_EQ(HvDatLeveledRecord::LineNumberText(record.GetLine()), "16777215 or later");
+  record.SetLine(-3);
+  EXPECT_EQ(record.GetLine(), 0);
+}
