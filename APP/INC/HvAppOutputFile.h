@@ -51,9 +51,10 @@ public:
   void Check(const std::string& path, const std::vector<Kept>& runFiles, const std::vector<Kept>& runFolders);
   // Makes the run's folder in the output's folder and has create make the new file there, readable
   // by the user alone until it is complete. The name handed to create reaches the run's folder
-  // through its open descriptor.
+  // through its open descriptor; GetTemporaryName, already set when create is called, is the name
+  // for its messages.
   void Create(const Creator& create);
-  // The name the new file is written under, as it shows in messages.
+  // The name the new file is written under, as it shows in messages: in the output's folder.
   const std::string& GetTemporaryName() const { return temporary; }
   // The written and closed new file takes the permissions of the file it replaces when the user
   // owns that file (the user's default ones otherwise) and goes to the disk.
@@ -82,12 +83,11 @@ private:
   // Closes the held folders.
   void Release();
 
-  std::string shown;      // the output path as given
-  std::string folderPath; // the path of the folder held, as the walk followed it
-  std::string name;       // the name of the file that gets replaced, in that folder
-  int folder = -1;        // the folder held from Check on
-  dev_t folderDevice = 0;
-  ino_t folderInode = 0;
+  std::string shown;             // the output path as given
+  std::string folderPath;        // the path of the folder held, as the walk followed it
+  std::string name;              // the name of the file that gets replaced, in that folder
+  int folder = -1;               // the folder held from Check on
+  struct stat folderStatus = {}; // its status at Check: the output path must still lead to it at Commit
 
   std::string ownName; // the run's folder in it, empty while there is none
   int own = -1;

@@ -308,6 +308,11 @@ void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
         names += ", " + unread[i];
       k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_includeNotRead, names);
     }
+    // The input file is the one source of these: a value of the parameter file would be lost
+    // without a word, also by a run that fails before it writes.
+    for (const auto& moved : k_movedKeys)
+      if (configuration.HasTechData(moved.configurationKey) == 1)
+        k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_unusedEntryWarning, moved.configurationKey);
   });
 }
 
@@ -407,10 +412,6 @@ void HvAppOceanTimeSeriesConverter::WriteNetcdfFile()
   k_unit.Guard(k_system, __LINE__, HvAppErrorMsg::k_writeOutputFailed, [&] {
     for (const auto& moved : k_movedKeys)
     {
-      // The input file is the one source of these: a value of the parameter file would be lost
-      // without a word.
-      if (configuration.HasTechData(moved.configurationKey) == 1)
-        k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_unusedEntryWarning, moved.configurationKey);
       std::string value = k_missingValue;
       if (fileData.HasTechData(moved.fileKey) == 1)
       {
@@ -424,7 +425,9 @@ void HvAppOceanTimeSeriesConverter::WriteNetcdfFile()
 
     // A failure closes this file on its way out of here, before the run removes it.
     HvDfaOceanSiteFile output;
-    outputFile.Create([&](const std::string& name) { output.Open(name, HvDfa_k_new); });
+    // The writer reaches the file through a descriptor of the run; its messages name the file where
+    // the user finds it.
+    outputFile.Create([&](const std::string& name) { output.Open(name, HvDfa_k_new, outputFile.GetTemporaryName()); });
     output.SetPublishedName(outputFileName);
     output.SetConfig(configuration);
     output.Init(profiles);

@@ -102,7 +102,6 @@ int main(int argc, char** argv)
   HvStcLogFile* log = nullptr;
   HvAppOceanTimeSeriesConverter converter;
   int starting = 1;
-  bool configurationBad = false;
   std::string reportDirectory;
 
   try
@@ -118,7 +117,6 @@ int main(int argc, char** argv)
     HvPltZone::SetLocal(HvPltZone::e_utc);
     if (configuration.IsBad() == 1)
     {
-      configurationBad = true;
       HvStcError::Print(k_configurationFailed);
       throw HvStc_e_errorRaised;
     }
@@ -147,7 +145,7 @@ int main(int argc, char** argv)
     if (starting == 1)
       k_unit.Send(k_system, k_startFailedLine, HvAppErrorMsg::k_startFailed);
     // Last, so that it is the line a user sees.
-    if (configurationBad)
+    if (configuration.IsBad() == 1)
       HvStcError::Print(ConfigurationFailure());
     std::exit(-1);
   }

@@ -60,10 +60,15 @@ void DiscardCurrent()
   k_unit.Fail(k_system, line, number, complement);
 }
 
+bool SameInode(const struct stat& one, const struct stat& other)
+{
+  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
 bool SameFile(const struct stat& one, const std::string& other)
 {
   struct stat status = {};
-  return stat(other.c_str(), &status) == 0 && status.st_dev == one.st_dev && status.st_ino == one.st_ino;
+  return stat(other.c_str(), &status) == 0 && SameInode(status, one);
 }
 
 // The text of the symbolic link name in folder; false (errno: why) when it cannot be read.
@@ -102,11 +107,6 @@ void PushParts(const std::string& path, std::vector<std::string>& pending)
 // A path that ends with "/" (the root aside, which the walk looks at itself) names a folder.
 bool NamesFolder(const std::string& path) { return path.size() > 1 && path.back() == '/'; }
 
-bool SameInode(const struct stat& one, const struct stat& other)
-{
-  return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
-}
-
 // Whether the first bytes read from a file are those of a NetCDF file.
 bool IsNetCdf(const std::string& head)
 {
@@ -138,7 +138,7 @@ int HeldOpen(const struct stat& file, int except)
     const int descriptor = std::atoi(entry->d_name);
     struct stat status = {};
     if (entry->d_name[0] != '.' && descriptor != except && descriptor != dirfd(descriptors) &&
-        fstat(descriptor, &status) == 0 && status.st_dev == file.st_dev && status.st_ino == file.st_ino)
+        fstat(descriptor, &status) == 0 && SameInode(status, file))
       held = 1;
   }
   closedir(descriptors);
@@ -290,11 +290,8 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
     text = Join(text, part);
   }
   folderPath = text.empty() ? "." : text;
-  struct stat folderStatus = {};
   if (fstat(folder, &folderStatus) != 0)
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path); // no-mutate: a held descriptor always has a status
-  folderDevice = folderStatus.st_dev;
-  folderInode = folderStatus.st_ino;
 
   permissions = NewFilePermissions();
   keepGroup = false;
@@ -405,10 +402,10 @@ void HvAppOutputFile::Create(const Creator& create)
     errno = 0;
     close(own);
     own = -1;
+    const std::string taken = Join(folderPath, ownName);
     ownName.clear();
-    const std::string taken = temporary;
     temporary.clear();
-    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_temporarySwapped, taken);
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_runFolderSwapped, taken);
   }
   errno = 0;
 
@@ -544,7 +541,7 @@ void HvAppOutputFile::Commit()
   // The folder held is where the file goes; the output path must still lead there, else the new
   // file would be in place where nobody looks for it (a clean-up moved the folder).
   struct stat now = {};
-  if (stat(folderPath.c_str(), &now) != 0 || now.st_dev != folderDevice || now.st_ino != folderInode)
+  if (stat(folderPath.c_str(), &now) != 0 || !SameInode(now, folderStatus))
   {
     errno = 0;
     k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputFolderMoved, folderPath);

@@ -75,6 +75,8 @@ public:
   // for writing with mode "Write") the file: the library's code of the reason why it cannot be, 0
   // when it is open. A file object that could not open its file stays attached until Release.
   int Open(const std::string& name, const std::string& mode, size_t bufferSize);
+  // The same, the failures of the file naming it `shown`.
+  int Open(const std::string& name, const std::string& mode, size_t bufferSize, const std::string& shown);
   // Closes the file and deletes the file object with every object it gave out: the code of a
   // failed close or of a write failure still pending, 0 when everything reached the file (and
   // when no file was open).
@@ -191,7 +193,7 @@ private:
   static constexpr int k_noFile = -1;  // no-mutate: any number that the library gives no file
   std::unique_ptr<File> ncFile;        // the library's file object; none while no file is attached
   int id = k_noFile;                   // ncFile's id(), kept for the calls on the writer's hot path
-  std::string path;                    // the open file's name, for the messages
+  std::string path;                    // the open file's name as the messages show it
   mutable HvDfaNetCdfErrorMode errors; // the failure not yet reported on this file
 };
 

@@ -49,6 +49,9 @@ public:
   virtual ~HvDfaNetCdfFile();
 
   void Open(const std::string& name, const std::string& mode);
+  // The same, with the file named `shown` in every message about it, for a name that would mean
+  // nothing to the user (a folder reached through a descriptor of the process).
+  void Open(const std::string& name, const std::string& mode, const std::string& shown);
   void Close();
   void Flush();
 

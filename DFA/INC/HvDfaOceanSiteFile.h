@@ -43,6 +43,8 @@ public:
 
   // Opens through the NetCDF layer, then keeps the name (the source of the attribute id).
   virtual void Open(const std::string& name, const std::string& mode);
+  // The same, the messages of the NetCDF layer naming the file `shown` (HvDfaNetCdfFile::Open).
+  void Open(const std::string& name, const std::string& mode, const std::string& shown);
   // For a file written under a temporary name: the name it will be known by takes the place of
   // the opened one as the source of the attribute id. Called after Open, before Init.
   void SetPublishedName(const std::string& name) { fileName = name; }

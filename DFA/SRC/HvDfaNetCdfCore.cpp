@@ -113,6 +113,11 @@ bool NameFits(const std::string& name) { return name.size() < NC_MAX_NAME; }
 
 int HvDfaNetCdfCore::Open(const std::string& name, const std::string& mode, size_t bufferSize)
 {
+  return Open(name, mode, bufferSize, name);
+}
+
+int HvDfaNetCdfCore::Open(const std::string& name, const std::string& mode, size_t bufferSize, const std::string& shown)
+{
   const NcFile::FileMode fileMode = mode == HvDfa_k_replace ? NcFile::Replace
                                     : mode == HvDfa_k_new   ? NcFile::New
                                     : mode == HvDfa_k_write ? NcFile::Write
@@ -122,7 +127,7 @@ int HvDfaNetCdfCore::Open(const std::string& name, const std::string& mode, size
     if (const int code = OpeningError(name, fileMode == NcFile::Write ? NC_WRITE : NC_NOWRITE))
       return code;
   HvDfaNetCdfErrorMode::SilenceObjectInterface();
-  path = name;
+  path = shown;
   size_t buffer = bufferSize;
   errno = 0;
   ncFile = std::make_unique<File>(name.c_str(), fileMode, &buffer, k_initialSize);

@@ -65,13 +65,16 @@ HvDfaNetCdfFile::~HvDfaNetCdfFile()
     k_unit.Send(k_system, __LINE__, HvDfaErrorMsg::k_netCdfFileError, nc_strerror(code));
 }
 
-void HvDfaNetCdfFile::Open(const std::string& name, const std::string& mode)
+void HvDfaNetCdfFile::Open(const std::string& name, const std::string& mode) { Open(name, mode, name); }
+
+void HvDfaNetCdfFile::Open(const std::string& name, const std::string& mode, const std::string& shown)
 {
-  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_netCdfFileError, mode + " " + name, [&] {
+  k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_netCdfFileError, mode + " " + shown, [&] {
     if (core.IsOpen())
       Close();
-    if (const int code = core.Open(name, mode, k_ioBufferSize))
-      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_netCdfCannotOpen, mode + " " + name + " : " + nc_strerror(code));
+    if (const int code = core.Open(name, mode, k_ioBufferSize, shown))
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_netCdfCannotOpen,
+                  mode + " " + shown + " : " + nc_strerror(code));
   });
 }
 

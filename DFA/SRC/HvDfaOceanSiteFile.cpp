@@ -336,11 +336,13 @@ HvDfaOceanSiteFile::HvDfaOceanSiteFile() = default;
 // The values still held reach the file before the base destructor closes it.
 HvDfaOceanSiteFile::~HvDfaOceanSiteFile() { WriteHeldValues(); }
 
-void HvDfaOceanSiteFile::Open(const std::string& name, const std::string& mode)
+void HvDfaOceanSiteFile::Open(const std::string& name, const std::string& mode) { Open(name, mode, name); }
+
+void HvDfaOceanSiteFile::Open(const std::string& name, const std::string& mode, const std::string& shown)
 {
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_openOceanSitesFailed, [&] {
     ForgetVariables();
-    HvDfaNetCdfFile::Open(name, mode);
+    HvDfaNetCdfFile::Open(name, mode, shown);
     fileName = name;
     openedName = name;
   });

@@ -35,7 +35,7 @@ TEST_F(HvAppOutputTest, FailedRunLeavesThePathAsItWasAndNoTemporaryFile)
        {"odv-lion.par", "odv-lion.txt", "odv", "out.nc"},
        2048,
        3,
-       Message(6, 109, "File too large : /proc/self/fd/"),
+       Message(6, 109, "File too large : ./.out.nc."),
        true},
       {"a file-size limit within the data",
        {"odv-lion.par", "many.txt", "odv", "out.nc"},
@@ -71,7 +71,10 @@ TEST_F(HvAppOutputTest, FailedRunLeavesThePathAsItWasAndNoTemporaryFile)
       EXPECT_EQ(Report(outcome), (Elements{"error=" + messages[0].substr(9), "status=ko"}));
       // An "Errno" line only where a system call failed: not for what the library looked for
       // while it opened the output.
-      EXPECT_EQ(HvTest::ReadFile(dir.File("log/converter.log")).find("Errno") != std::string::npos, c.errnoLine);
+      const std::string log = HvTest::ReadFile(dir.File("log/converter.log"));
+      EXPECT_EQ(log.find("Errno") != std::string::npos, c.errnoLine);
+      // The writer reaches the file through a descriptor of the run, which means nothing once it ends.
+      EXPECT_EQ(log.find("/proc/self/fd"), std::string::npos) << log;
     }
 }
 
@@ -522,14 +525,13 @@ TEST_F(HvAppOutputTest, ASwappedTemporaryFileNeverTakesTheOutputsPlace)
   {
     const char* at;    // the moment of the swap
     bool link;         // else another file of the account's
-    std::string first; // the run's first message, "%t" standing for the temporary name, "%d" for
-                       // the name through the descriptor of the run's folder that the writer got
+    std::string first; // the run's first message, "%t" standing for the temporary name
     std::vector<std::string> then;
   } cases[] = {
       // The writer creates the file itself, exclusively.
       {"open",
        true,
-       Message(6, 108, "New %d : NetCDF: File exists && NC_NOCLOBBER"),
+       Message(6, 108, "New %t : NetCDF: File exists && NC_NOCLOBBER"),
        {"00600102", "00606600", "00116920", "00116911", "00116909"}},
       {"opened", true, Message(1, 16960, "%t : Too many levels of symbolic links"), writing},
       {"opened", false, Message(1, 16960, "%t"), writing},
@@ -567,10 +569,8 @@ TEST_F(HvAppOutputTest, ASwappedTemporaryFileNeverTakesTheOutputsPlace)
     EXPECT_EQ(HvTest::ReadFile(dir.File(temporary)), kept);
     const auto messages = LogMessages();
     ASSERT_FALSE(messages.empty());
-    EXPECT_TRUE(std::regex_match(
-        messages[0], std::regex(HvStcTools_ReplaceAll(HvStcTools_ReplaceAll(Literal(c.first), "%t", Literal(temporary)),
-                                                      "%d", R"(/proc/self/fd/\d+/out\.nc)"))))
-        << messages[0];
+    EXPECT_EQ(messages[0], HvStcTools_ReplaceAll(c.first, "%t", temporary));
+    EXPECT_EQ(HvTest::ReadFile(dir.File("log/converter.log")).find("/proc/self/fd"), std::string::npos);
     EXPECT_EQ(Numbers({messages.begin() + 1, messages.end()}), c.then);
     EXPECT_EQ(Report(outcome), (Elements{"error=" + HvStcReport::Escape(messages[0].substr(9)), "status=ko"}));
   }

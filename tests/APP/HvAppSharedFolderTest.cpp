@@ -94,6 +94,56 @@ TEST_F(HvAppSharedFolderTest, AnUpperFolderSwappedForALinkAfterTheCheckCannotRed
   EXPECT_FALSE(fs::exists(dir.File("shared/sub.old/out.nc")));
 }
 
+// Another member renames a folder over the run's folder just after the run made it (still empty),
+// or the user's own folder that others may open: the run writes nothing in it, leaves it where it is
+// and says what to do about the shared folder.
+TEST_F(HvAppSharedFolderTest, TheRunsFolderSwappedJustAfterItIsMadeIsNotWrittenIn)
+{
+  Folder("shared", 0777);
+  const struct
+  {
+    const char* what;
+    uid_t owner; // of the folder swapped in
+    mode_t mode;
+  } cases[] = {
+      {"another member's folder", third, 0700},
+      {"a folder of the user's that others may open", other, 0755},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ClearRun();
+    HvTest::WriteFile(dir.File("shared/out.nc"), k_previousOutput);
+    ASSERT_EQ(chown(dir.File("shared/out.nc").c_str(), other, other), 0);
+    const std::string theirs = dir.File("shared/theirs");
+    fs::remove_all(theirs);
+    Folder("shared/theirs", c.mode);
+    ASSERT_EQ(chown(theirs.c_str(), c.owner, c.owner), 0);
+    int outFd;
+    int errFd;
+    const pid_t child = Start({"odv-lion.par", "odv-lion.txt", "odv", "shared/out.nc"}, outFd, errFd, true, [&] {
+      PreloadFaults({{"HV_TEST_SWAP_FILE", "/.out.nc." + std::to_string(getpid()) + ".tmp"},
+                     {"HV_TEST_SWAP_WITH", theirs},
+                     {"HV_TEST_SWAP_AT", "made"}});
+      BecomeUser(other);
+    });
+    const auto outcome = Wait(child, outFd, errFd);
+    const std::string own = "shared/.out.nc." + std::to_string(child) + ".tmp";
+
+    EXPECT_EQ(outcome.status, 255) << outcome.err;
+    EXPECT_EQ(HvTest::ReadFile(dir.File("shared/out.nc")), k_previousOutput);
+    // The folder that took the run's name is not the run's to remove, nor to write in.
+    struct stat status = {};
+    ASSERT_EQ(stat(dir.File(own).c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, c.owner);
+    EXPECT_TRUE(fs::is_empty(dir.File(own)));
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16996, own), Message(1, 16920), Message(1, 16911),
+                                                       Message(1, 16909)}));
+    EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16996) + own, "status=ko"}));
+    fs::remove_all(dir.File(own));
+  }
+}
+
 // In a group-writable folder that is not sticky, another member may rename any entry: once the new
 // file is written and before it is renamed (the run held there), that member can neither put a file
 // of theirs where the new file is, nor swap the run's folder for one of theirs, nor read the new

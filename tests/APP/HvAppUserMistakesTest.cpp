@@ -86,6 +86,10 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
        "warning=" + Error(1, 16983) + "deeper.par", "summary {x}\ninclude {deeper.par}\n"},
       {"metadata that the input file gives", k_parameters + "institution {My institute}\n", input, Before::none, 0,
        "warning=" + Error(1, 16982) + "institution"},
+      // Told by the reading of the parameter file: a run that fails on the input says it as well.
+      {"metadata that the input file gives, an input that fails",
+       "institution {My institute}\ntemp {\nlong_name {sea water temperature}\n}\n", input, Before::earlier, 255,
+       "warning=" + Error(1, 16982) + "institution"},
       {"no block for the level column", HvStcTools_ReplaceAll(k_parameters, "long_name {Depth}", ""), input,
        Before::none, 0, "warning=" + missingLevel},
       {"HALVENOR_CONF unset", k_parameters, input, Before::earlier, 255,

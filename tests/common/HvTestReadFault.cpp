@@ -15,7 +15,8 @@
 //   number HV_TEST_SIGNAL_NTH, from 1; a stream's open counts);
 // - HV_TEST_SWAP_FILE, HV_TEST_SWAP_WITH, HV_TEST_SWAP_AT: WITH is moved over the path of that
 //   file, once, at the moment named: "open" (the default: just before its first open), "opened"
-//   (just after it) or "sync" (just before its first fsync);
+//   (just after it), "sync" (just before its first fsync) or "made" (just after a folder of that
+//   name is made in a folder held open);
 // - HV_TEST_MOVE_FROM, HV_TEST_MOVE_TO, HV_TEST_MOVE_AT, HV_TEST_MOVE_LINK: FROM (a folder) is
 //   renamed TO, once, at the moment named: "sync" (the default: just before the first fsync) or
 //   "opened" (just after the first open of the file HV_TEST_MOVE_FILE); then, with LINK, a
@@ -25,6 +26,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -262,6 +264,21 @@ void SwapAt(const char* moment, const char* path)
 
 using OpenFunction = int (*)(const char*, int, ...);
 } // namespace
+
+extern "C" int mkdirat(int folder, const char* path, mode_t mode)
+{
+  static const auto next = Next<int (*)(int, const char*, mode_t)>("mkdirat");
+  const int result = next(folder, path, mode);
+  char made[4096];
+  if (result == 0 && path[0] != '/' && PathOf(folder, made, sizeof made) &&
+      std::strlen(made) + std::strlen(path) + 2 < sizeof made)
+  {
+    std::strcat(made, "/");
+    std::strcat(made, path);
+    SwapAt("made", made);
+  }
+  return result;
+}
 
 extern "C" int open(const char* path, int flags, ...)
 {
