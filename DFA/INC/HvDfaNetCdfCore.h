@@ -157,6 +157,12 @@ public:
   // The variable belongs to the open file; else a failure reported.
   bool Owns(const Variable& var) const;
 
+  // A valid variable of 1 to 4 dimensions, which blocks of values are read from and written to.
+  static bool HasBlockShape(const Variable& var)
+  {
+    return var.IsValid() && var.DimCount() >= 1 && var.DimCount() <= k_maxDims;
+  }
+
   HvDfaNetCdfCore(const HvDfaNetCdfCore&) = delete;
   HvDfaNetCdfCore& operator=(const HvDfaNetCdfCore&) = delete;
 
@@ -172,11 +178,6 @@ private:
 
   // Definition mode (define true) or data mode, as a call needs it; false after a failure.
   bool EnterMode(bool define) const;
-  // A valid variable of 1 to 4 dimensions.
-  static bool HasBlockShape(const Variable& var)
-  {
-    return var.IsValid() && var.dimCount >= 1 && var.dimCount <= k_maxDims;
-  }
   // A lookup among the file object's objects: the object, or null after reporting the failure
   // (fallbackCode when the library left no code).
   template <class F>

@@ -297,7 +297,7 @@ bool HvDfaNetCdfFile::NamedBlock(const std::string& name, const Indices& edges, 
                                  size_t* start, size_t* count)
 {
   var = Resolve(name);
-  if (!var.IsValid() || var.DimCount() < 1 || var.DimCount() > HvDfaNetCdfCore::k_maxDims)
+  if (!HvDfaNetCdfCore::HasBlockShape(var))
     return false;
   if (!core.Corner(var, var.DimCount(), starts.data(), start))
     return false;
