@@ -21,7 +21,8 @@ inline constexpr int HvStc_k_maxBlockDepth = 32;
 // A word of a block text that belongs to no block: it stands before a block's identifier, or after
 // the last block of the text or of a value, and is not part of a comment line (a line whose first
 // character other than blanks, tabs and carriage returns is "#"). Such words are skipped by the
-// format; kept with their line, they let a reader of the text name an entry that lost its brace.
+// format; kept with their line (in the file that the word comes from), they let a reader of the
+// text name an entry that lost its brace.
 struct HvStcIgnoredWord
 {
   std::string word;
@@ -48,9 +49,9 @@ public:
   // Appends a whole file to the text, at any time.
   virtual void AddByFile(const std::string& file);
   virtual void SetByString(const std::string& value);
-  // The file that a text set by string was read from, named with the line by the messages of a
-  // block or quote that is not closed (a text set by file names its file).
-  void SetSourceName(const std::string& name) { sourceName = name; }
+  // The file that a text set by string was read from, named with the line by the messages that
+  // point into the text (a text set by file names its file, an added file names itself).
+  void SetSourceName(const std::string& name);
   // The value of the first top-level block named ident: 1, or 0 with value empty.
   virtual int FindBloc(const std::string& ident, std::string& value);
   // Replaces the first top-level block named ident in place, or appends a new one.
@@ -100,7 +101,21 @@ private:
   // Appends the words between from and to that the format ignores (comment lines passed).
   void NoteIgnoredWords(std::size_t from, std::size_t to, std::vector<HvStcIgnoredWord>& ignored);
   bool OnCommentLine(std::size_t pos) const;
-  // "file, line n" (or "line n" for a text from no file) of the character at pos.
+  // A piece of the text that comes from one file: the characters from start up to the next
+  // part's start, the first of them at line firstLine of the file name (no name: a text from no
+  // file).
+  struct Part
+  {
+    std::size_t start;
+    std::string name;
+    int firstLine;
+  };
+  // The part that the character at pos belongs to.
+  const Part& PartAt(std::size_t pos) const;
+  // Keeps the parts on their files when removed characters from at on give way to inserted ones.
+  void MoveParts(std::size_t at, std::size_t removed, std::size_t inserted);
+  // "file, line n" (or "line n" for a text from no file) of the character at pos, the line
+  // counted in the file that it comes from.
   std::string Where(std::size_t pos) const;
   // The line of the first character of the value of the last block read.
   int ValueLine() const;
@@ -112,7 +127,8 @@ private:
   std::size_t FindOpenBrace(std::size_t pos) const;
   // Past the double quote that closes the one at pos; error 13 when there is none.
   std::size_t PassText(std::size_t pos) const;
-  // The line of the character at pos (counted on from the last request when it lies ahead).
+  // The line of the character at pos in its file (counted on from the last request when it lies
+  // ahead in the same part).
   int LineAt(std::size_t pos) const;
   void ForgetLineCount() const;
   void EraseFoundBloc();
@@ -120,7 +136,6 @@ private:
 
   int bad;
   std::string fileName;
-  std::string sourceName; // the file the text comes from, for messages; may be empty
   std::string text;
   std::size_t nextPos;
   std::size_t valueStart;
@@ -128,7 +143,7 @@ private:
   std::size_t valueEnd; // k_noEnd while the last block's closing brace is not found
   std::size_t valueLength;
   bool blockValue;               // the text is the value of a block
-  int firstLine;                 // line of the text's first character in its file
+  std::vector<Part> parts;       // by start, the first at 0: never empty
   mutable std::size_t countedTo; // line feeds before countedTo are counted...
   mutable int countedLines;      // ...and there are countedLines of them
 };

@@ -21,7 +21,7 @@ HvStcAccessFilePara::HvStcAccessFilePara()
     // no-mutate below: reset by each load
     : bad(1), nextPos(0), valueStart(0), identStart(0), valueEnd(0), valueLength(0), // no-mutate: see above
       blockValue(false),                                                             // no-mutate: see above
-      firstLine(1), countedTo(0), countedLines(0)
+      parts{Part{0, std::string(), 1}}, countedTo(0), countedLines(0)
 {
 }
 
@@ -47,10 +47,10 @@ void HvStcAccessFilePara::SetByFile(const std::string& file)
     if (bad == 0)
       k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_parameterTextAlreadySet);
     fileName = file;
-    sourceName = file;
     std::string content;
     HvStcFile::FileToString(file, content);
     text.swap(content);
+    parts.assign(1, Part{0, file, 1});
     ResetPositions();
     bad = 0;
   });
@@ -63,7 +63,7 @@ void HvStcAccessFilePara::SetByString(const std::string& value)
       k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_parameterTextAlreadySet);
     text = value;
     fileName.clear();
-    sourceName.clear();
+    parts.assign(1, Part{0, std::string(), 1});
     ResetPositions();
     bad = 0;
   });
@@ -73,15 +73,18 @@ void HvStcAccessFilePara::SetByBlockValue(const std::string& value, int line, co
 {
   SetByString(value);
   blockValue = true;
-  firstLine = line;
-  sourceName = source;
+  parts.assign(1, Part{0, source, line});
 }
+
+void HvStcAccessFilePara::SetSourceName(const std::string& name) { parts.front().name = name; }
 
 void HvStcAccessFilePara::AddByFile(const std::string& file)
 {
   k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_addParameterFileFailed, file, [&] {
     std::string content;
     HvStcFile::FileToString(file, content);
+    // Its lines are counted from its own first one, and the messages name it.
+    parts.push_back(Part{text.size(), file, 1});
     text += content;
     ResetPositions();
     bad = 0;
@@ -126,7 +129,7 @@ void HvStcAccessFilePara::GetIdent(std::size_t start, std::string& ident, std::s
       last = word;
     // A block that nothing names would be lost with everything after it: it is an error.
     if (last.empty())
-      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_blockWithoutIdentifier, HvStcTools_ToString(LineAt(brace)));
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_blockWithoutIdentifier, Where(brace));
     identStart = static_cast<std::size_t>(last.data() - text.data());
 
     valueStart = brace + 1;
@@ -210,14 +213,36 @@ std::size_t HvStcAccessFilePara::FindOpenBrace(std::size_t pos) const
   return k_noEnd;
 }
 
+const HvStcAccessFilePara::Part& HvStcAccessFilePara::PartAt(std::size_t pos) const
+{
+  // The last part that starts at pos or before: an empty file added holds no character.
+  const auto after = std::upper_bound(parts.begin(), parts.end(), pos,
+                                      [](std::size_t at, const Part& part) { return at < part.start; });
+  return *std::prev(after);
+}
+
+void HvStcAccessFilePara::MoveParts(std::size_t at, std::size_t removed, std::size_t inserted)
+{
+  // A part that starts at the change keeps what is inserted there; one that started in the
+  // removed characters starts where they were.
+  for (Part& part : parts)
+    if (part.start > at)
+      part.start = (part.start < at + removed ? at : part.start - removed) + inserted;
+  ForgetLineCount();
+}
+
 int HvStcAccessFilePara::LineAt(std::size_t pos) const
 {
-  if (pos < countedTo)
-    ForgetLineCount();
+  const Part& part = PartAt(pos);
+  if (pos < countedTo || countedTo < part.start)
+  {
+    countedTo = part.start;
+    countedLines = 0;
+  }
   countedLines += static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(countedTo),
                                               text.begin() + static_cast<std::ptrdiff_t>(pos), HvStc_k_endLine));
   countedTo = pos;
-  return firstLine + countedLines;
+  return part.firstLine + countedLines;
 }
 
 int HvStcAccessFilePara::ValueLine() const { return LineAt(valueStart); }
@@ -225,7 +250,8 @@ int HvStcAccessFilePara::ValueLine() const { return LineAt(valueStart); }
 std::string HvStcAccessFilePara::Where(std::size_t pos) const
 {
   const std::string line = "line " + HvStcTools_ToString(LineAt(pos));
-  return sourceName.empty() ? line : sourceName + ", " + line;
+  const std::string& file = PartAt(pos).name;
+  return file.empty() ? line : file + ", " + line;
 }
 
 bool HvStcAccessFilePara::OnCommentLine(std::size_t pos) const
@@ -258,7 +284,7 @@ void HvStcAccessFilePara::NoteIgnoredWords(std::size_t from, std::size_t to, std
 int HvStcAccessFilePara::FindInValue(const std::string& blockText, const std::string& ident, std::string& value) const
 {
   HvStcAccessFilePara inner;
-  inner.SetByBlockValue(blockText, ValueLine(), sourceName);
+  inner.SetByBlockValue(blockText, ValueLine(), PartAt(valueStart).name);
   return inner.FindBloc(ident, value);
 }
 
@@ -281,8 +307,9 @@ int HvStcAccessFilePara::FindBloc(const std::string& ident, std::string& value)
 void HvStcAccessFilePara::EraseFoundBloc()
 {
   // From the identifier's first character through the closing brace.
-  text.erase(identStart, valueEnd + 2 - identStart);
-  ForgetLineCount();
+  const std::size_t length = valueEnd + 2 - identStart;
+  text.erase(identStart, length);
+  MoveParts(identStart, length, 0);
 }
 
 std::string HvStcAccessFilePara::Bloc(const std::string& ident, const std::string& value)
@@ -314,7 +341,9 @@ void HvStcAccessFilePara::WriteBloc(const std::string& ident, const std::string&
       // The new block takes the place of the old one.
       const std::size_t at = identStart;
       EraseFoundBloc();
-      text.insert(at, Bloc(ident, value));
+      const std::string bloc = Bloc(ident, value);
+      text.insert(at, bloc);
+      MoveParts(at, 0, bloc.size());
     }
     else
     {
@@ -360,6 +389,7 @@ void HvStcAccessFilePara::Flatten(std::vector<std::string>& idents, std::vector<
       std::string ident;
       std::string value;
       int line;
+      std::string source; // the file that the value comes from
       int depth;
     };
     // Breadth first: a nested value gives way to its children, appended at the end of the
@@ -369,7 +399,7 @@ void HvStcAccessFilePara::Flatten(std::vector<std::string>& idents, std::vector<
     std::vector<std::string> leafValues;
     std::vector<HvStcIgnoredWord> ignoredWords;
     bool root = true;
-    walk.push_back(Entry{std::string(), text, firstLine, 0});
+    walk.push_back(Entry{std::string(), text, parts.front().firstLine, std::string(), 0});
     while (!walk.empty())
     {
       Entry entry = std::move(walk.front());
@@ -379,12 +409,11 @@ void HvStcAccessFilePara::Flatten(std::vector<std::string>& idents, std::vector<
       {
         nested.SetByString(text);
         nested.blockValue = blockValue;
-        nested.firstLine = firstLine;
-        nested.sourceName = sourceName;
+        nested.parts = parts;
       }
       else
       {
-        nested.SetByBlockValue(entry.value, entry.line, sourceName);
+        nested.SetByBlockValue(entry.value, entry.line, entry.source);
       }
       std::string ident;
       std::string value;
@@ -409,10 +438,10 @@ void HvStcAccessFilePara::Flatten(std::vector<std::string>& idents, std::vector<
         HvStcSignal::CheckPending();
         // Deeper blocks would make the flattening take time in the square of the depth.
         if (entry.depth == HvStc_k_maxBlockDepth)
-          k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_blocksTooDeep,
-                      HvStcTools_ToString(nested.LineAt(nested.identStart)));
+          k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_blocksTooDeep, nested.Where(nested.identStart));
         std::string child = entry.ident.empty() ? ident : entry.ident + '.' + ident;
-        walk.push_back(Entry{std::move(child), std::move(value), nested.ValueLine(), entry.depth + 1});
+        walk.push_back(Entry{std::move(child), std::move(value), nested.ValueLine(),
+                             nested.PartAt(nested.valueStart).name, entry.depth + 1});
       }
       // What follows the last block.
       if (ignored != nullptr && scanned != 0)

@@ -189,8 +189,9 @@ using Stream = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 void HvStcFile::FileToString(const std::string& path, std::string& text)
 {
   k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_readFileFailed, [&] {
-    // Watched from before the open: a fifo's first read may wait as soon as the open returns.
-    const HvStcSignal::Input input(path.c_str());
+    // The path needs no watch of its own: an end signal ends an open that waits (a fifo that no
+    // writer opens) by itself, and one that comes once the open returned is seen by ReadWhole,
+    // which watches the descriptor before it looks for a pending signal and reads.
     // Closed on every way out, also when memory runs out while the content grows.
     const Stream stream(std::fopen(path.c_str(), "r"), &std::fclose);
     if (stream == nullptr)

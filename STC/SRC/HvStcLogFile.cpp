@@ -54,7 +54,7 @@ void HvStcLogFile::OpenChecked()
   }
   int refusal = 0;
   if (fstat(opened, &status) != 0)
-    refusal = 301; // no-mutate: fstat of a descriptor just opened does not fail
+    refusal = HvStcErrorMsg::k_cannotOpenLog; // no-mutate: fstat of a descriptor just opened does not fail
   else if (!S_ISREG(status.st_mode))
     refusal = HvStcErrorMsg::k_logNotRegular;
   // A hard link: the same file under another name, perhaps a file of the account's own.

@@ -134,9 +134,9 @@ TEST_F(HvStcAccessFileParaTest, MalformedTextsGiveTheirMessageChain)
       {"unclosed block", "A {1", false, {13, 14, 11}, "line 1"},
       {"unclosed quote", "A {\n\"x}", false, {13, 16, 14, 11}, "line 2"},
       {"unclosed block met by a search", "A {1}\nB {\n2", true, {13, 14, 12, 5}, "line 2"},
-      {"nameless first block", "{1}", false, {18, 14, 11}, "1"},
-      {"nameless block between blocks", "A {1}\n{junk}\nB {2}", true, {18, 14, 12, 5}, "2"},
-      {"nameless block after a comment", "# c\n\n  {x}", false, {18, 14, 11}, "3"},
+      {"nameless first block", "{1}", false, {18, 14, 11}, "line 1"},
+      {"nameless block between blocks", "A {1}\n{junk}\nB {2}", true, {18, 14, 12, 5}, "line 2"},
+      {"nameless block after a comment", "# c\n\n  {x}", false, {18, 14, 11}, "line 3"},
   };
   for (const Case& c : cases)
   {
@@ -216,13 +216,13 @@ TEST_F(HvStcAccessFileParaTest, FlatteningAppendsAndStopsLoudlyOnANamelessBlock)
     std::string line;
   };
   const Case cases[] = {
-      {"A {1}\n{junk}\nB {2}", {18, 14, 12, 10}, "2"},
+      {"A {1}\n{junk}\nB {2}", {18, 14, 12, 10}, "line 2"},
       // One level deeper than the bound, named by the line of the block too deep.
       {"A {1}\nB {\n" + Nested(HvStc_k_maxBlockDepth, "x") + "\n}",
        {19, 10},
-       std::to_string(3 + HvStc_k_maxBlockDepth - 1)},
-      {"A {1}\nB {\n x {2}\n {bad}\n}\nC {3}", {18, 14, 12, 10}, "4"},
-      {"A {\n\n{x}}", {18, 14, 11, 10}, "3"},
+       "line " + std::to_string(3 + HvStc_k_maxBlockDepth - 1)},
+      {"A {1}\nB {\n x {2}\n {bad}\n}\nC {3}", {18, 14, 12, 10}, "line 4"},
+      {"A {\n\n{x}}", {18, 14, 11, 10}, "line 3"},
   };
   for (const Case& c : cases)
   {
@@ -253,6 +253,88 @@ TEST_F(HvStcAccessFileParaTest, UnclosedBlockNamesItsFileAndLine)
     const std::string file = para == &read ? dir.File("p.par") : "included.par";
     EXPECT_TRUE(HvTest::EndsWith(texts.at(0), " : " + file + ", line 3")) << texts.at(0);
   }
+}
+
+// A text made of several files names the file that a fault stands in, with the line counted in
+// that file, also once blocks were written or deleted before it.
+TEST_F(HvStcAccessFileParaTest, FaultsAreNamedByTheFileTheyStandInAndItsLine)
+{
+  HvTest::WriteFile(dir.File("empty.par"), "");
+  struct Case
+  {
+    const char* what;
+    std::string main;
+    std::string added;
+    bool flatten; // ReadAllIdentsValues in place of FindBloc("Z")
+    Numbers chain;
+    std::string where;
+  };
+  const std::string added = dir.File("added.par");
+  const Case cases[] = {
+      {"unclosed block", "A {1}\nB {2}\n", "C {3\n", false, {13, 14, 12, 5}, added + ", line 1"},
+      {"unclosed quote", "A {1}\n", "C {\n\"x}\n", false, {13, 16, 14, 12, 5}, added + ", line 2"},
+      {"nameless block", "A {1}\nB {2}\n", "# c\n\n{x}\n", false, {18, 14, 12, 5}, added + ", line 3"},
+      {"nameless block in a value", "A {1}\n", "C {\n x {1}\n {bad}\n}", true, {18, 14, 12, 10}, added + ", line 3"},
+      {"blocks too deep",
+       "A {1}\n",
+       "C {1}\n" + Nested(HvStc_k_maxBlockDepth + 1, "x"),
+       true,
+       {19, 10},
+       added + ", line " + std::to_string(2 + HvStc_k_maxBlockDepth)},
+      {"fault in the first file", "A {1}\n{x}\n", "C {3\n", false, {18, 14, 12, 5}, dir.File("main.par") + ", line 2"},
+  };
+  for (const Case& c : cases)
+  {
+    HvTest::WriteFile(dir.File("main.par"), c.main);
+    HvTest::WriteFile(added, c.added);
+    HvStcAccessFilePara para;
+    para.SetByFile(dir.File("main.par"));
+    para.AddByFile(dir.File("empty.par")); // holds no character, so names none
+    para.AddByFile(added);
+    std::vector<std::string> idents;
+    std::vector<std::string> values;
+    std::string value;
+    std::vector<std::string> texts;
+    EXPECT_EQ(HvTest::FailureMessages(
+                  [&] {
+                    if (c.flatten)
+                      para.ReadAllIdentsValues(idents, values);
+                    else
+                      para.FindBloc("Z", value);
+                  },
+                  &texts),
+              c.chain)
+        << c.what;
+    EXPECT_TRUE(HvTest::EndsWith(texts.at(0), " : " + c.where)) << c.what << ": " << texts.at(0);
+  }
+
+  // Lines written or removed in one file move the files after it, not the lines in them.
+  HvTest::WriteFile(added, "B {2}\nC {3\n");
+  HvStcAccessFilePara para;
+  para.SetByString("A {1}\n");
+  para.SetSourceName("given.par");
+  para.AddByFile(added);
+  const auto unclosedAt = [](HvStcAccessFilePara& text) {
+    std::string value;
+    std::vector<std::string> texts;
+    HvTest::FailureMessages([&] { text.FindBloc("Z", value); }, &texts);
+    return texts.empty() ? std::string() : texts[0].substr(texts[0].rfind(" : ") + 3);
+  };
+  EXPECT_EQ(unclosedAt(para), added + ", line 2");
+  para.WriteBloc("A", "x\ny\nz");
+  EXPECT_EQ(unclosedAt(para), added + ", line 2");
+  para.WriteBloc("B", "1\n2");
+  EXPECT_EQ(unclosedAt(para), added + ", line 3");
+  para.DeleteBloc("A");
+  para.DeleteBloc("B");
+  EXPECT_EQ(para.ReadAll(), " \n \nC {3\n");
+  EXPECT_EQ(unclosedAt(para), added + ", line 2");
+  // The text that was given keeps the name it was given.
+  HvStcAccessFilePara given;
+  given.SetByString("A {1}\nB {");
+  given.SetSourceName("given.par");
+  given.AddByFile(added);
+  EXPECT_EQ(unclosedAt(given), "given.par, line 2");
 }
 
 TEST_F(HvStcAccessFileParaTest, WordsOutsideBlocksAreCollectedWithTheirLines)

@@ -135,13 +135,38 @@ TEST_F(HvStcFileConfTest, BlockValuesAreFoundOneLevelDown)
          conf.GetBlockValue("A", "z");
        },
        {18, 14, 12, 5, 104},
-       "7"},
+       dir.File("main.conf") + ", line 7"},
   };
   for (const Case& c : cases)
   {
     std::vector<std::string> texts;
     EXPECT_EQ(HvTest::FailureMessages(c.body, &texts), c.chain) << c.what;
     EXPECT_TRUE(HvTest::EndsWith(texts.at(0), " : " + c.complement)) << c.what << ": " << texts.at(0);
+  }
+}
+
+TEST_F(HvStcFileConfTest, FaultsInTheIncludedFileNameItWithItsOwnLines)
+{
+  Configure("HV_LANG {fr}\n" + Include() + "\nA { x {1} }\n", "X {1}\nB { y {2}\n {bad} }\nC {3\n");
+  HvStcFileConf conf;
+  ASSERT_EQ(conf.IsBad(), 0);
+  EXPECT_EQ(conf.GetValue("X"), "1");
+  const struct
+  {
+    const char* what;
+    std::function<void()> body;
+    Numbers chain;
+    std::string where;
+  } cases[] = {
+      {"unclosed block", [&] { conf.GetValue("NONE"); }, {13, 14, 12, 5, 103}, "line 4"},
+      {"nameless block in a value", [&] { conf.GetBlockValue("B", "z"); }, {18, 14, 12, 5, 104}, "line 3"},
+  };
+  for (const auto& c : cases)
+  {
+    std::vector<std::string> texts;
+    EXPECT_EQ(HvTest::FailureMessages(c.body, &texts), c.chain) << c.what;
+    EXPECT_TRUE(HvTest::EndsWith(texts.at(0), " : " + dir.File("inc.conf") + ", " + c.where))
+        << c.what << ": " << texts.at(0);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -13,11 +14,15 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "HvStcAccessFilePara.h"
 #include "HvStcError.h"
+#include "HvStcFile.h"
 #include "HvStcSignal.h"
 #include "HvTestSupport.h"
 
@@ -291,6 +296,68 @@ TEST(HvStcSignalTest, OnlyTheInputsThatTheRunReadsAreReleased)
         return fstat(zero, &device) == 0 && device.st_rdev == null.st_rdev ? 0 : 9;
       },
       [](pid_t) {});
+  EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
+}
+
+// A whole read of a fifo takes one slot of the watched inputs: with two slots left, an input that
+// another thread reads meanwhile is still released with it.
+TEST(HvStcSignalTest, AWholeReadOfAFifoTakesOneWatchSlot)
+{
+  HvTest::TempDir dir;
+  const std::string fifo = dir.File("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  int writer = -1;
+  const auto r = RunInChild(
+      [&] {
+        HvStcSignal setUp(&Remember);
+        std::vector<std::unique_ptr<HvStcSignal::Input>> others;
+        for (int k = 2; k < HvStcSignal::k_maxInputs; ++k)
+        {
+          int other[2];
+          if (pipe(other) != 0)
+            return 1;
+          others.push_back(std::make_unique<HvStcSignal::Input>(other[0]));
+        }
+        int late[2];
+        if (pipe(late) != 0)
+          return 2;
+        const pthread_t reader = pthread_self();
+        // Once the fifo's read waits (the test says so through go), one more input is watched
+        // and the signal comes; the input stays watched until that read has ended.
+        std::thread other([&] {
+          char c;
+          if (read(go[0], &c, 1) != 1)
+            return;
+          const HvStcSignal::Input watched(late[0]);
+          pthread_kill(reader, SIGTERM);
+          (void)read(go[0], &c, 1);
+        });
+        std::string text;
+        try
+        {
+          HvStcFile::FileToString(fifo, text);
+        }
+        catch (HvStc_e_Error)
+        {
+        }
+        struct stat status = {};
+        const bool released = fstat(late[0], &status) == 0 && !S_ISFIFO(status.st_mode);
+        const bool done = write(go[1], "d", 1) == 1;
+        other.join();
+        return g_seen == SIGTERM && released && done ? 0 : 3;
+      },
+      [&](pid_t child) {
+        // The write end stays open until the child has ended: only the signal ends its read.
+        ASSERT_TRUE(HvTest::WaitFor([&] { return (writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK)) >= 0; }));
+        ASSERT_TRUE(HvTest::WaitFor([&] { return HvTest::BlockedIn(child, SYS_read); }));
+        ASSERT_EQ(write(go[1], "g", 1), 1);
+      });
+  if (writer >= 0)
+    close(writer);
+  close(go[0]);
+  close(go[1]);
   EXPECT_TRUE(ExitedWith(r, 0)) << r.status << r.err;
 }
 
