@@ -438,10 +438,9 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisKeptOrLeftOutRecords)
               Texts({withoutDepth + "line 17 (records left out : 1)"}));
     EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, 2, 3, 4, 5, 1, 2, _, 4, 5");
   }
-  {
-    // Records without a depth among records at two depths: the axis holds the two depths only
-    // (ten more profiles at those depths keep the records left out the exception).
-    Profiles profiles;
+  // Two profiles with records at 10 and 30 m and two records without a depth, then `more`
+  // profiles at 10 and 30 m (TEMP the depth in tens).
+  const auto withoutDepths = [](Profiles& profiles, int more) {
     HvDatProfile& p = profiles.Add();
     profiles.AddRecord(p, 1, {{"DEPH", 10, '1'}});
     profiles.AddRecord(p, 2, {{"TEMP", 7, '1'}});
@@ -449,12 +448,17 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisKeptOrLeftOutRecords)
     HvDatProfile& q = profiles.Add();
     profiles.AddRecord(q, 3, {{"DEPH", 30, '1'}, {"TEMP", 8, '1'}});
     profiles.AddRecord(q, 2, {{"TEMP", 6, '1'}});
+    for (int k = 0; k < more; ++k)
+      profiles.AddAtDepths({10, 30});
+  };
+  {
+    // Among enough records with depths, the axis holds the two depths only and the records
+    // without one are left out.
+    Profiles profiles;
+    withoutDepths(profiles, 10);
     std::string temp = "_, _, _, 8";
     for (int k = 0; k < 10; ++k)
-    {
-      profiles.AddAtDepths({10, 30});
-      temp += ", 1, 3"; // TEMP is the depth in tens
-    }
+      temp += ", 1, 3";
     EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
               Texts({withoutDepth + "line unknown (records left out : 2)"}));
     EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 30");
@@ -462,16 +466,10 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisKeptOrLeftOutRecords)
     EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), temp);
   }
   {
-    // The same records without more profiles: two of five without a depth is the rule, which
-    // makes no axis; every value stays at its place in its profile.
+    // Alone, two of five without a depth is the rule, which makes no axis; every value stays at
+    // its place in its profile.
     Profiles profiles;
-    HvDatProfile& p = profiles.Add();
-    profiles.AddRecord(p, 1, {{"DEPH", 10, '1'}});
-    profiles.AddRecord(p, 2, {{"TEMP", 7, '1'}});
-    profiles.AddRecord(p, 3, {{"DEPH", 30, '1'}});
-    HvDatProfile& q = profiles.Add();
-    profiles.AddRecord(q, 3, {{"DEPH", 30, '1'}, {"TEMP", 8, '1'}});
-    profiles.AddRecord(q, 2, {{"TEMP", 6, '1'}});
+    withoutDepths(profiles, 0);
     EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
               Texts({fallback + "2 of 5 records have values but no depth"}));
     EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "_, _, _");

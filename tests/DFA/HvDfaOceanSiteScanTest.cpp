@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -154,8 +155,9 @@ TEST(HvDfaOceanSiteScanTest, ZeroAndMinusZeroHashAlike)
 } // namespace
 
 // The bounds of the axis: at most four distinct depths for each record of the fullest profile, and
-// at most one record in ten at a depth that its profile has already; a record at a taken depth is
-// left out, named with the record that took it and whether it repeats it exactly.
+// at most one record in ten left out, at a depth that its profile has already or without a depth;
+// a record at a taken depth is left out, named with the record that took it and whether it repeats
+// it exactly.
 TEST(HvDfaOceanSiteScanTest, DepthAxisBoundsAndRecordsLeftOut)
 {
   using Fallback = HvDfaOceanSiteScan::Fallback;
@@ -204,6 +206,14 @@ TEST(HvDfaOceanSiteScanTest, DepthAxisBoundsAndRecordsLeftOut)
     const HvDfaOceanSiteScan::Axis axis = HvDfaOceanSiteScan::MakeAxis(profiles.List(), levelCount);
     EXPECT_EQ(axis.fallback, c.fallback) << c.name;
     EXPECT_EQ(axis.depths.empty(), c.fallback != Fallback::none) << c.name;
+    if (c.fallback == Fallback::none)
+    {
+      // The records without a depth take no place on a kept axis.
+      EXPECT_EQ(axis.depths, Values({10, 20})) << c.name;
+      const auto undepthed =
+          std::count_if(c.extra.begin(), c.extra.end(), [](const Measure& m) { return std::string(m.code) != "DEPH"; });
+      EXPECT_EQ(axis.undepthed.size(), static_cast<std::size_t>(undepthed)) << c.name;
+    }
     ASSERT_EQ(axis.repeats.size(), c.repeats) << c.name;
     if (c.repeats > 0)
     {
@@ -211,21 +221,6 @@ TEST(HvDfaOceanSiteScanTest, DepthAxisBoundsAndRecordsLeftOut)
       EXPECT_EQ(axis.repeats[0].first, last.GetRecord(0)) << c.name;
       EXPECT_EQ(axis.repeats[0].record, last.GetRecord(1)) << c.name;
     }
-  }
-  {
-    // One record without a depth among twenty at two depths: it takes no place on the axis.
-    Profiles profiles;
-    for (int p = 0; p < 10; ++p)
-    {
-      HvDatProfile& profile = profiles.Add(Day(1 + p));
-      profiles.AddRecord(profile, 0, {{"DEPH", 10, '1'}});
-      profiles.AddRecord(profile, 1, {{"DEPH", 20, '1'}});
-    }
-    HvDatProfile& last = profiles.Add(Day(20));
-    profiles.AddRecord(last, 0, {{"TEMP", 12, '1'}});
-    const HvDfaOceanSiteScan::Axis axis = HvDfaOceanSiteScan::MakeAxis(profiles.List(), 2);
-    EXPECT_EQ(axis.depths, Values({10, 20}));
-    EXPECT_EQ(axis.undepthed, std::vector<const HvDatRecord*>({last.GetRecord(0)}));
   }
   // A depth per line (a pressure sensor): nine depths for profiles of one record.
   Profiles perLine;
