@@ -56,6 +56,12 @@ public:
   void SetDateTimeQuality(char newQuality) { dateTimeQuality = newQuality; }
   HvDatPosition GetPosition() const;
   void SetPosition(const HvDatPosition& newPosition);
+  // The position's values as stored, without building a position (as GetPosition gives them):
+  // latitude and longitude in signed decimal degrees (HvDat_k_undefinedDouble when undefined)
+  // and the quality flag.
+  double GetLatitudeValue() const { return latitude; }
+  double GetLongitudeValue() const { return longitude; }
+  char GetPositionQuality() const { return positionCodes[2]; }
 
   int GetRecordCount() const { return static_cast<int>(records.size()); }
   // The record itself, not a copy; index out of range: k_recordIndexOutOfRange.
