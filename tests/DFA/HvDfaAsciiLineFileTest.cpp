@@ -180,6 +180,26 @@ TEST_F(HvDfaAsciiLineFileTest, LinesAcrossTheReadBlocks)
   EXPECT_EQ(file.GetCurrentLineNumber(), static_cast<int>(expected.size()));
   EXPECT_NE(file.CheckEof(), 0);
 
+  // A last line without a line feed, short or the longest, ends the file: no empty line follows.
+  for (const std::string& last : {std::string("y"), std::string(HvDfaAsciiLineFile::k_maxLineLength, 'y')})
+  {
+    HvDfaAsciiLineFile unended("");
+    OpenOn(unended, "x\n" + last, 1);
+    unended.ReadLine();
+    EXPECT_EQ(unended.GetCurrentLine().size(), last.size());
+    // As getline leaves the stream: at its end, not failed, for the line was read.
+    EXPECT_TRUE(unended.eof());
+    EXPECT_FALSE(unended.fail());
+    EXPECT_EQ(HvTest::FailureMessages([&] { unended.ReadLine(); }), (Numbers{3118, 3119})) << last.size();
+  }
+
+  // A line too long leaves the current line as it was, and the stream failed: nothing more is read.
+  HvDfaAsciiLineFile tooLong("");
+  OpenOn(tooLong, "a\n" + std::string(HvDfaAsciiLineFile::k_maxLineLength + 1, 'x') + "\nb\n", 1);
+  EXPECT_EQ(HvTest::FailureMessages([&] { tooLong.ReadLine(); }), (Numbers{3120, 3119}));
+  EXPECT_EQ(tooLong.GetCurrentLine(), "a");
+  EXPECT_EQ(HvTest::FailureMessages([&] { tooLong.ReadLine(); }), (Numbers{3118, 3119}));
+
   // A first line whose end falls at each place around the edge of a block of 256 KiB.
   constexpr std::size_t k_block = std::size_t(1) << 18;
   for (std::size_t length = k_block - 4; length <= k_block + 2; ++length)
