@@ -30,9 +30,6 @@
 //   or the path of the descriptor or folder the call takes, ends with it; any file when FILE is
 //   not set): the NTH such call of each (from 1, the first by default), once; with AFTER
 //   ("renamed"), counted only from that moment on;
-// - HV_TEST_PAUSE_AT, HV_TEST_PAUSE_TOLD, HV_TEST_PAUSE_UNTIL: at the moment named ("rename" or
-//   "renamed"), once, the process writes a byte to the fifo TOLD and waits for a byte from the
-//   fifo UNTIL: whatever the test (another user) does meanwhile happens at exactly that moment.
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -169,40 +166,6 @@ bool FailsNow(const char* call, int folder, const char* name)
   return FailsNow(call, path);
 }
 
-// At the moment named, once: tells the test through one fifo and waits for its word through the
-// other.
-void PauseAt(const char* moment)
-{
-  static bool paused = false;
-  const char* const at = std::getenv("HV_TEST_PAUSE_AT");
-  const char* const told = std::getenv("HV_TEST_PAUSE_TOLD");
-  const char* const until = std::getenv("HV_TEST_PAUSE_UNTIL");
-  if (paused || at == nullptr || told == nullptr || until == nullptr || std::strcmp(at, moment) != 0)
-    return;
-  paused = true;
-  const int saved = errno;
-  static const auto open = Next<int (*)(const char*, int, ...)>("open");
-  static const auto read = Next<ssize_t (*)(int, void*, size_t)>("read");
-  static const auto write = Next<ssize_t (*)(int, const void*, size_t)>("write");
-  char byte = 'p';
-  const int out = open(told, O_WRONLY | O_CLOEXEC);
-  if (out >= 0)
-  {
-    if (write(out, &byte, 1) == 1)
-    {
-      const int in = open(until, O_RDONLY | O_CLOEXEC);
-      if (in >= 0)
-      {
-        while (read(in, &byte, 1) < 0 && errno == EINTR)
-          continue;
-        close(in);
-      }
-    }
-    close(out);
-  }
-  errno = saved;
-}
-
 // Sends the chosen signal once, when the call named is the chosen moment (and, for "opened", the
 // file opened the one named).
 void SignalAt(const char* moment, const char* path = nullptr)
@@ -332,7 +295,6 @@ extern "C" int renameat(int fromFolder, const char* from, int toFolder, const ch
   static const auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
   SignalAt("rename");
   MoveAt("rename");
-  PauseAt("rename");
   if (std::getenv("HV_TEST_RENAME_FAULT") != nullptr)
   {
     errno = EIO;
@@ -341,7 +303,6 @@ extern "C" int renameat(int fromFolder, const char* from, int toFolder, const ch
   const int result = next(fromFolder, from, toFolder, to);
   g_renamed = g_renamed || result == 0;
   SignalAt("renamed");
-  PauseAt("renamed");
   return result;
 }
 
