@@ -59,20 +59,22 @@ TEST_F(HvAppRunEndTest, ACleanUpThatFailsAfterTheRenameIsAWarning)
 }
 
 // The new file cannot be known as the one written when the list of the process's descriptors cannot
-// be read, or the run's new folder cannot be looked at: the run says so (16965), blames no other
-// user (16960, 16996) and removes its own folder and file.
+// be read, nor one of those descriptors looked at, nor the run's new folder: the run says so (16965),
+// blames no other user (16960, 16996) and removes its own folder and file.
 TEST_F(HvAppRunEndTest, ALookThatCannotBeMadeBlamesNoOneAndLeavesNothing)
 {
   const struct
   {
     const char* call;
     const char* file;
+    const char* nth;    // the library looks at its new file first, then the run by a descriptor of its own
     const char* looked; // what the message names, after the run's folder
-  } cases[] = {{"readdir", "/fd", "/out.nc"}, {"fstat", ".tmp", ""}};
+  } cases[] = {{"readdir", "/fd", "1", "/out.nc"}, {"fstat", "/out.nc", "3", "/out.nc"}, {"fstat", ".tmp", "1", ""}};
   for (const auto& c : cases)
   {
-    SCOPED_TRACE(c.call);
-    const auto outcome = ConvertWith({{"HV_TEST_FAIL_CALL", c.call}, {"HV_TEST_FAIL_FILE", c.file}});
+    SCOPED_TRACE(std::string(c.call) + " " + c.file);
+    const auto outcome =
+        ConvertWith({{"HV_TEST_FAIL_CALL", c.call}, {"HV_TEST_FAIL_FILE", c.file}, {"HV_TEST_FAIL_NTH", c.nth}});
     EXPECT_EQ(outcome.status, 255) << outcome.err;
     const auto messages = LogMessages();
     ASSERT_FALSE(messages.empty());
@@ -145,28 +147,55 @@ TEST_F(HvAppRunEndTest, AReportFileThatCannotBeCutBackKeepsNoStatus)
   }
 }
 
-// A standard output that cannot take the report's copy (a full disk): the run still converts, the
-// report file keeps the whole report and both it and the log say that the copy was lost.
+// A standard output that cannot take the report's copy (a full disk), from its first line or only
+// at the last lines of the success: the run still converts, the report file keeps the whole report,
+// and the log says that the copy was lost (the report file too, while it is open).
 TEST_F(HvAppRunEndTest, AStandardOutputThatCannotBeWrittenIsTold)
 {
-  HvTest::WriteFile(dir.File("out.nc"), k_previousOutput);
-  const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, true, [] {
-    const int full = open("/dev/full", O_WRONLY);
-    if (full < 0 || dup2(full, STDOUT_FILENO) < 0)
-      _exit(124);
-  });
-  EXPECT_EQ(outcome.status, 0) << outcome.err;
-  EXPECT_EQ(outcome.out, "");
-  const auto files = ReportFiles();
-  ASSERT_EQ(files.size(), 1u);
-  const Elements elements = Parse(HvTest::ReadFile(files[0]));
   const std::string lost = Error(4, 1120) + Reason(ENOSPC);
-  ASSERT_GE(elements.size(), 5u);
-  EXPECT_EQ(elements[3], "warning=" + lost);
-  EXPECT_EQ(elements[4], "status=ok");
-  EXPECT_EQ(elements.back(), "parameter=PSAL");
-  EXPECT_EQ(LogMessages(), (std::vector<std::string>{"00401120 " + lost}));
-  EXPECT_NE(Run("ncdump -h " + dir.File("out.nc")).find(k_odvExampleTime), std::string::npos);
+  // Where the lines held back for the success begin on standard output.
+  const std::string whole = ConvertWith({}).out;
+  const std::size_t held = whole.find("    <status>");
+  ASSERT_NE(held, std::string::npos);
+  const struct
+  {
+    const char* what;
+    std::function<void()> inChild;
+    bool told; // in the report file as well
+  } cases[] = {
+      {"a full device",
+       [] {
+         const int full = open("/dev/full", O_WRONLY);
+         if (full < 0 || dup2(full, STDOUT_FILENO) < 0)
+           _exit(124);
+       },
+       true},
+      {"a file that fills at the success",
+       [&] {
+         const int file = open(dir.File("copy.xml").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+         if (file < 0 || dup2(file, STDOUT_FILENO) < 0)
+           _exit(124);
+         PreloadFaults({{"HV_TEST_WRITE_FAULT_FILE", "/copy.xml"}, {"HV_TEST_WRITE_FAULT_AT", std::to_string(held)}});
+       },
+       false},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    ClearRun();
+    HvTest::WriteFile(dir.File("out.nc"), k_previousOutput);
+    const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, true, c.inChild);
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    const auto files = ReportFiles();
+    ASSERT_EQ(files.size(), 1u);
+    Elements elements = Parse(HvTest::ReadFile(files[0]));
+    ASSERT_GE(elements.size(), 5u);
+    EXPECT_EQ(elements[3], c.told ? "warning=" + lost : "status=ok");
+    EXPECT_EQ(elements.back(), "parameter=PSAL");
+    EXPECT_EQ(LogMessages(), (std::vector<std::string>{"00401120 " + lost}));
+    EXPECT_NE(Run("ncdump -h " + dir.File("out.nc")).find(k_odvExampleTime), std::string::npos);
+  }
 }
 
 // A termination signal while the start-up reads the global configuration stops the run; the
