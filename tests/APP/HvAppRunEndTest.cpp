@@ -230,6 +230,8 @@ TEST_F(HvAppRunEndTest, FewDescriptorsLeaveNoMessageWithoutItsText)
     SCOPED_TRACE(limit);
     ClearRun();
     const auto outcome = Convert({"odv-lion.par", "odv-lion.txt", "odv", "out.nc"}, true, [limit] {
+      // The limit counts from the standard streams alone, whatever the test's runner left open.
+      close_range(3, ~0U, 0);
       const rlimit descriptors{limit, limit};
       if (setrlimit(RLIMIT_NOFILE, &descriptors) != 0)
         _exit(124);
