@@ -131,13 +131,8 @@ TEST_F(HvAppOtherUserTest, AFolderClosedByItsOwnerJustAfterTheRenameLeavesTheRun
   ASSERT_EQ(chown(dir.File("drop/out.nc").c_str(), other, other), 0);
   int outFd;
   int errFd;
-  const pid_t child = Start({"odv-lion.par", "odv-lion.txt", "odv", "drop/out.nc"}, outFd, errFd, true, [&] {
-    PreloadFaults({{"HV_TEST_SIGNAL", std::to_string(SIGSTOP)}, {"HV_TEST_SIGNAL_AT", "renamed"}});
-    BecomeUser(other);
-  });
-  siginfo_t info = {};
-  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WEXITED | WNOWAIT), 0);
-  ASSERT_EQ(info.si_code, CLD_STOPPED);
+  const pid_t child =
+      StartHeldAt(other, "renamed", {"odv-lion.par", "odv-lion.txt", "odv", "drop/out.nc"}, outFd, errFd);
   const auto owner = HvTest::RunInChild([&] {
     BecomeUser(third);
     return chmod(dir.File("drop").c_str(), 0555) == 0 ? 0 : 1;
