@@ -58,6 +58,19 @@ TEST_F(HvAppRunEndTest, ACleanUpThatFailsAfterTheRenameIsAWarning)
   }
 }
 
+// After the rename the output path cannot be looked at (a failing disk): the run has succeeded all the
+// same, the new file in the folder held, and the log warns that the path could not be checked.
+TEST_F(HvAppRunEndTest, APathThatCannotBeLookedAtAfterTheRenameIsAWarning)
+{
+  fs::create_directory(dir.File("outdir"));
+  const auto outcome =
+      ConvertWith({{"HV_TEST_FAIL_CALL", "stat"}, {"HV_TEST_FAIL_FILE", "/outdir"}, {"HV_TEST_FAIL_AFTER", "renamed"}},
+                  "outdir/out.nc");
+  ExpectSucceeded(outcome, "outdir/out.nc");
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16970, "outdir/out.nc : " + Reason(EIO))}));
+  EXPECT_EQ(TemporaryFiles(dir.File("outdir")), std::vector<std::string>());
+}
+
 // The new file cannot be known as the one written when the list of the process's descriptors cannot
 // be read, nor one of those descriptors looked at, nor the run's new folder: the run says so (16965),
 // blames no other user (16960, 16996) and removes its own folder and file.

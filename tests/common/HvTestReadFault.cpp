@@ -25,7 +25,7 @@
 // - HV_TEST_FREE_SPACE_FOLDER, HV_TEST_FREE_SPACE: a folder (and every folder in it) whose file
 //   system has that many bytes free;
 // - HV_TEST_FAIL_CALL, HV_TEST_FAIL_ERRNO, HV_TEST_FAIL_FILE, HV_TEST_FAIL_NTH, HV_TEST_FAIL_AFTER:
-//   the calls named (a list such as "ftruncate,pwrite", of fstat, fstatat, readdir, unlinkat,
+//   the calls named (a list such as "ftruncate,pwrite", of stat, fstat, fstatat, readdir, unlinkat,
 //   ftruncate, pwrite and fdopen) fail with that system error number on the file FILE (its path,
 //   or the path of the descriptor or folder the call takes, ends with it; any file when FILE is
 //   not set): the NTH such call of each (from 1, the first by default), once; with AFTER
@@ -121,7 +121,8 @@ bool g_renamed = false;
 bool FailsNow(const char* call, const char* path)
 {
   static int counts[16] = {};
-  static const char* const k_calls[] = {"fstat", "fstatat", "readdir", "unlinkat", "ftruncate", "pwrite", "fdopen"};
+  static const char* const k_calls[] = {"stat",     "fstat",     "fstatat", "readdir",
+                                        "unlinkat", "ftruncate", "pwrite",  "fdopen"};
   const char* const list = std::getenv("HV_TEST_FAIL_CALL");
   const char* const after = std::getenv("HV_TEST_FAIL_AFTER");
   if (list == nullptr || (after != nullptr && std::strcmp(after, "renamed") == 0 && !g_renamed))
@@ -304,6 +305,18 @@ extern "C" int renameat(int fromFolder, const char* from, int toFolder, const ch
   g_renamed = g_renamed || result == 0;
   SignalAt("renamed");
   return result;
+}
+
+extern "C" int stat(const char* path, struct stat* status)
+{
+  static const auto next = Next<int (*)(const char*, struct stat*)>("stat");
+  return FailsNow("stat", path) ? -1 : next(path, status);
+}
+
+extern "C" int stat64(const char* path, struct stat64* status)
+{
+  static const auto next = Next<int (*)(const char*, struct stat64*)>("stat64");
+  return FailsNow("stat", path) ? -1 : next(path, status);
 }
 
 extern "C" int fstat(int descriptor, struct stat* status)
