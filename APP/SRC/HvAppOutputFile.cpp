@@ -126,23 +126,54 @@ mode_t NewFilePermissions()
 
 // Whether a descriptor of this process other than `except` holds the file: 1 yes, 0 no, -1 when the
 // system does not tell (no /proc), -2 when it cannot be asked now (errno: why, such as no
-// descriptor left).
+// descriptor left, or a list or a descriptor that cannot be read).
 int HeldOpen(const struct stat& file, int except)
 {
   DIR* const descriptors = opendir("/proc/self/fd");
   if (descriptors == nullptr)
     return errno == ENOENT ? -1 : -2; // no-mutate: /proc is mounted wherever the tests run
   int held = 0;
-  while (const dirent* entry = readdir(descriptors))
+  for (;;)
   {
+    errno = 0;
+    const dirent* const entry = readdir(descriptors);
+    // The end of the list, or a list cut short: the file may be held by a descriptor not seen.
+    if (entry == nullptr)
+    {
+      held = errno != 0 ? -2 : 0;
+      break;
+    }
     const int descriptor = std::atoi(entry->d_name);
+    if (entry->d_name[0] == '.' || descriptor == except || descriptor == dirfd(descriptors))
+      continue;
     struct stat status = {};
-    if (entry->d_name[0] != '.' && descriptor != except && descriptor != dirfd(descriptors) &&
-        fstat(descriptor, &status) == 0 && SameInode(status, file))
+    // A descriptor that cannot be looked at may be the one that holds the file.
+    if (fstat(descriptor, &status) != 0)
+    {
+      held = -2;
+      break;
+    }
+    if (SameInode(status, file))
+    {
       held = 1;
+      break;
+    }
   }
+  const int error = errno;
   closedir(descriptors);
+  errno = error;
   return held;
+}
+
+// Where a folder held open is now, as the system names it; empty when it does not tell.
+std::string WhereNow(int folder)
+{
+  char path[PATH_MAX];
+  const std::string link = "/proc/self/fd/" + std::to_string(folder);
+  const ssize_t length = readlink(link.c_str(), path, sizeof path);
+  if (length <= 0 || static_cast<std::size_t>(length) == sizeof path)
+    return std::string();
+  return std::string(path, static_cast<std::size_t>(length));
 }
 
 // The process's file-creation mask for the time of one creation.
@@ -396,8 +427,12 @@ void HvAppOutputFile::Create(const Creator& create)
     errno = error;
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotCreateTemporary, made);
   }
+  // A folder that cannot be looked at is no other user's doing: it stays the run's, which the failure
+  // road removes.
+  if (fstat(own, &ownStatus) != 0)
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotLookAtNewFile, Join(folderPath, ownName));
   // Another user who may write the folder could have renamed a folder of theirs over the new empty one.
-  if (fstat(own, &ownStatus) != 0 || ownStatus.st_uid != geteuid() || (ownStatus.st_mode & k_privateMask) != 0)
+  if (ownStatus.st_uid != geteuid() || (ownStatus.st_mode & k_privateMask) != 0)
   {
     errno = 0;
     close(own);
@@ -540,19 +575,56 @@ void HvAppOutputFile::Commit()
   }
   // The folder held is where the file goes; the output path must still lead there, else the new
   // file would be in place where nobody looks for it (a clean-up moved the folder).
-  struct stat now = {};
-  if (stat(folderPath.c_str(), &now) != 0 || !SameInode(now, folderStatus))
+  if (FolderAtPath() != 1)
   {
     errno = 0;
     k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputFolderMoved, folderPath);
   }
   if (renameat(own, name.c_str(), folder, name.c_str()) != 0)
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotRenameToOutput, temporary + " -> " + Join(folderPath, name));
+  // The folder may have been moved while the rename ran: then the new file went with it.
+  const int atPath = FolderAtPath();
+  const int error = errno;
+  if (atPath == 0)
+    TakeBackFromMovedFolder();
   identified = false;
   temporary.clear();
   ForgetExitHook();
-  // The new file is in place: the run's folder, empty now, goes.
-  Discard();
+  // The run has succeeded: what cannot be checked or removed from here on is told, never thrown.
+  if (atPath < 0)
+    k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_cannotCheckFolderAfterRename,
+                Join(folderPath, name) + " : " + std::strerror(error));
+  RemoveOwn(true);
+}
+
+int HvAppOutputFile::FolderAtPath() const
+{
+  struct stat now = {};
+  if (stat(folderPath.c_str(), &now) == 0)
+    return SameInode(now, folderStatus) ? 1 : 0;
+  // Nothing at the path, or no folder on its way: moved. Any other reason tells nothing.
+  return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? 0 : -1;
+}
+
+void HvAppOutputFile::TakeBackFromMovedFolder()
+{
+  errno = 0;
+  k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_outputFolderMoved, folderPath);
+  std::string movedTo = WhereNow(folder);
+  if (movedTo.empty())
+    movedTo = folderPath;
+  const std::string wentTo = Join(movedTo, name);
+  // Only the file written is taken back: a file that took its name since stays.
+  struct stat status = {};
+  if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !IsWritten(status) ||
+      unlinkat(folder, name.c_str(), 0) != 0)
+  {
+    const int error = errno != 0 ? errno : EEXIST;
+    k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_failedRemoval, wentTo + " : " + std::strerror(error));
+  }
+  errno = 0;
+  k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_newFileWentWithFolder, wentTo);
+  throw HvStc_e_errorRaised;
 }
 
 void HvAppOutputFile::SyncFolder()
@@ -572,39 +644,53 @@ void HvAppOutputFile::SyncFolder()
   k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_cannotSyncFolder, folderPath + " : " + std::strerror(error));
 }
 
-void HvAppOutputFile::Discard()
+void HvAppOutputFile::Discard() { RemoveOwn(false); }
+
+void HvAppOutputFile::TellLeft(bool committed, const std::string& path, int error) const
+{
+  // Before the rename the run is failing already: the removal's failure is one more message. After
+  // it the run has succeeded: what is left is a warning.
+  const std::string complement = path + " : " + std::strerror(error);
+  if (committed)
+    k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_leftAfterCommit, complement);
+  else
+    k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_failedRemoval, complement);
+}
+
+void HvAppOutputFile::RemoveOwn(bool committed)
 {
   ForgetExitHook();
   if (ownName.empty())
     return;
-  // On a road that is failing already: a removal's own failure is told, the road goes on.
   if (!temporary.empty())
   {
     // Only the run's file is the run's to remove: the file written, or the regular file of the
     // user's own that a creation left before it could be known; what took its name since (a link,
-    // another file) stays.
+    // another file) stays. A file that cannot be looked at stays too, and is told.
     struct stat status = {};
-    if (fstatat(own, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        (IsWritten(status) ||
-         (creating && S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink == 1)))
-      if (unlinkat(own, name.c_str(), 0) != 0)
-      {
-        const int error = errno;
-        k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_failedRemoval, temporary + " : " + std::strerror(error));
-      }
+    if (fstatat(own, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    {
+      if (errno != ENOENT)
+        TellLeft(committed, temporary, errno);
+    }
+    else if ((IsWritten(status) ||
+              (creating && S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink == 1)) &&
+             unlinkat(own, name.c_str(), 0) != 0)
+      TellLeft(committed, temporary, errno);
   }
   // The run's folder goes when its name still holds it; one that still holds something that is not
-  // the run's stays, with it.
+  // the run's stays, with it, and one gone from its name (removed by hand) is nothing to tell.
   struct stat ownStatus = {};
   struct stat atName = {};
-  if (fstat(own, &ownStatus) == 0 && fstatat(folder, ownName.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 &&
-      SameInode(ownStatus, atName) && unlinkat(folder, ownName.c_str(), AT_REMOVEDIR) != 0 && errno != ENOTEMPTY &&
-      errno != EEXIST)
+  const std::string ownPath = Join(folderPath, ownName);
+  if (fstat(own, &ownStatus) != 0 || fstatat(folder, ownName.c_str(), &atName, AT_SYMLINK_NOFOLLOW) != 0)
   {
-    const int error = errno;
-    k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_failedRemoval,
-                Join(folderPath, ownName) + " : " + std::strerror(error));
+    if (errno != ENOENT)
+      TellLeft(committed, ownPath, errno);
   }
+  else if (SameInode(ownStatus, atName) && unlinkat(folder, ownName.c_str(), AT_REMOVEDIR) != 0 && errno != ENOTEMPTY &&
+           errno != EEXIST)
+    TellLeft(committed, ownPath, errno);
   if (own >= 0)
     close(own);
   own = -1;
