@@ -49,7 +49,7 @@ public:
   // the opened one as the source of the attribute id. Called after Open, before Init.
   void SetPublishedName(const std::string& name) { fileName = name; }
 
-  // Reading (HvDfaOceanSiteFileReader.cpp), after Open in mode "Read": the platform code and the
+  // Reading, after Open in mode "Read": the platform code and the
   // OceanSITES platform code, the institution, the size of dimension TIME.
   virtual void GetPlatform(HvDatPlatform& platform);
   virtual void GetInstitution(std::string& institution);
