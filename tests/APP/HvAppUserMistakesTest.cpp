@@ -18,6 +18,9 @@ const std::string k_parameters = "title {Mooring}\nsite_code {LION}\n" + k_requi
 
 std::string CrLf(const std::string& text) { return HvStcTools_ReplaceAll(text, "\n", "\r\n"); }
 
+// The line of the first entry written after k_parameters.
+int LineAfterParameters() { return static_cast<int>(std::count(k_parameters.begin(), k_parameters.end(), '\n')) + 1; }
+
 TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
 {
   const std::string input = OdvFile({{"35MF", "4,5", "42,5", "2006-06-01T00:00:00", "20", "13,1"},
@@ -50,6 +53,7 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
     std::string expected;
     std::string include = std::string(); // common.par, beside run.par
     Conf conf = Conf::set;
+    std::vector<std::string> args = {"run.par", "in.txt", "odv", "out.nc"};
   };
   const std::string missingLevel = Info(6, 10902) + "deph { long_name {Depth} } for the title Depth [m]";
   const std::string configurationNeeded =
@@ -59,11 +63,13 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
       {"no column that the parameter file names", "temp {\nlong_name {sea water temperature}\n}\n", input,
        Before::earlier, 255,
        "error=" + Error(6, 11530) +
-           "long_name values : {sea water temperature}; parameter columns : {Depth} {Temperature} {Salinity}"},
+           "in.txt, line 2 : long_name values : {sea water temperature}; parameter columns : {Depth} {Temperature} "
+           "{Salinity}"},
       {"the level column alone", "temp {\nlong_name {sea water temperature}\n}\ndeph {\nlong_name {Depth}\n}\n", input,
        Before::earlier, 255,
        "error=" + Error(6, 11530) +
-           "long_name values : {sea water temperature} {Depth}; parameter columns : {Depth} {Temperature} {Salinity}"},
+           "in.txt, line 2 : long_name values : {sea water temperature} {Depth}; parameter columns : {Depth} "
+           "{Temperature} {Salinity}"},
       {"a long name that no title holds", HvStcTools_ReplaceAll(k_parameters, "{Salinity}", "{Salinty}"), input,
        Before::none, 0, "warning=" + Error(6, 11531) + "psal { long_name {Salinty} }"},
       {"a long name whose title has no unit", k_parameters, HvStcTools_ReplaceAll(input, "Salinity [psu]", "Salinity"),
@@ -75,8 +81,7 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
       {"a word lost in the included file", k_parameters + "include {common.par}\n", input, Before::none, 0,
        "warning=" + Error(1, 16981) + "./common.par, line 2 : stray", "# shared\nsummary {x} stray\n"},
       {"a parameter file that ends inside a block", k_parameters + "psal {\nunits {psu}\n", input, Before::earlier, 255,
-       "error=" + Error(4, 13) + "run.par, line " +
-           std::to_string(std::count(k_parameters.begin(), k_parameters.end(), '\n') + 1)},
+       "error=" + Error(4, 13) + "run.par, line " + std::to_string(LineAfterParameters())},
       {"an included file that ends inside a block", k_parameters + "include {common.par}\n", input, Before::earlier,
        255, "error=" + Error(4, 13) + "./common.par, line 2", "# shared\nsummary {x\n"},
       // Only one include file is read: the parameter file's last, without the includes it names.
@@ -85,11 +90,51 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
       {"an include in the included file", k_parameters + "include {common.par}\n", input, Before::none, 0,
        "warning=" + Error(1, 16983) + "deeper.par", "summary {x}\ninclude {deeper.par}\n"},
       {"metadata that the input file gives", k_parameters + "institution {My institute}\n", input, Before::none, 0,
-       "warning=" + Error(1, 16982) + "institution"},
+       "warning=" + Error(1, 16982) + "run.par, line " + std::to_string(LineAfterParameters()) + " : institution"},
       // Told by the reading of the parameter file: a run that fails on the input says it as well.
       {"metadata that the input file gives, an input that fails",
        "institution {My institute}\ntemp {\nlong_name {sea water temperature}\n}\n", input, Before::earlier, 255,
-       "warning=" + Error(1, 16982) + "institution"},
+       "warning=" + Error(1, 16982) + "run.par, line 1 : institution"},
+      // An entry of a block that reaches no attribute, named with the attribute it is close to.
+      {"a misspelt entry of a block",
+       HvStcTools_ReplaceAll(k_parameters, "standard_name {sea_water_t", "standard-name {sea_water_t"), input,
+       Before::none, 0,
+       "warning=" + Error(1, 16986) + "run.par, line 9, block temp : standard-name: did you mean standard_name?"},
+      // A block is found by the code in lower case only: another spelling would lose its entries.
+      {"a block named in upper case", HvStcTools_ReplaceAll(k_parameters, "temp {", "TEMP {"), input, Before::earlier,
+       255, "error=" + Error(1, 16987) + "run.par, line 8 : TEMP"},
+      // The include's entries win, as stored parameter files expect, but not without a word.
+      {"an entry that the include replaces", k_parameters + "include {common.par}\n", input, Before::none, 0,
+       "warning=" + Error(1, 16984) +
+           "platform_code : {LION} (run.par, line 5) replaced by {EXAMPLE} (./common.par, line 2)",
+       "# shared\nplatform_code {EXAMPLE}\n"},
+      {"the position columns the other way round", k_parameters,
+       HvStcTools_ReplaceAll(input, "Longitude [degrees_east];Latitude [degrees_north]",
+                             "Latitude [degrees_north];Longitude [degrees_east]"),
+       Before::earlier, 255,
+       "error=" + Error(6, 11533) +
+           "in.txt, line 2 : field 4 Latitude [degrees_north], field 5 Longitude [degrees_east]"},
+      {"the input and the parameter file the other way round",
+       k_parameters,
+       input,
+       Before::earlier,
+       255,
+       "error=" + Error(1, 16985) + "in.txt",
+       "",
+       Conf::set,
+       {"in.txt", "run.par", "odv", "out.nc"}},
+      {"an empty input file", k_parameters, "", Before::earlier, 255, "error=" + Error(1, 16989) + "in.txt"},
+      {"a tab-separated input file", k_parameters, HvStcTools_ReplaceAll(input, ";", "\t"), Before::earlier, 255,
+       "error=" + Error(6, 11534) + "in.txt, line 2"},
+      {"-no_check before the output",
+       k_parameters,
+       input,
+       Before::earlier,
+       255,
+       "error=" + Error(1, 16988) + "run.par in.txt odv -no_check out.nc",
+       "",
+       Conf::set,
+       {"run.par", "in.txt", "odv", "-no_check", "out.nc"}},
       {"no block for the level column", HvStcTools_ReplaceAll(k_parameters, "long_name {Depth}", ""), input,
        Before::none, 0, "warning=" + missingLevel},
       {"HALVENOR_CONF unset", k_parameters, input, Before::earlier, 255,
@@ -103,6 +148,8 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
        Before::earlier, 0, "", "# shared\nsummary {x}\n"},
       {"one include file named twice", k_parameters + "include {common.par}\ninclude {common.par}\n", input,
        Before::none, 0, "", "# shared\nsummary {x}\n"},
+      {"an include that repeats an entry's value", k_parameters + "include {common.par}\n", input, Before::none, 0, "",
+       "platform_code {LION}\n"},
       {"comments, CRLF", CrLf("# Mooring A\n" + k_parameters + "# the shared part\ninclude {common.par}\n# end\n"),
        input, Before::none, 0, "", CrLf("# shared\nsummary {x}\n")},
       {"an empty output file", k_parameters, input, Before::empty, 0, ""},
@@ -118,7 +165,7 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
     if (c.before != Before::none)
       HvTest::WriteFile(dir.File("out.nc"), c.before == Before::earlier ? earlier : "");
     const std::string none = dir.File("none.conf");
-    const Outcome outcome = Convert({"run.par", "in.txt", "odv", "out.nc"}, c.conf != Conf::unset, [&] {
+    const Outcome outcome = Convert(c.args, c.conf != Conf::unset, [&] {
       if (c.conf == Conf::unreadable)
         setenv("HALVENOR_CONF", none.c_str(), 1);
     });
@@ -145,9 +192,8 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
         EXPECT_NE(std::find(elements.begin(), elements.end(), c.expected), elements.end())
             << c.what << "\n"
             << HvTest::ReadFile(ReportFiles().at(0));
-      // A numbered warning reaches the log as well (the reader's column warnings go to the report
-      // alone).
-      if (c.expected.rfind("warning=", 0) == 0 && c.expected != "warning=" + missingLevel)
+      // Every warning reaches the log as well, whichever catalogue holds its text.
+      if (c.expected.rfind("warning=", 0) == 0)
       {
         const auto messages = LogMessages();
         const std::string text = c.expected.substr(std::string("warning=").size());
@@ -183,9 +229,11 @@ TEST_F(HvAppConverterTest, ParameterFileValuesOfInputFileMetadataAreNamedAndNotW
   for (const std::string& element : Report(outcome))
     if (element.rfind("warning=", 0) == 0)
       warnings.push_back(element);
-  EXPECT_EQ(warnings,
-            (Elements{"warning=" + Error(1, 16982) + "wmo_platform_code", "warning=" + Error(1, 16982) + "institution",
-                      "warning=" + Error(1, 16982) + "pi_name", "warning=" + Error(1, 16982) + "comment"}));
+  Elements expected;
+  int line = LineAfterParameters();
+  for (const char* name : {"wmo_platform_code", "institution", "pi_name", "comment"})
+    expected.push_back("warning=" + Error(1, 16982) + "run.par, line " + std::to_string(line++) + " : " + name);
+  EXPECT_EQ(warnings, expected);
   const std::string header = Run("ncdump -h " + dir.File("out.nc"));
   for (const char* expected : {":wmo_platform_code = \"35MF\" ;", ":institution = \" \" ;", ":pi_name = \" \" ;"})
     EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
