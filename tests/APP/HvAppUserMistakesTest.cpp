@@ -238,4 +238,107 @@ TEST_F(HvAppConverterTest, ParameterFileValuesOfInputFileMetadataAreNamedAndNotW
   for (const char* expected : {":wmo_platform_code = \"35MF\" ;", ":institution = \" \" ;", ":pi_name = \" \" ;"})
     EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
 }
+
+TEST_F(HvAppConverterTest, EntriesOfABlockThatReachNoAttributeAreNamedWithTheAttributeTheyAreCloseTo)
+{
+  // The first day's slips, each named where it stands, in the parameter file or its include; the
+  // entries spelt right reach the variable as before.
+  HvTest::WriteFile(dir.File("run.par"), k_required + "site_code {LION}\n"
+                                                      "temp {\n"
+                                                      "long_name {Temperature}\n"
+                                                      "unit {degree_Celsius}\n"
+                                                      "valid_maximum {35}\n"
+                                                      "fillvalue {-999}\n"
+                                                      "standard-name {sea_water_temperature}\n"
+                                                      "Units {K}\n"
+                                                      "colour {red}\n"
+                                                      "sensor { depth {20} }\n"
+                                                      "valid_min {-2}\n"
+                                                      "}\n"
+                                                      "deph { long_name {Depth} _FillValue {99999} }\n"
+                                                      "include {common.par}\n");
+  HvTest::WriteFile(dir.File("common.par"), "psal {\nlong_name {Salinity}\nstandard_name {sea_water_salinity}\n"
+                                            "_FillValue {99999}\nvalid_mini {0}\n}\n");
+  HvTest::WriteFile(dir.File("in.txt"), OdvFile({{"35MF", "4,5", "42,5", "2006-06-01T00:00:00", "20", "13,1"}}));
+  const Outcome outcome = Convert({"run.par", "in.txt", "odv", "out.nc"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  Elements warnings;
+  for (const std::string& element : Report(outcome))
+    if (element.rfind("warning=" + Error(1, 16986), 0) == 0)
+      warnings.push_back(element.substr(std::string("warning=").size() + Error(1, 16986).size()));
+  EXPECT_EQ(warnings, (Elements{"run.par, line 8, block temp : unit: did you mean units?",
+                                "run.par, line 9, block temp : valid_maximum: did you mean valid_max?",
+                                "run.par, line 10, block temp : fillvalue: did you mean _FillValue?",
+                                "run.par, line 11, block temp : standard-name: did you mean standard_name?",
+                                "run.par, line 12, block temp : Units: did you mean units?",
+                                "run.par, line 13, block temp : colour",
+                                "run.par, line 14, block temp : sensor.depth: did you mean sensor_depth?",
+                                "./common.par, line 5, block psal : valid_mini: did you mean valid_min?"}));
+  const std::string header = Run("ncdump -h " + dir.File("out.nc"));
+  for (const char* expected : {"TEMP:long_name = \"Temperature\" ;", "TEMP:valid_min = -2.f ;",
+                               "PSAL:standard_name = \"sea_water_salinity\" ;"})
+    EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
+  for (const char* absent : {"TEMP:units", "TEMP:valid_max", "PSAL:valid_min"})
+    EXPECT_EQ(header.find(absent), std::string::npos) << absent << "\n" << header;
+}
+// The README's first conversion has the user change, in the two copied example files, every entry
+// under a "# Yours" comment: done so, the output carries none of the example's metadata.
+TEST_F(HvAppConverterTest, TheExampleEntriesMarkedYoursAreAllTheExampleMetadata)
+{
+  // Each entry from a "# Yours" comment down to the next comment line gets the value "mine <name>".
+  const auto madeYours = [](const std::string& text) {
+    std::vector<std::string> lines;
+    HvStcTools_Split(text, '\n', lines, 0);
+    std::string mine;
+    enum
+    {
+      other,
+      marked,
+      entries
+    } at = other;
+    for (std::string line : lines)
+    {
+      if (line.rfind("# Yours", 0) == 0)
+        at = marked;
+      else if (line.rfind('#', 0) == 0)
+        at = at == marked ? marked : other;
+      else if (at != other && !line.empty())
+      {
+        at = entries;
+        const std::string name = line.substr(0, line.find(' '));
+        line = name + " {mine " + name + "}";
+      }
+      mine += line + "\n";
+    }
+    return mine;
+  };
+  fs::create_directory(dir.File("mine"));
+  for (const char* name : {"odv-lion.par", "oceansites-common.par"})
+    HvTest::WriteFile(dir.File(std::string("mine/") + name), madeYours(HvTest::ReadFile(dir.File(name))));
+  const Outcome outcome = Convert({"mine/odv-lion.par", "odv-lion.txt", "odv", "mine/data.nc"});
+  ASSERT_EQ(outcome.status, 0) << outcome.err;
+  // Nothing given in vain: no warning at all.
+  const Elements elements = Report(outcome);
+  EXPECT_TRUE(std::none_of(elements.begin(), elements.end(), [](const std::string& e) {
+    return e.rfind("warning=", 0) == 0;
+  })) << outcome.out;
+  std::vector<std::string> lines;
+  HvStcTools_Split(Run("ncdump -h " + dir.File("mine/data.nc")), '\n', lines, 1);
+  int globals = 0;
+  for (const std::string& line : lines)
+  {
+    if (line.rfind("\t\t:", 0) != 0)
+      continue;
+    ++globals;
+    const std::string lower = HvStcTools_ToLower(line);
+    EXPECT_EQ(lower.find("lion"), std::string::npos) << line;
+    EXPECT_EQ(lower.find("example"), std::string::npos) << line;
+  }
+  EXPECT_GT(globals, 30);
+  for (const char* name : {"platform_code", "site_code", "title", "contact", "distribution_statement"})
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "\t\t:" + std::string(name) + " = \"mine " + name + "\" ;"),
+              lines.end())
+        << name;
+}
+
 } // namespace
