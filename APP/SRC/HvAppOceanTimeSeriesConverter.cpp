@@ -147,6 +147,16 @@ std::vector<const HvAppParameterEntry*> LastOfEach(const std::vector<HvAppParame
   return kept;
 }
 
+// Entries found by their key (each key once).
+std::unordered_map<std::string, const HvAppParameterEntry*>
+ByKey(const std::vector<const HvAppParameterEntry*>& entries)
+{
+  std::unordered_map<std::string, const HvAppParameterEntry*> byKey;
+  for (const HvAppParameterEntry* entry : entries)
+    byKey[entry->key] = entry;
+  return byKey;
+}
+
 // The format skips words that stand outside a "name {value}" pair (so a comment line after a
 // carriage-return line end does no harm), but so it also drops an entry that lost its opening
 // brace, or passes a brace left over: each line that holds such words is named, with its words.
@@ -171,9 +181,7 @@ void WarnIgnoredWords(const std::string& file, std::vector<HvStcIgnoredWord> ign
 // must not vanish without a word: mostly the example metadata of a copied common file.
 void WarnReplacedEntries(const std::vector<HvAppParameterEntry>& own, const std::vector<HvAppParameterEntry>& included)
 {
-  std::unordered_map<std::string, const HvAppParameterEntry*> replacing;
-  for (const HvAppParameterEntry* entry : LastOfEach(included))
-    replacing[entry->key] = entry;
+  const auto replacing = ByKey(LastOfEach(included));
   for (const HvAppParameterEntry* entry : LastOfEach(own))
   {
     const auto found = replacing.find(entry->key);
@@ -216,9 +224,7 @@ std::vector<const HvAppParameterEntry*> LastPlaces(const std::vector<HvAppParame
                                                    const std::vector<HvAppParameterEntry>& included)
 {
   const std::vector<const HvAppParameterEntry*> lastIncluded = LastOfEach(included);
-  std::unordered_map<std::string, const HvAppParameterEntry*> fromIncluded;
-  for (const HvAppParameterEntry* entry : lastIncluded)
-    fromIncluded[entry->key] = entry;
+  const auto fromIncluded = ByKey(lastIncluded);
   std::vector<const HvAppParameterEntry*> last;
   for (const HvAppParameterEntry* entry : LastOfEach(own))
     if (fromIncluded.count(entry->key) == 0)

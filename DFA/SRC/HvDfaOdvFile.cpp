@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -241,9 +240,9 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOdvTitleFailed, [&] {
     SkipComments();
     // Nothing but comment lines, or nothing at all: a read of the title line would only say that
-    // the file ended. A signal or a refused read that ended the comments is told as such.
+    // the file ended. A signal that ended the comments is told as such; a refused read leaves the
+    // stream bad, not at its end, and the title line's read tells it.
     HvStcSignal::CheckPending();
-    FailOnReadError(errno);
     if (eof())
       k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_noTitleLine, FileName());
     ReadLine();

@@ -123,6 +123,8 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
        "",
        Conf::set,
        {"in.txt", "run.par", "odv", "out.nc"}},
+      {"an include file without entries", k_parameters + "include {common.par}\n", input, Before::earlier, 255,
+       "error=" + Error(1, 16985) + "./common.par", "# shared: platform_code {X} to come\n"},
       {"an empty input file", k_parameters, "", Before::earlier, 255, "error=" + Error(1, 16989) + "in.txt"},
       {"a tab-separated input file", k_parameters, HvStcTools_ReplaceAll(input, ";", "\t"), Before::earlier, 255,
        "error=" + Error(6, 11534) + "in.txt, line 2"},
@@ -135,6 +137,16 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
        "",
        Conf::set,
        {"run.par", "in.txt", "odv", "-no_check", "out.nc"}},
+      // The option taken for the output would have been written as a file of that name.
+      {"-no_check in the place of the output",
+       k_parameters,
+       input,
+       Before::earlier,
+       255,
+       "error=" + Error(1, 16988) + "run.par in.txt odv -no_check",
+       "",
+       Conf::set,
+       {"run.par", "in.txt", "odv", "-no_check"}},
       {"no block for the level column", HvStcTools_ReplaceAll(k_parameters, "long_name {Depth}", ""), input,
        Before::none, 0, "warning=" + missingLevel},
       {"HALVENOR_CONF unset", k_parameters, input, Before::earlier, 255,
@@ -203,6 +215,7 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
       }
     }
 
+    EXPECT_FALSE(fs::exists(dir.File("-no_check"))) << c.what;
     // The output path: the new file after a success, as it was after a failure.
     if (c.status == 0)
     {
@@ -254,7 +267,9 @@ TEST_F(HvAppConverterTest, EntriesOfABlockThatReachNoAttributeAreNamedWithTheAtt
                                                       "colour {red}\n"
                                                       "sensor { depth {20} }\n"
                                                       "valid_min {-2}\n"
+                                                      "sensor_mout {mooring line}\n"
                                                       "}\n"
+                                                      "temp { colour {blue} }\n"
                                                       "deph { long_name {Depth} _FillValue {99999} }\n"
                                                       "include {common.par}\n");
   HvTest::WriteFile(dir.File("common.par"), "psal {\nlong_name {Salinity}\nstandard_name {sea_water_salinity}\n"
@@ -271,7 +286,8 @@ TEST_F(HvAppConverterTest, EntriesOfABlockThatReachNoAttributeAreNamedWithTheAtt
                                 "run.par, line 10, block temp : fillvalue: did you mean _FillValue?",
                                 "run.par, line 11, block temp : standard-name: did you mean standard_name?",
                                 "run.par, line 12, block temp : Units: did you mean units?",
-                                "run.par, line 13, block temp : colour",
+                                "run.par, line 16, block temp : sensor_mout: did you mean sensor_mount?",
+                                "run.par, line 18, block temp : colour",
                                 "run.par, line 14, block temp : sensor.depth: did you mean sensor_depth?",
                                 "./common.par, line 5, block psal : valid_mini: did you mean valid_min?"}));
   const std::string header = Run("ncdump -h " + dir.File("out.nc"));
