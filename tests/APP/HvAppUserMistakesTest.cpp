@@ -18,6 +18,20 @@ const std::string k_parameters = "title {Mooring}\nsite_code {LION}\n" + k_requi
 
 std::string CrLf(const std::string& text) { return HvStcTools_ReplaceAll(text, "\n", "\r\n"); }
 
+// One ODV data line of the three columns, for the runs that look at the parameter file.
+const std::vector<OdvEntry> k_oneLine = {{"35MF", "4,5", "42,5", "2006-06-01T00:00:00", "20", "13,1"}};
+
+// The warnings of a report's elements whose text begins with start, without "warning=" and start.
+Elements Warnings(const Elements& elements, const std::string& start)
+{
+  const std::string head = "warning=" + start;
+  Elements warnings;
+  for (const std::string& element : elements)
+    if (element.rfind(head, 0) == 0)
+      warnings.push_back(element.substr(head.size()));
+  return warnings;
+}
+
 // The line of the first entry written after k_parameters.
 int LineAfterParameters() { return static_cast<int>(std::count(k_parameters.begin(), k_parameters.end(), '\n')) + 1; }
 
@@ -54,6 +68,11 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
     std::string include = std::string(); // common.par, beside run.par
     Conf conf = Conf::set;
     std::vector<std::string> args = {"run.par", "in.txt", "odv", "out.nc"};
+  };
+  // A case run with other arguments.
+  const auto WithArgs = [](Case c, std::vector<std::string> args) {
+    c.args = std::move(args);
+    return c;
   };
   const std::string missingLevel = Info(6, 10902) + "deph { long_name {Depth} } for the title Depth [m]";
   const std::string configurationNeeded =
@@ -114,39 +133,21 @@ TEST_F(HvAppConverterTest, FirstRunMistakesFailOrWarnAndTheOutputPathFollows)
        Before::earlier, 255,
        "error=" + Error(6, 11533) +
            "in.txt, line 2 : field 4 Latitude [degrees_north], field 5 Longitude [degrees_east]"},
-      {"the input and the parameter file the other way round",
-       k_parameters,
-       input,
-       Before::earlier,
-       255,
-       "error=" + Error(1, 16985) + "in.txt",
-       "",
-       Conf::set,
-       {"in.txt", "run.par", "odv", "out.nc"}},
+      WithArgs({"the input and the parameter file the other way round", k_parameters, input, Before::earlier, 255,
+                "error=" + Error(1, 16985) + "in.txt"},
+               {"in.txt", "run.par", "odv", "out.nc"}),
       {"an include file without entries", k_parameters + "include {common.par}\n", input, Before::earlier, 255,
        "error=" + Error(1, 16985) + "./common.par", "# shared: platform_code {X} to come\n"},
       {"an empty input file", k_parameters, "", Before::earlier, 255, "error=" + Error(1, 16989) + "in.txt"},
       {"a tab-separated input file", k_parameters, HvStcTools_ReplaceAll(input, ";", "\t"), Before::earlier, 255,
        "error=" + Error(6, 11534) + "in.txt, line 2"},
-      {"-no_check before the output",
-       k_parameters,
-       input,
-       Before::earlier,
-       255,
-       "error=" + Error(1, 16988) + "run.par in.txt odv -no_check out.nc",
-       "",
-       Conf::set,
-       {"run.par", "in.txt", "odv", "-no_check", "out.nc"}},
+      WithArgs({"-no_check before the output", k_parameters, input, Before::earlier, 255,
+                "error=" + Error(1, 16988) + "run.par in.txt odv -no_check out.nc"},
+               {"run.par", "in.txt", "odv", "-no_check", "out.nc"}),
       // The option taken for the output would have been written as a file of that name.
-      {"-no_check in the place of the output",
-       k_parameters,
-       input,
-       Before::earlier,
-       255,
-       "error=" + Error(1, 16988) + "run.par in.txt odv -no_check",
-       "",
-       Conf::set,
-       {"run.par", "in.txt", "odv", "-no_check"}},
+      WithArgs({"-no_check in the place of the output", k_parameters, input, Before::earlier, 255,
+                "error=" + Error(1, 16988) + "run.par in.txt odv -no_check"},
+               {"run.par", "in.txt", "odv", "-no_check"}),
       {"no block for the level column", HvStcTools_ReplaceAll(k_parameters, "long_name {Depth}", ""), input,
        Before::none, 0, "warning=" + missingLevel},
       {"HALVENOR_CONF unset", k_parameters, input, Before::earlier, 255,
@@ -235,18 +236,14 @@ TEST_F(HvAppConverterTest, ParameterFileValuesOfInputFileMetadataAreNamedAndNotW
   // Each of the four that the parameter file gives is named once; the output has the input's.
   HvTest::WriteFile(dir.File("run.par"), k_parameters + "wmo_platform_code {9999}\ninstitution {Mine}\n"
                                                         "pi_name {Me}\ncomment {Note}\n");
-  HvTest::WriteFile(dir.File("in.txt"), OdvFile({{"35MF", "4,5", "42,5", "2006-06-01T00:00:00", "20", "13,1"}}));
+  HvTest::WriteFile(dir.File("in.txt"), OdvFile(k_oneLine));
   const Outcome outcome = Convert({"run.par", "in.txt", "odv", "out.nc"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  Elements warnings;
-  for (const std::string& element : Report(outcome))
-    if (element.rfind("warning=", 0) == 0)
-      warnings.push_back(element);
   Elements expected;
   int line = LineAfterParameters();
   for (const char* name : {"wmo_platform_code", "institution", "pi_name", "comment"})
-    expected.push_back("warning=" + Error(1, 16982) + "run.par, line " + std::to_string(line++) + " : " + name);
-  EXPECT_EQ(warnings, expected);
+    expected.push_back(Error(1, 16982) + "run.par, line " + std::to_string(line++) + " : " + name);
+  EXPECT_EQ(Warnings(Report(outcome), ""), expected);
   const std::string header = Run("ncdump -h " + dir.File("out.nc"));
   for (const char* expected : {":wmo_platform_code = \"35MF\" ;", ":institution = \" \" ;", ":pi_name = \" \" ;"})
     EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
@@ -274,22 +271,19 @@ TEST_F(HvAppConverterTest, EntriesOfABlockThatReachNoAttributeAreNamedWithTheAtt
                                                       "include {common.par}\n");
   HvTest::WriteFile(dir.File("common.par"), "psal {\nlong_name {Salinity}\nstandard_name {sea_water_salinity}\n"
                                             "_FillValue {99999}\nvalid_mini {0}\n}\n");
-  HvTest::WriteFile(dir.File("in.txt"), OdvFile({{"35MF", "4,5", "42,5", "2006-06-01T00:00:00", "20", "13,1"}}));
+  HvTest::WriteFile(dir.File("in.txt"), OdvFile(k_oneLine));
   const Outcome outcome = Convert({"run.par", "in.txt", "odv", "out.nc"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
-  Elements warnings;
-  for (const std::string& element : Report(outcome))
-    if (element.rfind("warning=" + Error(1, 16986), 0) == 0)
-      warnings.push_back(element.substr(std::string("warning=").size() + Error(1, 16986).size()));
-  EXPECT_EQ(warnings, (Elements{"run.par, line 8, block temp : unit: did you mean units?",
-                                "run.par, line 9, block temp : valid_maximum: did you mean valid_max?",
-                                "run.par, line 10, block temp : fillvalue: did you mean _FillValue?",
-                                "run.par, line 11, block temp : standard-name: did you mean standard_name?",
-                                "run.par, line 12, block temp : Units: did you mean units?",
-                                "run.par, line 16, block temp : sensor_mout: did you mean sensor_mount?",
-                                "run.par, line 18, block temp : colour",
-                                "run.par, line 14, block temp : sensor.depth: did you mean sensor_depth?",
-                                "./common.par, line 5, block psal : valid_mini: did you mean valid_min?"}));
+  EXPECT_EQ(Warnings(Report(outcome), Error(1, 16986)),
+            (Elements{"run.par, line 8, block temp : unit: did you mean units?",
+                      "run.par, line 9, block temp : valid_maximum: did you mean valid_max?",
+                      "run.par, line 10, block temp : fillvalue: did you mean _FillValue?",
+                      "run.par, line 11, block temp : standard-name: did you mean standard_name?",
+                      "run.par, line 12, block temp : Units: did you mean units?",
+                      "run.par, line 16, block temp : sensor_mout: did you mean sensor_mount?",
+                      "run.par, line 18, block temp : colour",
+                      "run.par, line 14, block temp : sensor.depth: did you mean sensor_depth?",
+                      "./common.par, line 5, block psal : valid_mini: did you mean valid_min?"}));
   const std::string header = Run("ncdump -h " + dir.File("out.nc"));
   for (const char* expected : {"TEMP:long_name = \"Temperature\" ;", "TEMP:valid_min = -2.f ;",
                                "PSAL:standard_name = \"sea_water_salinity\" ;"})
@@ -334,10 +328,7 @@ TEST_F(HvAppConverterTest, TheExampleEntriesMarkedYoursAreAllTheExampleMetadata)
   const Outcome outcome = Convert({"mine/odv-lion.par", "odv-lion.txt", "odv", "mine/data.nc"});
   ASSERT_EQ(outcome.status, 0) << outcome.err;
   // Nothing given in vain: no warning at all.
-  const Elements elements = Report(outcome);
-  EXPECT_TRUE(std::none_of(elements.begin(), elements.end(), [](const std::string& e) {
-    return e.rfind("warning=", 0) == 0;
-  })) << outcome.out;
+  EXPECT_EQ(Warnings(Report(outcome), ""), Elements()) << outcome.out;
   std::vector<std::string> lines;
   HvStcTools_Split(Run("ncdump -h " + dir.File("mine/data.nc")), '\n', lines, 1);
   int globals = 0;
