@@ -41,6 +41,10 @@ public:
   HvDfaOceanSiteFile();
   ~HvDfaOceanSiteFile() override;
 
+  // The attributes that a parameter variable takes from the configuration (key: the code in lower
+  // case, a dot and the name), in the file's order.
+  static std::vector<std::string> ParameterAttributeNames();
+
   // Opens through the NetCDF layer, then keeps the name (the source of the attribute id).
   virtual void Open(const std::string& name, const std::string& mode);
   // The same, the messages of the NetCDF layer naming the file `shown` (HvDfaNetCdfFile::Open).

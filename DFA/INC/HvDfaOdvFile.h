@@ -64,6 +64,12 @@ private:
   void SkipComments();
   void ReadFileHeader(const std::vector<std::string>& longNames, const std::vector<std::string>& codes,
                       std::vector<KeptColumn>& keptColumns, int& levelPosition);
+  // Refuses a title line that the reading by position would misread: fields separated by tabs, or
+  // the latitude titled before the longitude.
+  void CheckTitles(const std::vector<std::string>& titles) const;
+  // "file, line n", n the line of the column titles; and that followed by " : what".
+  std::string TitleLine() const;
+  std::string TitleLineComplement(const std::string& what) const;
   void ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosition);
   // A warning for each parameter whose column gave no value on any data line: it gets no
   // variable, which the user would otherwise not notice.

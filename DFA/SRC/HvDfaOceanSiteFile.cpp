@@ -687,7 +687,7 @@ void HvDfaOceanSiteFile::DefineParameter(const std::string& code)
       // A missing standard name is written empty, with a report warning.
       if (att.name == HvDfa_k_standardName)
       {
-        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_noStandardName) + lower);
+        k_unit.WarnInfo(k_system, __LINE__, HvDfaInfoMsg::k_noStandardName, lower);
         AddVarAtt(code, att.name, std::string());
       }
       // The empty cells hold the library's default fill: declared, readers mask it instead of
@@ -718,6 +718,14 @@ void HvDfaOceanSiteFile::DefineParameter(const std::string& code)
   AddFixedAttributes(*this, code + HvDfa_k_qcSuffix, k_qualityAttributes);
   AddVar(code + k_dmSuffix, HvDfa_e_ncChar, HvDfa_k_time, k_depth);
   AddFixedAttributes(*this, code + k_dmSuffix, k_modeAttributes);
+}
+
+std::vector<std::string> HvDfaOceanSiteFile::ParameterAttributeNames()
+{
+  std::vector<std::string> names;
+  for (const ConfiguredAttribute& att : k_parameterAttributes)
+    names.emplace_back(att.name);
+  return names;
 }
 
 void HvDfaOceanSiteFile::ComputeDynamicAttributes(HvPltTime& first, HvPltTime& last, double& lonMin, double& lonMax,

@@ -18,8 +18,6 @@
 #include "HvDfaErrorMsg.h"
 #include "HvDfaInfoMsg.h"
 #include "HvPltDate.h"
-#include "HvStcCatManager.h"
-#include "HvStcReport.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
 
@@ -29,6 +27,8 @@ const HvStcUnit k_unit("HvDfaOdvFile", "1.1");
 constexpr int k_system = HvStc_k_systemDataFile;
 
 constexpr char k_fieldSeparator = ';';
+// The separator of other spreadsheet exports, which the reader does not take.
+constexpr char k_tab = '\t';
 constexpr char k_commentMark = '/';
 constexpr char k_unitMark = '[';
 // An exported spreadsheet's blanks: tabs, and the carriage returns of Windows line ends, too.
@@ -49,6 +49,10 @@ constexpr std::size_t k_dateTimeQualityField = 10;
 constexpr std::size_t k_minFieldCount = k_dateTimeQualityField + 1;
 // Parameter columns start at this title.
 constexpr std::size_t k_firstParameterTitle = 11;
+// How a title names a position column: its name before the unit begins so, whatever its case
+// ("Latitude [degrees_north]", "LAT", "lon").
+constexpr char k_latitudeTitle[] = "lat";
+constexpr char k_longitudeTitle[] = "lon";
 // Level position when no kept column is the level column (no parameter column stands at 0).
 constexpr int k_noLevel = 0; // no-mutate: any position before the first parameter column
 
@@ -80,6 +84,14 @@ std::string BracedList(const std::vector<std::string>& names)
   for (const std::string& name : names)
     list += (list.empty() ? "{" : " {") + name + "}";
   return list.empty() ? "none" : list;
+}
+
+// Whether a column title's name (before the unit) begins with start, whatever its case.
+bool TitleNames(const std::string& title, std::string_view start)
+{
+  const std::string name =
+      HvStcTools_ToLower(std::string(HvStcTools_StripBlanks(title.substr(0, title.find(k_unitMark)))));
+  return name.compare(0, start.size(), start) == 0;
 }
 
 // A missing field reads as an empty one: exports often drop trailing empty fields.
@@ -227,12 +239,19 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
 {
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOdvTitleFailed, [&] {
     SkipComments();
+    // Nothing but comment lines, or nothing at all: a read of the title line would only say that
+    // the file ended. A signal that ended the comments is told as such; a refused read leaves the
+    // stream bad, not at its end, and the title line's read tells it.
+    HvStcSignal::CheckPending();
+    if (eof())
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_noTitleLine, FileName());
     ReadLine();
     titleLine = GetCurrentLineNumber();
     // Empty titles keep their places, so that a column's title and its data field share one
     // number; only an empty title after a final ";" is dropped.
     std::vector<std::string> titles;
     HvStcTools_Split(CurrentLine(), k_fieldSeparator, titles, 0);
+    CheckTitles(titles);
     // A long name without a code cannot be kept (the two lists are meant to be parallel).
     const std::size_t configured = std::min(longNames.size(), codes.size());
     const auto configuredEnd = longNames.begin() + static_cast<std::ptrdiff_t>(configured);
@@ -281,10 +300,11 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
     if (std::all_of(keptColumns.begin(), keptColumns.end(),
                     [&](const KeptColumn& column) { return column.position == levelPosition; }))
       k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_noConfiguredColumn,
-                  "long_name values : " + BracedList(std::vector<std::string>(longNames.begin(), configuredEnd)) +
-                      "; parameter columns : " + BracedList(columnNames));
+                  TitleLineComplement(
+                      "long_name values : " + BracedList(std::vector<std::string>(longNames.begin(), configuredEnd)) +
+                      "; parameter columns : " + BracedList(columnNames)));
     for (const std::string& name : unknownNames)
-      HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_unknownColumnWarning) + name);
+      k_unit.WarnInfo(k_system, __LINE__, HvDfaInfoMsg::k_unknownColumnWarning, name);
     // A configured parameter that no column gives would be missing from the output unnoticed.
     for (std::size_t i = 0; i < configured; ++i)
     {
@@ -310,15 +330,33 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
     {
       // The user has to know which block makes the level column read, or that the file has none.
       if (levelTitle.empty())
-        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_levelColumnAbsentWarning) +
-                                  levelColumn);
+        k_unit.WarnInfo(k_system, __LINE__, HvDfaInfoMsg::k_levelColumnAbsentWarning, levelColumn);
       else
-        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_noLevelColumnWarning) +
-                                  LongNameBlock(HvStcTools_ToLower(HvDat_k_GF3Depth), levelColumn) + " for the title " +
-                                  levelTitle);
+        k_unit.WarnInfo(k_system, __LINE__, HvDfaInfoMsg::k_noLevelColumnWarning,
+                        LongNameBlock(HvStcTools_ToLower(HvDat_k_GF3Depth), levelColumn) + " for the title " +
+                            levelTitle);
     }
   });
 }
+
+void HvDfaOdvFile::CheckTitles(const std::vector<std::string>& titles) const
+{
+  // Fewer fields than the fixed ones and a first parameter column: a line of tabs is a spreadsheet
+  // exported with another separator, which would find no column at all.
+  if (titles.size() <= k_firstParameterTitle && CurrentLine().find(k_tab) != std::string::npos)
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_tabSeparatedTitles, TitleLine());
+  // Fields are taken by position: titles that name the two position columns the other way round
+  // would swap every position without a word. Titles that name neither are not judged.
+  if (titles.size() > k_latitudeField && TitleNames(titles[k_longitudeField], k_latitudeTitle) &&
+      TitleNames(titles[k_latitudeField], k_longitudeTitle))
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_latitudeBeforeLongitude,
+                TitleLineComplement("field " + std::to_string(k_longitudeField) + " " + titles[k_longitudeField] +
+                                    ", field " + std::to_string(k_latitudeField) + " " + titles[k_latitudeField]));
+}
+
+std::string HvDfaOdvFile::TitleLine() const { return FileName() + ", line " + std::to_string(titleLine); }
+
+std::string HvDfaOdvFile::TitleLineComplement(const std::string& what) const { return TitleLine() + " : " + what; }
 
 void HvDfaOdvFile::ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosition)
 {

@@ -154,8 +154,8 @@ TEST_F(HvAppConverterTest, DepthAxisOfEveryCommonMooring)
     for (const auto& w : c.warnings)
     {
       warnings.push_back("warning=" + (w.first < 0 ? Info(dfa, -w.first) : Error(dfa, w.first)) + w.second);
-      if (w.first > 0)
-        messages.push_back(Message(dfa, w.first, w.second));
+      // Every warning reaches the log, whichever catalogue holds its text.
+      messages.push_back(w.first < 0 ? InfoMessage(dfa, -w.first, w.second) : Message(dfa, w.first, w.second));
     }
     warnings.push_back("status=ok");
     const Elements report = Report(outcome);

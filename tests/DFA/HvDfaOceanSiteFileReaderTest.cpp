@@ -287,7 +287,10 @@ void Write(const std::string& path, const std::vector<HvDatProfile*>& profiles)
     }
     HvStc_g_report.Reset();
   });
-  EXPECT_EQ(output.err, "");
+  // The one warning: deph has no standard name.
+  std::vector<std::string> texts;
+  EXPECT_EQ(HvTest::MessageNumbers(output.err, &texts), std::vector<int>{10803}) << output.err;
+  EXPECT_EQ(texts, std::vector<std::string>{HvStc_g_catManager.GetInfo(6, 10803) + "deph"});
 }
 
 // A netCDF file built with the library itself, in layouts that the system's writer does not

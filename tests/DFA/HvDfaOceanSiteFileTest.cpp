@@ -612,7 +612,8 @@ TEST_F(HvDfaOceanSiteFileTest, CodesThatCannotNameAVariableFailBeforeTheLibraryS
     profiles.AddRecord(p, 1, {{"TEMP", 1, '1'}, {code.c_str(), 2, '1'}});
     HvDfaOceanSiteFile file;
     file.Open(path, HvDfa_k_replace);
-    file.SetConfig(Config({{"temp._FillValue", "99999"}})); // the failure's message comes first
+    // The failure's message comes first: no warning of a missing attribute before it.
+    file.SetConfig(Config({{"temp._FillValue", "99999"}, {"temp.standard_name", "sea_water_temperature"}}));
     Texts texts;
     EXPECT_EQ(HvTest::FailureMessages([&] { file.Init(profiles.List()); }, &texts), Numbers({6620, 6609, 6603}))
         << code;
@@ -644,7 +645,8 @@ TEST_F(HvDfaOceanSiteFileTest, CodeNamingAVariableAndCodeWithoutVariable)
   profiles.AddRecord(p, 1, {{"TEMP", 1, '1'}, {"TIME", 2, '1'}, {"PSAL", 3, '1'}});
   HvDfaOceanSiteFile file;
   file.Open(path, HvDfa_k_replace);
-  file.SetConfig(Config({{"temp._FillValue", "99999"}})); // the failure's message comes first
+  // The failure's message comes first: no warning of a missing attribute before it.
+  file.SetConfig(Config({{"temp._FillValue", "99999"}, {"temp.standard_name", "sea_water_temperature"}}));
   Texts texts;
   EXPECT_EQ(HvTest::FailureMessages([&] { file.Init(profiles.List()); }, &texts), Numbers({6610, 6609, 6603}));
   EXPECT_EQ(texts[0], "A parameter code names an existing OceanSITES variable : TIME");

@@ -16,6 +16,7 @@
 #include "HvStcCatManager.h"
 #include "HvStcError.h"
 #include "HvStcReport.h"
+#include "HvStcTools.h"
 #include "HvTestSupport.h"
 
 namespace
@@ -344,7 +345,8 @@ TEST_F(HvDfaOdvFileTest, LevelColumnNotConfigured)
   OdvRead letter;
   Read(letter, k_title + "\n" + Line(k_t1, "5;1;13;A"), "Depth", {"Temperature"}, {"temp"});
   const std::string outside = HvStc_g_catManager.GetError(6, 11600);
-  EXPECT_EQ(letter.MessageNumbers(), std::vector<std::string>(2, "00611600")) << letter.messages;
+  EXPECT_EQ(letter.MessageNumbers(), (std::vector<std::string>{"00610901", "00610902", "00611600", "00611600"}))
+      << letter.messages;
   EXPECT_NE(letter.messages.find(outside + "DEPH : A, stored as 17 (line : 2)"), std::string::npos) << letter.messages;
 }
 
@@ -392,7 +394,10 @@ TEST_F(HvDfaOdvFileTest, NoConfiguredColumnFailsNamingLongNamesAndColumns)
          std::vector<std::string>(c.longNames.size(), "temp"));
     EXPECT_TRUE(read.failed) << c.what;
     EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{"00611530", "00611501", "00611500"})) << c.what;
-    EXPECT_NE(read.messages.find(HvStc_g_catManager.GetError(6, 11530) + c.complement + "\n"), std::string::npos)
+    // Named by the file and the line of the column titles.
+    EXPECT_NE(read.messages.find(HvStc_g_catManager.GetError(6, 11530) + dir.File("input.txt") +
+                                 ", line 1 : " + c.complement + "\n"),
+              std::string::npos)
         << c.what << read.messages;
     EXPECT_TRUE(read.Warnings().empty()) << c.what;
     EXPECT_TRUE(read.profiles.empty()) << c.what;
@@ -743,15 +748,64 @@ TEST_F(HvDfaOdvFileTest, UnreadableDataLinesFailNamingTheLine)
   }
 }
 
+// Fields are taken by position: a title line that says they would be misread fails before any
+// data line, naming the file and the line of the titles; titles that name no position pass.
+TEST_F(HvDfaOdvFileTest, TitleLinesThatThePositionsWouldMisreadFail)
+{
+  const std::string swapped =
+      HvStcTools_ReplaceAll(k_title, "Longitude [degrees_east];Latitude [degrees_north]", "LAT;lon [deg]");
+  const std::string tabs = HvStcTools_ReplaceAll(k_title, ";", "\t");
+  struct Case
+  {
+    const char* what;
+    std::string title;
+    std::string number; // empty: read
+    std::string complement;
+  };
+  const Case cases[] = {
+      {"latitude before longitude",
+       HvStcTools_ReplaceAll(k_title, "Longitude [degrees_east];Latitude [degrees_north]",
+                             "Latitude [degrees_north];Longitude [degrees_east]"),
+       "00611533", ", line 2 : field 4 Latitude [degrees_north], field 5 Longitude [degrees_east]"},
+      {"short titles, any case", swapped, "00611533", ", line 2 : field 4 LAT, field 5 lon [deg]"},
+      {"separated by tabs", tabs, "00611534", ", line 2"},
+      {"separated by tabs, with a ; in a title", HvStcTools_ReplaceAll(tabs, "Cruise", "Cruise;Ship"), "00611534",
+       ", line 2"},
+      // Controls: named neither way round, or one of them only.
+      {"titles that name no position",
+       HvStcTools_ReplaceAll(k_title, "Longitude [degrees_east];Latitude [degrees_north]", "X;Y"), "", ""},
+      {"the latitude in field 4 alone",
+       HvStcTools_ReplaceAll(k_title, "Longitude [degrees_east];Latitude [degrees_north]", "Latitude;Y"), "", ""},
+      {"the usual order", k_title, "", ""},
+  };
+  for (const Case& c : cases)
+  {
+    OdvRead read;
+    Read(read, "/comment\n" + c.title + "\n" + Line(k_t1, "5;1;13;2"));
+    EXPECT_EQ(read.failed, !c.number.empty()) << c.what << read.messages;
+    if (c.number.empty())
+      continue;
+    EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{c.number, "00611501", "00611500"})) << c.what;
+    EXPECT_NE(read.messages.find(HvStc_g_catManager.GetError(6, std::stoi(c.number.substr(3))) + dir.File("input.txt") +
+                                 c.complement + "\n"),
+              std::string::npos)
+        << c.what << read.messages;
+    EXPECT_TRUE(read.profiles.empty()) << c.what;
+  }
+}
+
 TEST_F(HvDfaOdvFileTest, FilesWithoutTitleLineFail)
 {
-  for (const std::string content : {"", "/only a comment\n", "/only a comment"})
+  // Told as a file without a title line, which it names, not as a read past its end.
+  for (const std::string content : {"", "/only a comment\n", "/only a comment", "/one\n/two\n"})
   {
     OdvRead read;
     Read(read, content);
     EXPECT_TRUE(read.failed);
-    EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{"00603118", "00603119", "00611501", "00611500"}))
-        << content;
+    EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{"00611535", "00611501", "00611500"})) << content;
+    EXPECT_NE(read.messages.find(HvStc_g_catManager.GetError(6, 11535) + dir.File("input.txt") + "\n"),
+              std::string::npos)
+        << read.messages;
     EXPECT_TRUE(read.profiles.empty());
   }
   // A file shorter than a byte-order mark is read from its start: here a title without columns.
