@@ -493,14 +493,14 @@ TEST_F(HvAppConverterTest, UndatedProfilesAreLeftOutWithAWarning)
 
 // Sensors listed out of depth order (100, 20, 500 m), the 20 m one starting an hour later: DEPTH
 // increases, as CF wants of a coordinate, and every value stands in the column of its own depth,
-// where DEPH gives that column's depth. The temperatures are made of both: depth / 10 + hour.
+// where DEPH gives that column's depth. The temperatures are made of both: depth / 20 + hour.
 TEST_F(HvAppConverterTest, SensorsListedOutOfDepthOrderGiveAnIncreasingDepthAxis)
 {
   const int depths[] = {100, 20, 500};
   const auto hours = [](int depth) { return depth == 20 ? std::vector<int>{1, 2} : std::vector<int>{0, 1, 2}; };
   const auto temperature = [](int depth, int hour) {
     char text[16];
-    std::snprintf(text, sizeof text, "%d.000", depth / 10 + hour);
+    std::snprintf(text, sizeof text, "%d.000", depth / 20 + hour);
     return std::string(text);
   };
   std::vector<Series> series;
@@ -544,7 +544,7 @@ TEST_F(HvAppConverterTest, SensorsListedOutOfDepthOrderGiveAnIncreasingDepthAxis
           continue;
         ++written;
         EXPECT_EQ(deph[cell], std::to_string(axis[k])) << args[1] << " " << i << "," << k;
-        EXPECT_EQ(std::stod(temp[cell]), axis[k] / 10 + i) << args[1] << " " << i << "," << k;
+        EXPECT_EQ(std::stod(temp[cell]), axis[k] / 20 + i) << args[1] << " " << i << "," << k;
       }
     EXPECT_EQ(written, 8) << args[1];
   }
