@@ -313,3 +313,88 @@ TEST_F(HvAppConverterTest, InstrumentsSideBySideAtOneDepthFillOneColumn)
   EXPECT_EQ(Values(out, "PSAL"), (std::vector<std::string>{"38.48", "38.48"}));
   EXPECT_EQ(Values(out, "DEPH"), (std::vector<std::string>{"20", "20"}));
 }
+
+// What the tools that read NetCDF files do with the axis and without it, where they are installed:
+// with the axis, a selection by depth gives that depth's values; without it, no tool selects by
+// DEPTH at all, so none gives values under a depth they were not measured at.
+TEST_F(HvAppConverterTest, ToolsSelectByDepthOnlyOnADepthAxis)
+{
+  HvTest::WriteFile(dir.File("axis.odv"), OdvFile(UnsynchronisedInstruments(3)));
+  HvTest::WriteFile(dir.File("levels.odv"), OdvFile(DepthPerLine(25)));
+  for (const char* name : {"axis", "levels"})
+  {
+    const auto outcome = Convert({"odv-lion.par", std::string(name) + ".odv", "odv", std::string(name) + ".nc"});
+    ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  }
+  const std::string axis = dir.File("axis.nc");
+  const std::string levels = dir.File("levels.nc");
+  const auto installed = [](const std::string& command) {
+    return Run("command -v " + command + " > /dev/null 2>&1 && echo yes") == "yes\n";
+  };
+  // A command's output (both streams) and its exit status on the last line.
+  const auto output = [](const std::string& command) { return Run(command + " 2>&1; echo \"exit=$?\""); };
+  int tools = 0;
+
+  // xarray (Debian's python3-xarray): sel by DEPTH, nearest and exact, and a slice of depths.
+  std::string python;
+  for (const char* candidate : {"/usr/bin/python3", "python3"})
+    if (python.empty() &&
+        Run(std::string(candidate) + " -c 'import xarray, netCDF4' > /dev/null 2>&1 && echo yes") == "yes\n")
+      python = candidate;
+  if (!python.empty())
+  {
+    ++tools;
+    HvTest::WriteFile(dir.File("select.py"),
+                      "import sys, warnings\n"
+                      "warnings.simplefilter('ignore')\n"
+                      "import xarray as xr\n"
+                      "ds = xr.open_dataset(sys.argv[1])\n"
+                      "for name, select in [('nearest', lambda: ds.TEMP.sel(DEPTH=500, method='nearest')),\n"
+                      "                     ('exact', lambda: ds.TEMP.sel(DEPTH=500)),\n"
+                      "                     ('slice', lambda: ds.sel(DEPTH=slice(0, 50)).TEMP)]:\n"
+                      "    try:\n"
+                      "        print(name, ' '.join('%g' % v for v in select().values.ravel() if v == v))\n"
+                      "    except (KeyError, ValueError, IndexError) as e:\n"
+                      "        print(name, type(e).__name__)\n"
+                      "print('DEPH <= 101', int(ds.TEMP.where(ds.DEPH <= 101).count()))\n");
+    EXPECT_EQ(Run(python + " " + dir.File("select.py") + " " + axis + " 2>&1"),
+              "nearest 6 6.01 6.02\nexact 6 6.01 6.02\nslice 10 9 10.01 9.01 10.02 9.02\nDEPH <= 101 9\n");
+    EXPECT_EQ(Run(python + " " + dir.File("select.py") + " " + levels + " 2>&1"),
+              "nearest KeyError\nexact KeyError\nslice KeyError\nDEPH <= 101 11\n");
+  }
+  // nco: a hyperslab by DEPTH value.
+  if (installed("ncks"))
+  {
+    ++tools;
+    const std::string select = "ncks -H -C -v TEMP -d DEPTH,500.,500. ";
+    const std::string kept = output(select + axis);
+    EXPECT_NE(kept.find("6.01"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find("10.01"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("exit=0"), std::string::npos) << kept;
+    const std::string none = output(select + levels);
+    EXPECT_NE(none.find("dimension DEPTH is not in input file"), std::string::npos) << none;
+    EXPECT_EQ(none.find("13.01"), std::string::npos) << none;
+  }
+  // cdo: the levels it lists, and a level selected.
+  if (installed("cdo"))
+  {
+    ++tools;
+    EXPECT_EQ(Run("cdo -s showlevel -selname,TEMP " + axis + " 2> /dev/null"), " 10 50 100 250 500\n");
+    const std::string kept = output("cdo -s info -sellevel,500 -selname,TEMP " + axis);
+    EXPECT_NE(kept.find("exit=0"), std::string::npos) << kept;
+    const std::string none = output("cdo -s info -sellevel,500 -selname,TEMP " + levels);
+    EXPECT_NE(none.find("No variables selected"), std::string::npos) << none;
+    EXPECT_EQ(none.find("exit=0"), std::string::npos) << none;
+  }
+  // R's ncdf4: the DEPTH values.
+  if (installed("Rscript") && Run("Rscript -e 'library(ncdf4)' > /dev/null 2>&1 && echo yes") == "yes\n")
+  {
+    ++tools;
+    const std::string depth = "Rscript -e 'library(ncdf4); nc <- nc_open(commandArgs(TRUE)[1]); "
+                              "cat(tryCatch(ncvar_get(nc, \"DEPTH\"), error = function(e) \"error\"), \"\\n\")' ";
+    EXPECT_EQ(Run(depth + axis + " 2> /dev/null"), "10 50 100 250 500 \n");
+    EXPECT_EQ(Run(depth + levels + " 2> /dev/null | tail -n 1"), "error \n");
+  }
+  if (tools == 0)
+    GTEST_SKIP() << "none of xarray, ncks, cdo and R's ncdf4 is installed";
+}
