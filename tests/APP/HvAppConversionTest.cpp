@@ -552,7 +552,8 @@ TEST_F(HvAppConverterTest, SensorsListedOutOfDepthOrderGiveAnIncreasingDepthAxis
 
 // What readers would mask or a profile would hide is named, and the run goes on: a second
 // mooring's lines merged into a profile at the first one's position, a letter flag stored beyond
-// the flags' valid range, dates outside TIME's valid range. The values stay as they are written.
+// the flags' valid range, dates outside TIME's valid range, values outside the valid range that
+// the parameter file gives. The values stay as they are written.
 TEST_F(HvAppConverterTest, ValuesThatToolsWouldMaskOrMergeAreNamedAndTheRunGoesOn)
 {
   const std::string t0 = "2006-06-01T00:00:00";
@@ -588,6 +589,15 @@ TEST_F(HvAppConverterTest, ValuesThatToolsWouldMaskOrMergeAreNamedAndTheRunGoesO
         {6 * 100000 + 6615, "2500-01-01T00:00:00Z (profiles : 1)"}},
        "TIME",
        {"-214", "20605", "200884"}},
+      // Conductivity in uS/cm against a range in mS/cm: every value masked but the one within it.
+      {"values outside the configured valid range",
+       {{"00ZZ", "4,5", "42,5", t0, "20", "13,1"},
+        {"00ZZ", "4,5", "42,5", t1, "20", "58512,345"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T02:00:00", "20", "40"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T03:00:00", "20", "-2,5"}},
+       {{6 * 100000 + 6648, "TEMP, valid_min -2, valid_max 40 : 58512.345 (line 4; values outside : 2)"}},
+       "TEMP",
+       {"13.1", "58512.34", "40", "-2.5"}},
   };
   for (const auto& c : cases)
   {
