@@ -356,9 +356,13 @@ TEST_F(HvAppConverterTest, SeriesStartingEarlierAreWrittenInDateTimeOrderWithinT
   const auto outcome = Convert({"medatlas-lion.par", "two.txt", "medatlas", "out.nc"});
   ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
   const Elements report = Report(outcome);
-  ASSERT_GE(report.size(), 7u);
-  EXPECT_EQ(Elements(report.begin(), report.begin() + 7),
-            (Elements{"status=ok", "input_type=medatlas", "wmo_platform_code=00ZZ",
+  ASSERT_GE(report.size(), 8u);
+  // The two series stand apart: the profiles they share keep the first one's position, as said.
+  EXPECT_EQ(Elements(report.begin(), report.begin() + 8),
+            (Elements{"warning=" + Error(6, 10642) +
+                          "line 35 : latitude 42.4916667, longitude 178.4535; 2006-06-01T02:00:00Z : latitude "
+                          "42.5001667, longitude 178.45 (records : 2)",
+                      "status=ok", "input_type=medatlas", "wmo_platform_code=00ZZ",
                       "institution=EXAMPLE MARINE INSTITUTE", "time_coverage_start=2006-06-01T00:00:00Z",
                       "time_coverage_end=2006-06-01T04:00:00Z", "profile_count=5"}));
 
@@ -630,6 +634,53 @@ TEST_F(HvAppConverterTest, ValuesThatToolsWouldMaskOrMergeAreNamedAndTheRunGoesO
         << (*it)[1] << "\n"
         << header;
   EXPECT_EQ(qualities, 6) << header; // TIME, DEPTH, POSITION, DEPH, TEMP, PSAL
+}
+
+// MEDATLAS series at another position that join the profiles of their dates and times are named:
+// the first such series by its header line, both positions and the records written at the
+// profile's position. Series at one position, or at another one with times of their own, are not.
+TEST_F(HvAppConverterTest, MedatlasSeriesOfAnotherPositionInAProfileAreNamed)
+{
+  const std::vector<std::pair<std::string, std::string>> early = {{"000000", "13.100"}, {"010000", "13.200"}};
+  const std::vector<std::pair<std::string, std::string>> late = {{"020000", "12.100"}, {"030000", "12.200"}};
+  const std::string joined = "latitude 42.1666667, longitude 178.333333; 2006-06-01T00:00:00Z : latitude 42.5, "
+                             "longitude 178.45 (records : ";
+  const struct
+  {
+    const char* what;
+    std::vector<Series> series;
+    std::vector<std::string> warnings; // complements of 10642
+    std::vector<std::string> latitudes;
+  } cases[] = {
+      {"a second series at another position",
+       {{20, 3000, 2700, early}, {100, 1000, 2000, early}},
+       {"line 34 : " + joined + "2)"},
+       {"42.5", "42.5"}},
+      {"a second series at the same position",
+       {{20, 3000, 2700, early}, {100, 3000, 2700, early}},
+       {},
+       {"42.5", "42.5"}},
+      {"a second series at another position and other times",
+       {{20, 3000, 2700, early}, {100, 1000, 2000, late}},
+       {},
+       {"42.5", "42.5", "42.16667", "42.16667"}},
+      {"three moorings, the third at another position",
+       {{20, 3000, 2700, early}, {100, 3000, 2700, early}, {50, 1000, 2000, early}},
+       {"line 61 : " + joined + "2)"},
+       {"42.5", "42.5"}},
+  };
+  for (const auto& c : cases)
+  {
+    ClearRun();
+    HvTest::WriteFile(dir.File("in.med"), MedatlasFile(c.series));
+    const auto outcome = Convert({"medatlas-lion.par", "in.med", "medatlas", "out.nc"});
+    ASSERT_EQ(outcome.status, 0) << c.what << outcome.out << outcome.err;
+    std::vector<std::string> messages;
+    for (const std::string& warning : c.warnings)
+      messages.push_back(Message(6, 10642, warning));
+    EXPECT_EQ(LogMessages(), messages) << c.what;
+    EXPECT_EQ(Values(dir.File("out.nc"), "LATITUDE"), c.latitudes) << c.what;
+  }
 }
 
 // Two sensors whose clocks differ by 6 s never share a date-time: the depth axis is still made of
