@@ -78,6 +78,15 @@ private:
   // (a blank field differs from nothing).
   void CheckPlatformAndPosition(std::size_t found, std::string_view platform, double longitude, double latitude,
                                 std::string_view dateTime);
+  // The date and time of a date-time field yyyy-mm-ddThh:mm:ss, rounded to the nearest second when
+  // a fraction follows (noted for the warning); offset becomes the fraction less the second added,
+  // what the field's time lies off the time given. A field too short fails.
+  HvPltTime ReadDateTime(std::string_view text, double& offset);
+  // The current line, whose date-time field is text, joins a profile of another time that
+  // rounding to the second made the same: the first is noted, the others counted.
+  void NoteRoundedTimeJoined(const HvDatProfile& profile, std::string_view text);
+  // The warnings of the times rounded and of the lines that rounding put into one profile.
+  void WarnRoundedTimes() const;
   // Skips blanks and line feeds up to the next data line or the end of the file.
   void SkipBlanks();
   // Reads a number field (decimal comma allowed) into value; false, value untouched, when the
@@ -133,6 +142,18 @@ private:
     }
   };
   LineLikeFirst lineLikeFirst;
+  // Times with a fraction of a second: how many were rounded and the first (with its line), the
+  // offset of each profile's first line from its whole second (by place in the collection, from the
+  // first time rounded on), and the lines that joined a profile of another time so.
+  struct RoundedTimes
+  {
+    std::uint64_t count = 0;
+    std::string first;
+    std::vector<double> offsets;
+    std::uint64_t merged = 0;
+    std::string join;
+  };
+  RoundedTimes rounded;
 };
 
 #endif
