@@ -554,6 +554,27 @@ TEST_F(HvAppConverterTest, SensorsListedOutOfDepthOrderGiveAnIncreasingDepthAxis
   }
 }
 
+// An ODV station export: the station's metadata on its first line only, the lines after it
+// without station fields take its date and time; a station that gives no date is left out as
+// undated (16950), and the run goes on.
+TEST_F(HvAppConverterTest, OdvStationExportKeepsEachStationsDateAndTime)
+{
+  std::string text = OdvFile({At(0, "20", "13,0"), At(1, "20", "13,1"), At(2, "20", "9,9")});
+  const auto later = [](const std::string& depth, const std::string& temperature) {
+    return ";;;;;;;;;;;" + depth + ";1;" + temperature + ";1;38,480;1\n";
+  };
+  text = HvStcTools_ReplaceAll(text, "13,0;1;38,480;1\n", "13,0;1;38,480;1\n" + later("100", "11,0"));
+  text = HvStcTools_ReplaceAll(text, "13,1;1;38,480;1\n", "13,1;1;38,480;1\n" + later("100", "11,1"));
+  text = HvStcTools_ReplaceAll(text, OdvTime(2) + ";1;", ";;");
+  HvTest::WriteFile(dir.File("station.txt"), text);
+  const auto outcome = Convert({"odv-lion.par", "station.txt", "odv", "out.nc"});
+  ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16950, "1 (records : 1); first undated line : 7")}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "TIME"), (std::vector<std::string>{"20605", "20605.0416666667"}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "DEPTH"), (std::vector<std::string>{"20", "100"}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "TEMP"), (std::vector<std::string>{"13", "11", "13.1", "11.1"}));
+}
+
 // What readers would mask or a profile would hide is named, and the run goes on: a second
 // mooring's lines merged into a profile at the first one's position, a letter flag stored beyond
 // the flags' valid range, dates outside TIME's valid range, values outside the valid range that
@@ -593,6 +614,13 @@ TEST_F(HvAppConverterTest, ValuesThatToolsWouldMaskOrMergeAreNamedAndTheRunGoesO
         {6 * 100000 + 6615, "2500-01-01T00:00:00Z (profiles : 1)"}},
        "TIME",
        {"-214", "20605", "200884"}},
+      {"a time a thousandth of a second before the hour, and 2 Hz samples",
+       {{"00ZZ", "4,5", "42,5", "2006-06-01T00:59:59.999", "20", "13,1"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T02:00:00.0", "20", "13,2"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T02:00:00.5", "20", "13,3"}},
+       {{6 * 100000 + 11515, "2006-06-01T00:59:59.999 (line : 3); times rounded : 2"}},
+       "TIME",
+       {"20605.0416666667", "20605.0833333333", "20605.0833449074"}},
       // Conductivity in uS/cm against a range in mS/cm: every value masked but the one within it.
       {"values outside the configured valid range",
        {{"00ZZ", "4,5", "42,5", t0, "20", "13,1"},
