@@ -562,9 +562,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::NoteOtherPosition(const SeriesReadPlan& p
   };
   const HvPltTime dateTime = profile.GetDateTime();
   otherPosition.text = "line " + HvStcTools_ToString(plan.headerLine, "%d") + " : " +
-                       angles(plan.latitude, plan.longitude) + "; " +
-                       (dateTime.IsValid() ? HvStcTools_ToString(dateTime, "%Y-%m-%dT%H:%M:%SZ") : "undated") + " : " +
-                       angles(profile.GetLatitudeValue(), profile.GetLongitudeValue());
+                       angles(plan.latitude, plan.longitude) + "; " + HvDfaProfileCollection::DateTimeText(dateTime) +
+                       " : " + angles(profile.GetLatitudeValue(), profile.GetLongitudeValue());
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::WarnOtherPosition() const

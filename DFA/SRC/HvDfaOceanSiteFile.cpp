@@ -256,16 +256,19 @@ std::string LineText(const HvDatRecord* record)
     return "line unknown";
   return "line " + HvDatLeveledRecord::LineNumberText(line);
 }
+// The line of a record as records are put in input order: records without a known line come last.
+int SortLine(const HvDatRecord* record)
+{
+  const auto* leveled = dynamic_cast<const HvDatLeveledRecord*>(record);
+  const int line = leveled != nullptr ? leveled->GetLine() : 0;
+  return line > 0 ? line : std::numeric_limits<int>::max();
+}
 // The record that stands first in the input: the smallest known line.
 template <class T, class Record>
 const T& FirstByLine(const std::vector<T>& items, Record record)
 {
-  const auto line = [&](const T& item) {
-    const auto* leveled = dynamic_cast<const HvDatLeveledRecord*>(record(item));
-    const int number = leveled != nullptr ? leveled->GetLine() : 0;
-    return number > 0 ? number : std::numeric_limits<int>::max();
-  };
-  return *std::min_element(items.begin(), items.end(), [&](const T& a, const T& b) { return line(a) < line(b); });
+  return *std::min_element(items.begin(), items.end(),
+                           [&](const T& a, const T& b) { return SortLine(record(a)) < SortLine(record(b)); });
 }
 // The measures of a record, as "TEMP 12.5, PSAL 38.1".
 std::string MeasuresText(const HvDatRecord& record)
@@ -451,14 +454,6 @@ struct ValidRange
     return stored < min || stored > max;
   }
 };
-
-// The line of a record that a warning compares; records without a known line come last.
-int SortLine(const HvDatRecord* record)
-{
-  const auto* leveled = dynamic_cast<const HvDatLeveledRecord*>(record);
-  const int line = leveled != nullptr ? leveled->GetLine() : 0;
-  return line > 0 ? line : std::numeric_limits<int>::max();
-}
 } // namespace
 
 void HvDfaOceanSiteFile::WarnValuesOutsideValidRange(const std::vector<HvDatProfile*>& profiles) const

@@ -156,11 +156,6 @@ double Fraction(std::string_view field, std::string_view& digits)
   return fraction;
 }
 
-std::string TimeText(const HvPltTime& time)
-{
-  return time.IsValid() ? HvStcTools_ToString(time, "%Y-%m-%dT%H:%M:%SZ") : std::string("undated");
-}
-
 // Two angles of one kind differ when both are given and they are not the same.
 bool Differ(double a, double b) { return a != HvDat_k_undefinedDouble && b != HvDat_k_undefinedDouble && a != b; }
 } // namespace
@@ -557,7 +552,8 @@ void HvDfaOdvFile::NoteRoundedTimeJoined(const HvDatProfile& profile, std::strin
   // Every line adds a record: the profile's first record is its first line's.
   const int first = static_cast<const HvDatLeveledRecord*>(profile.GetRecord(0))->GetLine();
   rounded.join = "line " + HvStcTools_ToString(GetCurrentLineNumber(), "%d") + " : " + std::string(text) + "; line " +
-                 HvStcTools_ToString(first, "%d") + ", the first of " + TimeText(profile.GetDateTime());
+                 HvStcTools_ToString(first, "%d") + ", the first of " +
+                 HvDfaProfileCollection::DateTimeText(profile.GetDateTime());
 }
 
 void HvDfaOdvFile::WarnRoundedTimes() const
