@@ -25,6 +25,9 @@ inline constexpr char HvDfa_k_timeQc[] = "TIME_QC";
 inline constexpr char HvDfa_k_positionQc[] = "POSITION_QC";
 inline constexpr char HvDfa_k_qcSuffix[] = "_QC";
 inline constexpr char HvDfa_k_standardName[] = "standard_name";
+inline constexpr char HvDfa_k_fillValue[] = "_FillValue";
+inline constexpr char HvDfa_k_validMin[] = "valid_min";
+inline constexpr char HvDfa_k_validMax[] = "valid_max";
 
 // The OceanSITES NetCDF file. Written in this order: Open (mode "Replace", or "New" as the
 // converter opens its temporary file, which nothing else may stand at), SetConfig, Init once with

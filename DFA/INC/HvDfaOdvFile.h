@@ -78,10 +78,10 @@ private:
   // (a blank field differs from nothing).
   void CheckPlatformAndPosition(std::size_t found, std::string_view platform, double longitude, double latitude,
                                 std::string_view dateTime);
-  // The date and time of a date-time field yyyy-mm-ddThh:mm:ss, rounded to the nearest second when
-  // a fraction follows (noted for the warning); offset becomes the fraction less the second added,
-  // what the field's time lies off the time given. A field too short fails.
-  HvPltTime ReadDateTime(std::string_view text, double& offset);
+  // The second to add to the seconds of a date-time field yyyy-mm-ddThh:mm:ss that a fraction of a
+  // second may follow: 1 from half a second on, else 0 (a rounding is noted for the warning);
+  // offset becomes the fraction less that second, what the field's time lies off the time given.
+  int RoundedSecond(std::string_view text, double& offset);
   // The current line, whose date-time field is text, joins a profile of another time that
   // rounding to the second made the same: the first is noted, the others counted.
   void NoteRoundedTimeJoined(const HvDatProfile& profile, std::string_view text);

@@ -152,17 +152,14 @@ struct ConfiguredAttribute
   Kind kind;
 };
 using Conf = ConfiguredAttribute;
-constexpr char k_fillValue[] = "_FillValue";
-constexpr char k_validMinAttribute[] = "valid_min";
-constexpr char k_validMaxAttribute[] = "valid_max";
 constexpr ConfiguredAttribute k_parameterAttributes[] = {
     {"long_name", Conf::e_text},
     {HvDfa_k_standardName, Conf::e_text},
     {"units", Conf::e_text},
-    {k_fillValue, Conf::e_float},
+    {HvDfa_k_fillValue, Conf::e_float},
     {"QC_procedure", Conf::e_byte},
-    {k_validMinAttribute, Conf::e_float},
-    {k_validMaxAttribute, Conf::e_float},
+    {HvDfa_k_validMin, Conf::e_float},
+    {HvDfa_k_validMax, Conf::e_float},
     {"comment", Conf::e_text},
     {"sensor_depth", Conf::e_float},
     {"sensor_mount", Conf::e_text},
@@ -456,7 +453,8 @@ struct ValidRange
 };
 } // namespace
 
-void HvDfaOceanSiteFile::WarnValuesOutsideValidRange(const std::vector<HvDatProfile*>& profiles) const
+// Once per file: kept out of the inlining that the per-value path of SetProfile needs (cold).
+[[gnu::cold]] void HvDfaOceanSiteFile::WarnValuesOutsideValidRange(const std::vector<HvDatProfile*>& profiles) const
 {
   // The ranges, by code number, of the parameters that the configuration gives one.
   std::vector<ValidRange> ranges;
@@ -464,8 +462,7 @@ void HvDfaOceanSiteFile::WarnValuesOutsideValidRange(const std::vector<HvDatProf
   {
     const std::string prefix = HvStcTools_ToLower(code) + ".";
     ValidRange range;
-    const std::pair<const char*, float*> bounds[] = {{k_validMinAttribute, &range.min},
-                                                     {k_validMaxAttribute, &range.max}};
+    const std::pair<const char*, float*> bounds[] = {{HvDfa_k_validMin, &range.min}, {HvDfa_k_validMax, &range.max}};
     for (const auto& bound : bounds)
     {
       const std::string key = prefix + bound.first;
@@ -805,7 +802,7 @@ void HvDfaOceanSiteFile::DefineParameter(const std::string& code)
       }
       // The empty cells hold the library's default fill: declared, readers mask it instead of
       // taking it for a value.
-      else if (std::strcmp(att.name, k_fillValue) == 0)
+      else if (std::strcmp(att.name, HvDfa_k_fillValue) == 0)
       {
         k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_noFillValue, lower);
         AddVarAtt(code, att.name, static_cast<float>(NC_FILL_FLOAT));
@@ -1026,8 +1023,6 @@ constexpr int k_qualityOffset = '0';
 
 // Dimension, variable and attribute names.
 constexpr char k_direction[] = "DIRECTION";
-constexpr char k_validMin[] = "valid_min";
-constexpr char k_validMax[] = "valid_max";
 constexpr char k_institution[] = "institution";
 // The names that may hold one thing, in the order in which they are looked for.
 constexpr const char* k_latitudeNames[] = {"LATITUDE", "latitude"};
@@ -1101,7 +1096,7 @@ bool HoldsCell(const HvDfaNetCdfFile& file, const std::string& var, long i0, lon
 // attribute, else the library's default fill value for its type.
 double FillValue(const HvDfaNetCdfFile& file, const std::string& var)
 {
-  const double own = FloatAttribute(file, var, k_fillValue);
+  const double own = FloatAttribute(file, var, HvDfa_k_fillValue);
   if (own != HvDat_k_undefinedDouble)
     return own;
   switch (file.FindVariable(var).Type())
@@ -1309,9 +1304,9 @@ void HvDfaOceanSiteFile::GetVariables(const std::vector<std::string>& standardNa
         // A standard name without a code in the table gives no measure.
         if (static_cast<size_t>(n) < codes.size())
           variable.code = codes[static_cast<size_t>(n)];
-        variable.fillValue = FloatAttribute(*this, var, k_fillValue);
-        variable.validMin = FloatAttribute(*this, var, k_validMin);
-        variable.validMax = FloatAttribute(*this, var, k_validMax);
+        variable.fillValue = FloatAttribute(*this, var, HvDfa_k_fillValue);
+        variable.validMin = FloatAttribute(*this, var, HvDfa_k_validMin);
+        variable.validMax = FloatAttribute(*this, var, HvDfa_k_validMax);
         variables.push_back(variable);
         continue;
       }
@@ -1392,8 +1387,10 @@ void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, 
   });
 }
 
-void HvDfaOceanSiteFile::ReadProfile(long i, const std::vector<VariableDescription>& variables,
-                                     std::vector<std::string>& warnings, HvDatProfile& profile)
+// The read side, never called by a conversion: kept out of the inlining that the per-value path
+// of SetProfile needs (cold), which the compiler spends across the whole unit.
+[[gnu::cold]] void HvDfaOceanSiteFile::ReadProfile(long i, const std::vector<VariableDescription>& variables,
+                                                   std::vector<std::string>& warnings, HvDatProfile& profile)
 {
   // The TIME index comes from the caller: it must name a profile of the file (-1 would stand
   // for no index, so for the first cell).

@@ -417,9 +417,20 @@ void HvDfaOdvFile::ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosi
         lastLatitude = latitude;
 
       const std::string_view dateTimeText = fields[k_dateTimeField];
-      if (!IsBlank(dateTimeText))
+      // Mostly a date, which starts with a digit: no need to look for blanks.
+      if ((!dateTimeText.empty() && HvStcTools_IsDigit(dateTimeText[0])) || !IsBlank(dateTimeText))
       {
-        lastDateTime = ReadDateTime(dateTimeText, lastOffset);
+        if (dateTimeText.size() < k_dateTimeLength)
+          FailLine(__LINE__, HvDfaErrorMsg::k_shortDateTime, std::string(dateTimeText));
+        // An impossible date gives the invalid time, the undefined date-time; hours, minutes and
+        // seconds are added as they stand.
+        const HvPltDate date(PartValue(dateTimeText, k_day), PartValue(dateTimeText, k_month),
+                             PartValue(dateTimeText, k_year));
+        lastOffset = 0.0;
+        // A fraction of a second may follow the seconds.
+        const int rounding = dateTimeText.size() > k_fractionMark ? RoundedSecond(dateTimeText, lastOffset) : 0;
+        lastDateTime = HvPltTime(date, PartValue(dateTimeText, k_hour), PartValue(dateTimeText, k_minute),
+                                 PartValue(dateTimeText, k_second) + rounding);
         const std::string_view dateTimeQuality = fields[k_dateTimeQualityField];
         if (dateTimeQuality.empty())
           FailLine(__LINE__, HvDfaErrorMsg::k_noDateTimeQuality, std::string(dateTimeText));
@@ -522,13 +533,8 @@ void HvDfaOdvFile::ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosi
   });
 }
 
-HvPltTime HvDfaOdvFile::ReadDateTime(std::string_view text, double& offset)
+int HvDfaOdvFile::RoundedSecond(std::string_view text, double& offset)
 {
-  if (text.size() < k_dateTimeLength)
-    FailLine(__LINE__, HvDfaErrorMsg::k_shortDateTime, std::string(text));
-  // An impossible date gives the invalid time, the undefined date-time; hours, minutes and
-  // seconds are added as they stand.
-  const HvPltDate date(PartValue(text, k_day), PartValue(text, k_month), PartValue(text, k_year));
   std::string_view digits;
   const double fraction = Fraction(text, digits);
   // The time holds whole seconds: to the nearest one, half a second up.
@@ -537,12 +543,13 @@ HvPltTime HvDfaOdvFile::ReadDateTime(std::string_view text, double& offset)
   if (fraction > 0.0)
   {
     if (++rounded.count == 1)
+    {
       rounded.first = LineComplement(std::string(text));
-    // Profiles made before the first fraction lie on their second.
-    if (rounded.count == 1)
+      // Profiles made before the first fraction lie on their second.
       rounded.offsets.assign(collection.Profiles().size(), 0.0);
+    }
   }
-  return HvPltTime(date, PartValue(text, k_hour), PartValue(text, k_minute), PartValue(text, k_second) + up);
+  return up;
 }
 
 void HvDfaOdvFile::NoteRoundedTimeJoined(const HvDatProfile& profile, std::string_view text)
