@@ -22,7 +22,10 @@
 // date and time (yyyy-mm-ddThh:mm:ss) and its quality. A title from position 11 on that holds a
 // "[" names a parameter column (the text before the "[", blanks stripped); the columns whose name
 // is one of the configured long names are read, each with its quality in the next field. Every
-// data line becomes one leveled record of the profile of its date and time.
+// data line becomes one leveled record of the profile of its date and time: a fraction of a second
+// after the seconds rounds to the nearest second, and a line without any station field (fields 0
+// to 10, as ODV's station export leaves a station's later lines) has the platform, position, date
+// and time of the line above.
 class HvDfaOdvFile : public HvDfaAsciiLineFile
 {
 public:
