@@ -55,6 +55,9 @@ public:
   char GetDateTimeQuality() const { return dateTimeQuality; }
   void SetDateTimeQuality(char newQuality) { dateTimeQuality = newQuality; }
   HvDatPosition GetPosition() const;
+  // The position's latitude and longitude in signed decimal degrees, without building the position.
+  double GetLatitudeValue() const { return latitude; }
+  double GetLongitudeValue() const { return longitude; }
   void SetPosition(const HvDatPosition& newPosition);
 
   int GetRecordCount() const { return static_cast<int>(records.size()); }

@@ -44,6 +44,7 @@ const char k_commentKey[] = "COMMENT";
 const char k_serieParametersKey[] = "SERIE_PARAMETERS";
 const char k_serieDefValuesKey[] = "SERIE_DEF_VALUES";
 const char k_serieParametersLineKey[] = "SERIE_PARAMETERS_LINE"; // the line of the first parameter
+const char k_serieLineKey[] = "SERIE_LINE";                      // the series' first header line
 const char k_latitudeKey[] = "LATITUDE";
 const char k_longitudeKey[] = "LONGITUDE";
 const char k_depthKey[] = "DEPTH";
@@ -132,6 +133,10 @@ struct HvDfaMedatlasTimeSeriesLevelFile::SeriesReadPlan
   HvDatCode depthCode{HvDat_k_GF3Depth};
   int measureCount = 0; // no-mutate: set for each series before any read
   int level = 0;        // no-mutate: set for each series before any read
+  // The series' position as a profile that it makes holds it, and its first header line.
+  double latitude = HvDat_k_undefinedDouble;
+  double longitude = HvDat_k_undefinedDouble;
+  int headerLine = 0;
 
   // The measure codes, made once for the series, and the measure count.
   void MakeMeasureCodes();
@@ -361,6 +366,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
     collection.Reset();
     withoutValue.clear();
     valuedCodes.clear();
+    otherPosition = OtherPosition();
     ReadFileHeader();
     int level = 0;
     HvDatTechDataList seriesData;
@@ -374,6 +380,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
       ReadSerieDatas(seriesData, parameterCount, recordLineCount, level);
       SkipToNextSerie();
     }
+    WarnOtherPosition();
     WarnParametersWithoutValue();
   });
 }
@@ -430,6 +437,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readSeriesHeaderFailed, [&] {
     seriesData = HvDatTechDataList();
     ReadLine(); // series line 1
+    seriesData.AddTechData(HvDatTechData(k_serieLineKey, GetCurrentLineNumber()));
     ReadLine(); // DATE line
     ReadLine();
     ReadCounts(parameterCount, recordLineCount);
@@ -509,9 +517,14 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
     plan.depth = seriesData.GetTechData(k_depthKey).GetDoubleValue();
     plan.depthQuality = FirstCharacter(seriesData.GetTechData(k_depthQcKey).GetStringValue());
     plan.level = level;
-    // Series values made by hand rather than by ReadSerieHeader do not say where the parameters stand.
+    // Series values made by hand rather than by ReadSerieHeader do not say where the series and its
+    // parameters stand: their lines are then unknown.
     if (seriesData.HasTechData(k_serieParametersLineKey))
       plan.firstParameterLine = seriesData.GetTechData(k_serieParametersLineKey).GetIntValue();
+    if (seriesData.HasTechData(k_serieLineKey))
+      plan.headerLine = seriesData.GetTechData(k_serieLineKey).GetIntValue();
+    plan.latitude = HvDatLatitude(seriesData.GetTechData(k_latitudeKey).GetDoubleValue(), HvDat_e_normalizeOn).Get();
+    plan.longitude = HvDatLongitude(seriesData.GetTechData(k_longitudeKey).GetDoubleValue(), HvDat_e_normalizeOn).Get();
     plan.valued.assign(plan.codes.size(), false);
     FindDateTimeColumns(plan);
     CheckNoParameterTwice(plan);
@@ -547,6 +560,30 @@ void HvDfaMedatlasTimeSeriesLevelFile::NoteParametersWithoutValue(const SeriesRe
       withoutValue.push_back({code, plan.defaults[k], plan.DeclaringLine(k)});
     }
   }
+}
+
+void HvDfaMedatlasTimeSeriesLevelFile::NoteOtherPosition(const SeriesReadPlan& plan, const HvDatProfile& profile)
+{
+  if (otherPosition.records++ > 0)
+    return;
+  const auto angles = [](double latitude, double longitude) {
+    const auto text = [](double angle) {
+      return angle == HvDat_k_undefinedDouble ? std::string("none") : HvStcTools_ToString(angle, "%.9g");
+    };
+    return "latitude " + text(latitude) + ", longitude " + text(longitude);
+  };
+  const HvPltTime dateTime = profile.GetDateTime();
+  otherPosition.text = "line " + LineText(plan.headerLine) + " : " + angles(plan.latitude, plan.longitude) + "; " +
+                       HvDfaProfileCollection::DateTimeText(dateTime) + " : " +
+                       angles(profile.GetLatitudeValue(), profile.GetLongitudeValue());
+}
+
+void HvDfaMedatlasTimeSeriesLevelFile::WarnOtherPosition() const
+{
+  if (otherPosition.records > 0)
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_seriesOfAnotherPosition,
+                otherPosition.text +
+                    " (records : " + HvStcTools_ToString(static_cast<double>(otherPosition.records), "%.0f") + ")");
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::WarnParametersWithoutValue() const
@@ -643,6 +680,9 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(SeriesReadPlan& plan, const 
   {
     record->AddMeasure(HvDatMeasure(plan.depthCode, plan.depth, plan.depthQuality));
     profile->AddRecord(record.release());
+    // A profile that an earlier series made at another position keeps that position.
+    if (profile->GetLatitudeValue() != plan.latitude || profile->GetLongitudeValue() != plan.longitude)
+      NoteOtherPosition(plan, *profile);
   }
 }
 

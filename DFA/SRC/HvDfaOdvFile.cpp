@@ -70,6 +70,8 @@ constexpr DateTimePart k_hour{11, 2};
 constexpr DateTimePart k_minute{14, 2};
 constexpr DateTimePart k_second{17, 2};
 constexpr std::size_t k_dateTimeLength = 19;
+// A fraction of a second may follow the seconds: ".999" (or ",999").
+constexpr std::size_t k_fractionMark = k_dateTimeLength;
 
 // The block of a parameter file that maps a column to a code: "temp { long_name {Temperature} }".
 std::string LongNameBlock(const std::string& code, const std::string& longName)
@@ -134,6 +136,38 @@ std::string AngleText(double angle)
   return angle != HvDat_k_undefinedDouble ? HvStcTools_ToString(angle, "%.9g") : std::string();
 }
 
+// Whether every station field of a data line (the fields before the parameter columns: platform,
+// station, type, dates, position, bottom depth, the date-time and its flag) is empty: ODV's station
+// export writes them on a station's first line only.
+bool StationFieldsEmpty(const std::vector<std::string_view>& fields)
+{
+  for (std::size_t k = 0; k < k_minFieldCount; ++k)
+    if (!IsBlank(FieldAt(fields, k)))
+      return false;
+  return true;
+}
+
+// The fraction of a second after the seconds of a date-time field, when one stands there; 0 and
+// no digits when none does.
+double Fraction(std::string_view field, std::string_view& digits)
+{
+  digits = std::string_view();
+  if (field.size() <= k_fractionMark + 1 || (field[k_fractionMark] != '.' && field[k_fractionMark] != ','))
+    return 0.0;
+  std::size_t end = k_fractionMark + 1;
+  while (end < field.size() && HvStcTools_IsDigit(field[end]))
+    ++end;
+  digits = field.substr(k_fractionMark + 1, end - k_fractionMark - 1);
+  double fraction = 0.0;
+  double unit = 0.1;
+  for (char digit : digits)
+  {
+    fraction += (digit - '0') * unit;
+    unit /= 10;
+  }
+  return fraction;
+}
+
 // Two angles of one kind differ when both are given and they are not the same.
 bool Differ(double a, double b) { return a != HvDat_k_undefinedDouble && b != HvDat_k_undefinedDouble && a != b; }
 } // namespace
@@ -196,6 +230,7 @@ void HvDfaOdvFile::ReadContent(const std::vector<std::string>& longNames, const 
     comparePlatformAndPosition = true;
     beyondPoleReported = false;
     lineLikeFirst = LineLikeFirst();
+    rounded = RoundedTimes();
     std::vector<KeptColumn> keptColumns;
     int levelPosition = k_noLevel;
     ReadFileHeader(longNames, codes, keptColumns, levelPosition);
@@ -362,6 +397,10 @@ void HvDfaOdvFile::ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosi
 {
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOdvDataFailed, [&] {
     int firstLine = 1;
+    // The date and time of the last line that gave one, its flag, and how far it was rounded.
+    HvPltTime lastDateTime = HvDat_k_undefinedDateTime;
+    char lastQuality = HvDat_k_undefinedChar;
+    double lastOffset = 0.0;
     int levelCounter = 0; // no-mutate: set by the first line's new profile before any read
     int newProfile = 1;   // no-mutate: set by the first line's new profile before any read
     // Held in single precision and compared in double precision, so a repeated level value that
@@ -416,17 +455,35 @@ void HvDfaOdvFile::ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosi
         lastLatitude = latitude;
 
       const std::string_view dateTimeText = fields[k_dateTimeField];
-      if (dateTimeText.size() < k_dateTimeLength)
-        FailLine(__LINE__, HvDfaErrorMsg::k_shortDateTime, std::string(dateTimeText));
-      // An impossible date gives the invalid time, the undefined date-time; hours, minutes and
-      // seconds are added as they stand.
-      const HvPltDate date(PartValue(dateTimeText, k_day), PartValue(dateTimeText, k_month),
-                           PartValue(dateTimeText, k_year));
-      const HvPltTime dateTime(date, PartValue(dateTimeText, k_hour), PartValue(dateTimeText, k_minute),
-                               PartValue(dateTimeText, k_second));
-      const std::string_view dateTimeQuality = fields[k_dateTimeQualityField];
-      if (dateTimeQuality.empty())
-        FailLine(__LINE__, HvDfaErrorMsg::k_noDateTimeQuality, std::string(dateTimeText));
+      // Mostly a date, which starts with a digit: no need to look for blanks.
+      if ((!dateTimeText.empty() && HvStcTools_IsDigit(dateTimeText[0])) || !IsBlank(dateTimeText))
+      {
+        if (dateTimeText.size() < k_dateTimeLength)
+          FailLine(__LINE__, HvDfaErrorMsg::k_shortDateTime, std::string(dateTimeText));
+        // An impossible date gives the invalid time, the undefined date-time; hours, minutes and
+        // seconds are added as they stand.
+        const HvPltDate date(PartValue(dateTimeText, k_day), PartValue(dateTimeText, k_month),
+                             PartValue(dateTimeText, k_year));
+        lastOffset = 0.0;
+        // A fraction of a second may follow the seconds.
+        const int rounding = dateTimeText.size() > k_fractionMark ? RoundedSecond(dateTimeText, lastOffset) : 0;
+        lastDateTime = HvPltTime(date, PartValue(dateTimeText, k_hour), PartValue(dateTimeText, k_minute),
+                                 PartValue(dateTimeText, k_second) + rounding);
+        const std::string_view dateTimeQuality = fields[k_dateTimeQualityField];
+        if (dateTimeQuality.empty())
+          FailLine(__LINE__, HvDfaErrorMsg::k_noDateTimeQuality, std::string(dateTimeText));
+        lastQuality = dateTimeQuality[0];
+      }
+      // A line that gives its station but no date and time has none: its profile is left out of
+      // the output, as any undated one. A line without any station field (a station's later line)
+      // has the date and time of the line above.
+      else if (!StationFieldsEmpty(fields))
+      {
+        lastDateTime = HvDat_k_undefinedDateTime;
+        lastQuality = HvDat_k_undefinedChar;
+        lastOffset = 0.0;
+      }
+      const HvPltTime dateTime = lastDateTime;
 
       // The position of a line counts only for the profile that it creates.
       const std::size_t found = collection.FindIndex(dateTime);
@@ -443,16 +500,22 @@ void HvDfaOdvFile::ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosi
           beyondPoleReported = true;
           k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_latitudeBeyondPole, LineComplement(AngleText(latitude)));
         }
-        profile = GetProfile(dateTime, dateTimeQuality[0], position, levelCounter, newProfile);
+        profile = GetProfile(dateTime, lastQuality, position, levelCounter, newProfile);
+        if (rounded.count > 0)
+          rounded.offsets.push_back(lastOffset);
         if (comparePlatformAndPosition)
         {
           NoteFirstLinePlatform(platform);
           lineLikeFirst.Set(collection.Profiles().size() - 1, platform, longitude, latitude);
         }
       }
-      else if (comparePlatformAndPosition && !lineLikeFirst.Is(found, platform, longitude, latitude))
+      else
       {
-        CheckPlatformAndPosition(found, platform, longitude, latitude, dateTimeText);
+        if (comparePlatformAndPosition && !lineLikeFirst.Is(found, platform, longitude, latitude))
+          CheckPlatformAndPosition(found, platform, longitude, latitude, dateTimeText);
+        // Another time than the profile's, made the same by rounding to the second.
+        if (lastOffset != (found < rounded.offsets.size() ? rounded.offsets[found] : 0.0))
+          NoteRoundedTimeJoined(*profile, dateTimeText);
       }
       if (newProfile == 1)
         lastLevel = 0.0f;
@@ -504,7 +567,49 @@ void HvDfaOdvFile::ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosi
       SkipBlanks(); // no-mutate: only saves the reads of blank lines, which are skipped anyway
     }
     WarnColumnsWithoutValue(keptColumns);
+    WarnRoundedTimes();
   });
+}
+
+int HvDfaOdvFile::RoundedSecond(std::string_view text, double& offset)
+{
+  std::string_view digits;
+  const double fraction = Fraction(text, digits);
+  // The time holds whole seconds: to the nearest one, half a second up.
+  const int up = !digits.empty() && digits[0] >= '5' ? 1 : 0;
+  offset = fraction - up;
+  if (fraction > 0.0)
+  {
+    if (++rounded.count == 1)
+    {
+      rounded.first = LineComplement(std::string(text));
+      // Profiles made before the first fraction lie on their second.
+      rounded.offsets.assign(collection.Profiles().size(), 0.0);
+    }
+  }
+  return up;
+}
+
+void HvDfaOdvFile::NoteRoundedTimeJoined(const HvDatProfile& profile, std::string_view text)
+{
+  if (rounded.merged++ > 0)
+    return;
+  // Every line adds a record: the profile's first record is its first line's.
+  const int first = static_cast<const HvDatLeveledRecord*>(profile.GetRecord(0))->GetLine();
+  rounded.join = "line " + HvStcTools_ToString(GetCurrentLineNumber(), "%d") + " : " + std::string(text) + "; line " +
+                 HvStcTools_ToString(first, "%d") + ", the first of " +
+                 HvDfaProfileCollection::DateTimeText(profile.GetDateTime());
+}
+
+void HvDfaOdvFile::WarnRoundedTimes() const
+{
+  const auto count = [](std::uint64_t n) { return HvStcTools_ToString(static_cast<double>(n), "%.0f"); };
+  if (rounded.count > 0)
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_timeRounded,
+                rounded.first + "; times rounded : " + count(rounded.count));
+  if (rounded.merged > 0)
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_roundedTimesMerged,
+                rounded.join + " (lines : " + count(rounded.merged) + ")");
 }
 
 void HvDfaOdvFile::WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptColumns) const

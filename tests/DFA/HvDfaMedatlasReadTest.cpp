@@ -402,7 +402,8 @@ TEST_F(HvDfaMedatlasReadTest, TakenProfilesAreTheCallersAlone)
     file.GetProfile(taken.profiles.at(0)->GetDateTime(), '3', serie);
     file.GetProfiles(made.profiles);
   });
-  EXPECT_EQ(output.err, "");
+  // The second series, 0.02 degrees further north, joins the first one's profiles, as said.
+  EXPECT_EQ(HvTest::MessageNumbers(output.err), std::vector<int>{10642}) << output.err;
   EXPECT_EQ(taken.profiles, seen.profiles);
   seen.profiles.clear(); // owned once, by the taken list
   EXPECT_TRUE(left.empty());
@@ -440,7 +441,8 @@ TEST_F(HvDfaMedatlasReadTest, ASecondReadStartsAfresh)
     file.GetProfiles(second);
     file.GetTechFileData(secondData);
   });
-  EXPECT_EQ(output.err, "");
+  // The first read's second series joins the first one's profiles; the second read has no such series.
+  EXPECT_EQ(HvTest::MessageNumbers(output.err), std::vector<int>{10642}) << output.err;
   ReadRun firstRun;
   firstRun.profiles = first;
   ReadRun secondRun; // each profile owned once, also when the second list repeats the first

@@ -92,21 +92,29 @@ TEST_F(HvDfaOceanSiteInitStepsTest, TheStepsOneByOneDefineTheFile)
 
 TEST_F(HvDfaOceanSiteInitStepsTest, DepthsThatMakeNoAxisAndNoLevels)
 {
-  // One record a profile, each at a depth of its own: more distinct depths than the records of a
-  // profile can hold make no axis, with a warning.
+  // One record a profile, each at a depth of its own: a grid of more than 20 cells a record makes
+  // no axis, with a warning; the steps after it define LEVEL in the place of DEPTH, and no DEPTH.
   Profiles profiles;
-  for (double depth : {10, 20, 30, 40, 50})
-    profiles.AddAtDepths({depth});
+  for (int k = 1; k <= 25; ++k)
+    profiles.AddAtDepths({10.0 * k});
   HvDfaOceanSiteFile file;
   std::vector<double> depths;
   std::vector<char> qualities;
   BeginReport();
-  const auto out =
-      HvTest::Capture([&] { file.ComputeDistinctDepthFromProfiles(profiles.List(), 1, depths, qualities); });
+  file.Open(path, HvDfa_k_replace);
+  const auto out = HvTest::Capture([&] {
+    file.ComputeDistinctDepthFromProfiles(profiles.List(), 1, depths, qualities);
+    file.InitDimensions(25, 1);
+    file.InitVariables(depths, qualities);
+  });
+  file.Close();
   EXPECT_EQ(depths, std::vector<double>());
   EXPECT_EQ(qualities, std::vector<char>());
   EXPECT_EQ(HvTest::MessageNumbers(out.err), std::vector<int>{6640}) << out.err;
   EXPECT_NE(out.out.find("<warning>"), std::string::npos) << out.out;
+  const std::string levels = HvTest::NcDump("-h", path);
+  EXPECT_NE(levels.find("LEVEL = 1 ;"), std::string::npos) << levels;
+  EXPECT_EQ(levels.find("DEPTH"), std::string::npos) << levels;
 
   // No level and no profile still give each fixed dimension one place.
   file.Open(path, HvDfa_k_replace);
