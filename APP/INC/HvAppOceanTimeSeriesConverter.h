@@ -58,6 +58,7 @@ public:
   void Compute() override;
   void Finish() override;
 
+  // Reads the run's parameter file (the first argument), not the global configuration.
   void ReadConfigurationFile();
   void CheckMedatlasFile();
   void ReadMedatlasFile();
@@ -82,7 +83,7 @@ private:
   // The one point where the run succeeds: the new file takes the output's place.
   void Commit();
 
-  std::string configurationFileName;
+  std::string configurationFileName; // the run's parameter file
   std::string includeFileName; // the file that the parameter file includes, empty when none
   std::string inputFileName;
   std::string outputFileName;

@@ -74,6 +74,18 @@ public:
   HvAppOutputFile& operator=(const HvAppOutputFile&) = delete;
 
 private:
+  struct Walk;
+  // The steps of Check. The walk from a held folder to the output's folder, which it holds, and
+  // the output's name in it; true when a file stands there (its status in status).
+  bool WalkPath(const std::string& path, struct stat& status);
+  // A link on the way: its text takes the place of the part, from the root for an absolute one.
+  void FollowLink(Walk& walk, const std::string& part, const struct stat& status, bool last);
+  // A folder on the way becomes the folder held, or is looked at again when it was swapped.
+  void EnterFolder(Walk& walk, const std::string& part, const struct stat& status);
+  // Whether the file found may be replaced, and what the new file takes of it.
+  void CheckReplaceable(const std::string& path, const struct stat& status, const std::vector<Kept>& runFiles);
+  // Whether the rename can happen in the folder held (replaced: the file found, or none).
+  void CheckRenameRoom(const std::string& path, const struct stat* replaced, const std::vector<Kept>& runFolders);
   // The new file opened without following a link, with its status; fails (k_temporarySwapped) when
   // something else took its name, or (k_cannotLookAtNewFile) when it cannot be looked at.
   int OpenFile(struct stat& status) const;

@@ -203,6 +203,17 @@ void HvAppOutputFile::Release()
   folder = -1;
 }
 
+// The walk of the output path: the folder reached as a path, the parts still to walk (last part
+// first) and the links followed so far.
+struct HvAppOutputFile::Walk
+{
+  const std::string& path; // as given, for the messages
+  std::string text;
+  std::vector<std::string> pending;
+  int links = 0;
+  bool lastFromLink = false; // the last part is a link's
+};
+
 void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& runFiles,
                             const std::vector<Kept>& runFolders)
 {
@@ -214,39 +225,47 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
     errno = ENOENT;
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
   }
-  // A final "/" names a folder, which the walk below would not see: its parts drop it.
+  // A final "/" names a folder, which the walk would not see: its parts drop it.
   if (NamesFolder(path))
   {
     errno = 0;
     k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotRegular, path);
   }
+  struct stat status = {};
+  const bool exists = WalkPath(path, status);
+  permissions = NewFilePermissions();
+  keepGroup = false;
+  if (exists)
+    CheckReplaceable(path, status, runFiles);
+  CheckRenameRoom(path, exists ? &status : nullptr, runFolders);
+}
+
+bool HvAppOutputFile::WalkPath(const std::string& path, struct stat& status)
+{
   // The path is walked one part at a time from a held folder, each part looked at, not followed:
   // a link is followed only when the user or root owns it, wherever it stands (another user who may
   // write a folder on the way could point any other one at a folder of the user's), and the folder
   // reached is the one held, whatever is renamed on the way afterwards.
   const bool absolute = path[0] == '/';
-  std::string text = absolute ? "/" : "";
+  Walk walk{path, absolute ? "/" : "", {}, 0, false};
   folder = open(absolute ? "/" : ".", k_heldFolder);
   if (folder < 0)
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
-  std::vector<std::string> pending;
-  PushParts(path, pending);
-  if (pending.empty())
-    pending.push_back(".");
-  struct stat status = {};
+  PushParts(path, walk.pending);
+  if (walk.pending.empty())
+    walk.pending.push_back(".");
   bool exists = true;
-  bool lastFromLink = false; // the last part is a link's
-  for (int links = 0;;)
+  for (;;)
   {
-    const std::string part = pending.back();
-    pending.pop_back();
-    const bool last = pending.empty();
+    const std::string part = walk.pending.back();
+    walk.pending.pop_back();
+    const bool last = walk.pending.empty();
     if (fstatat(folder, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
     {
       if (errno != ENOENT)
         FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
       // Writing through a link that leads nowhere would create a file somewhere else.
-      if (lastFromLink)
+      if (walk.lastFromLink)
       {
         errno = 0;
         k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputLinkToNothing, path);
@@ -260,110 +279,122 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
       break;
     }
     if (S_ISLNK(status.st_mode))
-    {
-      if (status.st_uid != geteuid() && status.st_uid != 0)
-        k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputForeignLink, Join(text, part));
-      std::string next;
-      if (++links > k_maxLinks)
-        errno = ELOOP;
-      if (links > k_maxLinks || !ReadLinkAt(folder, part, next))
-        FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
-      lastFromLink = lastFromLink || last;
-      if (last && NamesFolder(next))
-      {
-        errno = 0;
-        k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotRegular, path);
-      }
-      if (next[0] == '/')
-      {
-        const int root = open("/", k_heldFolder);
-        if (root < 0)
-          // no-mutate below: the root opens wherever a folder did
-          FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path); // no-mutate: see above
-        close(folder);
-        folder = root;
-        text = "/";
-      }
-      PushParts(next, pending);
-      // A link to "/" leaves nothing to walk: the root is the part looked at.
-      if (pending.empty())
-        pending.push_back(".");
-      continue;
-    }
-    if (last)
+      FollowLink(walk, part, status, last);
+    else if (last)
     {
       name = part;
       break;
     }
-    if (!S_ISDIR(status.st_mode))
-    {
-      errno = ENOTDIR;
-      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
-    }
-    const int next = openat(folder, part.c_str(), k_heldFolder);
-    struct stat opened = {};
-    if (next < 0 || fstat(next, &opened) != 0 || !SameInode(opened, status))
-    {
-      const int error = errno;
-      if (next >= 0)
-        close(next);
-      // Swapped between the look and the open: the part is looked at again, within the bound of links.
-      if ((next >= 0 || error == ELOOP || error == ENOTDIR) && ++links <= k_maxLinks)
-      {
-        pending.push_back(part);
-        continue;
-      }
-      errno = next >= 0 ? ELOOP : error;
-      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
-    }
-    close(folder);
-    folder = next;
-    text = Join(text, part);
+    else
+      EnterFolder(walk, part, status);
   }
-  folderPath = text.empty() ? "." : text;
+  folderPath = walk.text.empty() ? "." : walk.text;
   if (fstat(folder, &folderStatus) != 0)
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path); // no-mutate: a held descriptor always has a status
+  return exists;
+}
 
-  permissions = NewFilePermissions();
-  keepGroup = false;
-  if (exists)
+void HvAppOutputFile::FollowLink(Walk& walk, const std::string& part, const struct stat& status, bool last)
+{
+  if (status.st_uid != geteuid() && status.st_uid != 0)
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputForeignLink, Join(walk.text, part));
+  std::string next;
+  if (++walk.links > k_maxLinks)
+    errno = ELOOP;
+  if (walk.links > k_maxLinks || !ReadLinkAt(folder, part, next))
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, walk.path);
+  walk.lastFromLink = walk.lastFromLink || last;
+  if (last && NamesFolder(next))
   {
-    // A device, a fifo, a socket or a folder is no file to replace.
-    if (!S_ISREG(status.st_mode))
-      k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotRegular, path);
-    for (const Kept& runFile : runFiles)
-      if (SameFile(status, runFile.path))
-        k_unit.Fail(k_system, __LINE__, runFile.message, path);
     errno = 0;
-    // A file that the user may not write is not replaced behind its back.
-    if (faccessat(folder, name.c_str(), W_OK, 0) != 0)
-      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
-    // Only an earlier output (or an empty file) is replaced: any other file given as the output
-    // is a mistake on the command line, such as another input.
-    if (status.st_size > 0)
-    {
-      const int descriptor = openat(folder, name.c_str(), k_lookAtFile);
-      if (descriptor < 0)
-        FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
-      std::string head(k_longestSignature, '\0');
-      const ssize_t got = pread(descriptor, &head[0], head.size(), 0);
-      close(descriptor);
-      if (got < 0)
-        FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
-      head.resize(static_cast<std::size_t>(got));
-      if (!IsNetCdf(head))
-        k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotAnOutput, path);
-    }
-    // Replacing a file of the user's never opens it wider than it was; another user's file in a
-    // shared folder chooses nothing of the new one.
-    if (status.st_uid == geteuid())
-    {
-      permissions = status.st_mode & k_permissionBits;
-      keepGroup = true;
-      group = status.st_gid;
-    }
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotRegular, walk.path);
   }
+  if (next[0] == '/')
+  {
+    const int root = open("/", k_heldFolder);
+    if (root < 0)
+      // no-mutate below: the root opens wherever a folder did
+      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, walk.path); // no-mutate: see above
+    close(folder);
+    folder = root;
+    walk.text = "/";
+  }
+  PushParts(next, walk.pending);
+  // A link to "/" leaves nothing to walk: the root is the part looked at.
+  if (walk.pending.empty())
+    walk.pending.push_back(".");
+}
 
+void HvAppOutputFile::EnterFolder(Walk& walk, const std::string& part, const struct stat& status)
+{
+  if (!S_ISDIR(status.st_mode))
+  {
+    errno = ENOTDIR;
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, walk.path);
+  }
+  const int next = openat(folder, part.c_str(), k_heldFolder);
+  struct stat opened = {};
+  if (next < 0 || fstat(next, &opened) != 0 || !SameInode(opened, status))
+  {
+    const int error = errno;
+    if (next >= 0)
+      close(next);
+    // Swapped between the look and the open: the part is looked at again, within the bound of links.
+    if ((next >= 0 || error == ELOOP || error == ENOTDIR) && ++walk.links <= k_maxLinks)
+    {
+      walk.pending.push_back(part);
+      return;
+    }
+    errno = next >= 0 ? ELOOP : error;
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, walk.path);
+  }
+  close(folder);
+  folder = next;
+  walk.text = Join(walk.text, part);
+}
+
+void HvAppOutputFile::CheckReplaceable(const std::string& path, const struct stat& status,
+                                       const std::vector<Kept>& runFiles)
+{
+  // A device, a fifo, a socket or a folder is no file to replace.
+  if (!S_ISREG(status.st_mode))
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotRegular, path);
+  for (const Kept& runFile : runFiles)
+    if (SameFile(status, runFile.path))
+      k_unit.Fail(k_system, __LINE__, runFile.message, path);
+  errno = 0;
+  // A file that the user may not write is not replaced behind its back.
+  if (faccessat(folder, name.c_str(), W_OK, 0) != 0)
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
+  // Only an earlier output (or an empty file) is replaced: any other file given as the output
+  // is a mistake on the command line, such as another input.
+  if (status.st_size > 0)
+  {
+    const int descriptor = openat(folder, name.c_str(), k_lookAtFile);
+    if (descriptor < 0)
+      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
+    std::string head(k_longestSignature, '\0');
+    const ssize_t got = pread(descriptor, &head[0], head.size(), 0);
+    close(descriptor);
+    if (got < 0)
+      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
+    head.resize(static_cast<std::size_t>(got));
+    if (!IsNetCdf(head))
+      k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotAnOutput, path);
+  }
+  // Replacing a file of the user's never opens it wider than it was; another user's file in a
+  // shared folder chooses nothing of the new one.
+  if (status.st_uid == geteuid())
+  {
+    permissions = status.st_mode & k_permissionBits;
+    keepGroup = true;
+    group = status.st_gid;
+  }
+}
+
+void HvAppOutputFile::CheckRenameRoom(const std::string& path, const struct stat* replaced,
+                                      const std::vector<Kept>& runFolders)
+{
   // A new file in a folder of the run (the message catalogues) is refused like a file of it.
   for (const Kept& runFolder : runFolders)
     if (SameFile(folderStatus, runFolder.path))
@@ -376,8 +407,8 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
   if (faccessat(folder, ".", W_OK | X_OK, 0) != 0)
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotReplaceOutput, path);
   const uid_t user = geteuid();
-  if (exists && (folderStatus.st_mode & S_ISVTX) != 0 && status.st_uid != user && folderStatus.st_uid != user &&
-      user != 0)
+  if (replaced != nullptr && (folderStatus.st_mode & S_ISVTX) != 0 && replaced->st_uid != user &&
+      folderStatus.st_uid != user && user != 0)
   {
     errno = EPERM;
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotReplaceOutput, path);

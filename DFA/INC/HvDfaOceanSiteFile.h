@@ -58,7 +58,7 @@ public:
   // the opened one as the source of the attribute id. Called after Open, before Init.
   void SetPublishedName(const std::string& name) { fileName = name; }
 
-  // Reading (HvDfaOceanSiteFileReader.cpp), after Open in mode "Read": the platform code and the
+  // Reading, after Open in mode "Read": the platform code and the
   // OceanSITES platform code, the institution, the size of dimension TIME.
   virtual void GetPlatform(HvDatPlatform& platform);
   virtual void GetInstitution(std::string& institution);
@@ -121,7 +121,8 @@ public:
                                         std::vector<double>& depths, std::vector<char>& qualities);
   // DEPTH is of size levelCount: with a depth axis, give the count of its depths (as Init does).
   // After depths that make no axis (ComputeDistinctDepthFromProfiles, Init), the dimension is
-  // LEVEL in its place: a record's place in its profile.
+  // LEVEL in its place: a record's place in its profile. So it is, with a warning, when levelCount
+  // is short of the axis's depths but holds the records of the fullest profile.
   void InitDimensions(int profileCount, int levelCount);
   // Defines every variable with its attributes and writes the depth axis; more depths than DEPTH
   // holds fail. After depths that make no axis, no DEPTH nor DEPTH_QC.
@@ -150,6 +151,9 @@ private:
   // The depths make no axis: a warning that says why; the file goes on without the axis.
   // SetProfile places each record's cells at the index of its depth on this axis, whose first
   // depth stands at firstIndex of DEPTH, and leaves out the records it has no place for.
+  // Steps that gave DEPTH too few places for the axis but enough for each record's place in its
+  // profile: the records keep their places, and the file has LEVEL for DEPTH.
+  void PlaceByRecordPlace(int levelCount);
   void PlaceByDepthAxis(const HvDfaOceanSiteScan::Axis& axis, long firstIndex);
   static void WarnAxisFallback(const HvDfaOceanSiteScan::Axis& axis);
   // The records that a kept axis leaves out, each kind with a warning naming its first line.
@@ -222,6 +226,7 @@ private:
   // The depths of the last axis made no axis: the grid's second dimension is LEVEL, each record's
   // place in its profile, and the file has no DEPTH.
   bool levelsByPlace = false;
+  int axisLevelCount = 0; // the record count of the fullest profile that the last axis was made for
   std::unique_ptr<HvDfaTimeRowBuffer> cells;
 };
 

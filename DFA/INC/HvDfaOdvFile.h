@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HvDatCode.h"
+#include "HvDatLeveledRecord.h"
 #include "HvDatPhysicalParameterList.h"
 #include "HvDatPosition.h"
 #include "HvDatProfile.h"
@@ -74,6 +75,21 @@ private:
   std::string TitleLine() const;
   std::string TitleLineComplement(const std::string& what) const;
   void ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosition);
+  // The steps of a data line, whose fields carry holds.
+  struct LineCarry;
+  // The platform code, longitude and latitude of the line, those of the lines above where it
+  // leaves them empty.
+  std::string_view ReadLineStation(LineCarry& carry, double& longitude, double& latitude);
+  // The line's date and time: its own, rounded to the second, or the line above's for a line
+  // without any station field; undefined for a line that gives its station but no date.
+  HvPltTime ReadLineDateTime(LineCarry& carry);
+  // The profile of the line's date and time, made at the line's position when there is none; a
+  // line that joins one made by an earlier line is compared with it.
+  HvDatProfile* LineProfile(LineCarry& carry, const HvPltTime& dateTime, std::string_view platform, double longitude,
+                            double latitude);
+  // The measures of the kept columns that the line gives a value, and its level and depth.
+  void ReadLineMeasures(LineCarry& carry, std::vector<KeptColumn>& keptColumns, int levelPosition,
+                        HvDatLeveledRecord& record);
   // A warning for each parameter whose column gave no value on any data line: it gets no
   // variable, which the user would otherwise not notice.
   void WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptColumns) const;

@@ -106,6 +106,9 @@ bool BeginsWithSixDigits(std::string_view word)
 }
 
 int TwoDigits(std::string_view word, std::size_t at) { return (word[at] - '0') * 10 + (word[at + 1] - '0'); }
+
+// A line number for a message; 0 stands for a line not known.
+std::string LineText(int line) { return line > 0 ? std::to_string(line) : "unknown"; }
 } // namespace
 
 // The read plan of a series: what its data lines are read with, taken once from its header values.
@@ -115,8 +118,8 @@ struct HvDfaMedatlasTimeSeriesLevelFile::SeriesReadPlan
   std::vector<std::string> codes;
   std::vector<std::string> defaults;
   std::vector<HvDatCode> measureCodes;
-  // The line that declares the first parameter (the others follow it), and whether each
-  // parameter had a value on some data line.
+  // The line that declares the first parameter (the others follow it; 0 when the series values
+  // came without it), and whether each parameter had a value on some data line.
   int firstParameterLine = 0;
   std::vector<bool> valued;
   // Where the words of DAYX, MNTH, YEAR and TIME stand (the first parameter of each code), and
@@ -137,6 +140,11 @@ struct HvDfaMedatlasTimeSeriesLevelFile::SeriesReadPlan
 
   // The measure codes, made once for the series, and the measure count.
   void MakeMeasureCodes();
+  // The line that declares parameter k, 0 when it is not known.
+  int DeclaringLine(std::size_t k) const
+  {
+    return firstParameterLine > 0 ? firstParameterLine + static_cast<int>(k) : 0;
+  }
 };
 
 HvDfaMedatlasTimeSeriesLevelFile::HvDfaMedatlasTimeSeriesLevelFile(const std::string& fileName)
@@ -509,8 +517,12 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
     plan.depth = seriesData.GetTechData(k_depthKey).GetDoubleValue();
     plan.depthQuality = FirstCharacter(seriesData.GetTechData(k_depthQcKey).GetStringValue());
     plan.level = level;
-    plan.firstParameterLine = seriesData.GetTechData(k_serieParametersLineKey).GetIntValue();
-    plan.headerLine = seriesData.GetTechData(k_serieLineKey).GetIntValue();
+    // Series values made by hand rather than by ReadSerieHeader do not say where the series and its
+    // parameters stand: their lines are then unknown.
+    if (seriesData.HasTechData(k_serieParametersLineKey))
+      plan.firstParameterLine = seriesData.GetTechData(k_serieParametersLineKey).GetIntValue();
+    if (seriesData.HasTechData(k_serieLineKey))
+      plan.headerLine = seriesData.GetTechData(k_serieLineKey).GetIntValue();
     plan.latitude = HvDatLatitude(seriesData.GetTechData(k_latitudeKey).GetDoubleValue(), HvDat_e_normalizeOn).Get();
     plan.longitude = HvDatLongitude(seriesData.GetTechData(k_longitudeKey).GetDoubleValue(), HvDat_e_normalizeOn).Get();
     plan.valued.assign(plan.codes.size(), false);
@@ -545,7 +557,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::NoteParametersWithoutValue(const SeriesRe
     // Named by the first series that declares it.
     else if (unvalued == withoutValue.end() && valuedCodes.count(code) == 0)
     {
-      withoutValue.push_back({code, plan.defaults[k], plan.firstParameterLine + static_cast<int>(k)});
+      withoutValue.push_back({code, plan.defaults[k], plan.DeclaringLine(k)});
     }
   }
 }
@@ -561,9 +573,9 @@ void HvDfaMedatlasTimeSeriesLevelFile::NoteOtherPosition(const SeriesReadPlan& p
     return "latitude " + text(latitude) + ", longitude " + text(longitude);
   };
   const HvPltTime dateTime = profile.GetDateTime();
-  otherPosition.text = "line " + HvStcTools_ToString(plan.headerLine, "%d") + " : " +
-                       angles(plan.latitude, plan.longitude) + "; " + HvDfaProfileCollection::DateTimeText(dateTime) +
-                       " : " + angles(profile.GetLatitudeValue(), profile.GetLongitudeValue());
+  otherPosition.text = "line " + LineText(plan.headerLine) + " : " + angles(plan.latitude, plan.longitude) + "; " +
+                       HvDfaProfileCollection::DateTimeText(dateTime) + " : " +
+                       angles(profile.GetLatitudeValue(), profile.GetLongitudeValue());
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::WarnOtherPosition() const
@@ -578,8 +590,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::WarnParametersWithoutValue() const
 {
   for (const ParameterWithoutValue& parameter : withoutValue)
     k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_parameterWithoutValue,
-                parameter.code + ", default value " + parameter.defaultValue +
-                    " (line : " + HvStcTools_ToString(parameter.line, "%d") + ")");
+                parameter.code + ", default value " + parameter.defaultValue + " (line : " + LineText(parameter.line) +
+                    ")");
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::FindDateTimeColumns(SeriesReadPlan& plan) const
@@ -609,8 +621,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckNoParameterTwice(const SeriesReadPla
     if (earlier == code || plan.isDateTime[static_cast<std::size_t>(code - codes.begin())])
       continue;
     k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_parameterDeclaredTwice,
-                *code + " : lines " + std::to_string(plan.firstParameterLine + (earlier - codes.begin())) + " and " +
-                    std::to_string(plan.firstParameterLine + (code - codes.begin())));
+                *code + " : lines " + LineText(plan.DeclaringLine(static_cast<std::size_t>(earlier - codes.begin()))) +
+                    " and " + LineText(plan.DeclaringLine(static_cast<std::size_t>(code - codes.begin()))));
   }
 }
 

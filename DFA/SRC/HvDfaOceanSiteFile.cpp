@@ -398,12 +398,24 @@ void HvDfaOceanSiteFile::PlaceByDepthAxis(const HvDfaOceanSiteScan::Axis& axis, 
   leftOut.clear();
   lastDepthIndex.clear();
   levelsByPlace = axis.fallback != HvDfaOceanSiteScan::Fallback::none;
+  axisLevelCount = axis.levelCount;
   // With a depth axis, each record's cells go to the index of its own depth.
   for (size_t k = 0; k < axis.depths.size(); ++k)
     depthIndex.emplace(axis.depths[k], firstIndex + static_cast<long>(k));
   for (const HvDfaOceanSiteScan::Repeat& repeat : axis.repeats)
     leftOut.insert(repeat.record);
   leftOut.insert(axis.undepthed.begin(), axis.undepthed.end());
+}
+
+void HvDfaOceanSiteFile::PlaceByRecordPlace(int levelCount)
+{
+  k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_depthAxisByRecordPlace,
+              HvStcTools_ToString(static_cast<int>(depthIndex.size())) + " depths, DEPTH of size " +
+                  HvStcTools_ToString(levelCount));
+  depthIndex.clear();
+  leftOut.clear();
+  lastDepthIndex.clear();
+  levelsByPlace = true;
 }
 
 void HvDfaOceanSiteFile::WarnDepthsOutsideRange(const std::vector<HvDatProfile*>& profiles,
@@ -666,6 +678,11 @@ void HvDfaOceanSiteFile::InitDimensions(int profileCount, int levelCount)
   // exception: this context message is never sent.
   // no-mutate below: a context message never sent
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_defineDimensionsFailed, [&] { // no-mutate: see above
+    // A size short of the axis's depths that holds each record's place (the record count of the
+    // fullest profile, as the steps give it): the places are kept rather than the depths lost.
+    // Shorter still, neither fits, which InitVariables tells (6647).
+    if (!levelsByPlace && static_cast<long>(depthIndex.size()) > levelCount && levelCount >= axisLevelCount)
+      PlaceByRecordPlace(levelCount);
     AddDim(HvDfa_k_time, 0);
     // A size of 0 would make another unlimited dimension: no levels (or no profiles) give 1.
     AddDim(LevelDimension(), levelCount > 0 ? levelCount : 1);
@@ -760,8 +777,9 @@ void HvDfaOceanSiteFile::DefineDepthAxis(const std::vector<double>& depths, cons
   AddVar(k_depthQc, HvDfa_e_ncByte, k_depth);
   AddFixedAttributes(*this, k_depthQc, k_qualityAttributes);
 
-  // More depths than DEPTH holds: a caller of the steps gave InitDimensions the record count of
-  // the fullest profile where the axis asks for the count of its depths.
+  // More depths than DEPTH holds: a caller of the steps gave InitDimensions a size short of the
+  // axis's depths and of the fullest profile's records (one that holds those records keeps their
+  // places instead).
   const long depthSize = GetDimSize(k_depth);
   if (static_cast<long>(depths.size()) > depthSize)
     k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_depthAxisBeyondDimension,

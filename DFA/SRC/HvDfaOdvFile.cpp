@@ -393,36 +393,45 @@ std::string HvDfaOdvFile::TitleLine() const { return FileName() + ", line " + st
 
 std::string HvDfaOdvFile::TitleLineComplement(const std::string& what) const { return TitleLine() + " : " + what; }
 
+// What the data lines carry from one line to the next.
+struct HvDfaOdvFile::LineCarry
+{
+  // The date and time of the last line that gave one, its flag, and how far it was rounded.
+  HvPltTime dateTime = HvDat_k_undefinedDateTime;
+  char quality = HvDat_k_undefinedChar;
+  double offset = 0.0;
+  // The last platform code, longitude and latitude given: ODV writes a station's metadata on its
+  // first line only, and the lines after it leave those fields empty.
+  std::string platform;
+  double longitude = HvDat_k_undefinedDouble;
+  double latitude = HvDat_k_undefinedDouble;
+  // The level of the line in its profile, and whether the profile has had no value yet (set by
+  // the first line's new profile before any read).
+  int levelCounter = 0;   // no-mutate: set by the first line's new profile before any read
+  bool firstValue = true; // no-mutate: set by the first line's new profile before any read
+  // Held in single precision and compared in double precision, so a repeated level value that
+  // a float cannot hold exactly counts as a new level each time.
+  float lastLevel = 0.0f;
+  // One measure for the whole read: the depth 0.0 added without a level column carries the
+  // quality of the last measure built before it.
+  HvDatMeasure measure;
+  HvDatCode depthType{HvDat_k_GF3Depth};
+  int measureCount = 0; // the most measures a record gets: one per code of the kept columns, and the depth
+  std::vector<std::string_view> fields;
+};
+
 void HvDfaOdvFile::ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosition)
 {
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOdvDataFailed, [&] {
-    int firstLine = 1;
-    // The date and time of the last line that gave one, its flag, and how far it was rounded.
-    HvPltTime lastDateTime = HvDat_k_undefinedDateTime;
-    char lastQuality = HvDat_k_undefinedChar;
-    double lastOffset = 0.0;
-    int levelCounter = 0; // no-mutate: set by the first line's new profile before any read
-    int newProfile = 1;   // no-mutate: set by the first line's new profile before any read
-    // Held in single precision and compared in double precision, so a repeated level value that
-    // a float cannot hold exactly counts as a new level each time.
-    float lastLevel = 0.0f;
-    // The last platform code, longitude and latitude given: ODV writes a station's metadata on its
-    // first line only, and the lines after it leave those fields empty.
-    std::string lastPlatform;
-    double lastLongitude = HvDat_k_undefinedDouble;
-    double lastLatitude = HvDat_k_undefinedDouble;
-    // One measure for the whole read: the depth 0.0 added without a level column carries the
-    // quality of the last measure built before it.
-    HvDatMeasure measure;
-    const HvDatCode depthType(HvDat_k_GF3Depth);
-    // Each record gets at most one measure per code of the kept columns, and the depth.
-    std::vector<HvDatCode> recordCodes(1, depthType); // no-mutate: a capacity only
+    LineCarry carry;
+    std::vector<HvDatCode> recordCodes(1, carry.depthType); // no-mutate: a capacity only
     for (const KeptColumn& column : keptColumns)
       // no-mutate below: a capacity only
       if (std::find(recordCodes.begin(), recordCodes.end(), column.type) == recordCodes.end()) // no-mutate: see above
         recordCodes.push_back(column.type); // no-mutate: a capacity only
-    const int measureCount = static_cast<int>(recordCodes.size());
-    std::vector<std::string_view> fields;
+    carry.measureCount = static_cast<int>(recordCodes.size());
+    std::vector<std::string_view>& fields = carry.fields;
+    bool firstLine = true;
     while (!eof())
     {
       ReadLine();
@@ -434,141 +443,170 @@ void HvDfaOdvFile::ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosi
       SplitViews(line, k_fieldSeparator, fields, 0);
       if (fields.size() < k_minFieldCount)
         FailLine(__LINE__, HvDfaErrorMsg::k_tooFewFields, HvStcTools_ToString(static_cast<int>(fields.size())));
-
-      auto record = std::make_unique<HvDatLeveledRecord>();
-      record->ReserveMeasures(measureCount); // no-mutate: a capacity only
-      record->SetLine(GetCurrentLineNumber());
-      if (firstLine == 1)
+      if (firstLine)
         collection.techFileData.AddTechData(HvDatTechData(k_shipCode, std::string(fields[k_platformField])));
 
-      // An empty platform code, longitude or latitude is the one of the lines above (before any,
-      // a blank code and undefined angles).
-      // Mostly the code of the line before: compared first, as the cheaper test.
-      if (fields[k_platformField] != lastPlatform && !IsBlank(fields[k_platformField]))
-        lastPlatform.assign(fields[k_platformField]);
-      const std::string_view platform = lastPlatform.empty() ? fields[k_platformField] : std::string_view(lastPlatform);
-      double longitude = lastLongitude;
-      double latitude = lastLatitude;
-      if (ReadNumber(fields[k_longitudeField], HvDfaErrorMsg::k_positionNotNumber, k_longitudeName, longitude))
-        lastLongitude = longitude;
-      if (ReadNumber(fields[k_latitudeField], HvDfaErrorMsg::k_positionNotNumber, k_latitudeName, latitude))
-        lastLatitude = latitude;
-
-      const std::string_view dateTimeText = fields[k_dateTimeField];
-      // Mostly a date, which starts with a digit: no need to look for blanks.
-      if ((!dateTimeText.empty() && HvStcTools_IsDigit(dateTimeText[0])) || !IsBlank(dateTimeText))
-      {
-        if (dateTimeText.size() < k_dateTimeLength)
-          FailLine(__LINE__, HvDfaErrorMsg::k_shortDateTime, std::string(dateTimeText));
-        // An impossible date gives the invalid time, the undefined date-time; hours, minutes and
-        // seconds are added as they stand.
-        const HvPltDate date(PartValue(dateTimeText, k_day), PartValue(dateTimeText, k_month),
-                             PartValue(dateTimeText, k_year));
-        lastOffset = 0.0;
-        // A fraction of a second may follow the seconds.
-        const int rounding = dateTimeText.size() > k_fractionMark ? RoundedSecond(dateTimeText, lastOffset) : 0;
-        lastDateTime = HvPltTime(date, PartValue(dateTimeText, k_hour), PartValue(dateTimeText, k_minute),
-                                 PartValue(dateTimeText, k_second) + rounding);
-        const std::string_view dateTimeQuality = fields[k_dateTimeQualityField];
-        if (dateTimeQuality.empty())
-          FailLine(__LINE__, HvDfaErrorMsg::k_noDateTimeQuality, std::string(dateTimeText));
-        lastQuality = dateTimeQuality[0];
-      }
-      // A line that gives its station but no date and time has none: its profile is left out of
-      // the output, as any undated one. A line without any station field (a station's later line)
-      // has the date and time of the line above.
-      else if (!StationFieldsEmpty(fields))
-      {
-        lastDateTime = HvDat_k_undefinedDateTime;
-        lastQuality = HvDat_k_undefinedChar;
-        lastOffset = 0.0;
-      }
-      const HvPltTime dateTime = lastDateTime;
-
-      // The position of a line counts only for the profile that it creates.
-      const std::size_t found = collection.FindIndex(dateTime);
-      HvDatProfile* profile = found != HvDfaProfileIndex::k_none ? collection.Profiles()[found] : nullptr;
-      if (profile == nullptr)
-      {
-        HvDatPosition position;
-        position.SetLongitude(HvDatLongitude(longitude, 1));
-        const HvDatLatitude positionLatitude(latitude, 1);
-        position.SetLatitude(positionLatitude);
-        // The position takes a latitude beyond a pole as none at all: say so, or it is lost unseen.
-        if (!beyondPoleReported && latitude != HvDat_k_undefinedDouble && positionLatitude.IsBad())
-        {
-          beyondPoleReported = true;
-          k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_latitudeBeyondPole, LineComplement(AngleText(latitude)));
-        }
-        profile = GetProfile(dateTime, lastQuality, position, levelCounter, newProfile);
-        if (rounded.count > 0)
-          rounded.offsets.push_back(lastOffset);
-        if (comparePlatformAndPosition)
-        {
-          NoteFirstLinePlatform(platform);
-          lineLikeFirst.Set(collection.Profiles().size() - 1, platform, longitude, latitude);
-        }
-      }
-      else
-      {
-        if (comparePlatformAndPosition && !lineLikeFirst.Is(found, platform, longitude, latitude))
-          CheckPlatformAndPosition(found, platform, longitude, latitude, dateTimeText);
-        // Another time than the profile's, made the same by rounding to the second.
-        if (lastOffset != (found < rounded.offsets.size() ? rounded.offsets[found] : 0.0))
-          NoteRoundedTimeJoined(*profile, dateTimeText);
-      }
-      if (newProfile == 1)
-        lastLevel = 0.0f;
-
-      for (KeptColumn& column : keptColumns)
-      {
-        const std::size_t k = static_cast<std::size_t>(column.position);
-        // A missing or empty quality leaves the value with the undefined quality.
-        const std::string_view qualityField = column.qualityNext ? FieldAt(fields, k + 1) : std::string_view();
-        const char quality = qualityField.empty() ? HvDat_k_undefinedChar : qualityField[0];
-        double value = 0.0;
-        // An empty value skips the column on this line.
-        if (!ReadNumber(FieldAt(fields, k), HvDfaErrorMsg::k_valueNotNumber, column.name, value))
-          continue;
-        if (!FitsFloat(value))
-          FailLine(__LINE__, HvDfaErrorMsg::k_valueBeyondFloat, column.name + " : " + std::string(FieldAt(fields, k)));
-        column.valued = true;
-        const bool isLevel = column.position == levelPosition;
-        if (isLevel && newProfile == 0)
-        {
-          if (value != static_cast<double>(lastLevel))
-            ++levelCounter;
-          lastLevel = static_cast<float>(value);
-        }
-        record->SetLevel(levelCounter);
-        measure.SetType(column.type);
-        measure.SetValue(value);
-        measure.SetQuality(quality);
-        collection.flagCheck.Check(column.type, quality, GetCurrentLineNumber());
-        record->AddMeasure(measure);
-        if (isLevel)
-        {
-          measure.SetType(depthType);
-          collection.flagCheck.Check(depthType, quality, GetCurrentLineNumber());
-          record->AddMeasure(measure);
-        }
-        newProfile = 0;
-      }
-      if (levelPosition == k_noLevel)
-      {
-        measure.SetType(depthType);
-        measure.SetValue(0.0);
-        collection.flagCheck.Check(depthType, measure.GetQuality(), GetCurrentLineNumber());
-        record->AddMeasure(measure);
-      }
-
+      auto record = std::make_unique<HvDatLeveledRecord>();
+      record->ReserveMeasures(carry.measureCount); // no-mutate: a capacity only
+      record->SetLine(GetCurrentLineNumber());
+      double longitude = HvDat_k_undefinedDouble;
+      double latitude = HvDat_k_undefinedDouble;
+      const std::string_view platform = ReadLineStation(carry, longitude, latitude);
+      const HvPltTime dateTime = ReadLineDateTime(carry);
+      HvDatProfile* const profile = LineProfile(carry, dateTime, platform, longitude, latitude);
+      ReadLineMeasures(carry, keptColumns, levelPosition, *record);
       profile->AddRecord(record.release());
-      firstLine = 0;
+      firstLine = false;
       SkipBlanks(); // no-mutate: only saves the reads of blank lines, which are skipped anyway
     }
     WarnColumnsWithoutValue(keptColumns);
     WarnRoundedTimes();
   });
+}
+
+std::string_view HvDfaOdvFile::ReadLineStation(LineCarry& carry, double& longitude, double& latitude)
+{
+  const std::vector<std::string_view>& fields = carry.fields;
+  // An empty platform code, longitude or latitude is the one of the lines above (before any, a
+  // blank code and undefined angles). Mostly the code of the line before: compared first, as the
+  // cheaper test.
+  if (fields[k_platformField] != carry.platform && !IsBlank(fields[k_platformField]))
+    carry.platform.assign(fields[k_platformField]);
+  longitude = carry.longitude;
+  latitude = carry.latitude;
+  if (ReadNumber(fields[k_longitudeField], HvDfaErrorMsg::k_positionNotNumber, k_longitudeName, longitude))
+    carry.longitude = longitude;
+  if (ReadNumber(fields[k_latitudeField], HvDfaErrorMsg::k_positionNotNumber, k_latitudeName, latitude))
+    carry.latitude = latitude;
+  return carry.platform.empty() ? fields[k_platformField] : std::string_view(carry.platform);
+}
+
+HvPltTime HvDfaOdvFile::ReadLineDateTime(LineCarry& carry)
+{
+  const std::vector<std::string_view>& fields = carry.fields;
+  const std::string_view dateTimeText = fields[k_dateTimeField];
+  // Mostly a date, which starts with a digit: no need to look for blanks.
+  if ((!dateTimeText.empty() && HvStcTools_IsDigit(dateTimeText[0])) || !IsBlank(dateTimeText))
+  {
+    if (dateTimeText.size() < k_dateTimeLength)
+      FailLine(__LINE__, HvDfaErrorMsg::k_shortDateTime, std::string(dateTimeText));
+    // An impossible date gives the invalid time, the undefined date-time; hours, minutes and
+    // seconds are added as they stand.
+    const HvPltDate date(PartValue(dateTimeText, k_day), PartValue(dateTimeText, k_month),
+                         PartValue(dateTimeText, k_year));
+    carry.offset = 0.0;
+    // A fraction of a second may follow the seconds.
+    const int rounding = dateTimeText.size() > k_fractionMark ? RoundedSecond(dateTimeText, carry.offset) : 0;
+    carry.dateTime = HvPltTime(date, PartValue(dateTimeText, k_hour), PartValue(dateTimeText, k_minute),
+                               PartValue(dateTimeText, k_second) + rounding);
+    const std::string_view dateTimeQuality = fields[k_dateTimeQualityField];
+    if (dateTimeQuality.empty())
+      FailLine(__LINE__, HvDfaErrorMsg::k_noDateTimeQuality, std::string(dateTimeText));
+    carry.quality = dateTimeQuality[0];
+  }
+  // A line that gives its station but no date and time has none: its profile is left out of the
+  // output, as any undated one. A line without any station field (a station's later line) has the
+  // date and time of the line above.
+  else if (!StationFieldsEmpty(fields))
+  {
+    carry.dateTime = HvDat_k_undefinedDateTime;
+    carry.quality = HvDat_k_undefinedChar;
+    carry.offset = 0.0;
+  }
+  return carry.dateTime;
+}
+
+HvDatProfile* HvDfaOdvFile::LineProfile(LineCarry& carry, const HvPltTime& dateTime, std::string_view platform,
+                                        double longitude, double latitude)
+{
+  const std::string_view dateTimeText = carry.fields[k_dateTimeField];
+  const std::size_t found = collection.FindIndex(dateTime);
+  if (found != HvDfaProfileIndex::k_none)
+  {
+    HvDatProfile* const profile = collection.Profiles()[found];
+    if (comparePlatformAndPosition && !lineLikeFirst.Is(found, platform, longitude, latitude))
+      CheckPlatformAndPosition(found, platform, longitude, latitude, dateTimeText);
+    // Another time than the profile's, made the same by rounding to the second.
+    if (carry.offset != (found < rounded.offsets.size() ? rounded.offsets[found] : 0.0))
+      NoteRoundedTimeJoined(*profile, dateTimeText);
+    return profile;
+  }
+  // The position of a line counts only for the profile that it creates.
+  HvDatPosition position;
+  position.SetLongitude(HvDatLongitude(longitude, 1));
+  const HvDatLatitude positionLatitude(latitude, 1);
+  position.SetLatitude(positionLatitude);
+  // The position takes a latitude beyond a pole as none at all: say so, or it is lost unseen.
+  if (!beyondPoleReported && latitude != HvDat_k_undefinedDouble && positionLatitude.IsBad())
+  {
+    beyondPoleReported = true;
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_latitudeBeyondPole, LineComplement(AngleText(latitude)));
+  }
+  int newProfile = 0;
+  HvDatProfile* const profile = GetProfile(dateTime, carry.quality, position, carry.levelCounter, newProfile);
+  if (newProfile == 1)
+  {
+    carry.firstValue = true;
+    carry.lastLevel = 0.0f;
+  }
+  if (rounded.count > 0)
+    rounded.offsets.push_back(carry.offset);
+  if (comparePlatformAndPosition)
+  {
+    NoteFirstLinePlatform(platform);
+    lineLikeFirst.Set(collection.Profiles().size() - 1, platform, longitude, latitude);
+  }
+  return profile;
+}
+
+void HvDfaOdvFile::ReadLineMeasures(LineCarry& carry, std::vector<KeptColumn>& keptColumns, int levelPosition,
+                                    HvDatLeveledRecord& record)
+{
+  const std::vector<std::string_view>& fields = carry.fields;
+  HvDatMeasure& measure = carry.measure;
+  for (KeptColumn& column : keptColumns)
+  {
+    const std::size_t k = static_cast<std::size_t>(column.position);
+    // A missing or empty quality leaves the value with the undefined quality.
+    const std::string_view qualityField = column.qualityNext ? FieldAt(fields, k + 1) : std::string_view();
+    const char quality = qualityField.empty() ? HvDat_k_undefinedChar : qualityField[0];
+    double value = 0.0;
+    // An empty value skips the column on this line.
+    if (!ReadNumber(FieldAt(fields, k), HvDfaErrorMsg::k_valueNotNumber, column.name, value))
+      continue;
+    if (!FitsFloat(value))
+      FailLine(__LINE__, HvDfaErrorMsg::k_valueBeyondFloat, column.name + " : " + std::string(FieldAt(fields, k)));
+    column.valued = true;
+    const bool isLevel = column.position == levelPosition;
+    // The profile's first value starts its levels; each other level value that differs from the
+    // last one is the next level.
+    if (isLevel && !carry.firstValue)
+    {
+      if (value != static_cast<double>(carry.lastLevel))
+        ++carry.levelCounter;
+      carry.lastLevel = static_cast<float>(value);
+    }
+    record.SetLevel(carry.levelCounter);
+    measure.SetType(column.type);
+    measure.SetValue(value);
+    measure.SetQuality(quality);
+    collection.flagCheck.Check(column.type, quality, GetCurrentLineNumber());
+    record.AddMeasure(measure);
+    if (isLevel)
+    {
+      measure.SetType(carry.depthType);
+      collection.flagCheck.Check(carry.depthType, quality, GetCurrentLineNumber());
+      record.AddMeasure(measure);
+    }
+    carry.firstValue = false;
+  }
+  if (levelPosition == k_noLevel)
+  {
+    measure.SetType(carry.depthType);
+    measure.SetValue(0.0);
+    collection.flagCheck.Check(carry.depthType, measure.GetQuality(), GetCurrentLineNumber());
+    record.AddMeasure(measure);
+  }
 }
 
 int HvDfaOdvFile::RoundedSecond(std::string_view text, double& offset)

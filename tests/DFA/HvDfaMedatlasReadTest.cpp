@@ -316,6 +316,13 @@ TEST_F(HvDfaMedatlasReadTest, PositionQualityIsTheWorseOfTwoEdateFlags)
   Read(Join(lines), run);
   ASSERT_FALSE(run.profiles.empty());
   EXPECT_EQ(Describe(run.profiles[0])[0], "1995-06-01 12:00:00 1 (-43.2500 -7.8700 1)");
+  // Half a degree east of 180 is half a degree short of it to the west: the checker lets it through.
+  Lines pastTheDateLine = Slice(HvDfaTest::TwoSeries(), 1, 35);
+  Patch(pastTheDateLine, 26, 47, "E180 30.00");
+  ReadRun wrapped;
+  Read(Join(pastTheDateLine), wrapped);
+  ASSERT_FALSE(wrapped.profiles.empty());
+  EXPECT_EQ(Describe(wrapped.profiles[0])[0], "1995-06-01 12:00:00 1 (43.2500 -179.5000 1)");
 }
 
 TEST_F(HvDfaMedatlasReadTest, LevelsFollowTheSeriesAndStartAgainAtDepthZero)
