@@ -9,8 +9,7 @@
 #include "HvDatProfile.h"
 #include "HvDatTechDataList.h"
 #include "HvDatTechFileData.h"
-
-class HvStcAccessFilePara;
+#include "HvStcAccessFilePara.h"
 
 // Input types of the command line (compared exactly).
 inline constexpr char HvApp_k_medatlasFileType[] = "medatlas";
@@ -29,6 +28,15 @@ inline constexpr char HvApp_k_odvLevelColumnKey[] = "ODV_LEVEL_COLUMN";
 // Keys of the per-run parameter file that the converter itself reads.
 inline constexpr char HvApp_k_includeKey[] = "include";
 inline constexpr char HvApp_k_longNameKey[] = "long_name";
+
+// An entry of a parameter file as read: its flattened key ("temp.units"), its value and where it
+// stands.
+struct HvAppParameterEntry
+{
+  std::string key;
+  std::string value;
+  HvStcEntryPlace place;
+};
 
 // The converter: checks the command line, reads the per-run parameter file into a
 // configuration of technical data, reads the input (a MEDATLAS time-series file after its
@@ -50,6 +58,7 @@ public:
   void Compute() override;
   void Finish() override;
 
+  // Reads the run's parameter file (the first argument), not the global configuration.
   void ReadConfigurationFile();
   void CheckMedatlasFile();
   void ReadMedatlasFile();
@@ -58,9 +67,11 @@ public:
 
 private:
   // Flattens one parameter text, read from file, into the configuration (later keys win), and
-  // warns of the words that the text holds outside its blocks; gives the include names of the
-  // text, in order.
-  std::vector<std::string> AddParameters(const HvStcAccessFilePara& parameters, const std::string& file);
+  // warns of the words that the text holds outside its blocks; gives its entries, in text order.
+  // A text without entries, and a block named otherwise than in lower case, fail.
+  std::vector<HvAppParameterEntry> AddParameters(const HvStcAccessFilePara& parameters, const std::string& file);
+  // An empty regular file as the input fails, naming it.
+  void CheckInputNotEmpty() const;
   // Checks the output path (HvAppOutputFile::Check) with the run's files and folders.
   void CheckOutputFile();
   // The files that the output must not replace, each with the number of its refusal: the run's
@@ -72,7 +83,7 @@ private:
   // The one point where the run succeeds: the new file takes the output's place.
   void Commit();
 
-  std::string configurationFileName;
+  std::string configurationFileName; // the run's parameter file
   std::string includeFileName; // the file that the parameter file includes, empty when none
   std::string inputFileName;
   std::string outputFileName;

@@ -59,7 +59,9 @@ public:
   // The written and closed new file takes the permissions of the file it replaces when the user
   // owns that file (the user's default ones otherwise) and goes to the disk.
   void Sync();
-  // The new file is renamed over the output: from here on it is the output.
+  // The new file is renamed over the output: from here on it is the output. A folder that the
+  // output path no longer leads to after the rename (moved meanwhile) fails it, the new file taken
+  // back from where it went; what cannot be removed or checked after the rename is a warning.
   void Commit();
   // The folder of the committed output goes to the disk, so that the replacement survives a power
   // cut. Its failure is told, never thrown: the new file is in place whatever it says.
@@ -72,12 +74,34 @@ public:
   HvAppOutputFile& operator=(const HvAppOutputFile&) = delete;
 
 private:
+  struct Walk;
+  // The steps of Check. The walk from a held folder to the output's folder, which it holds, and
+  // the output's name in it; true when a file stands there (its status in status).
+  bool WalkPath(const std::string& path, struct stat& status);
+  // A link on the way: its text takes the place of the part, from the root for an absolute one.
+  void FollowLink(Walk& walk, const std::string& part, const struct stat& status, bool last);
+  // A folder on the way becomes the folder held, or is looked at again when it was swapped.
+  void EnterFolder(Walk& walk, const std::string& part, const struct stat& status);
+  // Whether the file found may be replaced, and what the new file takes of it.
+  void CheckReplaceable(const std::string& path, const struct stat& status, const std::vector<Kept>& runFiles);
+  // Whether the rename can happen in the folder held (replaced: the file found, or none).
+  void CheckRenameRoom(const std::string& path, const struct stat* replaced, const std::vector<Kept>& runFolders);
   // The new file opened without following a link, with its status; fails (k_temporarySwapped) when
   // something else took its name, or (k_cannotLookAtNewFile) when it cannot be looked at.
   int OpenFile(struct stat& status) const;
   // The same, and fails (k_temporarySwapped) unless it is the file written.
   int OpenWritten(struct stat& status) const;
   bool IsWritten(const struct stat& status) const;
+  // Whether the output path still leads to the folder held: 1 yes, 0 no (moved), -1 when it cannot
+  // be looked at (errno: why).
+  int FolderAtPath() const;
+  // After a rename into a folder that was moved meanwhile: the new file is removed from where it
+  // went, the move is told, and the run fails.
+  [[noreturn]] void TakeBackFromMovedFolder();
+  // Removes the run's file and folder (see Discard); after the commit (committed), what is left is
+  // a warning rather than a failure's message.
+  void RemoveOwn(bool committed);
+  void TellLeft(bool committed, const std::string& path, int error) const;
   // The end of the process after a library failure no longer removes this output's file.
   void ForgetExitHook();
   // Closes the held folders.

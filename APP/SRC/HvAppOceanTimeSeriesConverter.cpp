@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <unordered_map>
 #include <utility>
 
 #include "HvAppErrorMsg.h"
@@ -69,6 +72,91 @@ constexpr struct
 
 std::string Info(int number) { return HvStc_g_catManager.GetInfo(k_system, number); }
 
+// "file, line n" of an entry of a parameter file.
+std::string PlaceText(const HvStcEntryPlace& place) { return place.file + ", line " + HvStcTools_ToString(place.line); }
+
+// A name as its slips leave it recognisable: its letters and digits, in lower case.
+std::string Bare(const std::string& name)
+{
+  std::string bare;
+  for (const char c : name)
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      bare += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return bare;
+}
+
+// The number of letters to insert, delete or replace to make b of a.
+std::size_t EditDistance(const std::string& a, const std::string& b)
+{
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j)
+    row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i)
+  {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j)
+    {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+// The one of names that name is close to, as a slip of the keys or of memory leaves it: the same
+// letters and digits whatever the case and the separators ("Units", "standard-name"), at most two
+// letters apart ("unit"), or the beginning of the other or begun by it ("valid_maximum"); the
+// closest of them, the first of equals; empty when none is.
+std::string CloseName(const std::string& name, const std::vector<std::string>& names)
+{
+  // Below this length a beginning is no hint ("va" begins too many).
+  constexpr std::size_t k_minBeginning = 4;
+  constexpr std::size_t k_maxEdits = 2;
+  const std::string bare = Bare(name);
+  std::string closest;
+  std::size_t best = std::string::npos;
+  for (const std::string& candidate : names)
+  {
+    const std::string other = Bare(candidate);
+    const std::size_t distance = EditDistance(bare, other);
+    const std::string& shorter = bare.size() < other.size() ? bare : other;
+    const std::string& longer = bare.size() < other.size() ? other : bare;
+    const bool begins = shorter.size() >= k_minBeginning && longer.compare(0, shorter.size(), shorter) == 0;
+    if ((distance <= k_maxEdits || begins) && distance < best)
+    {
+      best = distance;
+      closest = candidate;
+    }
+  }
+  return closest;
+}
+
+// The entries of one parameter file, each in the place where the file gives it last: the entries
+// given again in the file take the place of the earlier ones, as in the configuration.
+std::vector<const HvAppParameterEntry*> LastOfEach(const std::vector<HvAppParameterEntry>& entries)
+{
+  std::unordered_map<std::string, const HvAppParameterEntry*> last;
+  for (const HvAppParameterEntry& entry : entries)
+    last[entry.key] = &entry;
+  std::vector<const HvAppParameterEntry*> kept;
+  for (const HvAppParameterEntry& entry : entries)
+    if (last[entry.key] == &entry)
+      kept.push_back(&entry);
+  return kept;
+}
+
+// Entries found by their key (each key once).
+std::unordered_map<std::string, const HvAppParameterEntry*>
+ByKey(const std::vector<const HvAppParameterEntry*>& entries)
+{
+  std::unordered_map<std::string, const HvAppParameterEntry*> byKey;
+  for (const HvAppParameterEntry* entry : entries)
+    byKey[entry->key] = entry;
+  return byKey;
+}
+
 // The format skips words that stand outside a "name {value}" pair (so a comment line after a
 // carriage-return line end does no harm), but so it also drops an entry that lost its opening
 // brace, or passes a brace left over: each line that holds such words is named, with its words.
@@ -87,6 +175,94 @@ void WarnIgnoredWords(const std::string& file, std::vector<HvStcIgnoredWord> ign
                 file + ", line " + HvStcTools_ToString(ignored[i].line) + " : " + words);
     i = next;
   }
+}
+
+// The include's entries win (stored parameter files rely on it), but a value that the user wrote
+// must not vanish without a word: mostly the example metadata of a copied common file.
+void WarnReplacedEntries(const std::vector<HvAppParameterEntry>& own, const std::vector<HvAppParameterEntry>& included)
+{
+  const auto replacing = ByKey(LastOfEach(included));
+  for (const HvAppParameterEntry* entry : LastOfEach(own))
+  {
+    const auto found = replacing.find(entry->key);
+    // The include files that are not read are told on their own.
+    if (found == replacing.end() || entry->key == HvApp_k_includeKey || found->second->value == entry->value)
+      continue;
+    k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_includeReplacesEntry,
+                entry->key + " : {" + entry->value + "} (" + PlaceText(entry->place) + ") replaced by {" +
+                    found->second->value + "} (" + PlaceText(found->second->place) + ")");
+  }
+}
+
+// The entries of an include file that is not read would be missing without a word: only the
+// parameter file's last include is read (also when named again), and none that it names.
+void WarnIncludesNotRead(const std::vector<HvAppParameterEntry>& own, const std::vector<HvAppParameterEntry>& included)
+{
+  std::vector<std::string> unread;
+  std::string read;
+  for (const HvAppParameterEntry& entry : own)
+    if (entry.key == HvApp_k_includeKey)
+    {
+      unread.push_back(entry.value);
+      read = entry.value;
+    }
+  for (const HvAppParameterEntry& entry : included)
+    if (entry.key == HvApp_k_includeKey)
+      unread.push_back(entry.value);
+  unread.erase(std::remove(unread.begin(), unread.end(), read), unread.end());
+  if (unread.empty())
+    return;
+  std::string names = unread.front();
+  for (std::size_t i = 1; i < unread.size(); ++i)
+    names += ", " + unread[i];
+  k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_includeNotRead, names);
+}
+
+// Each entry of the configuration where it was given last, in the configuration's order: the
+// include's entries replace the parameter file's.
+std::vector<const HvAppParameterEntry*> LastPlaces(const std::vector<HvAppParameterEntry>& own,
+                                                   const std::vector<HvAppParameterEntry>& included)
+{
+  const std::vector<const HvAppParameterEntry*> lastIncluded = LastOfEach(included);
+  const auto fromIncluded = ByKey(lastIncluded);
+  std::vector<const HvAppParameterEntry*> last;
+  for (const HvAppParameterEntry* entry : LastOfEach(own))
+    if (fromIncluded.count(entry->key) == 0)
+      last.push_back(entry);
+  last.insert(last.end(), lastIncluded.begin(), lastIncluded.end());
+  return last;
+}
+
+// An entry of a block that the writer does not read reaches no attribute: named, with the
+// attribute it is close to.
+void WarnUnreadBlockEntries(const std::vector<const HvAppParameterEntry*>& entries)
+{
+  const std::vector<std::string> attributes = HvDfaOceanSiteFile::ParameterAttributeNames();
+  for (const HvAppParameterEntry* entry : entries)
+  {
+    const std::size_t dot = entry->key.find('.');
+    if (dot == std::string::npos)
+      continue;
+    const std::string name = entry->key.substr(dot + 1);
+    if (std::find(attributes.begin(), attributes.end(), name) != attributes.end())
+      continue;
+    std::string complement = PlaceText(entry->place) + ", block " + entry->key.substr(0, dot) + " : " + name;
+    const std::string close = CloseName(name, attributes);
+    if (!close.empty())
+      complement += ": did you mean " + close + "?";
+    k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_unreadBlockEntry, complement);
+  }
+}
+
+// The input file is the one source of these: a value of the parameter file would be lost without
+// a word, also by a run that fails before it writes.
+void WarnEntriesOfTheInput(const std::vector<const HvAppParameterEntry*>& entries)
+{
+  for (const auto& moved : k_movedKeys)
+    for (const HvAppParameterEntry* entry : entries)
+      if (entry->key == moved.configurationKey)
+        k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_unusedEntryWarning,
+                    PlaceText(entry->place) + " : " + moved.configurationKey);
 }
 
 void OpenInput(HvDfaAsciiLineFile& file, const std::string& name)
@@ -174,6 +350,15 @@ void HvAppOceanTimeSeriesConverter::Run(int argc, char** argv)
     HvStc_g_report.Begin(Info(HvAppInfoMsg::k_function), Info(HvAppInfoMsg::k_comment), HvPltTime());
     if (argc < 5)
       k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_tooFewArguments);
+    // The option in the place of an argument would be taken for it: an output named -no_check.
+    if (std::find_if(argv + 1, argv + 5, [](const char* a) { return std::strcmp(a, HvApp_k_noCheckOption) == 0; }) !=
+        argv + 5)
+    {
+      std::string given = argv[1];
+      for (int i = 2; i < argc; ++i)
+        given += std::string(" ") + argv[i];
+      k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_optionInPlaceOfArgument, given);
+    }
     configurationFileName = argv[1];
     inputFileName = argv[2];
     fileType = argv[3];
@@ -244,6 +429,7 @@ void HvAppOceanTimeSeriesConverter::Compute()
   k_unit.Guard(k_system, __LINE__, HvAppErrorMsg::k_convertFailed, [&] {
     ReadConfigurationFile();
     CheckOutputFile();
+    CheckInputNotEmpty();
     if (fileType == HvApp_k_medatlasFileType)
     {
       CheckMedatlasFile();
@@ -257,22 +443,31 @@ void HvAppOceanTimeSeriesConverter::Compute()
   });
 }
 
-std::vector<std::string> HvAppOceanTimeSeriesConverter::AddParameters(const HvStcAccessFilePara& parameters,
-                                                                      const std::string& file)
+std::vector<HvAppParameterEntry> HvAppOceanTimeSeriesConverter::AddParameters(const HvStcAccessFilePara& parameters,
+                                                                              const std::string& file)
 {
   std::vector<std::string> keys;
   std::vector<std::string> values;
   std::vector<HvStcIgnoredWord> ignored;
-  parameters.ReadAllIdentsValues(keys, values, ignored);
+  std::vector<HvStcEntryPlace> places;
+  parameters.ReadAllIdentsValues(keys, values, ignored, places);
+  // A text without any entry gives one nameless leaf, its whole text (or none when its only braces
+  // stand in comments): mostly an input file given in the parameter file's place.
+  if (keys.empty() || std::any_of(keys.begin(), keys.end(), [](const std::string& key) { return key.empty(); }))
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_noParameterEntry, file);
   WarnIgnoredWords(file, std::move(ignored));
-  std::vector<std::string> includes;
-  for (std::size_t i = 0; i < keys.size() && i < values.size(); ++i)
+  std::vector<HvAppParameterEntry> entries;
+  for (std::size_t i = 0; i < keys.size() && i < values.size() && i < places.size(); ++i)
   {
+    // The reader and the writer find a parameter's entries under its code in lower case: a block
+    // of another name would give its variable nothing.
+    const std::string block = keys[i].substr(0, keys[i].find('.'));
+    if (block.size() < keys[i].size() && block != HvStcTools_ToLower(block))
+      k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_blockNameNotLowerCase, PlaceText(places[i]) + " : " + block);
     configuration.AddTechData(HvDatTechData(keys[i], values[i], HvDat_k_undefinedInt));
-    if (keys[i] == HvApp_k_includeKey)
-      includes.push_back(values[i]);
+    entries.push_back(HvAppParameterEntry{keys[i], values[i], places[i]});
   }
-  return includes;
+  return entries;
 }
 
 void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
@@ -280,7 +475,8 @@ void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
   k_unit.Guard(k_system, __LINE__, HvAppErrorMsg::k_readParametersFailed, [&] {
     HvStcAccessFilePara parameters;
     parameters.SetByFile(configurationFileName);
-    std::vector<std::string> unread = AddParameters(parameters, configurationFileName);
+    const std::vector<HvAppParameterEntry> own = AddParameters(parameters, configurationFileName);
+    std::vector<HvAppParameterEntry> included;
     // One level of inclusion, relative to the parameter file's directory; an "include" inside
     // the included file only replaces the entry.
     if (configuration.HasTechData(HvApp_k_includeKey) == 1)
@@ -292,28 +488,26 @@ void HvAppOceanTimeSeriesConverter::ReadConfigurationFile()
       includeFileName = HvStcDirectory::GetPath(configurationFileName) + "/" + name;
       std::string text;
       HvStcFile::RegularFileToString(includeFileName, text);
-      HvStcAccessFilePara included;
-      included.SetByString(text);
-      included.SetSourceName(includeFileName);
-      for (std::string& nested : AddParameters(included, includeFileName))
-        unread.push_back(std::move(nested));
-      // The one read: the parameter file's last include, also when named again.
-      unread.erase(std::remove(unread.begin(), unread.end(), name), unread.end());
+      HvStcAccessFilePara includedText;
+      includedText.SetByString(text);
+      includedText.SetSourceName(includeFileName);
+      included = AddParameters(includedText, includeFileName);
     }
-    // The entries of an include file that is not read would be missing without a word.
-    if (!unread.empty())
-    {
-      std::string names = unread.front();
-      for (std::size_t i = 1; i < unread.size(); ++i)
-        names += ", " + unread[i];
-      k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_includeNotRead, names);
-    }
-    // The input file is the one source of these: a value of the parameter file would be lost
-    // without a word, also by a run that fails before it writes.
-    for (const auto& moved : k_movedKeys)
-      if (configuration.HasTechData(moved.configurationKey) == 1)
-        k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_unusedEntryWarning, moved.configurationKey);
+    WarnReplacedEntries(own, included);
+    WarnIncludesNotRead(own, included);
+    const auto last = LastPlaces(own, included);
+    WarnUnreadBlockEntries(last);
+    WarnEntriesOfTheInput(last);
   });
+}
+
+void HvAppOceanTimeSeriesConverter::CheckInputNotEmpty() const
+{
+  // An empty input fails where its first line is read, on a message that names neither the file
+  // nor its emptiness. A pipe or device is left to its reader: empty now, it may not stay so.
+  struct stat status;
+  if (stat(inputFileName.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0)
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_emptyInput, inputFileName);
 }
 
 void HvAppOceanTimeSeriesConverter::CheckMedatlasFile()

@@ -69,6 +69,9 @@ std::string ConfigurationFailure()
          k_configurationNeeded;
 }
 
+// Set when an end signal stops the run: a start-up that it stopped is no fault of the configuration.
+bool g_stoppedBySignal = false;
+
 // A standard descriptor closed at start would be taken by the first file that the run opens
 // (the run report would get the copy meant for standard output): each closed one gets /dev/null.
 void OpenClosedStandardDescriptors()
@@ -84,6 +87,7 @@ void OpenClosedStandardDescriptors()
 // such a signal: the signal ends the run through the failure road.
 void ProcessSignal(int signal)
 {
+  g_stoppedBySignal = true;
   k_unit.Fail(k_system, k_signalLine, HvAppErrorMsg::k_signalReceived, HvStcTools_ToString(signal, "%d"));
 }
 
@@ -117,7 +121,9 @@ int main(int argc, char** argv)
     HvPltZone::SetLocal(HvPltZone::e_utc);
     if (configuration.IsBad() == 1)
     {
-      HvStcError::Print(k_configurationFailed);
+      // A reading that a signal stopped (16900 above) says nothing of the file.
+      if (!g_stoppedBySignal)
+        HvStcError::Print(k_configurationFailed);
       throw HvStc_e_errorRaised;
     }
     catalogueDirectory = configuration.GetValue(HvApp_k_catalogueDirectoryKey);
@@ -145,7 +151,7 @@ int main(int argc, char** argv)
     if (starting == 1)
       k_unit.Send(k_system, k_startFailedLine, HvAppErrorMsg::k_startFailed);
     // Last, so that it is the line a user sees.
-    if (configuration.IsBad() == 1)
+    if (configuration.IsBad() == 1 && !g_stoppedBySignal)
       HvStcError::Print(ConfigurationFailure());
     std::exit(-1);
   }

@@ -126,23 +126,54 @@ mode_t NewFilePermissions()
 
 // Whether a descriptor of this process other than `except` holds the file: 1 yes, 0 no, -1 when the
 // system does not tell (no /proc), -2 when it cannot be asked now (errno: why, such as no
-// descriptor left).
+// descriptor left, or a list or a descriptor that cannot be read).
 int HeldOpen(const struct stat& file, int except)
 {
   DIR* const descriptors = opendir("/proc/self/fd");
   if (descriptors == nullptr)
     return errno == ENOENT ? -1 : -2; // no-mutate: /proc is mounted wherever the tests run
   int held = 0;
-  while (const dirent* entry = readdir(descriptors))
+  for (;;)
   {
+    errno = 0;
+    const dirent* const entry = readdir(descriptors);
+    // The end of the list, or a list cut short: the file may be held by a descriptor not seen.
+    if (entry == nullptr)
+    {
+      held = errno != 0 ? -2 : 0;
+      break;
+    }
     const int descriptor = std::atoi(entry->d_name);
+    if (entry->d_name[0] == '.' || descriptor == except || descriptor == dirfd(descriptors))
+      continue;
     struct stat status = {};
-    if (entry->d_name[0] != '.' && descriptor != except && descriptor != dirfd(descriptors) &&
-        fstat(descriptor, &status) == 0 && SameInode(status, file))
+    // A descriptor that cannot be looked at may be the one that holds the file.
+    if (fstat(descriptor, &status) != 0)
+    {
+      held = -2;
+      break;
+    }
+    if (SameInode(status, file))
+    {
       held = 1;
+      break;
+    }
   }
+  const int error = errno;
   closedir(descriptors);
+  errno = error;
   return held;
+}
+
+// Where a folder held open is now, as the system names it; empty when it does not tell.
+std::string WhereNow(int folder)
+{
+  char path[PATH_MAX];
+  const std::string link = "/proc/self/fd/" + std::to_string(folder);
+  const ssize_t length = readlink(link.c_str(), path, sizeof path);
+  if (length <= 0 || static_cast<std::size_t>(length) == sizeof path)
+    return std::string();
+  return std::string(path, static_cast<std::size_t>(length));
 }
 
 // The process's file-creation mask for the time of one creation.
@@ -172,6 +203,17 @@ void HvAppOutputFile::Release()
   folder = -1;
 }
 
+// The walk of the output path: the folder reached as a path, the parts still to walk (last part
+// first) and the links followed so far.
+struct HvAppOutputFile::Walk
+{
+  const std::string& path; // as given, for the messages
+  std::string text;
+  std::vector<std::string> pending;
+  int links = 0;
+  bool lastFromLink = false; // the last part is a link's
+};
+
 void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& runFiles,
                             const std::vector<Kept>& runFolders)
 {
@@ -183,39 +225,47 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
     errno = ENOENT;
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
   }
-  // A final "/" names a folder, which the walk below would not see: its parts drop it.
+  // A final "/" names a folder, which the walk would not see: its parts drop it.
   if (NamesFolder(path))
   {
     errno = 0;
     k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotRegular, path);
   }
+  struct stat status = {};
+  const bool exists = WalkPath(path, status);
+  permissions = NewFilePermissions();
+  keepGroup = false;
+  if (exists)
+    CheckReplaceable(path, status, runFiles);
+  CheckRenameRoom(path, exists ? &status : nullptr, runFolders);
+}
+
+bool HvAppOutputFile::WalkPath(const std::string& path, struct stat& status)
+{
   // The path is walked one part at a time from a held folder, each part looked at, not followed:
   // a link is followed only when the user or root owns it, wherever it stands (another user who may
   // write a folder on the way could point any other one at a folder of the user's), and the folder
   // reached is the one held, whatever is renamed on the way afterwards.
   const bool absolute = path[0] == '/';
-  std::string text = absolute ? "/" : "";
+  Walk walk{path, absolute ? "/" : "", {}, 0, false};
   folder = open(absolute ? "/" : ".", k_heldFolder);
   if (folder < 0)
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
-  std::vector<std::string> pending;
-  PushParts(path, pending);
-  if (pending.empty())
-    pending.push_back(".");
-  struct stat status = {};
+  PushParts(path, walk.pending);
+  if (walk.pending.empty())
+    walk.pending.push_back(".");
   bool exists = true;
-  bool lastFromLink = false; // the last part is a link's
-  for (int links = 0;;)
+  for (;;)
   {
-    const std::string part = pending.back();
-    pending.pop_back();
-    const bool last = pending.empty();
+    const std::string part = walk.pending.back();
+    walk.pending.pop_back();
+    const bool last = walk.pending.empty();
     if (fstatat(folder, part.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
     {
       if (errno != ENOENT)
         FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
       // Writing through a link that leads nowhere would create a file somewhere else.
-      if (lastFromLink)
+      if (walk.lastFromLink)
       {
         errno = 0;
         k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputLinkToNothing, path);
@@ -229,110 +279,122 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
       break;
     }
     if (S_ISLNK(status.st_mode))
-    {
-      if (status.st_uid != geteuid() && status.st_uid != 0)
-        k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputForeignLink, Join(text, part));
-      std::string next;
-      if (++links > k_maxLinks)
-        errno = ELOOP;
-      if (links > k_maxLinks || !ReadLinkAt(folder, part, next))
-        FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
-      lastFromLink = lastFromLink || last;
-      if (last && NamesFolder(next))
-      {
-        errno = 0;
-        k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotRegular, path);
-      }
-      if (next[0] == '/')
-      {
-        const int root = open("/", k_heldFolder);
-        if (root < 0)
-          // no-mutate below: the root opens wherever a folder did
-          FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path); // no-mutate: see above
-        close(folder);
-        folder = root;
-        text = "/";
-      }
-      PushParts(next, pending);
-      // A link to "/" leaves nothing to walk: the root is the part looked at.
-      if (pending.empty())
-        pending.push_back(".");
-      continue;
-    }
-    if (last)
+      FollowLink(walk, part, status, last);
+    else if (last)
     {
       name = part;
       break;
     }
-    if (!S_ISDIR(status.st_mode))
-    {
-      errno = ENOTDIR;
-      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
-    }
-    const int next = openat(folder, part.c_str(), k_heldFolder);
-    struct stat opened = {};
-    if (next < 0 || fstat(next, &opened) != 0 || !SameInode(opened, status))
-    {
-      const int error = errno;
-      if (next >= 0)
-        close(next);
-      // Swapped between the look and the open: the part is looked at again, within the bound of links.
-      if ((next >= 0 || error == ELOOP || error == ENOTDIR) && ++links <= k_maxLinks)
-      {
-        pending.push_back(part);
-        continue;
-      }
-      errno = next >= 0 ? ELOOP : error;
-      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
-    }
-    close(folder);
-    folder = next;
-    text = Join(text, part);
+    else
+      EnterFolder(walk, part, status);
   }
-  folderPath = text.empty() ? "." : text;
+  folderPath = walk.text.empty() ? "." : walk.text;
   if (fstat(folder, &folderStatus) != 0)
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path); // no-mutate: a held descriptor always has a status
+  return exists;
+}
 
-  permissions = NewFilePermissions();
-  keepGroup = false;
-  if (exists)
+void HvAppOutputFile::FollowLink(Walk& walk, const std::string& part, const struct stat& status, bool last)
+{
+  if (status.st_uid != geteuid() && status.st_uid != 0)
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputForeignLink, Join(walk.text, part));
+  std::string next;
+  if (++walk.links > k_maxLinks)
+    errno = ELOOP;
+  if (walk.links > k_maxLinks || !ReadLinkAt(folder, part, next))
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, walk.path);
+  walk.lastFromLink = walk.lastFromLink || last;
+  if (last && NamesFolder(next))
   {
-    // A device, a fifo, a socket or a folder is no file to replace.
-    if (!S_ISREG(status.st_mode))
-      k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotRegular, path);
-    for (const Kept& runFile : runFiles)
-      if (SameFile(status, runFile.path))
-        k_unit.Fail(k_system, __LINE__, runFile.message, path);
     errno = 0;
-    // A file that the user may not write is not replaced behind its back.
-    if (faccessat(folder, name.c_str(), W_OK, 0) != 0)
-      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
-    // Only an earlier output (or an empty file) is replaced: any other file given as the output
-    // is a mistake on the command line, such as another input.
-    if (status.st_size > 0)
-    {
-      const int descriptor = openat(folder, name.c_str(), k_lookAtFile);
-      if (descriptor < 0)
-        FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
-      std::string head(k_longestSignature, '\0');
-      const ssize_t got = pread(descriptor, &head[0], head.size(), 0);
-      close(descriptor);
-      if (got < 0)
-        FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
-      head.resize(static_cast<std::size_t>(got));
-      if (!IsNetCdf(head))
-        k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotAnOutput, path);
-    }
-    // Replacing a file of the user's never opens it wider than it was; another user's file in a
-    // shared folder chooses nothing of the new one.
-    if (status.st_uid == geteuid())
-    {
-      permissions = status.st_mode & k_permissionBits;
-      keepGroup = true;
-      group = status.st_gid;
-    }
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotRegular, walk.path);
   }
+  if (next[0] == '/')
+  {
+    const int root = open("/", k_heldFolder);
+    if (root < 0)
+      // no-mutate below: the root opens wherever a folder did
+      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, walk.path); // no-mutate: see above
+    close(folder);
+    folder = root;
+    walk.text = "/";
+  }
+  PushParts(next, walk.pending);
+  // A link to "/" leaves nothing to walk: the root is the part looked at.
+  if (walk.pending.empty())
+    walk.pending.push_back(".");
+}
 
+void HvAppOutputFile::EnterFolder(Walk& walk, const std::string& part, const struct stat& status)
+{
+  if (!S_ISDIR(status.st_mode))
+  {
+    errno = ENOTDIR;
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, walk.path);
+  }
+  const int next = openat(folder, part.c_str(), k_heldFolder);
+  struct stat opened = {};
+  if (next < 0 || fstat(next, &opened) != 0 || !SameInode(opened, status))
+  {
+    const int error = errno;
+    if (next >= 0)
+      close(next);
+    // Swapped between the look and the open: the part is looked at again, within the bound of links.
+    if ((next >= 0 || error == ELOOP || error == ENOTDIR) && ++walk.links <= k_maxLinks)
+    {
+      walk.pending.push_back(part);
+      return;
+    }
+    errno = next >= 0 ? ELOOP : error;
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, walk.path);
+  }
+  close(folder);
+  folder = next;
+  walk.text = Join(walk.text, part);
+}
+
+void HvAppOutputFile::CheckReplaceable(const std::string& path, const struct stat& status,
+                                       const std::vector<Kept>& runFiles)
+{
+  // A device, a fifo, a socket or a folder is no file to replace.
+  if (!S_ISREG(status.st_mode))
+    k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotRegular, path);
+  for (const Kept& runFile : runFiles)
+    if (SameFile(status, runFile.path))
+      k_unit.Fail(k_system, __LINE__, runFile.message, path);
+  errno = 0;
+  // A file that the user may not write is not replaced behind its back.
+  if (faccessat(folder, name.c_str(), W_OK, 0) != 0)
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
+  // Only an earlier output (or an empty file) is replaced: any other file given as the output
+  // is a mistake on the command line, such as another input.
+  if (status.st_size > 0)
+  {
+    const int descriptor = openat(folder, name.c_str(), k_lookAtFile);
+    if (descriptor < 0)
+      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
+    std::string head(k_longestSignature, '\0');
+    const ssize_t got = pread(descriptor, &head[0], head.size(), 0);
+    close(descriptor);
+    if (got < 0)
+      FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckOutput, path);
+    head.resize(static_cast<std::size_t>(got));
+    if (!IsNetCdf(head))
+      k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputNotAnOutput, path);
+  }
+  // Replacing a file of the user's never opens it wider than it was; another user's file in a
+  // shared folder chooses nothing of the new one.
+  if (status.st_uid == geteuid())
+  {
+    permissions = status.st_mode & k_permissionBits;
+    keepGroup = true;
+    group = status.st_gid;
+  }
+}
+
+void HvAppOutputFile::CheckRenameRoom(const std::string& path, const struct stat* replaced,
+                                      const std::vector<Kept>& runFolders)
+{
   // A new file in a folder of the run (the message catalogues) is refused like a file of it.
   for (const Kept& runFolder : runFolders)
     if (SameFile(folderStatus, runFolder.path))
@@ -345,8 +407,8 @@ void HvAppOutputFile::Check(const std::string& path, const std::vector<Kept>& ru
   if (faccessat(folder, ".", W_OK | X_OK, 0) != 0)
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotReplaceOutput, path);
   const uid_t user = geteuid();
-  if (exists && (folderStatus.st_mode & S_ISVTX) != 0 && status.st_uid != user && folderStatus.st_uid != user &&
-      user != 0)
+  if (replaced != nullptr && (folderStatus.st_mode & S_ISVTX) != 0 && replaced->st_uid != user &&
+      folderStatus.st_uid != user && user != 0)
   {
     errno = EPERM;
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotReplaceOutput, path);
@@ -396,8 +458,12 @@ void HvAppOutputFile::Create(const Creator& create)
     errno = error;
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotCreateTemporary, made);
   }
+  // A folder that cannot be looked at is no other user's doing: it stays the run's, which the failure
+  // road removes.
+  if (fstat(own, &ownStatus) != 0)
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotLookAtNewFile, Join(folderPath, ownName));
   // Another user who may write the folder could have renamed a folder of theirs over the new empty one.
-  if (fstat(own, &ownStatus) != 0 || ownStatus.st_uid != geteuid() || (ownStatus.st_mode & k_privateMask) != 0)
+  if (ownStatus.st_uid != geteuid() || (ownStatus.st_mode & k_privateMask) != 0)
   {
     errno = 0;
     close(own);
@@ -540,19 +606,56 @@ void HvAppOutputFile::Commit()
   }
   // The folder held is where the file goes; the output path must still lead there, else the new
   // file would be in place where nobody looks for it (a clean-up moved the folder).
-  struct stat now = {};
-  if (stat(folderPath.c_str(), &now) != 0 || !SameInode(now, folderStatus))
+  if (FolderAtPath() != 1)
   {
     errno = 0;
     k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputFolderMoved, folderPath);
   }
   if (renameat(own, name.c_str(), folder, name.c_str()) != 0)
     FailSystem(__LINE__, HvAppErrorMsg::k_cannotRenameToOutput, temporary + " -> " + Join(folderPath, name));
+  // The folder may have been moved while the rename ran: then the new file went with it.
+  const int atPath = FolderAtPath();
+  const int error = errno;
+  if (atPath == 0)
+    TakeBackFromMovedFolder();
   identified = false;
   temporary.clear();
   ForgetExitHook();
-  // The new file is in place: the run's folder, empty now, goes.
-  Discard();
+  // The run has succeeded: what cannot be checked or removed from here on is told, never thrown.
+  if (atPath < 0)
+    k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_cannotCheckFolderAfterRename,
+                Join(folderPath, name) + " : " + std::strerror(error));
+  RemoveOwn(true);
+}
+
+int HvAppOutputFile::FolderAtPath() const
+{
+  struct stat now = {};
+  if (stat(folderPath.c_str(), &now) == 0)
+    return SameInode(now, folderStatus) ? 1 : 0;
+  // Nothing at the path, or no folder on its way: moved. Any other reason tells nothing.
+  return errno == ENOENT || errno == ENOTDIR || errno == ELOOP ? 0 : -1;
+}
+
+void HvAppOutputFile::TakeBackFromMovedFolder()
+{
+  errno = 0;
+  k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_outputFolderMoved, folderPath);
+  std::string movedTo = WhereNow(folder);
+  if (movedTo.empty())
+    movedTo = folderPath;
+  const std::string wentTo = Join(movedTo, name);
+  // Only the file written is taken back: a file that took its name since stays.
+  struct stat status = {};
+  if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 || !IsWritten(status) ||
+      unlinkat(folder, name.c_str(), 0) != 0)
+  {
+    const int error = errno != 0 ? errno : EEXIST;
+    k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_failedRemoval, wentTo + " : " + std::strerror(error));
+  }
+  errno = 0;
+  k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_newFileWentWithFolder, wentTo);
+  throw HvStc_e_errorRaised;
 }
 
 void HvAppOutputFile::SyncFolder()
@@ -572,39 +675,53 @@ void HvAppOutputFile::SyncFolder()
   k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_cannotSyncFolder, folderPath + " : " + std::strerror(error));
 }
 
-void HvAppOutputFile::Discard()
+void HvAppOutputFile::Discard() { RemoveOwn(false); }
+
+void HvAppOutputFile::TellLeft(bool committed, const std::string& path, int error) const
+{
+  // Before the rename the run is failing already: the removal's failure is one more message. After
+  // it the run has succeeded: what is left is a warning.
+  const std::string complement = path + " : " + std::strerror(error);
+  if (committed)
+    k_unit.Warn(k_system, __LINE__, HvAppErrorMsg::k_leftAfterCommit, complement);
+  else
+    k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_failedRemoval, complement);
+}
+
+void HvAppOutputFile::RemoveOwn(bool committed)
 {
   ForgetExitHook();
   if (ownName.empty())
     return;
-  // On a road that is failing already: a removal's own failure is told, the road goes on.
   if (!temporary.empty())
   {
     // Only the run's file is the run's to remove: the file written, or the regular file of the
     // user's own that a creation left before it could be known; what took its name since (a link,
-    // another file) stays.
+    // another file) stays. A file that cannot be looked at stays too, and is told.
     struct stat status = {};
-    if (fstatat(own, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        (IsWritten(status) ||
-         (creating && S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink == 1)))
-      if (unlinkat(own, name.c_str(), 0) != 0)
-      {
-        const int error = errno;
-        k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_failedRemoval, temporary + " : " + std::strerror(error));
-      }
+    if (fstatat(own, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+    {
+      if (errno != ENOENT)
+        TellLeft(committed, temporary, errno);
+    }
+    else if ((IsWritten(status) ||
+              (creating && S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink == 1)) &&
+             unlinkat(own, name.c_str(), 0) != 0)
+      TellLeft(committed, temporary, errno);
   }
   // The run's folder goes when its name still holds it; one that still holds something that is not
-  // the run's stays, with it.
+  // the run's stays, with it, and one gone from its name (removed by hand) is nothing to tell.
   struct stat ownStatus = {};
   struct stat atName = {};
-  if (fstat(own, &ownStatus) == 0 && fstatat(folder, ownName.c_str(), &atName, AT_SYMLINK_NOFOLLOW) == 0 &&
-      SameInode(ownStatus, atName) && unlinkat(folder, ownName.c_str(), AT_REMOVEDIR) != 0 && errno != ENOTEMPTY &&
-      errno != EEXIST)
+  const std::string ownPath = Join(folderPath, ownName);
+  if (fstat(own, &ownStatus) != 0 || fstatat(folder, ownName.c_str(), &atName, AT_SYMLINK_NOFOLLOW) != 0)
   {
-    const int error = errno;
-    k_unit.Send(k_system, __LINE__, HvAppErrorMsg::k_failedRemoval,
-                Join(folderPath, ownName) + " : " + std::strerror(error));
+    if (errno != ENOENT)
+      TellLeft(committed, ownPath, errno);
   }
+  else if (SameInode(ownStatus, atName) && unlinkat(folder, ownName.c_str(), AT_REMOVEDIR) != 0 && errno != ENOTEMPTY &&
+           errno != EEXIST)
+    TellLeft(committed, ownPath, errno);
   if (own >= 0)
     close(own);
   own = -1;

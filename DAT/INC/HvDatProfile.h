@@ -55,6 +55,9 @@ public:
   char GetDateTimeQuality() const { return dateTimeQuality; }
   void SetDateTimeQuality(char newQuality) { dateTimeQuality = newQuality; }
   HvDatPosition GetPosition() const;
+  // The position's latitude and longitude in signed decimal degrees, without building the position.
+  double GetLatitudeValue() const { return latitude; }
+  double GetLongitudeValue() const { return longitude; }
   void SetPosition(const HvDatPosition& newPosition);
   // The position's values as stored, without building a position (as GetPosition gives them):
   // latitude and longitude in signed decimal degrees (HvDat_k_undefinedDouble when undefined)
@@ -102,7 +105,7 @@ public:
   int operator==(const HvDatProfile& other) const;
   int operator!=(const HvDatProfile& other) const { return !(*this == other); }
 
-  // Processing over all records (HvDatProfileProcessing.cpp).
+  // Processing over all records.
   // Stable sorts by the value of the measure of that code (missing in a record: the record's
   // comparison fails) or by date and time (undefined: likewise).
   void SortRecords(const std::string& code);
@@ -129,7 +132,7 @@ public:
   double GetChecksum() const;
   double GetChecksumByMeasureType(const std::string& code) const;
 
-  // Binning and merging (HvDatProfileBinning.cpp).
+  // Binning and merging.
   // One record per distinct value of the code rounded to the step, holding the means of the
   // other codes and the worst qualities; the source records are destroyed.
   void Reduce(double step, std::string code);

@@ -78,6 +78,8 @@ public:
 protected:
   // The current line without a copy, for the readers' per-line work.
   const std::string& CurrentLine() const { return currentLine; }
+  // The file's name as it was given, for the messages that name the file.
+  const std::string& FileName() const { return fileName; }
   // What strtod makes of the text (which need not end with a NUL): the value, the number of
   // characters it reads (0 when there is no number) and whether the value is out of range
   // (ERANGE). Plain decimal numbers take a faster road to the same value.

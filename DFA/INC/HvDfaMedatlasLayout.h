@@ -119,7 +119,9 @@ struct HvDfaDateAt
 };
 
 // An angle on a DATE or EDATE line: the hemisphere letter at its column, the degrees right
-// after it, the minutes after a blank.
+// after it, the minutes after a blank. Past its largest degrees a latitude is lost (no latitude
+// lies beyond a pole), so its degrees and minutes are bounded together; a longitude wraps, so only
+// its degrees are.
 struct HvDfaAngleLayout
 {
   static constexpr unsigned int k_minuteWidth = 5;
@@ -127,12 +129,13 @@ struct HvDfaAngleLayout
   char hemispheres[3];
   unsigned int degreeWidth;
   int maxDegrees;
+  bool minutesBounded;
 
   constexpr unsigned int DegreeColumn(unsigned int column) const { return column + 1; }
   constexpr unsigned int MinuteColumn(unsigned int column) const { return column + degreeWidth + 2; }
 };
-inline constexpr HvDfaAngleLayout HvDfa_k_latitudeLayout = {"NS", 2, 90};
-inline constexpr HvDfaAngleLayout HvDfa_k_longitudeLayout = {"EW", 3, 180};
+inline constexpr HvDfaAngleLayout HvDfa_k_latitudeLayout = {"NS", 2, 90, true};
+inline constexpr HvDfaAngleLayout HvDfa_k_longitudeLayout = {"EW", 3, 180, false};
 
 // ---------------------------------------------------------------------------------------------
 // The lines

@@ -1,6 +1,7 @@
 #ifndef HvDfaMedatlasTimeSeriesLevelFile_h
 #define HvDfaMedatlasTimeSeriesLevelFile_h
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -81,6 +82,12 @@ private:
   // A warning for each parameter that no data line of the file gave a value: it gets no variable,
   // which the user would otherwise not notice.
   void WarnParametersWithoutValue() const;
+  // A record of the series went into a profile that an earlier series made at another position,
+  // which the profile keeps: the first one is noted, and the others counted.
+  void NoteOtherPosition(const SeriesReadPlan& plan, const HvDatProfile& profile);
+  // A warning for the records written at another series' position: the first series by its header
+  // line, both positions, and the count.
+  void WarnOtherPosition() const;
   HvPltTime DataLineDateTime(const SeriesReadPlan& plan, const std::vector<std::string_view>& words) const;
   // The text of deviation number with its argument, for the line lineNumber.
   std::string DeviationText(int lineNumber, int number, const std::string& argument) const;
@@ -122,6 +129,13 @@ private:
   };
   std::vector<ParameterWithoutValue> withoutValue;
   std::unordered_set<std::string> valuedCodes;
+  // The records that joined a profile of another position, and what the warning says of the first.
+  struct OtherPosition
+  {
+    std::uint64_t records = 0;
+    std::string text;
+  };
+  OtherPosition otherPosition;
 };
 
 #endif

@@ -25,6 +25,9 @@ inline constexpr char HvDfa_k_timeQc[] = "TIME_QC";
 inline constexpr char HvDfa_k_positionQc[] = "POSITION_QC";
 inline constexpr char HvDfa_k_qcSuffix[] = "_QC";
 inline constexpr char HvDfa_k_standardName[] = "standard_name";
+inline constexpr char HvDfa_k_fillValue[] = "_FillValue";
+inline constexpr char HvDfa_k_validMin[] = "valid_min";
+inline constexpr char HvDfa_k_validMax[] = "valid_max";
 
 // The OceanSITES NetCDF file. Written in this order: Open (mode "Replace", or "New" as the
 // converter opens its temporary file, which nothing else may stand at), SetConfig, Init once with
@@ -34,12 +37,18 @@ inline constexpr char HvDfa_k_standardName[] = "standard_name";
 // Layout: dimensions TIME (unlimited, one index per profile), DEPTH, LATITUDE, LONGITUDE and
 // POSITION; coordinate variables with their quality bytes; per parameter code P a float variable
 // P (TIME, DEPTH) with P_QC (quality bytes) and P_DM (processing mode characters); the global
-// attributes from the configuration and computed at write time.
+// attributes from the configuration and computed at write time. When the records' depths make no
+// DEPTH axis, LEVEL (a record's place in its profile) stands for DEPTH, the file has no DEPTH
+// variable, and the DEPH variable gives each value's depth.
 class HvDfaOceanSiteFile : public HvDfaNetCdfFile
 {
 public:
   HvDfaOceanSiteFile();
   ~HvDfaOceanSiteFile() override;
+
+  // The attributes that a parameter variable takes from the configuration (key: the code in lower
+  // case, a dot and the name), in the file's order.
+  static std::vector<std::string> ParameterAttributeNames();
 
   // Opens through the NetCDF layer, then keeps the name (the source of the attribute id).
   virtual void Open(const std::string& name, const std::string& mode);
@@ -49,7 +58,7 @@ public:
   // the opened one as the source of the attribute id. Called after Open, before Init.
   void SetPublishedName(const std::string& name) { fileName = name; }
 
-  // Reading (HvDfaOceanSiteFileReader.cpp), after Open in mode "Read": the platform code and the
+  // Reading, after Open in mode "Read": the platform code and the
   // OceanSITES platform code, the institution, the size of dimension TIME.
   virtual void GetPlatform(HvDatPlatform& platform);
   virtual void GetInstitution(std::string& institution);
@@ -111,9 +120,12 @@ public:
   void ComputeDistinctDepthFromProfiles(const std::vector<HvDatProfile*>& profiles, int levelCount,
                                         std::vector<double>& depths, std::vector<char>& qualities);
   // DEPTH is of size levelCount: with a depth axis, give the count of its depths (as Init does).
+  // After depths that make no axis (ComputeDistinctDepthFromProfiles, Init), the dimension is
+  // LEVEL in its place: a record's place in its profile. So it is, with a warning, when levelCount
+  // is short of the axis's depths but holds the records of the fullest profile.
   void InitDimensions(int profileCount, int levelCount);
   // Defines every variable with its attributes and writes the depth axis; more depths than DEPTH
-  // holds fail.
+  // holds fail. After depths that make no axis, no DEPTH nor DEPTH_QC.
   void InitVariables(std::vector<double>& depths, std::vector<char>& qualities);
   // Adds the computed global attributes to the configuration.
   void ComputeDynamicAttributes(HvPltTime& first, HvPltTime& last, double& lonMin, double& lonMax, double& latMin,
@@ -139,6 +151,9 @@ private:
   // The depths make no axis: a warning that says why; the file goes on without the axis.
   // SetProfile places each record's cells at the index of its depth on this axis, whose first
   // depth stands at firstIndex of DEPTH, and leaves out the records it has no place for.
+  // Steps that gave DEPTH too few places for the axis but enough for each record's place in its
+  // profile: the records keep their places, and the file has LEVEL for DEPTH.
+  void PlaceByRecordPlace(int levelCount);
   void PlaceByDepthAxis(const HvDfaOceanSiteScan::Axis& axis, long firstIndex);
   static void WarnAxisFallback(const HvDfaOceanSiteScan::Axis& axis);
   // The records that a kept axis leaves out, each kind with a warning naming its first line.
@@ -167,9 +182,16 @@ private:
     HvPltTime reference; // the TIME origin, in the process-wide zone
   };
 
+  // A warning for each parameter with values outside the valid_min and valid_max that the
+  // configuration gives it, which readers mask: the range, the first such value by line, the count.
+  void WarnValuesOutsideValidRange(const std::vector<HvDatProfile*>& profiles) const;
   // A warning for the earliest date before TIME's valid range and one for the latest after it.
   void WarnDatesOutsideTimeRange(const std::vector<HvDatProfile*>& profiles) const;
   void DefineParameter(const std::string& code);
+  // DEPTH and DEPTH_QC, with the depth axis's values; more depths than DEPTH holds fail.
+  void DefineDepthAxis(const std::vector<double>& depths, const std::vector<char>& qualities);
+  // The second dimension of the grid variables: DEPTH, or LEVEL when the depths make no axis.
+  const char* LevelDimension() const;
   void ForgetVariables();
   // The writer of SetProfile's cells, which holds them back for a window of TIME indices; made,
   // with the columns of the coordinates and of the scanned codes, at the first use after Open or
@@ -201,6 +223,10 @@ private:
   // By position in the profile: the depth last looked up there and its DEPTH index (a depth that
   // is not equal to itself, as the empty slots hold, is always looked up).
   std::vector<std::pair<double, long>> lastDepthIndex;
+  // The depths of the last axis made no axis: the grid's second dimension is LEVEL, each record's
+  // place in its profile, and the file has no DEPTH.
+  bool levelsByPlace = false;
+  int axisLevelCount = 0; // the record count of the fullest profile that the last axis was made for
   std::unique_ptr<HvDfaTimeRowBuffer> cells;
 };
 

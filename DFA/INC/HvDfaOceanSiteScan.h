@@ -25,11 +25,15 @@ public:
     void Take(double value);
   };
 
-  // The bounds that keep the depth axis: at most this many distinct depths for each record of the
-  // fullest profile (sensors added, removed, replaced or redeployed stay well within it; a depth
-  // per line from a pressure sensor does not), and at most one record in this many that the axis
-  // leaves out: one that shares its profile's depth with an earlier record (a duplicated line, two
-  // merged exports) or one without a depth.
+  // The bounds that keep the depth axis. Its grid, TIME x DEPTH, of at most k_cellsPerRecord cells
+  // for each record: instruments on clocks of their own (a profile per record, a column per
+  // instrument) and CTD casts whose levels differ stay well within it, a depth per line from a
+  // pressure sensor over many lines does not (its grid grows as the square of the lines). Or at most
+  // k_depthsPerLevel distinct depths for each record of the fullest profile: the grid is then at most
+  // that many times the one written without the axis. And at most one record in
+  // k_recordsPerSharedDepth that the axis leaves out: one that shares its profile's depth with an
+  // earlier record (a duplicated line, two merged exports) or one without a depth.
+  static constexpr std::uint64_t k_cellsPerRecord = 20;
   static constexpr std::size_t k_depthsPerLevel = 4;
   static constexpr std::uint64_t k_recordsPerSharedDepth = 10;
 
@@ -37,7 +41,8 @@ public:
   enum class Fallback
   {
     none,
-    manyDepths,   // more distinct depths than k_depthsPerLevel for each record of the fullest profile
+    manyDepths,   // a grid beyond both bounds: more than k_cellsPerRecord cells a record, and more than
+                  // k_depthsPerLevel distinct depths for each record of the fullest profile
     sharedDepths, // more records than one in k_recordsPerSharedDepth would be left out, most sharing a depth
     missingDepths // the same, most of them without a depth
   };
@@ -57,6 +62,7 @@ public:
     std::vector<char> qualities;
     Fallback fallback = Fallback::none;
     std::size_t distinctDepths = 0;
+    std::uint64_t profileCount = 0; // the TIME size
     int levelCount = 0;
     std::uint64_t recordCount = 0;
     std::uint64_t sharedCount = 0;             // the records that repeat a depth of their profile
@@ -99,6 +105,9 @@ public:
   // above for levelCount records in the fullest profile, with the records left out; beyond the
   // bounds no depths, and the reason of the fallback.
   static Axis MakeAxis(const std::vector<HvDatProfile*>& profiles, int levelCount);
+  // Whether a grid of profileCount x depthCount cells keeps within the bounds above, for
+  // recordCount records and levelCount records in the fullest profile.
+  static bool GridKept(std::uint64_t profileCount, std::uint64_t depthCount, std::uint64_t recordCount, int levelCount);
   // A depth as the file's float DEPTH holds it: two depths that one float holds are one.
   static double DepthKey(double depth) { return static_cast<double>(static_cast<float>(depth)); }
   // The record's depth key; not a number when it has no defined depth.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "HvDatCode.h"
+#include "HvDatLeveledRecord.h"
 #include "HvDatPhysicalParameterList.h"
 #include "HvDatPosition.h"
 #include "HvDatProfile.h"
@@ -22,7 +23,10 @@
 // date and time (yyyy-mm-ddThh:mm:ss) and its quality. A title from position 11 on that holds a
 // "[" names a parameter column (the text before the "[", blanks stripped); the columns whose name
 // is one of the configured long names are read, each with its quality in the next field. Every
-// data line becomes one leveled record of the profile of its date and time.
+// data line becomes one leveled record of the profile of its date and time: a fraction of a second
+// after the seconds rounds to the nearest second, and a line without any station field (fields 0
+// to 10, as ODV's station export leaves a station's later lines) has the platform, position, date
+// and time of the line above.
 class HvDfaOdvFile : public HvDfaAsciiLineFile
 {
 public:
@@ -64,7 +68,28 @@ private:
   void SkipComments();
   void ReadFileHeader(const std::vector<std::string>& longNames, const std::vector<std::string>& codes,
                       std::vector<KeptColumn>& keptColumns, int& levelPosition);
+  // Refuses a title line that the reading by position would misread: fields separated by tabs, or
+  // the latitude titled before the longitude.
+  void CheckTitles(const std::vector<std::string>& titles) const;
+  // "file, line n", n the line of the column titles; and that followed by " : what".
+  std::string TitleLine() const;
+  std::string TitleLineComplement(const std::string& what) const;
   void ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosition);
+  // The steps of a data line, whose fields carry holds.
+  struct LineCarry;
+  // The platform code, longitude and latitude of the line, those of the lines above where it
+  // leaves them empty.
+  std::string_view ReadLineStation(LineCarry& carry, double& longitude, double& latitude);
+  // The line's date and time: its own, rounded to the second, or the line above's for a line
+  // without any station field; undefined for a line that gives its station but no date.
+  HvPltTime ReadLineDateTime(LineCarry& carry);
+  // The profile of the line's date and time, made at the line's position when there is none; a
+  // line that joins one made by an earlier line is compared with it.
+  HvDatProfile* LineProfile(LineCarry& carry, const HvPltTime& dateTime, std::string_view platform, double longitude,
+                            double latitude);
+  // The measures of the kept columns that the line gives a value, and its level and depth.
+  void ReadLineMeasures(LineCarry& carry, std::vector<KeptColumn>& keptColumns, int levelPosition,
+                        HvDatLeveledRecord& record);
   // A warning for each parameter whose column gave no value on any data line: it gets no
   // variable, which the user would otherwise not notice.
   void WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptColumns) const;
@@ -78,6 +103,15 @@ private:
   // (a blank field differs from nothing).
   void CheckPlatformAndPosition(std::size_t found, std::string_view platform, double longitude, double latitude,
                                 std::string_view dateTime);
+  // The second to add to the seconds of a date-time field yyyy-mm-ddThh:mm:ss that a fraction of a
+  // second may follow: 1 from half a second on, else 0 (a rounding is noted for the warning);
+  // offset becomes the fraction less that second, what the field's time lies off the time given.
+  int RoundedSecond(std::string_view text, double& offset);
+  // The current line, whose date-time field is text, joins a profile of another time that
+  // rounding to the second made the same: the first is noted, the others counted.
+  void NoteRoundedTimeJoined(const HvDatProfile& profile, std::string_view text);
+  // The warnings of the times rounded and of the lines that rounding put into one profile.
+  void WarnRoundedTimes() const;
   // Skips blanks and line feeds up to the next data line or the end of the file.
   void SkipBlanks();
   // Reads a number field (decimal comma allowed) into value; false, value untouched, when the
@@ -133,6 +167,18 @@ private:
     }
   };
   LineLikeFirst lineLikeFirst;
+  // Times with a fraction of a second: how many were rounded and the first (with its line), the
+  // offset of each profile's first line from its whole second (by place in the collection, from the
+  // first time rounded on), and the lines that joined a profile of another time so.
+  struct RoundedTimes
+  {
+    std::uint64_t count = 0;
+    std::string first;
+    std::vector<double> offsets;
+    std::uint64_t merged = 0;
+    std::string join;
+  };
+  RoundedTimes rounded;
 };
 
 #endif

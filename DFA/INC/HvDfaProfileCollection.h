@@ -2,6 +2,7 @@
 #define HvDfaProfileCollection_h
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "HvDatPhysicalParameterList.h"
@@ -40,6 +41,9 @@ public:
   }
 
   const std::vector<HvDatProfile*>& Profiles() const { return profiles; }
+  // A profile's date and time as the readers' warnings name it: "2006-06-01T00:00:00Z", or
+  // "undated".
+  static std::string DateTimeText(const HvPltTime& dateTime);
   // The profiles handed over without a copy of the list: the collection holds none after it.
   void Take(std::vector<HvDatProfile*>& list);
 

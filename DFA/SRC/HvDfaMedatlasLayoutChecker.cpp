@@ -263,9 +263,11 @@ void HvDfaMedatlasLayoutChecker::CheckAngle(unsigned int column, const HvDfaAngl
   const double minutes = file.GetDoubleValue(angle.MinuteColumn(column), HvDfaAngleLayout::k_minuteWidth);
   const bool known =
       hemisphere.size() == 1 && (hemisphere[0] == angle.hemispheres[0] || hemisphere[0] == angle.hemispheres[1]);
-  // Written so that minutes that are not a number ("nan") fail too. The bound is on degrees and
-  // minutes together: N90 30.00 lies beyond the pole, and the reader would make it no latitude.
-  if (!known || degrees < 0 || !(minutes >= 0.0 && minutes < 60.0) || degrees + minutes / 60.0 > angle.maxDegrees)
+  // N90 30.00 lies beyond the pole, and the reader would make it no latitude; E180 30.00 wraps to
+  // W179 30.00 and loses nothing.
+  const double bounded = angle.minutesBounded ? degrees + minutes / 60.0 : degrees;
+  // Written so that minutes that are not a number ("nan") fail too.
+  if (!known || degrees < 0 || !(minutes >= 0.0 && minutes < 60.0) || bounded > angle.maxDegrees)
     AddDeviation(number, "");
 }
 

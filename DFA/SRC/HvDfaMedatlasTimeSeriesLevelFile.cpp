@@ -44,6 +44,7 @@ const char k_commentKey[] = "COMMENT";
 const char k_serieParametersKey[] = "SERIE_PARAMETERS";
 const char k_serieDefValuesKey[] = "SERIE_DEF_VALUES";
 const char k_serieParametersLineKey[] = "SERIE_PARAMETERS_LINE"; // the line of the first parameter
+const char k_serieLineKey[] = "SERIE_LINE";                      // the series' first header line
 const char k_latitudeKey[] = "LATITUDE";
 const char k_longitudeKey[] = "LONGITUDE";
 const char k_depthKey[] = "DEPTH";
@@ -105,6 +106,9 @@ bool BeginsWithSixDigits(std::string_view word)
 }
 
 int TwoDigits(std::string_view word, std::size_t at) { return (word[at] - '0') * 10 + (word[at + 1] - '0'); }
+
+// A line number for a message; 0 stands for a line not known.
+std::string LineText(int line) { return line > 0 ? std::to_string(line) : "unknown"; }
 } // namespace
 
 // The read plan of a series: what its data lines are read with, taken once from its header values.
@@ -114,8 +118,8 @@ struct HvDfaMedatlasTimeSeriesLevelFile::SeriesReadPlan
   std::vector<std::string> codes;
   std::vector<std::string> defaults;
   std::vector<HvDatCode> measureCodes;
-  // The line that declares the first parameter (the others follow it), and whether each
-  // parameter had a value on some data line.
+  // The line that declares the first parameter (the others follow it; 0 when the series values
+  // came without it), and whether each parameter had a value on some data line.
   int firstParameterLine = 0;
   std::vector<bool> valued;
   // Where the words of DAYX, MNTH, YEAR and TIME stand (the first parameter of each code), and
@@ -129,9 +133,18 @@ struct HvDfaMedatlasTimeSeriesLevelFile::SeriesReadPlan
   HvDatCode depthCode{HvDat_k_GF3Depth};
   int measureCount = 0; // no-mutate: set for each series before any read
   int level = 0;        // no-mutate: set for each series before any read
+  // The series' position as a profile that it makes holds it, and its first header line.
+  double latitude = HvDat_k_undefinedDouble;
+  double longitude = HvDat_k_undefinedDouble;
+  int headerLine = 0;
 
   // The measure codes, made once for the series, and the measure count.
   void MakeMeasureCodes();
+  // The line that declares parameter k, 0 when it is not known.
+  int DeclaringLine(std::size_t k) const
+  {
+    return firstParameterLine > 0 ? firstParameterLine + static_cast<int>(k) : 0;
+  }
 };
 
 HvDfaMedatlasTimeSeriesLevelFile::HvDfaMedatlasTimeSeriesLevelFile(const std::string& fileName)
@@ -353,6 +366,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
     collection.Reset();
     withoutValue.clear();
     valuedCodes.clear();
+    otherPosition = OtherPosition();
     ReadFileHeader();
     int level = 0;
     HvDatTechDataList seriesData;
@@ -366,6 +380,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
       ReadSerieDatas(seriesData, parameterCount, recordLineCount, level);
       SkipToNextSerie();
     }
+    WarnOtherPosition();
     WarnParametersWithoutValue();
   });
 }
@@ -422,6 +437,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieHeader(HvDatTechDataList& series
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readSeriesHeaderFailed, [&] {
     seriesData = HvDatTechDataList();
     ReadLine(); // series line 1
+    seriesData.AddTechData(HvDatTechData(k_serieLineKey, GetCurrentLineNumber()));
     ReadLine(); // DATE line
     ReadLine();
     ReadCounts(parameterCount, recordLineCount);
@@ -501,7 +517,14 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadSerieDatas(const HvDatTechDataList& s
     plan.depth = seriesData.GetTechData(k_depthKey).GetDoubleValue();
     plan.depthQuality = FirstCharacter(seriesData.GetTechData(k_depthQcKey).GetStringValue());
     plan.level = level;
-    plan.firstParameterLine = seriesData.GetTechData(k_serieParametersLineKey).GetIntValue();
+    // Series values made by hand rather than by ReadSerieHeader do not say where the series and its
+    // parameters stand: their lines are then unknown.
+    if (seriesData.HasTechData(k_serieParametersLineKey))
+      plan.firstParameterLine = seriesData.GetTechData(k_serieParametersLineKey).GetIntValue();
+    if (seriesData.HasTechData(k_serieLineKey))
+      plan.headerLine = seriesData.GetTechData(k_serieLineKey).GetIntValue();
+    plan.latitude = HvDatLatitude(seriesData.GetTechData(k_latitudeKey).GetDoubleValue(), HvDat_e_normalizeOn).Get();
+    plan.longitude = HvDatLongitude(seriesData.GetTechData(k_longitudeKey).GetDoubleValue(), HvDat_e_normalizeOn).Get();
     plan.valued.assign(plan.codes.size(), false);
     FindDateTimeColumns(plan);
     CheckNoParameterTwice(plan);
@@ -534,17 +557,41 @@ void HvDfaMedatlasTimeSeriesLevelFile::NoteParametersWithoutValue(const SeriesRe
     // Named by the first series that declares it.
     else if (unvalued == withoutValue.end() && valuedCodes.count(code) == 0)
     {
-      withoutValue.push_back({code, plan.defaults[k], plan.firstParameterLine + static_cast<int>(k)});
+      withoutValue.push_back({code, plan.defaults[k], plan.DeclaringLine(k)});
     }
   }
+}
+
+void HvDfaMedatlasTimeSeriesLevelFile::NoteOtherPosition(const SeriesReadPlan& plan, const HvDatProfile& profile)
+{
+  if (otherPosition.records++ > 0)
+    return;
+  const auto angles = [](double latitude, double longitude) {
+    const auto text = [](double angle) {
+      return angle == HvDat_k_undefinedDouble ? std::string("none") : HvStcTools_ToString(angle, "%.9g");
+    };
+    return "latitude " + text(latitude) + ", longitude " + text(longitude);
+  };
+  const HvPltTime dateTime = profile.GetDateTime();
+  otherPosition.text = "line " + LineText(plan.headerLine) + " : " + angles(plan.latitude, plan.longitude) + "; " +
+                       HvDfaProfileCollection::DateTimeText(dateTime) + " : " +
+                       angles(profile.GetLatitudeValue(), profile.GetLongitudeValue());
+}
+
+void HvDfaMedatlasTimeSeriesLevelFile::WarnOtherPosition() const
+{
+  if (otherPosition.records > 0)
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_seriesOfAnotherPosition,
+                otherPosition.text +
+                    " (records : " + HvStcTools_ToString(static_cast<double>(otherPosition.records), "%.0f") + ")");
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::WarnParametersWithoutValue() const
 {
   for (const ParameterWithoutValue& parameter : withoutValue)
     k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_parameterWithoutValue,
-                parameter.code + ", default value " + parameter.defaultValue +
-                    " (line : " + HvStcTools_ToString(parameter.line, "%d") + ")");
+                parameter.code + ", default value " + parameter.defaultValue + " (line : " + LineText(parameter.line) +
+                    ")");
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::FindDateTimeColumns(SeriesReadPlan& plan) const
@@ -574,8 +621,8 @@ void HvDfaMedatlasTimeSeriesLevelFile::CheckNoParameterTwice(const SeriesReadPla
     if (earlier == code || plan.isDateTime[static_cast<std::size_t>(code - codes.begin())])
       continue;
     k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_parameterDeclaredTwice,
-                *code + " : lines " + std::to_string(plan.firstParameterLine + (earlier - codes.begin())) + " and " +
-                    std::to_string(plan.firstParameterLine + (code - codes.begin())));
+                *code + " : lines " + LineText(plan.DeclaringLine(static_cast<std::size_t>(earlier - codes.begin()))) +
+                    " and " + LineText(plan.DeclaringLine(static_cast<std::size_t>(code - codes.begin()))));
   }
 }
 
@@ -633,6 +680,9 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(SeriesReadPlan& plan, const 
   {
     record->AddMeasure(HvDatMeasure(plan.depthCode, plan.depth, plan.depthQuality));
     profile->AddRecord(record.release());
+    // A profile that an earlier series made at another position keeps that position.
+    if (profile->GetLatitudeValue() != plan.latitude || profile->GetLongitudeValue() != plan.longitude)
+      NoteOtherPosition(plan, *profile);
   }
 }
 

@@ -46,6 +46,10 @@ const std::string HvDfa_k_dateTimeFormat = "%Y-%m-%dT%H:%M:%SZ";
 
 // Dimension and coordinate variable names.
 constexpr char k_depth[] = "DEPTH";
+// The second dimension of a file whose depths make no axis: a record's place in its profile. With
+// no DEPTH dimension nor variable, no tool can take it for a depth (a DEPTH coordinate without
+// values would be selected by value all the same).
+constexpr char k_level[] = "LEVEL";
 constexpr char k_latitude[] = "LATITUDE";
 constexpr char k_longitude[] = "LONGITUDE";
 constexpr char k_position[] = "POSITION";
@@ -148,15 +152,14 @@ struct ConfiguredAttribute
   Kind kind;
 };
 using Conf = ConfiguredAttribute;
-constexpr char k_fillValue[] = "_FillValue";
 constexpr ConfiguredAttribute k_parameterAttributes[] = {
     {"long_name", Conf::e_text},
     {HvDfa_k_standardName, Conf::e_text},
     {"units", Conf::e_text},
-    {k_fillValue, Conf::e_float},
+    {HvDfa_k_fillValue, Conf::e_float},
     {"QC_procedure", Conf::e_byte},
-    {"valid_min", Conf::e_float},
-    {"valid_max", Conf::e_float},
+    {HvDfa_k_validMin, Conf::e_float},
+    {HvDfa_k_validMax, Conf::e_float},
     {"comment", Conf::e_text},
     {"sensor_depth", Conf::e_float},
     {"sensor_mount", Conf::e_text},
@@ -250,16 +253,19 @@ std::string LineText(const HvDatRecord* record)
     return "line unknown";
   return "line " + HvDatLeveledRecord::LineNumberText(line);
 }
+// The line of a record as records are put in input order: records without a known line come last.
+int SortLine(const HvDatRecord* record)
+{
+  const auto* leveled = dynamic_cast<const HvDatLeveledRecord*>(record);
+  const int line = leveled != nullptr ? leveled->GetLine() : 0;
+  return line > 0 ? line : std::numeric_limits<int>::max();
+}
 // The record that stands first in the input: the smallest known line.
 template <class T, class Record>
 const T& FirstByLine(const std::vector<T>& items, Record record)
 {
-  const auto line = [&](const T& item) {
-    const auto* leveled = dynamic_cast<const HvDatLeveledRecord*>(record(item));
-    const int number = leveled != nullptr ? leveled->GetLine() : 0;
-    return number > 0 ? number : std::numeric_limits<int>::max();
-  };
-  return *std::min_element(items.begin(), items.end(), [&](const T& a, const T& b) { return line(a) < line(b); });
+  return *std::min_element(items.begin(), items.end(),
+                           [&](const T& a, const T& b) { return SortLine(record(a)) < SortLine(record(b)); });
 }
 // The measures of a record, as "TEMP 12.5, PSAL 38.1".
 std::string MeasuresText(const HvDatRecord& record)
@@ -357,6 +363,7 @@ void HvDfaOceanSiteFile::ForgetVariables()
   depthIndex.clear();
   leftOut.clear();
   lastDepthIndex.clear();
+  levelsByPlace = false;
 }
 
 // ---- Definition
@@ -375,12 +382,13 @@ void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
     size.CheckFreeSpace(openedName, fileName);
     WarnDatesOutsideTimeRange(profiles);
     WarnDepthsOutsideRange(profiles, scan.vertical);
+    WarnValuesOutsideValidRange(profiles);
+    PlaceByDepthAxis(scan.axis, 0);
     InitDimensions(static_cast<int>(profiles.size()), depthCount);
     InitVariables(scan.axis.depths, scan.axis.qualities);
     ComputeDynamicAttributes(scan.first, scan.last, scan.longitude.min, scan.longitude.max, scan.latitude.min,
                              scan.latitude.max, scan.vertical.min, scan.vertical.max);
     InitAttributes();
-    PlaceByDepthAxis(scan.axis, 0);
   });
 }
 
@@ -389,12 +397,25 @@ void HvDfaOceanSiteFile::PlaceByDepthAxis(const HvDfaOceanSiteScan::Axis& axis, 
   depthIndex.clear();
   leftOut.clear();
   lastDepthIndex.clear();
+  levelsByPlace = axis.fallback != HvDfaOceanSiteScan::Fallback::none;
+  axisLevelCount = axis.levelCount;
   // With a depth axis, each record's cells go to the index of its own depth.
   for (size_t k = 0; k < axis.depths.size(); ++k)
     depthIndex.emplace(axis.depths[k], firstIndex + static_cast<long>(k));
   for (const HvDfaOceanSiteScan::Repeat& repeat : axis.repeats)
     leftOut.insert(repeat.record);
   leftOut.insert(axis.undepthed.begin(), axis.undepthed.end());
+}
+
+void HvDfaOceanSiteFile::PlaceByRecordPlace(int levelCount)
+{
+  k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_depthAxisByRecordPlace,
+              HvStcTools_ToString(static_cast<int>(depthIndex.size())) + " depths, DEPTH of size " +
+                  HvStcTools_ToString(levelCount));
+  depthIndex.clear();
+  leftOut.clear();
+  lastDepthIndex.clear();
+  levelsByPlace = true;
 }
 
 void HvDfaOceanSiteFile::WarnDepthsOutsideRange(const std::vector<HvDatProfile*>& profiles,
@@ -419,6 +440,95 @@ void HvDfaOceanSiteFile::WarnDepthsOutsideRange(const std::vector<HvDatProfile*>
   k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_depthOutsideRange,
               HvStcTools_ToString(first.second, "%g") + " (" + LineText(first.first) +
                   "; values outside : " + CountText(found.size()) + ")");
+}
+
+namespace
+{
+// The valid range that the configuration gives a parameter, as its float attributes hold it; a
+// bound that is not given holds nothing back.
+struct ValidRange
+{
+  bool configured = false;
+  float min = -std::numeric_limits<float>::infinity();
+  float max = std::numeric_limits<float>::infinity();
+  std::string text; // "valid_min -2, valid_max 40"
+  // The values outside it: their count, and the first by line with its record.
+  std::uint64_t count = 0;
+  const HvDatRecord* first = nullptr;
+  double firstValue = 0.0;
+
+  bool Outside(double value) const
+  {
+    const float stored = static_cast<float>(value);
+    return stored < min || stored > max;
+  }
+};
+} // namespace
+
+// Once per file: kept out of the inlining that the per-value path of SetProfile needs (cold).
+[[gnu::cold]] void HvDfaOceanSiteFile::WarnValuesOutsideValidRange(const std::vector<HvDatProfile*>& profiles) const
+{
+  // The ranges, by code number, of the parameters that the configuration gives one.
+  std::vector<ValidRange> ranges;
+  for (const std::string& code : gf3Codes)
+  {
+    const std::string prefix = HvStcTools_ToLower(code) + ".";
+    ValidRange range;
+    const std::pair<const char*, float*> bounds[] = {{HvDfa_k_validMin, &range.min}, {HvDfa_k_validMax, &range.max}};
+    for (const auto& bound : bounds)
+    {
+      const std::string key = prefix + bound.first;
+      if (config.HasTechData(key) == 0)
+        continue;
+      // As the attribute is written: atof, to float.
+      *bound.second = static_cast<float>(std::atof(config.GetTechData(key).GetStringValue().c_str()));
+      range.text += (range.configured ? ", " : "") + std::string(bound.first) + " " +
+                    HvStcTools_ToString(static_cast<double>(*bound.second), "%g");
+      range.configured = true;
+    }
+    if (!range.configured)
+      continue;
+    const HvDatCode measureCode(code);
+    const std::size_t number = static_cast<std::size_t>(measureCode.Number());
+    if (number >= ranges.size())
+      ranges.resize(number + 1);
+    ranges[number] = range;
+  }
+  // Without a configured range no value is masked: the values need no look.
+  if (ranges.empty())
+    return;
+  for (const HvDatProfile* profile : profiles)
+    for (int j = 0; j < profile->GetRecordCount(); ++j)
+    {
+      const HvDatRecord* record = profile->GetRecord(j);
+      for (const HvDatMeasure& measure : record->Measures())
+      {
+        const std::size_t number = static_cast<std::size_t>(measure.Code().Number());
+        if (number >= ranges.size() || !ranges[number].configured)
+          continue;
+        ValidRange& range = ranges[number];
+        const double value = measure.GetValue();
+        if (value == HvDat_k_undefinedDouble || !range.Outside(value))
+          continue;
+        ++range.count;
+        if (range.first == nullptr || SortLine(record) < SortLine(range.first))
+        {
+          range.first = record;
+          range.firstValue = value;
+        }
+      }
+    }
+  // Each parameter in the order of its variable.
+  for (const std::string& code : gf3Codes)
+  {
+    const std::size_t number = static_cast<std::size_t>(HvDatCode(code).Number());
+    if (number >= ranges.size() || ranges[number].count == 0)
+      continue;
+    const ValidRange& range = ranges[number];
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_valueOutsideValidRange,
+                code + ", " + range.text + " : " + HvStcTools_ToString(range.firstValue, "%.9g") + " (" +
+                    LineText(range.first) + "; values outside : " + CountText(range.count) + ")");
+  }
 }
 
 void HvDfaOceanSiteFile::WarnDatesOutsideTimeRange(const std::vector<HvDatProfile*>& profiles) const
@@ -479,8 +589,11 @@ void HvDfaOceanSiteFile::WarnAxisFallback(const HvDfaOceanSiteScan::Axis& axis)
   using Fallback = HvDfaOceanSiteScan::Fallback;
   if (axis.fallback == Fallback::manyDepths)
     k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_noDepthAxis,
-                CountText(axis.distinctDepths) + " distinct depths for at most " +
-                    HvStcTools_ToString(axis.levelCount, "%d") + " records a profile");
+                CountText(axis.profileCount) + " profiles x " + CountText(axis.distinctDepths) +
+                    " distinct depths for " + CountText(axis.recordCount) + " records, more than " +
+                    CountText(HvDfaOceanSiteScan::k_cellsPerRecord) + " cells a record, and more than " +
+                    CountText(HvDfaOceanSiteScan::k_depthsPerLevel) + " depths for each of the " +
+                    HvStcTools_ToString(axis.levelCount, "%d") + " records of the fullest profile");
   else if (axis.fallback == Fallback::sharedDepths)
     k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_noDepthAxis,
                 CountText(axis.sharedCount) + " of " + CountText(axis.recordCount) +
@@ -565,9 +678,14 @@ void HvDfaOceanSiteFile::InitDimensions(int profileCount, int levelCount)
   // exception: this context message is never sent.
   // no-mutate below: a context message never sent
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_defineDimensionsFailed, [&] { // no-mutate: see above
+    // A size short of the axis's depths that holds each record's place (the record count of the
+    // fullest profile, as the steps give it): the places are kept rather than the depths lost.
+    // Shorter still, neither fits, which InitVariables tells (6647).
+    if (!levelsByPlace && static_cast<long>(depthIndex.size()) > levelCount && levelCount >= axisLevelCount)
+      PlaceByRecordPlace(levelCount);
     AddDim(HvDfa_k_time, 0);
     // A size of 0 would make another unlimited dimension: no levels (or no profiles) give 1.
-    AddDim(k_depth, levelCount > 0 ? levelCount : 1);
+    AddDim(LevelDimension(), levelCount > 0 ? levelCount : 1);
     const long positions = profileCount > 0 ? profileCount : 1;
     AddDim(k_latitude, positions);
     AddDim(k_longitude, positions);
@@ -639,25 +757,9 @@ void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<
     DefineCoordinate(*this, k_timeAxis);
     AddVar(HvDfa_k_timeQc, HvDfa_e_ncByte, HvDfa_k_time);
     AddFixedAttributes(*this, HvDfa_k_timeQc, k_qualityAttributes);
-    DefineCoordinate(*this, k_depthAxis);
-    AddVar(k_depthQc, HvDfa_e_ncByte, k_depth);
-    AddFixedAttributes(*this, k_depthQc, k_qualityAttributes);
-
-    // More depths than DEPTH holds: a caller of the steps gave InitDimensions the record count of
-    // the fullest profile where the axis asks for the count of its depths.
-    const long depthSize = GetDimSize(k_depth);
-    if (static_cast<long>(depths.size()) > depthSize)
-      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_depthAxisBeyondDimension,
-                  HvStcTools_ToString(static_cast<int>(depths.size())) + " depths, DEPTH of size " +
-                      HvStcTools_ToString(static_cast<int>(depthSize)));
-    for (size_t k = 0; k < depths.size(); ++k)
-    {
-      const long index = static_cast<long>(k);
-      if (depths[k] != HvDat_k_undefinedDouble)
-        PutAxisValue(*this, k_depth, static_cast<float>(depths[k]), index);
-      if (k < qualities.size() && WritesQuality(qualities[k]))
-        PutAxisValue(*this, k_depthQc, QualityByte(qualities[k]), index);
-    }
+    // Depths that make no axis have no DEPTH: the DEPH variable gives each value's depth.
+    if (!levelsByPlace)
+      DefineDepthAxis(depths, qualities);
 
     DefineCoordinate(*this, k_latitudeAxis);
     DefineCoordinate(*this, k_longitudeAxis);
@@ -669,6 +771,32 @@ void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<
   });
 }
 
+void HvDfaOceanSiteFile::DefineDepthAxis(const std::vector<double>& depths, const std::vector<char>& qualities)
+{
+  DefineCoordinate(*this, k_depthAxis);
+  AddVar(k_depthQc, HvDfa_e_ncByte, k_depth);
+  AddFixedAttributes(*this, k_depthQc, k_qualityAttributes);
+
+  // More depths than DEPTH holds: a caller of the steps gave InitDimensions a size short of the
+  // axis's depths and of the fullest profile's records (one that holds those records keeps their
+  // places instead).
+  const long depthSize = GetDimSize(k_depth);
+  if (static_cast<long>(depths.size()) > depthSize)
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_depthAxisBeyondDimension,
+                HvStcTools_ToString(static_cast<int>(depths.size())) + " depths, DEPTH of size " +
+                    HvStcTools_ToString(static_cast<int>(depthSize)));
+  for (size_t k = 0; k < depths.size(); ++k)
+  {
+    const long index = static_cast<long>(k);
+    if (depths[k] != HvDat_k_undefinedDouble)
+      PutAxisValue(*this, k_depth, static_cast<float>(depths[k]), index);
+    if (k < qualities.size() && WritesQuality(qualities[k]))
+      PutAxisValue(*this, k_depthQc, QualityByte(qualities[k]), index);
+  }
+}
+
+const char* HvDfaOceanSiteFile::LevelDimension() const { return levelsByPlace ? k_level : k_depth; }
+
 void HvDfaOceanSiteFile::DefineParameter(const std::string& code)
 {
   if (!IsVariableName(code))
@@ -676,7 +804,7 @@ void HvDfaOceanSiteFile::DefineParameter(const std::string& code)
   // A code may not take the name of a variable already defined (TIME, DEPTH, LATITUDE, ...).
   if (CheckVarNameExistence(code) != 0)
     k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_codeNamesExistingVariable, code);
-  AddVar(code, HvDfa_e_ncFloat, HvDfa_k_time, k_depth);
+  AddVar(code, HvDfa_e_ncFloat, HvDfa_k_time, LevelDimension());
   const std::string lower = HvStcTools_ToLower(code);
   const std::string prefix = lower + ".";
   for (const ConfiguredAttribute& att : k_parameterAttributes)
@@ -687,12 +815,12 @@ void HvDfaOceanSiteFile::DefineParameter(const std::string& code)
       // A missing standard name is written empty, with a report warning.
       if (att.name == HvDfa_k_standardName)
       {
-        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_noStandardName) + lower);
+        k_unit.WarnInfo(k_system, __LINE__, HvDfaInfoMsg::k_noStandardName, lower);
         AddVarAtt(code, att.name, std::string());
       }
       // The empty cells hold the library's default fill: declared, readers mask it instead of
       // taking it for a value.
-      else if (std::strcmp(att.name, k_fillValue) == 0)
+      else if (std::strcmp(att.name, HvDfa_k_fillValue) == 0)
       {
         k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_noFillValue, lower);
         AddVarAtt(code, att.name, static_cast<float>(NC_FILL_FLOAT));
@@ -714,10 +842,18 @@ void HvDfaOceanSiteFile::DefineParameter(const std::string& code)
       break;
     }
   }
-  AddVar(code + HvDfa_k_qcSuffix, HvDfa_e_ncByte, HvDfa_k_time, k_depth);
+  AddVar(code + HvDfa_k_qcSuffix, HvDfa_e_ncByte, HvDfa_k_time, LevelDimension());
   AddFixedAttributes(*this, code + HvDfa_k_qcSuffix, k_qualityAttributes);
-  AddVar(code + k_dmSuffix, HvDfa_e_ncChar, HvDfa_k_time, k_depth);
+  AddVar(code + k_dmSuffix, HvDfa_e_ncChar, HvDfa_k_time, LevelDimension());
   AddFixedAttributes(*this, code + k_dmSuffix, k_modeAttributes);
+}
+
+std::vector<std::string> HvDfaOceanSiteFile::ParameterAttributeNames()
+{
+  std::vector<std::string> names;
+  for (const ConfiguredAttribute& att : k_parameterAttributes)
+    names.emplace_back(att.name);
+  return names;
 }
 
 void HvDfaOceanSiteFile::ComputeDynamicAttributes(HvPltTime& first, HvPltTime& last, double& lonMin, double& lonMax,
@@ -913,8 +1049,6 @@ constexpr int k_qualityOffset = '0';
 
 // Dimension, variable and attribute names.
 constexpr char k_direction[] = "DIRECTION";
-constexpr char k_validMin[] = "valid_min";
-constexpr char k_validMax[] = "valid_max";
 constexpr char k_institution[] = "institution";
 // The names that may hold one thing, in the order in which they are looked for.
 constexpr const char* k_latitudeNames[] = {"LATITUDE", "latitude"};
@@ -988,7 +1122,7 @@ bool HoldsCell(const HvDfaNetCdfFile& file, const std::string& var, long i0, lon
 // attribute, else the library's default fill value for its type.
 double FillValue(const HvDfaNetCdfFile& file, const std::string& var)
 {
-  const double own = FloatAttribute(file, var, k_fillValue);
+  const double own = FloatAttribute(file, var, HvDfa_k_fillValue);
   if (own != HvDat_k_undefinedDouble)
     return own;
   switch (file.FindVariable(var).Type())
@@ -1107,7 +1241,7 @@ struct Column
   std::string quality;                      // its quality variable; empty when there is none
 };
 
-// The depth variable and the indices of its cells: the level index alone for a depth variable of
+// A depth variable and the indices of its cells: the level index alone for a depth variable of
 // one dimension, after the TIME index for one of more.
 struct DepthAxis
 {
@@ -1118,6 +1252,17 @@ struct DepthAxis
 
   long First(long i, long j) const { return perProfile ? i : j; }
   long Second(long j) const { return perProfile ? j : -1; }
+  // The variable's name, quality variable, fill value and shape; no name when the file lacks it.
+  void Describe(HvDfaNetCdfFile& file, const std::string& var)
+  {
+    if (file.CheckVarNameExistence(var) == 0)
+      return;
+    name = var;
+    fill = FillValue(file, var);
+    perProfile = file.GetNumberOfVarDims(var) > 1;
+    if (file.CheckVarNameExistence(var + HvDfa_k_qcSuffix) != 0)
+      quality = var + HvDfa_k_qcSuffix;
+  }
 };
 } // namespace
 
@@ -1185,9 +1330,9 @@ void HvDfaOceanSiteFile::GetVariables(const std::vector<std::string>& standardNa
         // A standard name without a code in the table gives no measure.
         if (static_cast<size_t>(n) < codes.size())
           variable.code = codes[static_cast<size_t>(n)];
-        variable.fillValue = FloatAttribute(*this, var, k_fillValue);
-        variable.validMin = FloatAttribute(*this, var, k_validMin);
-        variable.validMax = FloatAttribute(*this, var, k_validMax);
+        variable.fillValue = FloatAttribute(*this, var, HvDfa_k_fillValue);
+        variable.validMin = FloatAttribute(*this, var, HvDfa_k_validMin);
+        variable.validMax = FloatAttribute(*this, var, HvDfa_k_validMax);
         variables.push_back(variable);
         continue;
       }
@@ -1268,8 +1413,10 @@ void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, 
   });
 }
 
-void HvDfaOceanSiteFile::ReadProfile(long i, const std::vector<VariableDescription>& variables,
-                                     std::vector<std::string>& warnings, HvDatProfile& profile)
+// The read side, never called by a conversion: kept out of the inlining that the per-value path
+// of SetProfile needs (cold), which the compiler spends across the whole unit.
+[[gnu::cold]] void HvDfaOceanSiteFile::ReadProfile(long i, const std::vector<VariableDescription>& variables,
+                                                   std::vector<std::string>& warnings, HvDatProfile& profile)
 {
   // The TIME index comes from the caller: it must name a profile of the file (-1 would stand
   // for no index, so for the first cell).
@@ -1288,10 +1435,12 @@ void HvDfaOceanSiteFile::ReadProfile(long i, const std::vector<VariableDescripti
   float firstDepth = 0.0f;
   const bool hasFirstDepth = ReadFloat(*this, depth.name, 0, -1, firstDepth);
   const int firstLevel = hasFirstDepth && firstDepth == 0.0f ? 0 : 1;
-  depth.fill = FillValue(*this, depth.name);
-  depth.perProfile = GetNumberOfVarDims(depth.name) > 1;
-  if (CheckVarNameExistence(depth.name + HvDfa_k_qcSuffix) != 0)
-    depth.quality = depth.name + HvDfa_k_qcSuffix;
+  depth.Describe(*this, depth.name);
+  // Where a DEPTH axis holds no depth (a file whose depths made no axis, before such files lost
+  // their DEPTH), each value's own depth in DEPH stands in.
+  DepthAxis ownDepth;
+  if (depth.name == k_depthVariables[0])
+    ownDepth.Describe(*this, k_depthVariables[1]);
 
   std::vector<Column> columns;
   for (const VariableDescription& variable : variables)
@@ -1318,17 +1467,32 @@ void HvDfaOceanSiteFile::ReadProfile(long i, const std::vector<VariableDescripti
   {
     std::unique_ptr<HvDatLeveledRecord> record(new HvDatLeveledRecord());
     record->SetLevel(static_cast<int>(j) + firstLevel);
+    const std::string* missingDepth = nullptr; // the standard name of a depth asked for and not found
     for (const Column& column : columns)
     {
       const VariableDescription& variable = *column.variable;
-      const long first = column.fromDepth ? depth.First(i, j) : i;
-      const long second = column.fromDepth ? depth.Second(j) : j;
+      long first = column.fromDepth ? depth.First(i, j) : i;
+      long second = column.fromDepth ? depth.Second(j) : j;
       float raw = 0.0f;
-      const std::string& source = column.fromDepth ? depth.name : variable.name;
+      const std::string* source = column.fromDepth ? &depth.name : &variable.name;
+      const std::string* quality = &column.quality;
       // A missing or fill-valued cell is no value and is not range-checked.
-      if (!ReadStandingFloat(*this, source, column.ownFill, first, second, raw) ||
-          static_cast<double>(raw) == variable.fillValue)
+      bool standing = ReadStandingFloat(*this, *source, column.ownFill, first, second, raw) &&
+                      static_cast<double>(raw) != variable.fillValue;
+      if (!standing && column.fromDepth && !ownDepth.name.empty())
+      {
+        first = ownDepth.First(i, j);
+        second = ownDepth.Second(j);
+        source = &ownDepth.name;
+        quality = &ownDepth.quality;
+        standing = ReadStandingFloat(*this, *source, ownDepth.fill, first, second, raw);
+      }
+      if (!standing)
+      {
+        if (column.fromDepth)
+          missingDepth = &variable.standardName;
         continue;
+      }
       if (variable.validMin != HvDat_k_undefinedDouble && variable.validMax != HvDat_k_undefinedDouble &&
           (raw < variable.validMin || raw > variable.validMax))
       {
@@ -1340,9 +1504,16 @@ void HvDfaOceanSiteFile::ReadProfile(long i, const std::vector<VariableDescripti
         continue;
       }
       HvDatMeasure measure(variable.code, HvStcTools_Round(raw, k_valueStep), HvDat_k_undefinedChar);
-      if (!column.quality.empty())
-        measure.SetQuality(ReadQuality(*this, column.quality, first, second));
+      if (!quality->empty())
+        measure.SetQuality(ReadQuality(*this, *quality, first, second));
       record->AddMeasure(measure);
+    }
+    // Values whose depth the file does not give: the caller learns that they come back without one.
+    if (missingDepth != nullptr && record->GetMeasureCount() > 0)
+    {
+      const std::string warning = HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_depthMissing) + *missingDepth;
+      if (HvStcTools_PlaceIn(warnings, warning) < 0)
+        warnings.push_back(warning);
     }
     // A level without any value gives no record.
     if (record->GetMeasureCount() > 0)

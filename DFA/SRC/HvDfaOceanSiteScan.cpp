@@ -339,7 +339,8 @@ HvDfaOceanSiteScan::Axis HvDfaOceanSiteScan::MakeAxis(const std::vector<HvDatPro
     axis.undepthed.clear();
     return axis;
   }
-  if (axis.distinctDepths > k_depthsPerLevel * static_cast<std::size_t>(std::max(levelCount, 1)))
+  axis.profileCount = profiles.size();
+  if (!GridKept(axis.profileCount, axis.distinctDepths, axis.recordCount, levelCount))
     axis.fallback = Fallback::manyDepths;
   // Records left out are the exception, whatever leaves them out; as the rule, every value is kept.
   else if (axis.sharedCount + axis.undepthedCount > mostShared)
@@ -355,4 +356,21 @@ HvDfaOceanSiteScan::Axis HvDfaOceanSiteScan::MakeAxis(const std::vector<HvDatPro
   }
   SortDepthAxis(axis.depths, axis.qualities);
   return axis;
+}
+
+bool HvDfaOceanSiteScan::GridKept(std::uint64_t profileCount, std::uint64_t depthCount, std::uint64_t recordCount,
+                                  int levelCount)
+{
+  // Within a few depths for each record of the fullest profile, the axis costs little more than
+  // the grid written without it.
+  if (depthCount <= k_depthsPerLevel * static_cast<std::uint64_t>(std::max(levelCount, 1)))
+    return true;
+  // Products that would pass the largest value are beyond any bound.
+  std::uint64_t cells = 0;
+  std::uint64_t allowed = 0;
+  if (__builtin_mul_overflow(profileCount, depthCount, &cells))
+    return false;
+  if (__builtin_mul_overflow(recordCount, k_cellsPerRecord, &allowed))
+    return true;
+  return cells <= allowed;
 }

@@ -18,8 +18,6 @@
 #include "HvDfaErrorMsg.h"
 #include "HvDfaInfoMsg.h"
 #include "HvPltDate.h"
-#include "HvStcCatManager.h"
-#include "HvStcReport.h"
 #include "HvStcTools.h"
 #include "HvStcUnit.h"
 
@@ -29,6 +27,8 @@ const HvStcUnit k_unit("HvDfaOdvFile", "1.1");
 constexpr int k_system = HvStc_k_systemDataFile;
 
 constexpr char k_fieldSeparator = ';';
+// The separator of other spreadsheet exports, which the reader does not take.
+constexpr char k_tab = '\t';
 constexpr char k_commentMark = '/';
 constexpr char k_unitMark = '[';
 // An exported spreadsheet's blanks: tabs, and the carriage returns of Windows line ends, too.
@@ -49,6 +49,10 @@ constexpr std::size_t k_dateTimeQualityField = 10;
 constexpr std::size_t k_minFieldCount = k_dateTimeQualityField + 1;
 // Parameter columns start at this title.
 constexpr std::size_t k_firstParameterTitle = 11;
+// How a title names a position column: its name before the unit begins so, whatever its case
+// ("Latitude [degrees_north]", "LAT", "lon").
+constexpr char k_latitudeTitle[] = "lat";
+constexpr char k_longitudeTitle[] = "lon";
 // Level position when no kept column is the level column (no parameter column stands at 0).
 constexpr int k_noLevel = 0; // no-mutate: any position before the first parameter column
 
@@ -66,6 +70,8 @@ constexpr DateTimePart k_hour{11, 2};
 constexpr DateTimePart k_minute{14, 2};
 constexpr DateTimePart k_second{17, 2};
 constexpr std::size_t k_dateTimeLength = 19;
+// A fraction of a second may follow the seconds: ".999" (or ",999").
+constexpr std::size_t k_fractionMark = k_dateTimeLength;
 
 // The block of a parameter file that maps a column to a code: "temp { long_name {Temperature} }".
 std::string LongNameBlock(const std::string& code, const std::string& longName)
@@ -80,6 +86,14 @@ std::string BracedList(const std::vector<std::string>& names)
   for (const std::string& name : names)
     list += (list.empty() ? "{" : " {") + name + "}";
   return list.empty() ? "none" : list;
+}
+
+// Whether a column title's name (before the unit) begins with start, whatever its case.
+bool TitleNames(const std::string& title, std::string_view start)
+{
+  const std::string name =
+      HvStcTools_ToLower(std::string(HvStcTools_StripBlanks(title.substr(0, title.find(k_unitMark)))));
+  return name.compare(0, start.size(), start) == 0;
 }
 
 // A missing field reads as an empty one: exports often drop trailing empty fields.
@@ -120,6 +134,38 @@ std::string_view Trimmed(std::string_view field) { return HvStcTools_StripBlanks
 std::string AngleText(double angle)
 {
   return angle != HvDat_k_undefinedDouble ? HvStcTools_ToString(angle, "%.9g") : std::string();
+}
+
+// Whether every station field of a data line (the fields before the parameter columns: platform,
+// station, type, dates, position, bottom depth, the date-time and its flag) is empty: ODV's station
+// export writes them on a station's first line only.
+bool StationFieldsEmpty(const std::vector<std::string_view>& fields)
+{
+  for (std::size_t k = 0; k < k_minFieldCount; ++k)
+    if (!IsBlank(FieldAt(fields, k)))
+      return false;
+  return true;
+}
+
+// The fraction of a second after the seconds of a date-time field, when one stands there; 0 and
+// no digits when none does.
+double Fraction(std::string_view field, std::string_view& digits)
+{
+  digits = std::string_view();
+  if (field.size() <= k_fractionMark + 1 || (field[k_fractionMark] != '.' && field[k_fractionMark] != ','))
+    return 0.0;
+  std::size_t end = k_fractionMark + 1;
+  while (end < field.size() && HvStcTools_IsDigit(field[end]))
+    ++end;
+  digits = field.substr(k_fractionMark + 1, end - k_fractionMark - 1);
+  double fraction = 0.0;
+  double unit = 0.1;
+  for (char digit : digits)
+  {
+    fraction += (digit - '0') * unit;
+    unit /= 10;
+  }
+  return fraction;
 }
 
 // Two angles of one kind differ when both are given and they are not the same.
@@ -184,6 +230,7 @@ void HvDfaOdvFile::ReadContent(const std::vector<std::string>& longNames, const 
     comparePlatformAndPosition = true;
     beyondPoleReported = false;
     lineLikeFirst = LineLikeFirst();
+    rounded = RoundedTimes();
     std::vector<KeptColumn> keptColumns;
     int levelPosition = k_noLevel;
     ReadFileHeader(longNames, codes, keptColumns, levelPosition);
@@ -227,12 +274,19 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
 {
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOdvTitleFailed, [&] {
     SkipComments();
+    // Nothing but comment lines, or nothing at all: a read of the title line would only say that
+    // the file ended. A signal that ended the comments is told as such; a refused read leaves the
+    // stream bad, not at its end, and the title line's read tells it.
+    HvStcSignal::CheckPending();
+    if (eof())
+      k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_noTitleLine, FileName());
     ReadLine();
     titleLine = GetCurrentLineNumber();
     // Empty titles keep their places, so that a column's title and its data field share one
     // number; only an empty title after a final ";" is dropped.
     std::vector<std::string> titles;
     HvStcTools_Split(CurrentLine(), k_fieldSeparator, titles, 0);
+    CheckTitles(titles);
     // A long name without a code cannot be kept (the two lists are meant to be parallel).
     const std::size_t configured = std::min(longNames.size(), codes.size());
     const auto configuredEnd = longNames.begin() + static_cast<std::ptrdiff_t>(configured);
@@ -281,10 +335,11 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
     if (std::all_of(keptColumns.begin(), keptColumns.end(),
                     [&](const KeptColumn& column) { return column.position == levelPosition; }))
       k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_noConfiguredColumn,
-                  "long_name values : " + BracedList(std::vector<std::string>(longNames.begin(), configuredEnd)) +
-                      "; parameter columns : " + BracedList(columnNames));
+                  TitleLineComplement(
+                      "long_name values : " + BracedList(std::vector<std::string>(longNames.begin(), configuredEnd)) +
+                      "; parameter columns : " + BracedList(columnNames)));
     for (const std::string& name : unknownNames)
-      HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_unknownColumnWarning) + name);
+      k_unit.WarnInfo(k_system, __LINE__, HvDfaInfoMsg::k_unknownColumnWarning, name);
     // A configured parameter that no column gives would be missing from the output unnoticed.
     for (std::size_t i = 0; i < configured; ++i)
     {
@@ -310,42 +365,73 @@ void HvDfaOdvFile::ReadFileHeader(const std::vector<std::string>& longNames, con
     {
       // The user has to know which block makes the level column read, or that the file has none.
       if (levelTitle.empty())
-        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_levelColumnAbsentWarning) +
-                                  levelColumn);
+        k_unit.WarnInfo(k_system, __LINE__, HvDfaInfoMsg::k_levelColumnAbsentWarning, levelColumn);
       else
-        HvStc_g_report.AddWarning(HvStc_g_catManager.GetInfo(k_system, HvDfaInfoMsg::k_noLevelColumnWarning) +
-                                  LongNameBlock(HvStcTools_ToLower(HvDat_k_GF3Depth), levelColumn) + " for the title " +
-                                  levelTitle);
+        k_unit.WarnInfo(k_system, __LINE__, HvDfaInfoMsg::k_noLevelColumnWarning,
+                        LongNameBlock(HvStcTools_ToLower(HvDat_k_GF3Depth), levelColumn) + " for the title " +
+                            levelTitle);
     }
   });
 }
 
+void HvDfaOdvFile::CheckTitles(const std::vector<std::string>& titles) const
+{
+  // Fewer fields than the fixed ones and a first parameter column: a line of tabs is a spreadsheet
+  // exported with another separator, which would find no column at all.
+  if (titles.size() <= k_firstParameterTitle && CurrentLine().find(k_tab) != std::string::npos)
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_tabSeparatedTitles, TitleLine());
+  // Fields are taken by position: titles that name the two position columns the other way round
+  // would swap every position without a word. Titles that name neither are not judged.
+  if (titles.size() > k_latitudeField && TitleNames(titles[k_longitudeField], k_latitudeTitle) &&
+      TitleNames(titles[k_latitudeField], k_longitudeTitle))
+    k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_latitudeBeforeLongitude,
+                TitleLineComplement("field " + std::to_string(k_longitudeField) + " " + titles[k_longitudeField] +
+                                    ", field " + std::to_string(k_latitudeField) + " " + titles[k_latitudeField]));
+}
+
+std::string HvDfaOdvFile::TitleLine() const { return FileName() + ", line " + std::to_string(titleLine); }
+
+std::string HvDfaOdvFile::TitleLineComplement(const std::string& what) const { return TitleLine() + " : " + what; }
+
+// What the data lines carry from one line to the next.
+struct HvDfaOdvFile::LineCarry
+{
+  // The date and time of the last line that gave one, its flag, and how far it was rounded.
+  HvPltTime dateTime = HvDat_k_undefinedDateTime;
+  char quality = HvDat_k_undefinedChar;
+  double offset = 0.0;
+  // The last platform code, longitude and latitude given: ODV writes a station's metadata on its
+  // first line only, and the lines after it leave those fields empty.
+  std::string platform;
+  double longitude = HvDat_k_undefinedDouble;
+  double latitude = HvDat_k_undefinedDouble;
+  // The level of the line in its profile, and whether the profile has had no value yet (set by
+  // the first line's new profile before any read).
+  int levelCounter = 0;   // no-mutate: set by the first line's new profile before any read
+  bool firstValue = true; // no-mutate: set by the first line's new profile before any read
+  // Held in single precision and compared in double precision, so a repeated level value that
+  // a float cannot hold exactly counts as a new level each time.
+  float lastLevel = 0.0f;
+  // One measure for the whole read: the depth 0.0 added without a level column carries the
+  // quality of the last measure built before it.
+  HvDatMeasure measure;
+  HvDatCode depthType{HvDat_k_GF3Depth};
+  int measureCount = 0; // the most measures a record gets: one per code of the kept columns, and the depth
+  std::vector<std::string_view> fields;
+};
+
 void HvDfaOdvFile::ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosition)
 {
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOdvDataFailed, [&] {
-    int firstLine = 1;
-    int levelCounter = 0; // no-mutate: set by the first line's new profile before any read
-    int newProfile = 1;   // no-mutate: set by the first line's new profile before any read
-    // Held in single precision and compared in double precision, so a repeated level value that
-    // a float cannot hold exactly counts as a new level each time.
-    float lastLevel = 0.0f;
-    // The last platform code, longitude and latitude given: ODV writes a station's metadata on its
-    // first line only, and the lines after it leave those fields empty.
-    std::string lastPlatform;
-    double lastLongitude = HvDat_k_undefinedDouble;
-    double lastLatitude = HvDat_k_undefinedDouble;
-    // One measure for the whole read: the depth 0.0 added without a level column carries the
-    // quality of the last measure built before it.
-    HvDatMeasure measure;
-    const HvDatCode depthType(HvDat_k_GF3Depth);
-    // Each record gets at most one measure per code of the kept columns, and the depth.
-    std::vector<HvDatCode> recordCodes(1, depthType); // no-mutate: a capacity only
+    LineCarry carry;
+    std::vector<HvDatCode> recordCodes(1, carry.depthType); // no-mutate: a capacity only
     for (const KeptColumn& column : keptColumns)
       // no-mutate below: a capacity only
       if (std::find(recordCodes.begin(), recordCodes.end(), column.type) == recordCodes.end()) // no-mutate: see above
         recordCodes.push_back(column.type); // no-mutate: a capacity only
-    const int measureCount = static_cast<int>(recordCodes.size());
-    std::vector<std::string_view> fields;
+    carry.measureCount = static_cast<int>(recordCodes.size());
+    std::vector<std::string_view>& fields = carry.fields;
+    bool firstLine = true;
     while (!eof())
     {
       ReadLine();
@@ -357,116 +443,211 @@ void HvDfaOdvFile::ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosi
       SplitViews(line, k_fieldSeparator, fields, 0);
       if (fields.size() < k_minFieldCount)
         FailLine(__LINE__, HvDfaErrorMsg::k_tooFewFields, HvStcTools_ToString(static_cast<int>(fields.size())));
-
-      auto record = std::make_unique<HvDatLeveledRecord>();
-      record->ReserveMeasures(measureCount); // no-mutate: a capacity only
-      record->SetLine(GetCurrentLineNumber());
-      if (firstLine == 1)
+      if (firstLine)
         collection.techFileData.AddTechData(HvDatTechData(k_shipCode, std::string(fields[k_platformField])));
 
-      // An empty platform code, longitude or latitude is the one of the lines above (before any,
-      // a blank code and undefined angles).
-      // Mostly the code of the line before: compared first, as the cheaper test.
-      if (fields[k_platformField] != lastPlatform && !IsBlank(fields[k_platformField]))
-        lastPlatform.assign(fields[k_platformField]);
-      const std::string_view platform = lastPlatform.empty() ? fields[k_platformField] : std::string_view(lastPlatform);
-      double longitude = lastLongitude;
-      double latitude = lastLatitude;
-      if (ReadNumber(fields[k_longitudeField], HvDfaErrorMsg::k_positionNotNumber, k_longitudeName, longitude))
-        lastLongitude = longitude;
-      if (ReadNumber(fields[k_latitudeField], HvDfaErrorMsg::k_positionNotNumber, k_latitudeName, latitude))
-        lastLatitude = latitude;
-
-      const std::string_view dateTimeText = fields[k_dateTimeField];
-      if (dateTimeText.size() < k_dateTimeLength)
-        FailLine(__LINE__, HvDfaErrorMsg::k_shortDateTime, std::string(dateTimeText));
-      // An impossible date gives the invalid time, the undefined date-time; hours, minutes and
-      // seconds are added as they stand.
-      const HvPltDate date(PartValue(dateTimeText, k_day), PartValue(dateTimeText, k_month),
-                           PartValue(dateTimeText, k_year));
-      const HvPltTime dateTime(date, PartValue(dateTimeText, k_hour), PartValue(dateTimeText, k_minute),
-                               PartValue(dateTimeText, k_second));
-      const std::string_view dateTimeQuality = fields[k_dateTimeQualityField];
-      if (dateTimeQuality.empty())
-        FailLine(__LINE__, HvDfaErrorMsg::k_noDateTimeQuality, std::string(dateTimeText));
-
-      // The position of a line counts only for the profile that it creates.
-      const std::size_t found = collection.FindIndex(dateTime);
-      HvDatProfile* profile = found != HvDfaProfileIndex::k_none ? collection.Profiles()[found] : nullptr;
-      if (profile == nullptr)
-      {
-        HvDatPosition position;
-        position.SetLongitude(HvDatLongitude(longitude, 1));
-        const HvDatLatitude positionLatitude(latitude, 1);
-        position.SetLatitude(positionLatitude);
-        // The position takes a latitude beyond a pole as none at all: say so, or it is lost unseen.
-        if (!beyondPoleReported && latitude != HvDat_k_undefinedDouble && positionLatitude.IsBad())
-        {
-          beyondPoleReported = true;
-          k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_latitudeBeyondPole, LineComplement(AngleText(latitude)));
-        }
-        profile = GetProfile(dateTime, dateTimeQuality[0], position, levelCounter, newProfile);
-        if (comparePlatformAndPosition)
-        {
-          NoteFirstLinePlatform(platform);
-          lineLikeFirst.Set(collection.Profiles().size() - 1, platform, longitude, latitude);
-        }
-      }
-      else if (comparePlatformAndPosition && !lineLikeFirst.Is(found, platform, longitude, latitude))
-      {
-        CheckPlatformAndPosition(found, platform, longitude, latitude, dateTimeText);
-      }
-      if (newProfile == 1)
-        lastLevel = 0.0f;
-
-      for (KeptColumn& column : keptColumns)
-      {
-        const std::size_t k = static_cast<std::size_t>(column.position);
-        // A missing or empty quality leaves the value with the undefined quality.
-        const std::string_view qualityField = column.qualityNext ? FieldAt(fields, k + 1) : std::string_view();
-        const char quality = qualityField.empty() ? HvDat_k_undefinedChar : qualityField[0];
-        double value = 0.0;
-        // An empty value skips the column on this line.
-        if (!ReadNumber(FieldAt(fields, k), HvDfaErrorMsg::k_valueNotNumber, column.name, value))
-          continue;
-        if (!FitsFloat(value))
-          FailLine(__LINE__, HvDfaErrorMsg::k_valueBeyondFloat, column.name + " : " + std::string(FieldAt(fields, k)));
-        column.valued = true;
-        const bool isLevel = column.position == levelPosition;
-        if (isLevel && newProfile == 0)
-        {
-          if (value != static_cast<double>(lastLevel))
-            ++levelCounter;
-          lastLevel = static_cast<float>(value);
-        }
-        record->SetLevel(levelCounter);
-        measure.SetType(column.type);
-        measure.SetValue(value);
-        measure.SetQuality(quality);
-        collection.flagCheck.Check(column.type, quality, GetCurrentLineNumber());
-        record->AddMeasure(measure);
-        if (isLevel)
-        {
-          measure.SetType(depthType);
-          collection.flagCheck.Check(depthType, quality, GetCurrentLineNumber());
-          record->AddMeasure(measure);
-        }
-        newProfile = 0;
-      }
-      if (levelPosition == k_noLevel)
-      {
-        measure.SetType(depthType);
-        measure.SetValue(0.0);
-        collection.flagCheck.Check(depthType, measure.GetQuality(), GetCurrentLineNumber());
-        record->AddMeasure(measure);
-      }
-
+      auto record = std::make_unique<HvDatLeveledRecord>();
+      record->ReserveMeasures(carry.measureCount); // no-mutate: a capacity only
+      record->SetLine(GetCurrentLineNumber());
+      double longitude = HvDat_k_undefinedDouble;
+      double latitude = HvDat_k_undefinedDouble;
+      const std::string_view platform = ReadLineStation(carry, longitude, latitude);
+      const HvPltTime dateTime = ReadLineDateTime(carry);
+      HvDatProfile* const profile = LineProfile(carry, dateTime, platform, longitude, latitude);
+      ReadLineMeasures(carry, keptColumns, levelPosition, *record);
       profile->AddRecord(record.release());
-      firstLine = 0;
+      firstLine = false;
       SkipBlanks(); // no-mutate: only saves the reads of blank lines, which are skipped anyway
     }
     WarnColumnsWithoutValue(keptColumns);
+    WarnRoundedTimes();
   });
+}
+
+std::string_view HvDfaOdvFile::ReadLineStation(LineCarry& carry, double& longitude, double& latitude)
+{
+  const std::vector<std::string_view>& fields = carry.fields;
+  // An empty platform code, longitude or latitude is the one of the lines above (before any, a
+  // blank code and undefined angles). Mostly the code of the line before: compared first, as the
+  // cheaper test.
+  if (fields[k_platformField] != carry.platform && !IsBlank(fields[k_platformField]))
+    carry.platform.assign(fields[k_platformField]);
+  longitude = carry.longitude;
+  latitude = carry.latitude;
+  if (ReadNumber(fields[k_longitudeField], HvDfaErrorMsg::k_positionNotNumber, k_longitudeName, longitude))
+    carry.longitude = longitude;
+  if (ReadNumber(fields[k_latitudeField], HvDfaErrorMsg::k_positionNotNumber, k_latitudeName, latitude))
+    carry.latitude = latitude;
+  return carry.platform.empty() ? fields[k_platformField] : std::string_view(carry.platform);
+}
+
+HvPltTime HvDfaOdvFile::ReadLineDateTime(LineCarry& carry)
+{
+  const std::vector<std::string_view>& fields = carry.fields;
+  const std::string_view dateTimeText = fields[k_dateTimeField];
+  // Mostly a date, which starts with a digit: no need to look for blanks.
+  if ((!dateTimeText.empty() && HvStcTools_IsDigit(dateTimeText[0])) || !IsBlank(dateTimeText))
+  {
+    if (dateTimeText.size() < k_dateTimeLength)
+      FailLine(__LINE__, HvDfaErrorMsg::k_shortDateTime, std::string(dateTimeText));
+    // An impossible date gives the invalid time, the undefined date-time; hours, minutes and
+    // seconds are added as they stand.
+    const HvPltDate date(PartValue(dateTimeText, k_day), PartValue(dateTimeText, k_month),
+                         PartValue(dateTimeText, k_year));
+    carry.offset = 0.0;
+    // A fraction of a second may follow the seconds.
+    const int rounding = dateTimeText.size() > k_fractionMark ? RoundedSecond(dateTimeText, carry.offset) : 0;
+    carry.dateTime = HvPltTime(date, PartValue(dateTimeText, k_hour), PartValue(dateTimeText, k_minute),
+                               PartValue(dateTimeText, k_second) + rounding);
+    const std::string_view dateTimeQuality = fields[k_dateTimeQualityField];
+    if (dateTimeQuality.empty())
+      FailLine(__LINE__, HvDfaErrorMsg::k_noDateTimeQuality, std::string(dateTimeText));
+    carry.quality = dateTimeQuality[0];
+  }
+  // A line that gives its station but no date and time has none: its profile is left out of the
+  // output, as any undated one. A line without any station field (a station's later line) has the
+  // date and time of the line above.
+  else if (!StationFieldsEmpty(fields))
+  {
+    carry.dateTime = HvDat_k_undefinedDateTime;
+    carry.quality = HvDat_k_undefinedChar;
+    carry.offset = 0.0;
+  }
+  return carry.dateTime;
+}
+
+HvDatProfile* HvDfaOdvFile::LineProfile(LineCarry& carry, const HvPltTime& dateTime, std::string_view platform,
+                                        double longitude, double latitude)
+{
+  const std::string_view dateTimeText = carry.fields[k_dateTimeField];
+  const std::size_t found = collection.FindIndex(dateTime);
+  if (found != HvDfaProfileIndex::k_none)
+  {
+    HvDatProfile* const profile = collection.Profiles()[found];
+    if (comparePlatformAndPosition && !lineLikeFirst.Is(found, platform, longitude, latitude))
+      CheckPlatformAndPosition(found, platform, longitude, latitude, dateTimeText);
+    // Another time than the profile's, made the same by rounding to the second.
+    if (carry.offset != (found < rounded.offsets.size() ? rounded.offsets[found] : 0.0))
+      NoteRoundedTimeJoined(*profile, dateTimeText);
+    return profile;
+  }
+  // The position of a line counts only for the profile that it creates.
+  HvDatPosition position;
+  position.SetLongitude(HvDatLongitude(longitude, 1));
+  const HvDatLatitude positionLatitude(latitude, 1);
+  position.SetLatitude(positionLatitude);
+  // The position takes a latitude beyond a pole as none at all: say so, or it is lost unseen.
+  if (!beyondPoleReported && latitude != HvDat_k_undefinedDouble && positionLatitude.IsBad())
+  {
+    beyondPoleReported = true;
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_latitudeBeyondPole, LineComplement(AngleText(latitude)));
+  }
+  int newProfile = 0;
+  HvDatProfile* const profile = GetProfile(dateTime, carry.quality, position, carry.levelCounter, newProfile);
+  if (newProfile == 1)
+  {
+    carry.firstValue = true;
+    carry.lastLevel = 0.0f;
+  }
+  if (rounded.count > 0)
+    rounded.offsets.push_back(carry.offset);
+  if (comparePlatformAndPosition)
+  {
+    NoteFirstLinePlatform(platform);
+    lineLikeFirst.Set(collection.Profiles().size() - 1, platform, longitude, latitude);
+  }
+  return profile;
+}
+
+void HvDfaOdvFile::ReadLineMeasures(LineCarry& carry, std::vector<KeptColumn>& keptColumns, int levelPosition,
+                                    HvDatLeveledRecord& record)
+{
+  const std::vector<std::string_view>& fields = carry.fields;
+  HvDatMeasure& measure = carry.measure;
+  for (KeptColumn& column : keptColumns)
+  {
+    const std::size_t k = static_cast<std::size_t>(column.position);
+    // A missing or empty quality leaves the value with the undefined quality.
+    const std::string_view qualityField = column.qualityNext ? FieldAt(fields, k + 1) : std::string_view();
+    const char quality = qualityField.empty() ? HvDat_k_undefinedChar : qualityField[0];
+    double value = 0.0;
+    // An empty value skips the column on this line.
+    if (!ReadNumber(FieldAt(fields, k), HvDfaErrorMsg::k_valueNotNumber, column.name, value))
+      continue;
+    if (!FitsFloat(value))
+      FailLine(__LINE__, HvDfaErrorMsg::k_valueBeyondFloat, column.name + " : " + std::string(FieldAt(fields, k)));
+    column.valued = true;
+    const bool isLevel = column.position == levelPosition;
+    // The profile's first value starts its levels; each other level value that differs from the
+    // last one is the next level.
+    if (isLevel && !carry.firstValue)
+    {
+      if (value != static_cast<double>(carry.lastLevel))
+        ++carry.levelCounter;
+      carry.lastLevel = static_cast<float>(value);
+    }
+    record.SetLevel(carry.levelCounter);
+    measure.SetType(column.type);
+    measure.SetValue(value);
+    measure.SetQuality(quality);
+    collection.flagCheck.Check(column.type, quality, GetCurrentLineNumber());
+    record.AddMeasure(measure);
+    if (isLevel)
+    {
+      measure.SetType(carry.depthType);
+      collection.flagCheck.Check(carry.depthType, quality, GetCurrentLineNumber());
+      record.AddMeasure(measure);
+    }
+    carry.firstValue = false;
+  }
+  if (levelPosition == k_noLevel)
+  {
+    measure.SetType(carry.depthType);
+    measure.SetValue(0.0);
+    collection.flagCheck.Check(carry.depthType, measure.GetQuality(), GetCurrentLineNumber());
+    record.AddMeasure(measure);
+  }
+}
+
+int HvDfaOdvFile::RoundedSecond(std::string_view text, double& offset)
+{
+  std::string_view digits;
+  const double fraction = Fraction(text, digits);
+  // The time holds whole seconds: to the nearest one, half a second up.
+  const int up = !digits.empty() && digits[0] >= '5' ? 1 : 0;
+  offset = fraction - up;
+  if (fraction > 0.0)
+  {
+    if (++rounded.count == 1)
+    {
+      rounded.first = LineComplement(std::string(text));
+      // Profiles made before the first fraction lie on their second.
+      rounded.offsets.assign(collection.Profiles().size(), 0.0);
+    }
+  }
+  return up;
+}
+
+void HvDfaOdvFile::NoteRoundedTimeJoined(const HvDatProfile& profile, std::string_view text)
+{
+  if (rounded.merged++ > 0)
+    return;
+  // Every line adds a record: the profile's first record is its first line's.
+  const int first = static_cast<const HvDatLeveledRecord*>(profile.GetRecord(0))->GetLine();
+  rounded.join = "line " + HvStcTools_ToString(GetCurrentLineNumber(), "%d") + " : " + std::string(text) + "; line " +
+                 HvStcTools_ToString(first, "%d") + ", the first of " +
+                 HvDfaProfileCollection::DateTimeText(profile.GetDateTime());
+}
+
+void HvDfaOdvFile::WarnRoundedTimes() const
+{
+  const auto count = [](std::uint64_t n) { return HvStcTools_ToString(static_cast<double>(n), "%.0f"); };
+  if (rounded.count > 0)
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_timeRounded,
+                rounded.first + "; times rounded : " + count(rounded.count));
+  if (rounded.merged > 0)
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_roundedTimesMerged,
+                rounded.join + " (lines : " + count(rounded.merged) + ")");
 }
 
 void HvDfaOdvFile::WarnColumnsWithoutValue(const std::vector<KeptColumn>& keptColumns) const

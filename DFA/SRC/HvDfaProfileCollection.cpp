@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "HvStcTools.h"
+
 void HvDfaProfileCollection::Reset()
 {
   techFileData = HvDatTechFileData();
@@ -28,4 +30,9 @@ HvDatProfile* HvDfaProfileCollection::Add(const HvPltTime& dateTime, char qualit
   HvDatProfile* const profile = created.release();
   index.Added(profiles);
   return profile;
+}
+
+std::string HvDfaProfileCollection::DateTimeText(const HvPltTime& dateTime)
+{
+  return dateTime.IsValid() ? HvStcTools_ToString(dateTime, "%Y-%m-%dT%H:%M:%SZ") : std::string("undated");
 }

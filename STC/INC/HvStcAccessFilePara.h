@@ -30,6 +30,15 @@ struct HvStcIgnoredWord
   bool operator==(const HvStcIgnoredWord& other) const { return word == other.word && line == other.line; }
 };
 
+// Where an entry of a block text stands: the file that its identifier comes from (empty for a text
+// from no file) and the identifier's line in that file, so that a reader of the text can name it.
+struct HvStcEntryPlace
+{
+  std::string file;
+  int line;
+  bool operator==(const HvStcEntryPlace& other) const { return file == other.file && line == other.line; }
+};
+
 // One block parameter text held in memory: a sequence of blocks "identifier {value}", where
 // a value may span lines, hold nested blocks and double-quoted text (whose braces do not
 // count). A text is set once, from a file or a string, and may be extended by files; blocks
@@ -84,6 +93,10 @@ public:
   // order within each text and value, breadth first like the leaves.
   void ReadAllIdentsValues(std::vector<std::string>& idents, std::vector<std::string>& values,
                            std::vector<HvStcIgnoredWord>& ignored) const;
+  // The same, also appending where each leaf stands (HvStcEntryPlace), parallel to idents: the
+  // identifier of its innermost block.
+  void ReadAllIdentsValues(std::vector<std::string>& idents, std::vector<std::string>& values,
+                           std::vector<HvStcIgnoredWord>& ignored, std::vector<HvStcEntryPlace>& places) const;
 
 protected:
   void SetBad() { bad = 1; }
@@ -97,7 +110,7 @@ private:
   // that way), so a quoted brace never opens a block.
   void SetByBlockValue(const std::string& value, int firstLine, const std::string& source);
   void Flatten(std::vector<std::string>& idents, std::vector<std::string>& values,
-               std::vector<HvStcIgnoredWord>* ignored) const;
+               std::vector<HvStcIgnoredWord>* ignored, std::vector<HvStcEntryPlace>* places) const;
   // Appends the words between from and to that the format ignores (comment lines passed).
   void NoteIgnoredWords(std::size_t from, std::size_t to, std::vector<HvStcIgnoredWord>& ignored);
   bool OnCommentLine(std::size_t pos) const;

@@ -1,6 +1,8 @@
 #ifndef HvStcCatManager_h
 #define HvStcCatManager_h
 
+#include <nl_types.h>
+
 #include <string>
 #include <vector>
 
@@ -10,7 +12,8 @@ inline constexpr char HvStc_k_filesExtension[] = ".cat";
 inline constexpr char HvStc_k_indexFileName[] = "HvSysIndex.cat";
 
 // The message catalogue service: every message and information text of the system is read at
-// run time from XPG catalogues, opened and closed for each lookup.
+// run time from XPG catalogues, opened and closed for each lookup. One descriptor is held spare
+// from Initialize on, so that a lookup still finds its text when the process has no other left.
 class HvStcCatManager
 {
 public:
@@ -36,11 +39,17 @@ public:
   HvStcCatManager& operator=(const HvStcCatManager&) = delete;
 
 private:
+  // The spare descriptor taken (when there is none).
+  void KeepSpare();
+  // catopen, with the spare descriptor given up for it when the process has no other.
+  nl_catd Open(const std::string& catalogue);
+
   int bad;
   std::string folder; // the catalogue folder
   std::vector<std::string> errorFiles;
   std::vector<std::string> infoFiles;
   bool warning; // true while a catalogue failure is being added to the run report
+  int spare;    // a descriptor held from Initialize on, given up for a lookup when none is left
 };
 
 inline HvStcCatManager& HvStc_g_catManager = HvStcGlobal<HvStcCatManager>::storage.object;

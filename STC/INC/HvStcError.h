@@ -41,6 +41,9 @@ public:
   // warning of the run report while the report can take one. It never takes the place of the
   // run's first error, leaves the system error number as it was and never throws.
   void Warn(int system, const std::string& location, int number, const std::string& complement);
+  // The same for a warning whose text is an information text (HvStcCatManager::GetInfo), as the
+  // readers and the writer word some of theirs: it reaches the log like any other warning.
+  void WarnInfo(int system, const std::string& location, int number, const std::string& complement);
   void SetLogFile(HvStcLogFile* log) { logFile = log; }
   // The log file set, null while there is none.
   const HvStcLogFile* GetLogFile() const { return logFile; }
@@ -69,6 +72,9 @@ private:
   // Hands a block to the log file, or to the error stream while there is none or while a block
   // is being handed to it already.
   void Log(const std::string& block);
+  // Warn with the text that lookup gives for (system, number).
+  template <class Lookup>
+  void WarnWith(Lookup lookup, int system, const std::string& location, int number, const std::string& complement);
 
   HvStcLogFile* logFile;
   int errorReported;

@@ -26,7 +26,9 @@ inline constexpr char HvStc_k_unnamedTag[] = "unnamed";
 // The XML run report: one file per run, every line also printed on standard output.
 // A line that cannot be written to the file makes the report bad: the file is written no more, the
 // copy on standard output goes on to the end, the failure is sent once (1117) as soon as the
-// operation that met it is complete, and the report refuses the status "ok" (1118).
+// operation that met it is complete, and the report refuses the status "ok" (1118). A copy on
+// standard output that cannot be written (a full disk) is written no more and told once, as a
+// warning (1120): the file keeps the whole report.
 //
 // The last lines of a successful run can be held back (Hold): they go to the file at once, their
 // copy on standard output waits. Release prints the copy once the run's outcome can no longer
@@ -98,6 +100,13 @@ private:
   void TellFailure();
   // The file failed (the system error number tells why): it is written no more.
   void MarkFailed();
+  // The copy on standard output: one that cannot be written is written no more, and told once
+  // (1120) when the operation is complete.
+  void WriteCopy(const std::string& text);
+  // Withdrawn lines that the file cannot be cut back to before (the system's reason) are blanked
+  // out, the file's length kept (1121); failing that, the file is removed (1122), or told to still
+  // show them (1123).
+  void BlankHeld(std::size_t size, int reason);
   void WriteValue(const std::string& name, const std::string& value);
   std::string Indent() const;
 
@@ -112,6 +121,9 @@ private:
   std::string held;                      // their copy for standard output
   long heldOffset;                       // the file's size when holding began, -1 when the file takes nothing
   std::vector<std::string> heldElements; // the open elements when holding began
+  bool copyLost;                         // standard output failed: the copy is written no more
+  bool copyUntold;                       // and that was not told yet
+  int copyFailure;                       // the system error number of its failure
 };
 
 inline HvStcReport& HvStc_g_report = HvStcGlobal<HvStcReport>::storage.object;

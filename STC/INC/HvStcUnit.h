@@ -26,6 +26,8 @@ public:
 
   // A warning: into the log file and the run report, the run goes on.
   void Warn(int system, int line, int number, const std::string& complement = std::string()) const;
+  // The same with an information text (HvStcError::WarnInfo).
+  void WarnInfo(int system, int line, int number, const std::string& complement = std::string()) const;
 
   [[noreturn]] void Fail(int system, int line, int number, const std::string& complement = std::string()) const;
 

@@ -371,17 +371,24 @@ void HvStcAccessFilePara::Flush(const std::string& file)
 
 void HvStcAccessFilePara::ReadAllIdentsValues(std::vector<std::string>& idents, std::vector<std::string>& values) const
 {
-  Flatten(idents, values, nullptr);
+  Flatten(idents, values, nullptr, nullptr);
 }
 
 void HvStcAccessFilePara::ReadAllIdentsValues(std::vector<std::string>& idents, std::vector<std::string>& values,
                                               std::vector<HvStcIgnoredWord>& ignored) const
 {
-  Flatten(idents, values, &ignored);
+  Flatten(idents, values, &ignored, nullptr);
+}
+
+void HvStcAccessFilePara::ReadAllIdentsValues(std::vector<std::string>& idents, std::vector<std::string>& values,
+                                              std::vector<HvStcIgnoredWord>& ignored,
+                                              std::vector<HvStcEntryPlace>& places) const
+{
+  Flatten(idents, values, &ignored, &places);
 }
 
 void HvStcAccessFilePara::Flatten(std::vector<std::string>& idents, std::vector<std::string>& values,
-                                  std::vector<HvStcIgnoredWord>* ignored) const
+                                  std::vector<HvStcIgnoredWord>* ignored, std::vector<HvStcEntryPlace>* places) const
 {
   k_unit.Guard(k_system, __LINE__, HvStcErrorMsg::k_addBlockFailed, [&] {
     struct Entry
@@ -391,6 +398,7 @@ void HvStcAccessFilePara::Flatten(std::vector<std::string>& idents, std::vector<
       int line;
       std::string source; // the file that the value comes from
       int depth;
+      HvStcEntryPlace place; // of the identifier
     };
     // Breadth first: a nested value gives way to its children, appended at the end of the
     // walk; a leaf is taken when the walk reaches it.
@@ -398,8 +406,10 @@ void HvStcAccessFilePara::Flatten(std::vector<std::string>& idents, std::vector<
     std::vector<std::string> leafIdents;
     std::vector<std::string> leafValues;
     std::vector<HvStcIgnoredWord> ignoredWords;
+    std::vector<HvStcEntryPlace> leafPlaces;
     bool root = true;
-    walk.push_back(Entry{std::string(), text, parts.front().firstLine, std::string(), 0});
+    walk.push_back(Entry{std::string(), text, parts.front().firstLine, std::string(), 0,
+                         HvStcEntryPlace{parts.front().name, parts.front().firstLine}});
     while (!walk.empty())
     {
       Entry entry = std::move(walk.front());
@@ -425,6 +435,7 @@ void HvStcAccessFilePara::Flatten(std::vector<std::string>& idents, std::vector<
         {
           leafIdents.push_back(std::move(entry.ident));
           leafValues.push_back(std::move(entry.value));
+          leafPlaces.push_back(std::move(entry.place));
         }
       }
       // A text without a block is a leaf: its words are its value, not ignored ones.
@@ -440,8 +451,10 @@ void HvStcAccessFilePara::Flatten(std::vector<std::string>& idents, std::vector<
         if (entry.depth == HvStc_k_maxBlockDepth)
           k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_blocksTooDeep, nested.Where(nested.identStart));
         std::string child = entry.ident.empty() ? ident : entry.ident + '.' + ident;
+        // The identifier's line first: the lines are counted on from the last one asked for.
+        HvStcEntryPlace place{nested.PartAt(nested.identStart).name, nested.LineAt(nested.identStart)};
         walk.push_back(Entry{std::move(child), std::move(value), nested.ValueLine(),
-                             nested.PartAt(nested.valueStart).name, entry.depth + 1});
+                             nested.PartAt(nested.valueStart).name, entry.depth + 1, std::move(place)});
       }
       // What follows the last block.
       if (ignored != nullptr && scanned != 0)
@@ -453,5 +466,7 @@ void HvStcAccessFilePara::Flatten(std::vector<std::string>& idents, std::vector<
     values.insert(values.end(), leafValues.begin(), leafValues.end());
     if (ignored != nullptr)
       ignored->insert(ignored->end(), ignoredWords.begin(), ignoredWords.end());
+    if (places != nullptr)
+      places->insert(places->end(), leafPlaces.begin(), leafPlaces.end());
   });
 }

@@ -1,6 +1,10 @@
 #include "HvStcCatManager.h"
 
+#include <fcntl.h>
 #include <nl_types.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "HvStcError.h"
 #include "HvStcErrorMsg.h"
@@ -20,9 +24,37 @@ constexpr int k_notInitializedLine = 332; // k_cataloguesNotInitialized
 constexpr int k_getInfoLine = 349;        // k_getInfoFailed, GetInfo's context
 } // namespace
 
-HvStcCatManager::HvStcCatManager() : bad(1), warning(false) {}
+HvStcCatManager::HvStcCatManager() : bad(1), warning(false), spare(-1) {}
 
-HvStcCatManager::~HvStcCatManager() = default;
+HvStcCatManager::~HvStcCatManager()
+{
+  if (spare >= 0)
+    close(spare);
+}
+
+void HvStcCatManager::KeepSpare()
+{
+  if (spare < 0)
+    spare = open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+nl_catd HvStcCatManager::Open(const std::string& catalogue)
+{
+  const int saved = errno;
+  nl_catd catd = catopen(catalogue.c_str(), 0);
+  // Out of descriptors (a low limit, or the run's own files): the spare one makes room for the
+  // moment of the open (the catalogue needs none once open), so that a failure still has its text.
+  if (catd == reinterpret_cast<nl_catd>(-1) && (errno == EMFILE || errno == ENFILE) && spare >= 0)
+  {
+    close(spare);
+    spare = -1;
+    catd = catopen(catalogue.c_str(), 0);
+    KeepSpare();
+  }
+  if (catd != reinterpret_cast<nl_catd>(-1))
+    errno = saved;
+  return catd;
+}
 
 void HvStcCatManager::Initialize(const std::string& directory, const std::string& language)
 {
@@ -36,6 +68,7 @@ void HvStcCatManager::Initialize(const std::string& directory, const std::string
   errorFiles.swap(errors);
   infoFiles.swap(infos);
   folder = directory;
+  KeepSpare();
   bad = 0;
 }
 
@@ -78,7 +111,7 @@ std::string HvStcCatManager::GetInfo(int system, int number)
 
 std::string HvStcCatManager::GetMessage(const std::string& catalogue, int set, int number)
 {
-  nl_catd catd = catopen(catalogue.c_str(), 0);
+  nl_catd catd = Open(catalogue);
   if (catd == reinterpret_cast<nl_catd>(-1))
   {
     // Into the report while it can take a warning (and not while this very warning is being

@@ -98,11 +98,23 @@ void HvStcError::Send(int system, const std::string& location, int number, const
 
 void HvStcError::Warn(int system, const std::string& location, int number, const std::string& complement)
 {
+  WarnWith([](int s, int n) { return HvStc_g_catManager.GetError(s, n); }, system, location, number, complement);
+}
+
+void HvStcError::WarnInfo(int system, const std::string& location, int number, const std::string& complement)
+{
+  WarnWith([](int s, int n) { return HvStc_g_catManager.GetInfo(s, n); }, system, location, number, complement);
+}
+
+template <class Lookup>
+void HvStcError::WarnWith(Lookup lookup, int system, const std::string& location, int number,
+                          const std::string& complement)
+{
   // A warning is no system error: no errno line, and the sender's errno stays as it was.
   const int savedErrno = errno;
   try
   {
-    const std::string text = HvStc_g_catManager.GetError(system, number);
+    const std::string text = lookup(system, number);
     Log(FormatBlock(GetDate(), location, system, number, text, complement, 0));
     // Into the report while it has an open element.
     if (HvStc_g_report.HasOpenElement())

@@ -1,13 +1,16 @@
 #include "HvStcReport.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <stdio_ext.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "HvStcErrorMsg.h"
 #include "HvStcSignal.h"
@@ -96,7 +99,9 @@ std::string HvStcReport::ElementName(const std::string& name)
   return name.empty() ? HvStc_k_unnamedTag : name;
 }
 
-HvStcReport::HvStcReport() : bad(1), file(nullptr), failure(0), untold(false), depth(0), holding(false), heldOffset(-1)
+HvStcReport::HvStcReport()
+    : bad(1), file(nullptr), failure(0), untold(false), depth(0), holding(false), heldOffset(-1), copyLost(false),
+      copyUntold(false), copyFailure(0)
 {
   bad = 0;
 }
@@ -122,6 +127,9 @@ void HvStcReport::Reset()
   held.clear();
   heldOffset = -1;
   heldElements.clear();
+  copyLost = false;
+  copyUntold = false;
+  copyFailure = 0;
 }
 
 std::string HvStcReport::MakeFileName(const std::string& directory, const std::string& programPath,
@@ -167,12 +175,19 @@ void HvStcReport::Initialize(const std::string& directory, const std::string& pr
     if (created < 0)
       k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_cannotCreateReport, name);
     std::FILE* const stream = fdopen(created, "wb");
-    // A stream of a descriptor just opened fails without memory only.
+    // A stream of a descriptor just opened fails without memory only; the empty file made would
+    // pass for a report, so it goes (while its name still holds it).
     if (stream == nullptr)
     {
-      close(created); // no-mutate: reached without memory only
-      // no-mutate below: reached without memory only
-      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_cannotCreateReport, name); // no-mutate: see above
+      const int error = errno;
+      struct stat made = {};
+      struct stat atName = {};
+      if (fstat(created, &made) == 0 && lstat(name.c_str(), &atName) == 0 && made.st_dev == atName.st_dev &&
+          made.st_ino == atName.st_ino)
+        unlink(name.c_str());
+      close(created);
+      errno = error;
+      k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_cannotCreateReport, name);
     }
     if (file != nullptr)
       std::fclose(file);
@@ -200,11 +215,36 @@ void HvStcReport::Operation(int line, int context, F&& body)
 
 void HvStcReport::TellFailure()
 {
-  if (!untold || depth != 0 || holding)
+  if (depth != 0 || holding)
     return;
-  untold = false;
-  errno = failure; // the error service adds the number
-  k_unit.Send(k_system, __LINE__, HvStcErrorMsg::k_cannotWriteReport, fileName);
+  if (untold)
+  {
+    untold = false;
+    errno = failure; // the error service adds the number
+    k_unit.Send(k_system, __LINE__, HvStcErrorMsg::k_cannotWriteReport, fileName);
+  }
+  // Told as a warning: the file keeps the whole report (and takes this warning while it is open).
+  if (copyUntold)
+  {
+    copyUntold = false;
+    k_unit.Warn(k_system, __LINE__, HvStcErrorMsg::k_reportCopyLost, std::strerror(copyFailure));
+  }
+}
+
+void HvStcReport::WriteCopy(const std::string& text)
+{
+  if (copyLost)
+    return;
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  // Flushed as the file is, so that a copy that cannot be written is known while the run can say so.
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
+    return;
+  copyFailure = errno;
+  copyLost = true;
+  copyUntold = true;
+  std::clearerr(stdout);
+  // What the stream still buffers would fail again when the process ends.
+  __fpurge(stdout);
 }
 
 void HvStcReport::MarkFailed()
@@ -357,7 +397,7 @@ void HvStcReport::Print(const std::string& text)
     if (holding)
       held += text;
     else
-      std::fwrite(text.data(), 1, text.size(), stdout);
+      WriteCopy(text);
     // A file that failed once is written no more; the copy goes on.
     if (file != nullptr && bad == 0)
     {
@@ -386,8 +426,9 @@ void HvStcReport::Release()
     return;
   holding = false;
   const int savedErrno = errno;
-  std::fwrite(held.data(), 1, held.size(), stdout);
+  WriteCopy(held);
   held.clear();
+  TellFailure();
   errno = savedErrno;
 }
 
@@ -396,19 +437,54 @@ void HvStcReport::Withdraw()
   if (!holding)
     return;
   holding = false;
+  const std::size_t heldSize = held.size();
   held.clear();
   openElements = heldElements;
   // Also after a failure inside the held lines: the file must not keep a status never earned.
   if (file != nullptr && heldOffset >= 0)
   {
     const int savedErrno = errno;
-    const bool back =
-        ftruncate(fileno(file), heldOffset) == 0 && (bad != 0 || std::fseek(file, heldOffset, SEEK_SET) == 0);
-    if (!back && bad == 0)
+    if (ftruncate(fileno(file), heldOffset) != 0)
+    {
+      const int error = errno;
+      if (bad == 0)
+        MarkFailed();
+      BlankHeld(heldSize, error);
+    }
+    else if (bad == 0 && std::fseek(file, heldOffset, SEEK_SET) != 0)
       MarkFailed();
     errno = savedErrno;
   }
   TellFailure();
+}
+
+void HvStcReport::BlankHeld(std::size_t size, int reason)
+{
+  // The lines written since Hold, or as many of them as reached the file.
+  struct stat status = {};
+  if (fstat(fileno(file), &status) == 0)
+    size = std::min(size, static_cast<std::size_t>(std::max<off_t>(0, status.st_size - heldOffset)));
+  if (size == 0)
+    return;
+  // Blanks, and a line end last: the file keeps its length and the lines before, without the
+  // withdrawn ones.
+  std::string blanks(size, ' ');
+  blanks.back() = '\n';
+  const ssize_t written = pwrite(fileno(file), blanks.data(), blanks.size(), heldOffset);
+  const std::string where = fileName + " : ";
+  if (written == static_cast<ssize_t>(blanks.size()))
+  {
+    k_unit.Send(k_system, __LINE__, HvStcErrorMsg::k_reportNotCutBack, where + std::strerror(reason));
+    return;
+  }
+  const int error = written < 0 ? errno : ENOSPC;
+  // A file that would tell of a success the run does not have goes, while its name still holds it.
+  struct stat atName = {};
+  if (fstat(fileno(file), &status) == 0 && lstat(fileName.c_str(), &atName) == 0 && status.st_dev == atName.st_dev &&
+      status.st_ino == atName.st_ino && unlink(fileName.c_str()) == 0)
+    k_unit.Send(k_system, __LINE__, HvStcErrorMsg::k_reportRemoved, where + std::strerror(error));
+  else
+    k_unit.Send(k_system, __LINE__, HvStcErrorMsg::k_reportKeepsWithdrawnLines, where + std::strerror(error));
 }
 
 std::string HvStcReport::Escape(const std::string& value)

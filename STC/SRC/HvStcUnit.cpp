@@ -20,6 +20,11 @@ void HvStcUnit::Warn(int system, int line, int number, const std::string& comple
   HvStc_g_error.Warn(system, Location(line), number, complement);
 }
 
+void HvStcUnit::WarnInfo(int system, int line, int number, const std::string& complement) const
+{
+  HvStc_g_error.WarnInfo(system, Location(line), number, complement);
+}
+
 void HvStcUnit::Fail(int system, int line, int number, const std::string& complement) const
 {
   Send(system, line, number, complement);

@@ -356,9 +356,13 @@ TEST_F(HvAppConverterTest, SeriesStartingEarlierAreWrittenInDateTimeOrderWithinT
   const auto outcome = Convert({"medatlas-lion.par", "two.txt", "medatlas", "out.nc"});
   ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
   const Elements report = Report(outcome);
-  ASSERT_GE(report.size(), 7u);
-  EXPECT_EQ(Elements(report.begin(), report.begin() + 7),
-            (Elements{"status=ok", "input_type=medatlas", "wmo_platform_code=00ZZ",
+  ASSERT_GE(report.size(), 8u);
+  // The two series stand apart: the profiles they share keep the first one's position, as said.
+  EXPECT_EQ(Elements(report.begin(), report.begin() + 8),
+            (Elements{"warning=" + Error(6, 10642) +
+                          "line 35 : latitude 42.4916667, longitude 178.4535; 2006-06-01T02:00:00Z : latitude "
+                          "42.5001667, longitude 178.45 (records : 2)",
+                      "status=ok", "input_type=medatlas", "wmo_platform_code=00ZZ",
                       "institution=EXAMPLE MARINE INSTITUTE", "time_coverage_start=2006-06-01T00:00:00Z",
                       "time_coverage_end=2006-06-01T04:00:00Z", "profile_count=5"}));
 
@@ -493,14 +497,14 @@ TEST_F(HvAppConverterTest, UndatedProfilesAreLeftOutWithAWarning)
 
 // Sensors listed out of depth order (100, 20, 500 m), the 20 m one starting an hour later: DEPTH
 // increases, as CF wants of a coordinate, and every value stands in the column of its own depth,
-// where DEPH gives that column's depth. The temperatures are made of both: depth / 10 + hour.
+// where DEPH gives that column's depth. The temperatures are made of both: depth / 20 + hour.
 TEST_F(HvAppConverterTest, SensorsListedOutOfDepthOrderGiveAnIncreasingDepthAxis)
 {
   const int depths[] = {100, 20, 500};
   const auto hours = [](int depth) { return depth == 20 ? std::vector<int>{1, 2} : std::vector<int>{0, 1, 2}; };
   const auto temperature = [](int depth, int hour) {
     char text[16];
-    std::snprintf(text, sizeof text, "%d.000", depth / 10 + hour);
+    std::snprintf(text, sizeof text, "%d.000", depth / 20 + hour);
     return std::string(text);
   };
   std::vector<Series> series;
@@ -544,15 +548,37 @@ TEST_F(HvAppConverterTest, SensorsListedOutOfDepthOrderGiveAnIncreasingDepthAxis
           continue;
         ++written;
         EXPECT_EQ(deph[cell], std::to_string(axis[k])) << args[1] << " " << i << "," << k;
-        EXPECT_EQ(std::stod(temp[cell]), axis[k] / 10 + i) << args[1] << " " << i << "," << k;
+        EXPECT_EQ(std::stod(temp[cell]), axis[k] / 20 + i) << args[1] << " " << i << "," << k;
       }
     EXPECT_EQ(written, 8) << args[1];
   }
 }
 
+// An ODV station export: the station's metadata on its first line only, the lines after it
+// without station fields take its date and time; a station that gives no date is left out as
+// undated (16950), and the run goes on.
+TEST_F(HvAppConverterTest, OdvStationExportKeepsEachStationsDateAndTime)
+{
+  std::string text = OdvFile({At(0, "20", "13,0"), At(1, "20", "13,1"), At(2, "20", "9,9")});
+  const auto later = [](const std::string& depth, const std::string& temperature) {
+    return ";;;;;;;;;;;" + depth + ";1;" + temperature + ";1;38,480;1\n";
+  };
+  text = HvStcTools_ReplaceAll(text, "13,0;1;38,480;1\n", "13,0;1;38,480;1\n" + later("100", "11,0"));
+  text = HvStcTools_ReplaceAll(text, "13,1;1;38,480;1\n", "13,1;1;38,480;1\n" + later("100", "11,1"));
+  text = HvStcTools_ReplaceAll(text, OdvTime(2) + ";1;", ";;");
+  HvTest::WriteFile(dir.File("station.txt"), text);
+  const auto outcome = Convert({"odv-lion.par", "station.txt", "odv", "out.nc"});
+  ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16950, "1 (records : 1); first undated line : 7")}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "TIME"), (std::vector<std::string>{"20605", "20605.0416666667"}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "DEPTH"), (std::vector<std::string>{"20", "100"}));
+  EXPECT_EQ(Values(dir.File("out.nc"), "TEMP"), (std::vector<std::string>{"13", "11", "13.1", "11.1"}));
+}
+
 // What readers would mask or a profile would hide is named, and the run goes on: a second
 // mooring's lines merged into a profile at the first one's position, a letter flag stored beyond
-// the flags' valid range, dates outside TIME's valid range. The values stay as they are written.
+// the flags' valid range, dates outside TIME's valid range, values outside the valid range that
+// the parameter file gives. The values stay as they are written.
 TEST_F(HvAppConverterTest, ValuesThatToolsWouldMaskOrMergeAreNamedAndTheRunGoesOn)
 {
   const std::string t0 = "2006-06-01T00:00:00";
@@ -588,6 +614,22 @@ TEST_F(HvAppConverterTest, ValuesThatToolsWouldMaskOrMergeAreNamedAndTheRunGoesO
         {6 * 100000 + 6615, "2500-01-01T00:00:00Z (profiles : 1)"}},
        "TIME",
        {"-214", "20605", "200884"}},
+      {"a time a thousandth of a second before the hour, and 2 Hz samples",
+       {{"00ZZ", "4,5", "42,5", "2006-06-01T00:59:59.999", "20", "13,1"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T02:00:00.0", "20", "13,2"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T02:00:00.5", "20", "13,3"}},
+       {{6 * 100000 + 11515, "2006-06-01T00:59:59.999 (line : 3); times rounded : 2"}},
+       "TIME",
+       {"20605.0416666667", "20605.0833333333", "20605.0833449074"}},
+      // Conductivity in uS/cm against a range in mS/cm: every value masked but the one within it.
+      {"values outside the configured valid range",
+       {{"00ZZ", "4,5", "42,5", t0, "20", "13,1"},
+        {"00ZZ", "4,5", "42,5", t1, "20", "58512,345"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T02:00:00", "20", "40"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T03:00:00", "20", "-2,5"}},
+       {{6 * 100000 + 6648, "TEMP, valid_min -2, valid_max 40 : 58512.345 (line 4; values outside : 2)"}},
+       "TEMP",
+       {"13.1", "58512.34", "40", "-2.5"}},
   };
   for (const auto& c : cases)
   {
@@ -620,6 +662,53 @@ TEST_F(HvAppConverterTest, ValuesThatToolsWouldMaskOrMergeAreNamedAndTheRunGoesO
         << (*it)[1] << "\n"
         << header;
   EXPECT_EQ(qualities, 6) << header; // TIME, DEPTH, POSITION, DEPH, TEMP, PSAL
+}
+
+// MEDATLAS series at another position that join the profiles of their dates and times are named:
+// the first such series by its header line, both positions and the records written at the
+// profile's position. Series at one position, or at another one with times of their own, are not.
+TEST_F(HvAppConverterTest, MedatlasSeriesOfAnotherPositionInAProfileAreNamed)
+{
+  const std::vector<std::pair<std::string, std::string>> early = {{"000000", "13.100"}, {"010000", "13.200"}};
+  const std::vector<std::pair<std::string, std::string>> late = {{"020000", "12.100"}, {"030000", "12.200"}};
+  const std::string joined = "latitude 42.1666667, longitude 178.333333; 2006-06-01T00:00:00Z : latitude 42.5, "
+                             "longitude 178.45 (records : ";
+  const struct
+  {
+    const char* what;
+    std::vector<Series> series;
+    std::vector<std::string> warnings; // complements of 10642
+    std::vector<std::string> latitudes;
+  } cases[] = {
+      {"a second series at another position",
+       {{20, 3000, 2700, early}, {100, 1000, 2000, early}},
+       {"line 34 : " + joined + "2)"},
+       {"42.5", "42.5"}},
+      {"a second series at the same position",
+       {{20, 3000, 2700, early}, {100, 3000, 2700, early}},
+       {},
+       {"42.5", "42.5"}},
+      {"a second series at another position and other times",
+       {{20, 3000, 2700, early}, {100, 1000, 2000, late}},
+       {},
+       {"42.5", "42.5", "42.16667", "42.16667"}},
+      {"three moorings, the third at another position",
+       {{20, 3000, 2700, early}, {100, 3000, 2700, early}, {50, 1000, 2000, early}},
+       {"line 61 : " + joined + "2)"},
+       {"42.5", "42.5"}},
+  };
+  for (const auto& c : cases)
+  {
+    ClearRun();
+    HvTest::WriteFile(dir.File("in.med"), MedatlasFile(c.series));
+    const auto outcome = Convert({"medatlas-lion.par", "in.med", "medatlas", "out.nc"});
+    ASSERT_EQ(outcome.status, 0) << c.what << outcome.out << outcome.err;
+    std::vector<std::string> messages;
+    for (const std::string& warning : c.warnings)
+      messages.push_back(Message(6, 10642, warning));
+    EXPECT_EQ(LogMessages(), messages) << c.what;
+    EXPECT_EQ(Values(dir.File("out.nc"), "LATITUDE"), c.latitudes) << c.what;
+  }
 }
 
 // Two sensors whose clocks differ by 6 s never share a date-time: the depth axis is still made of

@@ -278,9 +278,19 @@ protected:
 
   static std::string Message(int system, int number, const std::string& complement = "")
   {
+    return Code(system, number) + Error(system, number) + complement;
+  }
+  // The same for a warning whose text is an information text.
+  static std::string InfoMessage(int system, int number, const std::string& complement = "")
+  {
+    return Code(system, number) + Info(system, number) + complement;
+  }
+  // "SSSNNNNN ", the head of a message line.
+  static std::string Code(int system, int number)
+  {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%03d%05d ", system, number);
-    return digits + Error(system, number) + complement;
+    return digits;
   }
 
   // The numbers ("00116906") of a list of message lines.

@@ -58,6 +58,20 @@ protected:
     });
   }
 
+  // A conversion started as that user and held (stopped) at the fault library's moment ("sync",
+  // "renamed", ...), for the test to act meanwhile; SIGCONT lets it go on, Wait ends it.
+  pid_t StartHeldAt(uid_t user, const std::string& moment, const std::vector<std::string>& args, int& outFd, int& errFd)
+  {
+    const pid_t child = Start(args, outFd, errFd, true, [user, moment] {
+      PreloadFaults({{"HV_TEST_SIGNAL", std::to_string(SIGSTOP)}, {"HV_TEST_SIGNAL_AT", moment}});
+      BecomeUser(user);
+    });
+    siginfo_t info = {};
+    EXPECT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WEXITED | WNOWAIT), 0);
+    EXPECT_EQ(info.si_code, CLD_STOPPED);
+    return child;
+  }
+
   // A folder of the run's folder with that mode, owned by root.
   void Folder(const std::string& name, mode_t mode) const
   {

@@ -118,4 +118,36 @@ TEST_F(HvAppOtherUserTest, AnOutputThatCannotBeReplacedIsRefusedBeforeTheConvers
     EXPECT_EQ(after.st_uid, c.owner);
   }
 }
+
+// Another user owns the output's folder (mode 0777) and takes its write permission away just after
+// the rename, as one that flips the folder's mode in a loop does now and then: the run's empty
+// folder cannot be removed. The run has succeeded all the same: exit 0, the whole report with its
+// status "ok", and a warning in the log that names the folder left and the reason.
+TEST_F(HvAppOtherUserTest, AFolderClosedByItsOwnerJustAfterTheRenameLeavesTheRunASuccess)
+{
+  Folder("drop", 0777);
+  ASSERT_EQ(chown(dir.File("drop").c_str(), third, third), 0);
+  HvTest::WriteFile(dir.File("drop/out.nc"), k_previousOutput);
+  ASSERT_EQ(chown(dir.File("drop/out.nc").c_str(), other, other), 0);
+  int outFd;
+  int errFd;
+  const pid_t child =
+      StartHeldAt(other, "renamed", {"odv-lion.par", "odv-lion.txt", "odv", "drop/out.nc"}, outFd, errFd);
+  const auto owner = HvTest::RunInChild([&] {
+    BecomeUser(third);
+    return chmod(dir.File("drop").c_str(), 0555) == 0 ? 0 : 1;
+  });
+  kill(child, SIGCONT);
+  const auto outcome = Wait(child, outFd, errFd);
+  EXPECT_EQ(owner.status, 0) << owner.err;
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  const Elements elements = Report(outcome);
+  ASSERT_FALSE(elements.empty());
+  EXPECT_EQ(elements.front(), "status=ok");
+  EXPECT_EQ(elements.back(), "parameter=PSAL");
+  EXPECT_NE(Run("ncdump -h " + dir.File("drop/out.nc")).find(k_odvExampleTime), std::string::npos);
+  const std::string left = "drop/.out.nc." + std::to_string(child) + ".tmp";
+  EXPECT_TRUE(fs::is_directory(dir.File(left)));
+  EXPECT_EQ(LogMessages(), (std::vector<std::string>{Message(1, 16968, left + " : " + std::strerror(EACCES))}));
+}
 } // namespace

@@ -154,13 +154,8 @@ TEST_F(HvAppSharedFolderTest, NoOtherUserCanPutAFileWhereTheNewFileIsWritten)
   const std::string theirs = std::string("CDF\x01", 4) + " another member's file\n";
   int outFd;
   int errFd;
-  const pid_t child = Start({"odv-lion.par", "odv-lion.txt", "odv", "shared/out.nc"}, outFd, errFd, true, [&] {
-    PreloadFaults({{"HV_TEST_SIGNAL", std::to_string(SIGSTOP)}, {"HV_TEST_SIGNAL_AT", "sync"}});
-    BecomeUser(other);
-  });
-  siginfo_t info = {};
-  ASSERT_EQ(waitid(P_PID, static_cast<id_t>(child), &info, WSTOPPED | WEXITED | WNOWAIT), 0);
-  ASSERT_EQ(info.si_code, CLD_STOPPED);
+  const pid_t child =
+      StartHeldAt(other, "sync", {"odv-lion.par", "odv-lion.txt", "odv", "shared/out.nc"}, outFd, errFd);
   const std::string own = dir.File("shared/.out.nc." + std::to_string(child) + ".tmp");
   ASSERT_TRUE(fs::is_directory(own));
 

@@ -153,18 +153,18 @@ TEST_F(HvAppConverterTest, ALogPathThatIsALinkOrSwappedForOneAtItsOpenFailsTheSt
 
 TEST_F(HvAppConverterTest, AReportFileThatCannotBeWrittenIsReportedOnceAndTheRunFails)
 {
-  // Columns that no long name configures fill the report with warnings, which the log does not
-  // take: the report file meets the file-size limit, the log stays below it.
-  constexpr int k_columns = 40;
-  std::string odv = HvTest::ReadFile(dir.File("odv-lion.txt"));
-  std::string columns;
-  for (int i = 0; i < k_columns; ++i)
-    columns += ";Extra" + std::to_string(100 + i) + " [u];QV:FLAG";
-  odv.insert(odv.find('\n', odv.find("Cruise;")), columns);
-  // Dates that do not exist fail the run once the input is read, before the output is created: the
-  // file-size limit then meets nothing but the report file.
-  HvTest::WriteFile(dir.File("columns.txt"), HvStcTools_ReplaceAll(odv, "2006-06-01T", "2006-02-30T"));
-  const auto outcome = Convert({"odv-lion.par", "columns.txt", "odv", "out.nc"}, true, [] {
+  // Layout deviations let through fill the report, which the log does not take (every warning
+  // goes to both): the report file meets the file-size limit, the log stays below it.
+  constexpr int k_deviations = 40;
+  Series series{20, 3000, 4000, {}};
+  for (int i = 0; i < k_deviations; ++i)
+    series.samples.push_back({(i < 10 ? "000" : "00") + std::to_string(i) + "00", "13.250"});
+  // A flag that is no digit on each data line; dates that do not exist fail the run once the input
+  // is read, before the output is created: the file-size limit then meets nothing but the report.
+  const std::string medatlas = HvStcTools_ReplaceAll(
+      HvStcTools_ReplaceAll(MedatlasFile({series}), " 111111\n", " x11111\n"), "\n2006 06 01 ", "\n2006 02 30 ");
+  HvTest::WriteFile(dir.File("flags.txt"), medatlas);
+  const auto outcome = Convert({"medatlas-lion.par", "flags.txt", "medatlas", "out.nc", "-no_check"}, true, [] {
     const rlimit limit = {2048, 2048};
     setrlimit(RLIMIT_FSIZE, &limit);
     signal(SIGXFSZ, SIG_IGN);
@@ -176,16 +176,17 @@ TEST_F(HvAppConverterTest, AReportFileThatCannotBeWrittenIsReportedOnceAndTheRun
   const std::string file = HvTest::ReadFile(files[0]);
   EXPECT_LE(file.size(), 2048u);
   EXPECT_EQ(outcome.out.compare(0, file.size(), file), 0);
-  // Every warning in order, the report file's failure as the run's first error where it came,
+  // Every deviation in order, the report file's failure as the run's first error where it came,
   // one status.
   Elements elements = Parse(outcome.out);
-  ASSERT_EQ(elements.size(), 3u + k_columns + 2);
+  ASSERT_EQ(elements.size(), 3u + 1 + k_deviations + 2);
   EXPECT_EQ(elements.back(), "status=ko");
   const auto error = std::find(elements.begin(), elements.end(), "error=" + Error(4, 1117) + files[0]);
   ASSERT_NE(error, elements.end());
   elements.erase(error);
-  for (int i = 0; i < k_columns; ++i)
-    EXPECT_EQ(elements[3 + i], "warning=" + Info(6, 10901) + "Extra" + std::to_string(100 + i));
+  EXPECT_EQ(elements[3], "warning=" + Info(1, 16918));
+  for (int i = 0; i < k_deviations; ++i)
+    EXPECT_EQ(elements[4 + i].rfind(Info(1, 16917) + "=Line ", 0), 0u) << elements[4 + i];
 
   const auto messages = LogMessages();
   ASSERT_GE(messages.size(), 3u);

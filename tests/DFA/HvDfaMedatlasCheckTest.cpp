@@ -120,7 +120,8 @@ TEST_F(HvDfaMedatlasCheckTest, EachKindOfDeviation)
       {10, 30, "90 00.00", {}},                // the pole itself
       {10, 30, "90 00.01", {{10, 10611, ""}}}, // a minute's fraction beyond the pole
       {10, 44, "180 00.00", {}},
-      {10, 44, "180 00.01", {{10, 10612, ""}}},
+      {10, 44, "180 30.00", {}}, // beyond 180 degrees a longitude wraps: nothing is lost
+      {26, 48, "180 59.99", {}},
       {26, 52, " -inf", {{26, 10612, ""}}},
       {10, 43, "X", {{10, 10612, ""}}},
       {10, 44, "181", {{10, 10612, ""}}},

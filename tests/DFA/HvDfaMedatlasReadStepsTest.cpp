@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,67 @@ TEST_F(HvDfaMedatlasReadStepsTest, TheStepsOneByOneReadWhatReadContentReads)
     for (int r = 0; r < steps.profiles[i]->GetRecordCount(); ++r)
       EXPECT_EQ(dynamic_cast<const HvDatLeveledRecord&>(*steps.profiles[i]->GetRecord(r)).GetLevel(),
                 dynamic_cast<const HvDatLeveledRecord&>(*whole.profiles[i]->GetRecord(r)).GetLevel());
+  }
+}
+
+// The series values with only the keys that a caller of the data line step is told of: the
+// parameters' codes and default values, the position, the depth and their flags.
+HvDatTechDataList WithTheSeriesKeysOnly(const HvDatTechDataList& seriesData)
+{
+  static const std::vector<std::string> k_keys = {
+      "SERIE_PARAMETERS", "SERIE_DEF_VALUES", "LATITUDE", "LONGITUDE", "DEPTH", "POSITION_QC", "DEPTH_QC"};
+  HvDatTechDataList kept;
+  for (int i = 0; i < seriesData.GetTechDataCount(); ++i)
+  {
+    const HvDatTechData entry = seriesData.GetTechData(i);
+    if (std::find(k_keys.begin(), k_keys.end(), entry.GetCode()) != k_keys.end())
+      kept.AddTechData(entry);
+  }
+  return kept;
+}
+
+TEST_F(HvDfaMedatlasReadStepsTest, DataLinesReadWithTheSeriesKeysOnly)
+{
+  // The same profiles as a whole read; a parameter declared twice is still refused, its lines
+  // then unknown.
+  const std::string content = Join(HvDfaTest::TwoSeries());
+  HvDfaTest::ReadRun whole;
+  HvDfaTest::Read(content, whole);
+  ASSERT_FALSE(whole.failed);
+  Lines twice = HvDfaTest::TwoSeries();
+  Patch(twice, 17, 1, "TEMP");
+
+  for (const std::string& input : {content, Join(twice)})
+  {
+    HvTest::ResetServices();
+    HvTest::TempDir dir;
+    HvTest::WriteFile(dir.File("in.med"), input);
+    HvDfaMedatlasTimeSeriesLevelFile file(dir.File("in.med"));
+    file.Open(HvDfaAsciiLineFile_e_read);
+    file.ReadFileHeader();
+    HvDatTechDataList seriesData;
+    int parameterCount = 0;
+    int recordLineCount = 0;
+    file.ReadSerieHeader(seriesData, parameterCount, recordLineCount);
+    const auto readFirstSeries = [&] {
+      file.ReadSerieDatas(WithTheSeriesKeysOnly(seriesData), parameterCount, recordLineCount, k_levels[0]);
+    };
+    if (input != content)
+    {
+      std::vector<std::string> texts;
+      EXPECT_EQ(HvTest::FailureMessages(readFirstSeries, &texts), (Numbers{10641, 10604}));
+      ASSERT_FALSE(texts.empty());
+      EXPECT_NE(texts[0].find("TEMP : lines unknown and unknown"), std::string::npos) << texts[0];
+      continue;
+    }
+    readFirstSeries();
+    file.ReadSerieHeader(seriesData, parameterCount, recordLineCount);
+    file.ReadSerieDatas(WithTheSeriesKeysOnly(seriesData), parameterCount, recordLineCount, k_levels[1]);
+    HvDfaTest::ReadRun steps;
+    file.TakeProfiles(steps.profiles);
+    ASSERT_EQ(steps.profiles.size(), whole.profiles.size());
+    for (std::size_t i = 0; i < steps.profiles.size(); ++i)
+      EXPECT_TRUE(*steps.profiles[i] == *whole.profiles[i]) << i;
   }
 }
 

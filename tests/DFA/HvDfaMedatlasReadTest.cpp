@@ -316,6 +316,13 @@ TEST_F(HvDfaMedatlasReadTest, PositionQualityIsTheWorseOfTwoEdateFlags)
   Read(Join(lines), run);
   ASSERT_FALSE(run.profiles.empty());
   EXPECT_EQ(Describe(run.profiles[0])[0], "1995-06-01 12:00:00 1 (-43.2500 -7.8700 1)");
+  // Half a degree east of 180 is half a degree short of it to the west: the checker lets it through.
+  Lines pastTheDateLine = Slice(HvDfaTest::TwoSeries(), 1, 35);
+  Patch(pastTheDateLine, 26, 47, "E180 30.00");
+  ReadRun wrapped;
+  Read(Join(pastTheDateLine), wrapped);
+  ASSERT_FALSE(wrapped.profiles.empty());
+  EXPECT_EQ(Describe(wrapped.profiles[0])[0], "1995-06-01 12:00:00 1 (43.2500 -179.5000 1)");
 }
 
 TEST_F(HvDfaMedatlasReadTest, LevelsFollowTheSeriesAndStartAgainAtDepthZero)
@@ -395,7 +402,8 @@ TEST_F(HvDfaMedatlasReadTest, TakenProfilesAreTheCallersAlone)
     file.GetProfile(taken.profiles.at(0)->GetDateTime(), '3', serie);
     file.GetProfiles(made.profiles);
   });
-  EXPECT_EQ(output.err, "");
+  // The second series, 0.02 degrees further north, joins the first one's profiles, as said.
+  EXPECT_EQ(HvTest::MessageNumbers(output.err), std::vector<int>{10642}) << output.err;
   EXPECT_EQ(taken.profiles, seen.profiles);
   seen.profiles.clear(); // owned once, by the taken list
   EXPECT_TRUE(left.empty());
@@ -433,7 +441,8 @@ TEST_F(HvDfaMedatlasReadTest, ASecondReadStartsAfresh)
     file.GetProfiles(second);
     file.GetTechFileData(secondData);
   });
-  EXPECT_EQ(output.err, "");
+  // The first read's second series joins the first one's profiles; the second read has no such series.
+  EXPECT_EQ(HvTest::MessageNumbers(output.err), std::vector<int>{10642}) << output.err;
   ReadRun firstRun;
   firstRun.profiles = first;
   ReadRun secondRun; // each profile owned once, also when the second list repeats the first

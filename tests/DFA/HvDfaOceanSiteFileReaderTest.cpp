@@ -252,8 +252,10 @@ void ExpectVariables(const Reading& reading, const Texts& names, const Values& f
 }
 
 // A file written by the system's writer: its configuration gives temp and psal a standard name
-// and psal a valid range, deph none, and each parameter a fill value.
-void Write(const std::string& path, const std::vector<HvDatProfile*>& profiles)
+// and psal a valid range, deph none (unless `extra` gives it one), and each parameter a fill value.
+// What the writing sent on the error stream: without `extra`, warning 10803 for deph alone.
+std::string Write(const std::string& path, const std::vector<HvDatProfile*>& profiles,
+                  const std::vector<std::pair<std::string, std::string>>& extra = {})
 {
   HvDatTechDataList config;
   config.AddTechData(HvDatTechData("temp.standard_name", std::string("sea_water_temperature")));
@@ -269,6 +271,8 @@ void Write(const std::string& path, const std::vector<HvDatProfile*>& profiles)
     config.AddTechData(HvDatTechData(name, std::string("x")));
   config.AddTechData(HvDatTechData("temp._FillValue", std::string("99999")));
   config.AddTechData(HvDatTechData("deph._FillValue", std::string("99999")));
+  for (const auto& entry : extra)
+    config.AddTechData(HvDatTechData(entry.first, entry.second));
   const HvTest::Output output = HvTest::Capture([&] {
     HvStc_g_report.Begin("function", "comment", HvPltTime());
     HvDfaOceanSiteFile file;
@@ -287,7 +291,7 @@ void Write(const std::string& path, const std::vector<HvDatProfile*>& profiles)
     }
     HvStc_g_report.Reset();
   });
-  EXPECT_EQ(output.err, "");
+  return output.err;
 }
 
 // A netCDF file built with the library itself, in layouts that the system's writer does not
@@ -415,7 +419,7 @@ TEST_F(HvDfaOceanSiteFileReaderTest, WrittenProfilesReadBackEqual)
   Profiles written;
   Series(written, HvDat_k_GF3Depth, false);
   const std::string path = dir.File("OS_LION_2009.nc");
-  Write(path, written.list);
+  EXPECT_EQ(HvTest::MessageNumbers(Write(path, written.list)), Numbers{10803});
 
   Reading reading;
   Read(reading, path);
@@ -447,7 +451,7 @@ TEST_F(HvDfaOceanSiteFileReaderTest, WrittenFileReadWithoutDepthInTheTable)
   Profiles written;
   Series(written, HvDat_k_GF3Depth, false);
   const std::string path = dir.File("series.nc");
-  Write(path, written.list);
+  EXPECT_EQ(HvTest::MessageNumbers(Write(path, written.list)), Numbers{10803});
 
   Reading reading;
   Read(reading, path, {"sea_water_temperature", "sea_water_practical_salinity"}, {"TEMP", "PSAL"});
@@ -736,6 +740,97 @@ TEST_F(HvDfaOceanSiteFileReaderTest, DepthsOfEachProfile)
   Read(flat, noLevels);
   ASSERT_EQ(flat.profiles.list.size(), 1u);
   EXPECT_EQ(flat.profiles.list[0]->GetRecordCount(), 0);
+}
+
+// Files whose depths make no axis give each record its depth back from DEPH: the writer's, with
+// LEVEL for DEPTH, and those of its earlier layout, whose DEPTH holds only fill values. Values
+// whose depth neither holds come back without one, and the caller is told.
+TEST_F(HvDfaOceanSiteFileReaderTest, RecordsOfFilesWithoutDepthAxisKeepTheirDepths)
+{
+  // The writer's: a depth per profile of one record, too many for an axis.
+  const std::string written = dir.File("per_line.nc");
+  Profiles profiles;
+  for (int p = 0; p < 25; ++p)
+    AddRecord(profiles.Add(Time(1, 6, 2006, 0, p), '1', Position(42.5, 4.5, '1')), 1,
+              {{HvDat_k_GF3Depth, 100.0 + p, '1'}, {"TEMP", 13.0 + p / 100.0, '2'}});
+  EXPECT_EQ(HvTest::MessageNumbers(Write(written, profiles.list, {{"deph.standard_name", "depth"}})), Numbers{6640});
+  ASSERT_EQ(HvTest::NcDump("-h", written).find("DEPTH"), std::string::npos);
+
+  // The earlier layout: DEPTH of two places without values, DEPH and TEMP over TIME x DEPTH; the
+  // second record of the second profile has a temperature and no DEPH.
+  const std::string earlier = dir.File("earlier.nc");
+  {
+    NcBuilder nc(earlier);
+    nc.Dim("TIME", NC_UNLIMITED);
+    nc.Dim("DEPTH", 2);
+    nc.Var("TIME", NC_DOUBLE, {"TIME"});
+    nc.Var("DEPTH", NC_FLOAT, {"DEPTH"});
+    nc.Att("DEPTH", "standard_name", "depth");
+    nc.Var("DEPTH_QC", NC_BYTE, {"DEPTH"});
+    nc.Var("DEPH", NC_FLOAT, {"TIME", "DEPTH"});
+    nc.Att("DEPH", "standard_name", "depth");
+    nc.Var("DEPH_QC", NC_BYTE, {"TIME", "DEPTH"});
+    nc.Var("TEMP", NC_FLOAT, {"TIME", "DEPTH"});
+    nc.Att("TEMP", "standard_name", "sea_water_temperature");
+    for (size_t i = 0; i < 2; ++i)
+    {
+      nc.Put("TIME", {i}, 20605.0 + static_cast<double>(i));
+      for (size_t j = 0; j < 2; ++j)
+      {
+        if (i == 0 || j == 0)
+        {
+          nc.Put("DEPH", {i, j}, 20.5 + static_cast<double>(10 * i + j));
+          nc.Put("DEPH_QC", {i, j}, 1 + static_cast<double>(j));
+        }
+        nc.Put("TEMP", {i, j}, 12.0 + static_cast<double>(i + j));
+      }
+    }
+  }
+  const struct
+  {
+    const char* what;
+    std::string path;
+    std::vector<std::vector<std::pair<double, char>>> depths; // by profile, record by record; NaN: none
+    Texts warnings;                                           // of every profile together
+  } cases[] = {
+      {"LEVEL and DEPH", written, {}, {}},
+      {"DEPTH without values, and DEPH",
+       earlier,
+       {{{20.5, '1'}, {21.5, '2'}}, {{30.5, '1'}, {std::nan(""), k_none}}},
+       {Info(10805) + "depth"}},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    Reading reading;
+    Read(reading, c.path, {"sea_water_temperature", "depth"}, {"TEMP", HvDat_k_ppDepth});
+    EXPECT_EQ(reading.errors, "");
+    std::vector<std::vector<std::pair<double, char>>> depths = c.depths;
+    if (depths.empty())
+      for (int p = 0; p < 25; ++p)
+        depths.push_back({{100.0 + p, '1'}});
+    ASSERT_EQ(reading.profiles.list.size(), depths.size());
+    Texts warnings;
+    for (size_t i = 0; i < depths.size(); ++i)
+    {
+      const HvDatProfile& profile = *reading.profiles.list[i];
+      ASSERT_EQ(profile.GetRecordCount(), static_cast<int>(depths[i].size())) << i;
+      for (size_t j = 0; j < depths[i].size(); ++j)
+      {
+        const HvDatRecord& record = *profile.GetRecord(static_cast<int>(j));
+        EXPECT_TRUE(record.HasMeasure("TEMP")) << i << " " << j;
+        const bool hasDepth = !std::isnan(depths[i][j].first);
+        ASSERT_EQ(record.HasMeasure(HvDat_k_ppDepth), hasDepth) << i << " " << j;
+        if (!hasDepth)
+          continue;
+        EXPECT_NEAR(record.GetMeasure(HvDat_k_ppDepth).GetValue(), depths[i][j].first, 1e-9) << i << " " << j;
+        EXPECT_EQ(record.GetMeasure(HvDat_k_ppDepth).GetQuality(), depths[i][j].second) << i << " " << j;
+      }
+      for (const std::string& warning : reading.warnings[i])
+        warnings.push_back(warning);
+    }
+    EXPECT_EQ(warnings, c.warnings);
+  }
 }
 
 // ---- Failures

@@ -390,18 +390,33 @@ TEST_F(HvDfaOceanSiteFileTest, OneObjectWritesTwoFilesInTurn)
   EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "2, 4");
 }
 
+// Profiles of one record each, every record at a depth of its own (a pressure sensor): 21 or more
+// make a grid of more than 20 cells a record.
+void AddDepthPerLine(Profiles& profiles, int count)
+{
+  for (int k = 1; k <= count; ++k)
+    profiles.AddAtDepths({10.0 * k});
+}
+// What each value's depth is: the depths in tens, as AddAtDepths gives TEMP.
+std::string DepthsInTens(int count, const char* unit = "")
+{
+  std::string text;
+  for (int k = 1; k <= count; ++k)
+    text += (k > 1 ? ", " : "") + std::to_string(k * 10) + unit;
+  return text;
+}
+
 // Depths that make no axis while no run report is open: the warning goes to the log, the file is
-// written with DEPTH without values.
+// written without DEPTH.
 TEST_F(HvDfaOceanSiteFileTest, DepthsWithoutAxisNeedNoReport)
 {
   Profiles profiles;
-  for (double depth : {10.0, 20.0, 30.0, 40.0, 50.0})
-    profiles.AddAtDepths({depth});
+  AddDepthPerLine(profiles, 25);
   HvTest::Capture([] { HvStc_g_report.Reset(); });
   const HvTest::Output output = Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}}));
   EXPECT_EQ(HvTest::MessageNumbers(output.err).front(), 6640) << output.err;
-  EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "_");
-  EXPECT_EQ(HvTest::NcDumpData(path, "DEPH"), "10, 20, 30, 40, 50");
+  EXPECT_NE(HvTest::NcDump("-h", path).find("LEVEL = 1 ;"), std::string::npos);
+  EXPECT_EQ(HvTest::NcDumpData(path, "DEPH"), DepthsInTens(25));
 }
 
 TEST_F(HvDfaOceanSiteFileTest, DepthAxisKeptOrLeftOutRecords)
@@ -418,14 +433,32 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisKeptOrLeftOutRecords)
     EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 20, 30, 40, 50");
   }
   {
-    // Five depths for profiles of one record: no axis, each value at its place, the warning says why.
+    // Five depths for profiles of one record (instruments on clocks of their own): 5 cells a
+    // record, so the axis is kept, each value in the column of its depth.
     Profiles profiles;
-    for (double depth : {10.0, 20.0, 30.0, 40.0, 50.0})
-      profiles.AddAtDepths({depth});
+    AddDepthPerLine(profiles, 5);
     EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
-              Texts({fallback + "5 distinct depths for at most 1 records a profile"}));
-    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "_");
-    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, 2, 3, 4, 5");
+              Texts());
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), DepthsInTens(5));
+    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"),
+              "1, _, _, _, _, _, 2, _, _, _, _, _, 3, _, _, _, _, _, 4, _, _, _, _, _, 5");
+  }
+  {
+    // 21 depths for 21 records: no axis, each value at its place, the warning says why; no DEPTH
+    // at all, LEVEL in its place, and DEPH gives each value's depth.
+    Profiles profiles;
+    AddDepthPerLine(profiles, 21);
+    EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
+              Texts({fallback + "21 profiles x 21 distinct depths for 21 records, more than 20 cells a record, "
+                                "and more than 4 depths for each of the 1 records of the fullest profile"}));
+    const std::string header = HvTest::NcDump("-h", path);
+    for (const char* expected : {"LEVEL = 1 ;", "float TEMP(TIME, LEVEL) ;", "float DEPH(TIME, LEVEL) ;"})
+      EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
+    for (const char* absent : {"DEPTH", "TIME, DEPTH"})
+      EXPECT_EQ(header.find(absent), std::string::npos) << absent << "\n" << header;
+    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"),
+              "1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21");
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPH"), DepthsInTens(21));
   }
   {
     // One record without a depth: left out, named by its line.
@@ -472,7 +505,7 @@ TEST_F(HvDfaOceanSiteFileTest, DepthAxisKeptOrLeftOutRecords)
     withoutDepths(profiles, 0);
     EXPECT_EQ(Warnings(Write(profiles, Config({{"deph.standard_name", "d"}, {"temp.standard_name", "t"}})).out),
               Texts({fallback + "2 of 5 records have values but no depth"}));
-    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "_, _, _");
+    EXPECT_NE(HvTest::NcDump("-h", path).find("LEVEL = 3 ;"), std::string::npos);
     EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "_, 7, _, 8, 6, _");
   }
   {
@@ -612,7 +645,8 @@ TEST_F(HvDfaOceanSiteFileTest, CodesThatCannotNameAVariableFailBeforeTheLibraryS
     profiles.AddRecord(p, 1, {{"TEMP", 1, '1'}, {code.c_str(), 2, '1'}});
     HvDfaOceanSiteFile file;
     file.Open(path, HvDfa_k_replace);
-    file.SetConfig(Config({{"temp._FillValue", "99999"}})); // the failure's message comes first
+    // The failure's message comes first: no warning of a missing attribute before it.
+    file.SetConfig(Config({{"temp._FillValue", "99999"}, {"temp.standard_name", "sea_water_temperature"}}));
     Texts texts;
     EXPECT_EQ(HvTest::FailureMessages([&] { file.Init(profiles.List()); }, &texts), Numbers({6620, 6609, 6603}))
         << code;
@@ -644,7 +678,8 @@ TEST_F(HvDfaOceanSiteFileTest, CodeNamingAVariableAndCodeWithoutVariable)
   profiles.AddRecord(p, 1, {{"TEMP", 1, '1'}, {"TIME", 2, '1'}, {"PSAL", 3, '1'}});
   HvDfaOceanSiteFile file;
   file.Open(path, HvDfa_k_replace);
-  file.SetConfig(Config({{"temp._FillValue", "99999"}})); // the failure's message comes first
+  // The failure's message comes first: no warning of a missing attribute before it.
+  file.SetConfig(Config({{"temp._FillValue", "99999"}, {"temp.standard_name", "sea_water_temperature"}}));
   Texts texts;
   EXPECT_EQ(HvTest::FailureMessages([&] { file.Init(profiles.List()); }, &texts), Numbers({6610, 6609, 6603}));
   EXPECT_EQ(texts[0], "A parameter code names an existing OceanSITES variable : TIME");

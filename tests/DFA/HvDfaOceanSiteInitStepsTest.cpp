@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -92,21 +93,29 @@ TEST_F(HvDfaOceanSiteInitStepsTest, TheStepsOneByOneDefineTheFile)
 
 TEST_F(HvDfaOceanSiteInitStepsTest, DepthsThatMakeNoAxisAndNoLevels)
 {
-  // One record a profile, each at a depth of its own: more distinct depths than the records of a
-  // profile can hold make no axis, with a warning.
+  // One record a profile, each at a depth of its own: a grid of more than 20 cells a record makes
+  // no axis, with a warning; the steps after it define LEVEL in the place of DEPTH, and no DEPTH.
   Profiles profiles;
-  for (double depth : {10, 20, 30, 40, 50})
-    profiles.AddAtDepths({depth});
+  for (int k = 1; k <= 25; ++k)
+    profiles.AddAtDepths({10.0 * k});
   HvDfaOceanSiteFile file;
   std::vector<double> depths;
   std::vector<char> qualities;
   BeginReport();
-  const auto out =
-      HvTest::Capture([&] { file.ComputeDistinctDepthFromProfiles(profiles.List(), 1, depths, qualities); });
+  file.Open(path, HvDfa_k_replace);
+  const auto out = HvTest::Capture([&] {
+    file.ComputeDistinctDepthFromProfiles(profiles.List(), 1, depths, qualities);
+    file.InitDimensions(25, 1);
+    file.InitVariables(depths, qualities);
+  });
+  file.Close();
   EXPECT_EQ(depths, std::vector<double>());
   EXPECT_EQ(qualities, std::vector<char>());
   EXPECT_EQ(HvTest::MessageNumbers(out.err), std::vector<int>{6640}) << out.err;
   EXPECT_NE(out.out.find("<warning>"), std::string::npos) << out.out;
+  const std::string levels = HvTest::NcDump("-h", path);
+  EXPECT_NE(levels.find("LEVEL = 1 ;"), std::string::npos) << levels;
+  EXPECT_EQ(levels.find("DEPTH"), std::string::npos) << levels;
 
   // No level and no profile still give each fixed dimension one place.
   file.Open(path, HvDfa_k_replace);
@@ -118,17 +127,31 @@ TEST_F(HvDfaOceanSiteInitStepsTest, DepthsThatMakeNoAxisAndNoLevels)
     EXPECT_NE(header.find(expected), std::string::npos) << expected << "\n" << header;
 }
 // Sensors at other depths in each profile: the axis has more depths than the fullest profile has
-// records. Steps that give DEPTH the record count fail with a numbered error before writing past
-// it; steps that give it the axis's count place each value at its depth, as Init does.
-TEST_F(HvDfaOceanSiteInitStepsTest, TheStepsPlaceRecordsByTheirDepthAsInitDoes)
+// records. Steps that give DEPTH the axis's count place each value at its depth, as Init does;
+// steps that give it the record count of the fullest profile keep each value at its record's place,
+// with LEVEL for DEPTH and a warning; a size shorter still fails with a numbered error before
+// anything is written past it.
+TEST_F(HvDfaOceanSiteInitStepsTest, TheStepsPlaceRecordsByTheirDepthOrByTheirPlace)
 {
   BeginReport(); // for the warnings of parameters without a standard name
   Profiles profiles;
   profiles.AddAtDepths({10, 20});
   profiles.AddAtDepths({15, 25});
-  for (const bool axisCount : {false, true})
+  const struct
   {
-    SCOPED_TRACE(axisCount ? "DEPTH of the axis's count" : "DEPTH of the record count");
+    const char* what;
+    int size; // given to InitDimensions
+    std::vector<int> messages;
+    std::string dimension;
+    std::string temp; // TEMP as ncdump shows it, the depth in tens
+  } cases[] = {
+      {"DEPTH of the axis's count", 4, {}, "DEPTH = 4 ;", "1, _, 2, _, _, 1.5, _, 2.5"},
+      {"DEPTH of the record count", 2, {6649}, "LEVEL = 2 ;", "1, 2, 1.5, 2.5"},
+      {"DEPTH shorter than the records", 1, {6647, 6609}, "", ""},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.what);
     HvDfaOceanSiteFile file;
     file.Open(path, HvDfa_k_replace);
     file.SetConfig(HvDatTechDataList());
@@ -138,27 +161,50 @@ TEST_F(HvDfaOceanSiteInitStepsTest, TheStepsPlaceRecordsByTheirDepthAsInitDoes)
     int levelCount = -1;
     file.ComputeDistinctDimensionsFromProfiles(profiles.List(), first, last, lonMin, lonMax, latMin, latMax,
                                                verticalMin, verticalMax, levelCount);
+    ASSERT_EQ(levelCount, 2);
     std::vector<double> depths;
     std::vector<char> qualities;
     file.ComputeDistinctDepthFromProfiles(profiles.List(), levelCount, depths, qualities);
     ASSERT_EQ(depths, (std::vector<double>{10, 15, 20, 25}));
-    file.InitDimensions(2, axisCount ? static_cast<int>(depths.size()) : levelCount);
-    if (!axisCount)
+    if (c.dimension.empty())
     {
+      file.InitDimensions(2, c.size);
       std::vector<std::string> texts;
-      EXPECT_EQ(HvTest::FailureMessages([&] { file.InitVariables(depths, qualities); }, &texts),
-                (std::vector<int>{6647, 6609}));
-      EXPECT_EQ(texts.at(0), HvStc_g_catManager.GetError(6, 6647) + "4 depths, DEPTH of size 2");
+      EXPECT_EQ(HvTest::FailureMessages([&] { file.InitVariables(depths, qualities); }, &texts), c.messages);
+      EXPECT_EQ(texts.at(0), HvStc_g_catManager.GetError(6, 6647) + "4 depths, DEPTH of size 1");
       file.Close();
       continue;
     }
-    HvTest::Capture([&] { file.InitVariables(depths, qualities); });
+    std::vector<std::string> texts;
+    const auto out = HvTest::Capture([&] {
+      file.InitDimensions(2, c.size);
+      file.InitVariables(depths, qualities);
+    });
+    std::vector<int> numbers = HvTest::MessageNumbers(out.err, &texts);
+    // The parameters' missing standard names and fill values are not what this test looks at.
+    numbers.erase(std::remove_if(numbers.begin(), numbers.end(), [](int n) { return n == 10803 || n == 6645; }),
+                  numbers.end());
+    EXPECT_EQ(numbers, c.messages) << out.err;
+    if (!c.messages.empty())
+    {
+      EXPECT_NE(out.err.find(HvStc_g_catManager.GetError(6, 6649) + "4 depths, DEPTH of size 2"), std::string::npos);
+    }
     file.SetProfile(*profiles.List()[0], 0);
     file.SetProfile(*profiles.List()[1], 1);
     file.Close();
-    EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 15, 20, 25");
-    // TEMP is the depth in tens, each in the column of its own depth.
-    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), "1, _, 2, _, _, 1.5, _, 2.5");
+    const std::string header = HvTest::NcDump("-h", path);
+    EXPECT_NE(header.find(c.dimension), std::string::npos) << header;
+    if (c.size == 4)
+    {
+      EXPECT_EQ(HvTest::NcDumpData(path, "DEPTH"), "10, 15, 20, 25");
+    }
+    else
+    {
+      EXPECT_EQ(header.find("DEPTH"), std::string::npos) << header;
+    }
+    EXPECT_EQ(HvTest::NcDumpData(path, "TEMP"), c.temp);
+    EXPECT_EQ(HvTest::NcDumpData(path, "DEPH"),
+              c.temp == "1, 2, 1.5, 2.5" ? "10, 20, 15, 25" : "10, _, 20, _, _, 15, _, 25");
   }
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -154,8 +155,7 @@ TEST(HvDfaOceanSiteScanTest, ZeroAndMinusZeroHashAlike)
 }
 } // namespace
 
-// The bounds of the axis: at most four distinct depths for each record of the fullest profile, and
-// at most one record in ten left out, at a depth that its profile has already or without a depth;
+// The bounds of the axis: at most one record in ten left out, at a depth that its profile has already or without a depth;
 // a record at a taken depth is left out, named with the record that took it and whether it repeats
 // it exactly.
 TEST(HvDfaOceanSiteScanTest, DepthAxisBoundsAndRecordsLeftOut)
@@ -222,14 +222,82 @@ TEST(HvDfaOceanSiteScanTest, DepthAxisBoundsAndRecordsLeftOut)
       EXPECT_EQ(axis.repeats[0].record, last.GetRecord(1)) << c.name;
     }
   }
-  // A depth per line (a pressure sensor): nine depths for profiles of one record.
-  Profiles perLine;
-  for (int p = 0; p < 9; ++p)
-    perLine.AddRecord(perLine.Add(Day(1 + p)), 0, {{"DEPH", 100.0 + p, '1'}});
-  const HvDfaOceanSiteScan::Axis axis = HvDfaOceanSiteScan::MakeAxis(perLine.List(), 1);
-  EXPECT_EQ(axis.fallback, Fallback::manyDepths);
-  EXPECT_EQ(axis.distinctDepths, 9u);
-  EXPECT_TRUE(axis.depths.empty());
+}
+
+// The grid that the axis makes, TIME x DEPTH, is kept within 20 cells a record, or within four
+// distinct depths for each record of the fullest profile; beyond both, the depths make no axis.
+TEST(HvDfaOceanSiteScanTest, DepthAxisKeptWhileItsGridIsSmall)
+{
+  using Fallback = HvDfaOceanSiteScan::Fallback;
+  // Profiles of `records` records each at these depths, cycling through them over the records.
+  struct Layout
+  {
+    int profiles;
+    int records;
+    std::vector<double> depths; // taken in turn, record after record
+  };
+  // 20 casts of 50 levels 5 m apart; the last four keep their first 10 levels and take 40 of their
+  // own, 1 to 4 m lower: 50 + 4 x 40 = 210 depths.
+  std::vector<double> ctdLevels;
+  for (int cast = 0; cast < 20; ++cast)
+    for (int level = 0; level < 50; ++level)
+      ctdLevels.push_back(level * 5.0 + (cast >= 16 && level >= 10 ? cast - 15 : 0));
+  std::vector<double> perLine(31);
+  for (std::size_t k = 0; k < perLine.size(); ++k)
+    perLine[k] = 100.0 + static_cast<double>(k);
+  const struct
+  {
+    const char* name;
+    Layout layout;
+    std::size_t distinct;
+    Fallback fallback;
+  } cases[] = {
+      {"five instruments on clocks of their own: a profile per record",
+       {60, 1, {10, 50, 100, 250, 500}},
+       5,
+       Fallback::none},
+      {"20 CTD casts whose levels differ", {20, 50, ctdLevels}, 210, Fallback::none},
+      {"a depth per line over 20 lines: 400 cells for 20 records", {20, 1, perLine}, 20, Fallback::none},
+      {"a depth per line over 21 lines: 441 cells for 21 records", {21, 1, perLine}, 21, Fallback::manyDepths},
+      {"a depth per line over 31 lines", {31, 1, perLine}, 31, Fallback::manyDepths},
+  };
+  for (const auto& c : cases)
+  {
+    Profiles profiles;
+    std::size_t next = 0;
+    for (int p = 0; p < c.layout.profiles; ++p)
+    {
+      HvDatProfile& profile = profiles.Add(HvPltTime(HvPltDate(1, 1, 2009), 0, p, 0));
+      for (int j = 0; j < c.layout.records; ++j)
+        profiles.AddRecord(profile, j, {{"DEPH", c.layout.depths[next++ % c.layout.depths.size()], '1'}});
+    }
+    const HvDfaOceanSiteScan::Axis axis = HvDfaOceanSiteScan::MakeAxis(profiles.List(), c.layout.records);
+    EXPECT_EQ(axis.fallback, c.fallback) << c.name;
+    EXPECT_EQ(axis.distinctDepths, c.distinct) << c.name;
+    EXPECT_EQ(axis.depths.size(), c.fallback == Fallback::none ? c.distinct : 0u) << c.name;
+    EXPECT_EQ(axis.profileCount, static_cast<std::uint64_t>(c.layout.profiles)) << c.name;
+  }
+
+  // The bound itself: profiles x depths cells for the records, the fullest profile's records.
+  const struct
+  {
+    std::uint64_t profiles, depths, records;
+    int levels;
+    bool kept;
+  } grids[] = {
+      {100, 20, 100, 1, true},        // 20 cells a record
+      {100, 21, 100, 1, false},       // 21
+      {101, 20, 100, 1, false},       // 20.2
+      {1000, 40, 1000, 10, true},     // 40 cells a record, but 4 depths for each of 10 records
+      {1000, 41, 1000, 10, false},    // beyond both
+      {1000, 21, 1000, 6, true},      // 21 cells a record, within 4 depths for each of 6 records
+      {1000, 21, 1000, 0, false},     // no record in the fullest profile counts as one
+      {~0ull, 1000, ~0ull, 1, false}, // a product past the largest value is beyond the bound
+      {2, 1000, ~0ull, 1, true},      // records so many that any grid is within it
+  };
+  for (const auto& g : grids)
+    EXPECT_EQ(HvDfaOceanSiteScan::GridKept(g.profiles, g.depths, g.records, g.levels), g.kept)
+        << g.profiles << " x " << g.depths << " for " << g.records << " records, " << g.levels << " levels";
 }
 
 // Records of one depth and time that share no parameter (instruments side by side) keep the axis

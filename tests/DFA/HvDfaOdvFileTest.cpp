@@ -16,6 +16,7 @@
 #include "HvStcCatManager.h"
 #include "HvStcError.h"
 #include "HvStcReport.h"
+#include "HvStcTools.h"
 #include "HvTestSupport.h"
 
 namespace
@@ -344,7 +345,8 @@ TEST_F(HvDfaOdvFileTest, LevelColumnNotConfigured)
   OdvRead letter;
   Read(letter, k_title + "\n" + Line(k_t1, "5;1;13;A"), "Depth", {"Temperature"}, {"temp"});
   const std::string outside = HvStc_g_catManager.GetError(6, 11600);
-  EXPECT_EQ(letter.MessageNumbers(), std::vector<std::string>(2, "00611600")) << letter.messages;
+  EXPECT_EQ(letter.MessageNumbers(), (std::vector<std::string>{"00610901", "00610902", "00611600", "00611600"}))
+      << letter.messages;
   EXPECT_NE(letter.messages.find(outside + "DEPH : A, stored as 17 (line : 2)"), std::string::npos) << letter.messages;
 }
 
@@ -392,7 +394,10 @@ TEST_F(HvDfaOdvFileTest, NoConfiguredColumnFailsNamingLongNamesAndColumns)
          std::vector<std::string>(c.longNames.size(), "temp"));
     EXPECT_TRUE(read.failed) << c.what;
     EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{"00611530", "00611501", "00611500"})) << c.what;
-    EXPECT_NE(read.messages.find(HvStc_g_catManager.GetError(6, 11530) + c.complement + "\n"), std::string::npos)
+    // Named by the file and the line of the column titles.
+    EXPECT_NE(read.messages.find(HvStc_g_catManager.GetError(6, 11530) + dir.File("input.txt") +
+                                 ", line 1 : " + c.complement + "\n"),
+              std::string::npos)
         << c.what << read.messages;
     EXPECT_TRUE(read.Warnings().empty()) << c.what;
     EXPECT_TRUE(read.profiles.empty()) << c.what;
@@ -546,7 +551,7 @@ TEST_F(HvDfaOdvFileTest, PositionsAndDateTimes)
                  // Impossible dates share the one undefined date-time.
                  Line("P", "1", "2", "2009-02-30T12:00:00", "8", "5;1;13;1") +
                  Line("P", "1", "2", "2009-13-01T12:00:00", "1", "5;1;13;1") +
-                 // Hours, minutes and seconds are added as they stand; the fraction is ignored.
+                 // Hours, minutes and seconds are added as they stand; a fraction of 0 changes nothing.
                  Line("P", "1", "2", "2009-11-17T25:61:00.000", "1", "5;1;13;1") +
                  // A part may have a sign, as atoi reads it.
                  Line("P", "1", "2", "2009-11-16T+2:-5:00", "1", "5;1;13;1") +
@@ -566,6 +571,90 @@ TEST_F(HvDfaOdvFileTest, PositionsAndDateTimes)
   EXPECT_EQ(read.profiles[3]->GetDateTime(), Time(18, 11, 2009, 2, 1, 0));
   EXPECT_EQ(read.profiles[4]->GetDateTime(), Time(16, 11, 2009, 1, 55, 0));
   EXPECT_EQ(read.profiles[5]->GetDateTime(), Time(15, 11, 2009, 0, 0, 1));
+}
+
+// The time holds whole seconds: a fraction of a second rounds to the nearest one, half a second up,
+// over the day's end too; one warning names the first time rounded and counts them. Lines whose
+// times differ but round to one second make one profile, which is named as rounding's doing.
+TEST_F(HvDfaOdvFileTest, FractionsOfASecondRoundToTheNearestSecond)
+{
+  const std::string rounded = HvStc_g_catManager.GetError(6, 11515);
+  const struct
+  {
+    std::string field;
+    HvPltTime time;
+    bool named;
+  } cases[] = {
+      {"2006-06-01T00:59:59.999", Time(1, 6, 2006, 1, 0, 0), true},
+      {"2006-06-01T00:59:59.4", Time(1, 6, 2006, 0, 59, 59), true},
+      {"2006-06-01T00:59:59.49999", Time(1, 6, 2006, 0, 59, 59), true},
+      {"2006-06-01T23:59:59.5", Time(2, 6, 2006, 0, 0, 0), true},
+      {"2006-12-31T23:59:59.5Z", Time(1, 1, 2007, 0, 0, 0), true},
+      {"2006-06-01T12:00:00,5", Time(1, 6, 2006, 12, 0, 1), true},
+      {"2006-06-01T12:00:00.000", Time(1, 6, 2006, 12, 0, 0), false},
+      {"2006-06-01T12:00:00.", Time(1, 6, 2006, 12, 0, 0), false},
+  };
+  for (const auto& c : cases)
+  {
+    OdvRead read;
+    Read(read, k_title + "\n" + Line(c.field, "5;1;13;1") + Line(c.field, "10;1;12;1"));
+    ASSERT_FALSE(read.failed) << c.field << read.messages;
+    ASSERT_EQ(read.profiles.size(), 1u) << c.field;
+    EXPECT_EQ(read.profiles[0]->GetDateTime(), c.time) << c.field;
+    EXPECT_EQ(read.profiles[0]->GetRecordCount(), 2) << c.field;
+    const std::string named = "00611515 " + rounded + c.field + " (line : 2); times rounded : 2\n";
+    EXPECT_EQ(read.messages.find(named) != std::string::npos, c.named) << read.messages;
+    EXPECT_EQ(read.MessageNumbers(), c.named ? std::vector<std::string>{"00611515"} : std::vector<std::string>())
+        << c.field;
+  }
+
+  // 2 Hz: 00.5 and 01.0 round to one second; the later line is named with the profile's first.
+  OdvRead read;
+  Read(read, k_title + "\n" + Line("2006-06-01T00:00:00.0", "5;1;13;1") + Line("2006-06-01T00:00:00.5", "5;1;14;1") +
+                 Line("2006-06-01T00:00:01.0", "5;1;15;1") + Line("2006-06-01T00:00:01.5", "5;1;16;1") +
+                 Line("2006-06-01T00:00:02.0", "5;1;17;1"));
+  ASSERT_FALSE(read.failed) << read.messages;
+  ASSERT_EQ(read.profiles.size(), 3u);
+  const int records[] = {1, 2, 2};
+  for (std::size_t i = 0; i < 3; ++i)
+  {
+    EXPECT_EQ(read.profiles[i]->GetDateTime(), Time(1, 6, 2006, 0, 0, static_cast<int>(i))) << i;
+    EXPECT_EQ(read.profiles[i]->GetRecordCount(), records[i]) << i;
+  }
+  EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{"00611515", "00611516"}));
+  EXPECT_NE(read.messages.find(HvStc_g_catManager.GetError(6, 11516) +
+                               "line 4 : 2006-06-01T00:00:01.0; line 3, the first of 2006-06-01T00:00:01Z (lines : 2)"),
+            std::string::npos)
+      << read.messages;
+}
+
+// ODV's station export writes a station's metadata (cruise, station, type, date, position, the
+// date and time and its flag) on its first line only: a line whose station fields are all empty
+// takes the date, time and flag of the line above, as it takes the position. A line that gives
+// its station but no date and time has none (the converter leaves it out, as any undated line);
+// so has a first line without station fields.
+TEST_F(HvDfaOdvFileTest, StationExportLinesTakeTheDateAndTimeAbove)
+{
+  const std::string later = ";;;;;;;;;;;";
+  OdvRead read;
+  Read(read, k_title + "\n" + later + "1;1;20;1\n" + Line("FHZI", "-4,25", "43,5", k_t1, "2", "10;1;5;1") + later +
+                 "20;1;6;1\n" + later + "30;1;7;1\n" + Line("FHZI", "-4,5", "44", k_t2, "1", "10;1;8;1") +
+                 " ; ;;;; ;;;;;;20;1;9;1\n" + Line("FHZI", "-4,5", "44", "", "", "5;1;4;1") + later + "6;1;3;1\n");
+  ASSERT_FALSE(read.failed) << read.messages;
+  EXPECT_EQ(read.MessageNumbers(), std::vector<std::string>()) << read.messages;
+  ASSERT_EQ(read.profiles.size(), 3u);
+  // The first line, with no station above it, and the station without a date: one undated profile.
+  EXPECT_EQ(read.profiles[0]->GetDateTime(), HvDat_k_undefinedDateTime);
+  EXPECT_EQ(read.profiles[0]->GetRecordCount(), 3);
+  EXPECT_EQ(read.Record(0, 1).GetLine(), 8);
+  EXPECT_EQ(read.profiles[1]->GetDateTime(), Time(17, 11, 2009, 6, 30, 0));
+  EXPECT_EQ(read.profiles[1]->GetDateTimeQuality(), '2');
+  EXPECT_EQ(read.profiles[1]->GetRecordCount(), 3);
+  EXPECT_EQ(read.profiles[2]->GetDateTime(), Time(17, 11, 2009, 7, 30, 0));
+  EXPECT_EQ(read.profiles[2]->GetDateTimeQuality(), '1');
+  EXPECT_EQ(read.profiles[2]->GetRecordCount(), 2);
+  EXPECT_EQ(read.profiles[2]->GetPosition().GetLatitude().Get(), 44.0);
+  ExpectMeasure(read.Record(2, 1), "TEMP", 9, '1');
 }
 
 // ODV writes a station's metadata on its first line only: the lines after it, each a profile of
@@ -743,15 +832,64 @@ TEST_F(HvDfaOdvFileTest, UnreadableDataLinesFailNamingTheLine)
   }
 }
 
+// Fields are taken by position: a title line that says they would be misread fails before any
+// data line, naming the file and the line of the titles; titles that name no position pass.
+TEST_F(HvDfaOdvFileTest, TitleLinesThatThePositionsWouldMisreadFail)
+{
+  const std::string swapped =
+      HvStcTools_ReplaceAll(k_title, "Longitude [degrees_east];Latitude [degrees_north]", "LAT;lon [deg]");
+  const std::string tabs = HvStcTools_ReplaceAll(k_title, ";", "\t");
+  struct Case
+  {
+    const char* what;
+    std::string title;
+    std::string number; // empty: read
+    std::string complement;
+  };
+  const Case cases[] = {
+      {"latitude before longitude",
+       HvStcTools_ReplaceAll(k_title, "Longitude [degrees_east];Latitude [degrees_north]",
+                             "Latitude [degrees_north];Longitude [degrees_east]"),
+       "00611533", ", line 2 : field 4 Latitude [degrees_north], field 5 Longitude [degrees_east]"},
+      {"short titles, any case", swapped, "00611533", ", line 2 : field 4 LAT, field 5 lon [deg]"},
+      {"separated by tabs", tabs, "00611534", ", line 2"},
+      {"separated by tabs, with a ; in a title", HvStcTools_ReplaceAll(tabs, "Cruise", "Cruise;Ship"), "00611534",
+       ", line 2"},
+      // Controls: named neither way round, or one of them only.
+      {"titles that name no position",
+       HvStcTools_ReplaceAll(k_title, "Longitude [degrees_east];Latitude [degrees_north]", "X;Y"), "", ""},
+      {"the latitude in field 4 alone",
+       HvStcTools_ReplaceAll(k_title, "Longitude [degrees_east];Latitude [degrees_north]", "Latitude;Y"), "", ""},
+      {"the usual order", k_title, "", ""},
+  };
+  for (const Case& c : cases)
+  {
+    OdvRead read;
+    Read(read, "/comment\n" + c.title + "\n" + Line(k_t1, "5;1;13;2"));
+    EXPECT_EQ(read.failed, !c.number.empty()) << c.what << read.messages;
+    if (c.number.empty())
+      continue;
+    EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{c.number, "00611501", "00611500"})) << c.what;
+    EXPECT_NE(read.messages.find(HvStc_g_catManager.GetError(6, std::stoi(c.number.substr(3))) + dir.File("input.txt") +
+                                 c.complement + "\n"),
+              std::string::npos)
+        << c.what << read.messages;
+    EXPECT_TRUE(read.profiles.empty()) << c.what;
+  }
+}
+
 TEST_F(HvDfaOdvFileTest, FilesWithoutTitleLineFail)
 {
-  for (const std::string content : {"", "/only a comment\n", "/only a comment"})
+  // Told as a file without a title line, which it names, not as a read past its end.
+  for (const std::string content : {"", "/only a comment\n", "/only a comment", "/one\n/two\n"})
   {
     OdvRead read;
     Read(read, content);
     EXPECT_TRUE(read.failed);
-    EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{"00603118", "00603119", "00611501", "00611500"}))
-        << content;
+    EXPECT_EQ(read.MessageNumbers(), (std::vector<std::string>{"00611535", "00611501", "00611500"})) << content;
+    EXPECT_NE(read.messages.find(HvStc_g_catManager.GetError(6, 11535) + dir.File("input.txt") + "\n"),
+              std::string::npos)
+        << read.messages;
     EXPECT_TRUE(read.profiles.empty());
   }
   // A file shorter than a byte-order mark is read from its start: here a title without columns.

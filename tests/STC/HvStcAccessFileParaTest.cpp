@@ -385,6 +385,42 @@ TEST_F(HvStcAccessFileParaTest, WordsOutsideBlocksAreCollectedWithTheirLines)
   }
 }
 
+// Each leaf comes with the file and line of its own identifier, nested or not, and whichever of
+// the files joined in the text it stands in; the leaves are those of the other forms.
+TEST_F(HvStcAccessFileParaTest, LeavesComeWithThePlaceOfTheirIdentifier)
+{
+  HvTest::WriteFile(dir.File("main.par"), "# head\ntitle {x}\ntemp\n{\n  units {C}\n\n  sub { deep\n{1} }\n}\n");
+  HvTest::WriteFile(dir.File("added.par"), "\nsite {S} temp2 { long_name {T} }\n");
+  HvStcAccessFilePara para;
+  para.SetByFile(dir.File("main.par"));
+  para.AddByFile(dir.File("added.par"));
+  std::vector<std::string> idents;
+  std::vector<std::string> values;
+  std::vector<HvStcIgnoredWord> ignored;
+  std::vector<HvStcEntryPlace> places;
+  para.ReadAllIdentsValues(idents, values, ignored, places);
+  EXPECT_EQ(idents, (std::vector<std::string>{"title", "site", "temp.units", "temp2.long_name", "temp.sub.deep"}));
+  const std::string main = dir.File("main.par");
+  const std::string added = dir.File("added.par");
+  EXPECT_EQ(places, (std::vector<HvStcEntryPlace>{{main, 2}, {added, 2}, {main, 5}, {added, 2}, {main, 7}}));
+  std::vector<std::string> plainIdents;
+  std::vector<std::string> plainValues;
+  para.ReadAllIdentsValues(plainIdents, plainValues);
+  EXPECT_EQ(plainIdents, idents);
+  EXPECT_EQ(plainValues, values);
+
+  // A text of a string starts at its first line, without a file; one without a block is one leaf.
+  for (const auto& text : {std::pair<std::string, HvStcEntryPlace>{"\n\nA {1}", {"", 3}}, {"plain", {"", 1}}})
+  {
+    HvStcAccessFilePara given;
+    given.SetByString(text.first);
+    std::vector<std::string> keys;
+    std::vector<HvStcEntryPlace> at;
+    given.ReadAllIdentsValues(keys, values, ignored, at);
+    EXPECT_EQ(at, std::vector<HvStcEntryPlace>{text.second}) << text.first;
+  }
+}
+
 TEST_F(HvStcAccessFileParaTest, TextIsSetOnceAndFilesAreAdded)
 {
   HvStcAccessFilePara para;

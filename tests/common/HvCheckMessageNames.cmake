@@ -1,14 +1,14 @@
 # Every message number that a source sends is a name made from the catalogues (HvAppErrorMsg::
 # k_outputNotRegular), never a bare number: a name compiles only while its message has a text,
 # and git grep finds every sender of a name. A call that takes a message number
-# (Fail, Send, Warn, Guard, Catch, Operation, GetInfo, GetError and the forwarders below) and is
+# (Fail, Send, Warn, WarnInfo, Guard, Catch, Operation, GetInfo, GetError and the forwarders below) and is
 # given a literal in that place is reported.
 #
 # Run as: cmake -DHV_SOURCE_DIR=<source tree> -P HvCheckMessageNames.cmake
 include(${CMAKE_CURRENT_LIST_DIR}/HvSourceFiles.cmake)
 
 # Calls and the place (from 0) of their message number.
-set(calls Fail:2 Send:2 Warn:2 Guard:2 Catch:2 Operation:1 GetInfo:1 GetError:1 Info:0 HvStcTools_SortFailed:0
+set(calls Fail:2 Send:2 Warn:2 WarnInfo:2 Guard:2 Catch:2 Operation:1 GetInfo:1 GetError:1 Info:0 HvStcTools_SortFailed:0
   StableSort:4 RequiredValue:3 FailSystem:1 FailLine:1 ReadNumber:1 AddDeviation:0 DeviationText:1 CheckDate:1
   CheckLetter:1 CheckAngle:2 CheckRunOfFlags:2 CheckFlags:1)
 

@@ -18,11 +18,19 @@
 //   (just after it), "sync" (just before its first fsync) or "made" (just after a folder of that
 //   name is made in a folder held open);
 // - HV_TEST_MOVE_FROM, HV_TEST_MOVE_TO, HV_TEST_MOVE_AT, HV_TEST_MOVE_LINK: FROM (a folder) is
-//   renamed TO, once, at the moment named: "sync" (the default: just before the first fsync) or
-//   "opened" (just after the first open of the file HV_TEST_MOVE_FILE); then, with LINK, a
+//   renamed TO, once, at the moment named: "sync" (the default: just before the first fsync),
+//   "opened" (just after the first open of the file HV_TEST_MOVE_FILE) or "rename" (just before
+//   the first rename between folders held open, while it waits); then, with LINK, a
 //   symbolic link to LINK takes FROM's place: a clean-up job, or another user, during the run;
 // - HV_TEST_FREE_SPACE_FOLDER, HV_TEST_FREE_SPACE: a folder (and every folder in it) whose file
-//   system has that many bytes free.
+//   system has that many bytes free;
+// - HV_TEST_FAIL_CALL, HV_TEST_FAIL_ERRNO, HV_TEST_FAIL_FILE, HV_TEST_FAIL_NTH, HV_TEST_FAIL_AFTER:
+//   the calls named (a list such as "ftruncate,pwrite", of stat, fstat, fstatat, readdir, unlinkat,
+//   ftruncate, pwrite and fdopen) fail with that system error number on the file FILE (its path,
+//   or the path of the descriptor or folder the call takes, ends with it; any file when FILE is
+//   not set): the NTH such call of each (from 1, the first by default), once; with AFTER
+//   ("renamed"), counted only from that moment on;
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -103,6 +111,60 @@ off_t Offset(const char* variable)
 {
   const char* const at = std::getenv(variable);
   return at != nullptr ? static_cast<off_t>(std::strtoll(at, nullptr, 10)) : 0;
+}
+
+// The moments that HV_TEST_FAIL_AFTER may name, once reached.
+bool g_renamed = false;
+
+// Whether the call named fails now (errno set then): it is in the list, on the file named, and
+// its count reaches the one chosen. A call with no path never fails when a file is named.
+bool FailsNow(const char* call, const char* path)
+{
+  static int counts[16] = {};
+  static const char* const k_calls[] = {"stat",     "fstat",     "fstatat", "readdir",
+                                        "unlinkat", "ftruncate", "pwrite",  "fdopen"};
+  const char* const list = std::getenv("HV_TEST_FAIL_CALL");
+  const char* const after = std::getenv("HV_TEST_FAIL_AFTER");
+  if (list == nullptr || (after != nullptr && std::strcmp(after, "renamed") == 0 && !g_renamed))
+    return false;
+  const std::size_t length = std::strlen(call);
+  bool listed = false;
+  for (const char* at = std::strstr(list, call); at != nullptr && !listed; at = std::strstr(at + 1, call))
+    listed = (at == list || at[-1] == ',') && (at[length] == '\0' || at[length] == ',');
+  const char* const file = std::getenv("HV_TEST_FAIL_FILE");
+  if (!listed || (file != nullptr && (path == nullptr || !IsPath(path, "HV_TEST_FAIL_FILE"))))
+    return false;
+  int index = 0;
+  while (std::strcmp(k_calls[index], call) != 0)
+    ++index;
+  const char* const nth = std::getenv("HV_TEST_FAIL_NTH");
+  if (++counts[index] != (nth != nullptr ? std::atoi(nth) : 1))
+    return false;
+  const char* const number = std::getenv("HV_TEST_FAIL_ERRNO");
+  errno = number != nullptr ? std::atoi(number) : EIO;
+  return true;
+}
+
+// The same for a call that takes a descriptor.
+bool FailsNow(const char* call, int descriptor)
+{
+  char path[4096];
+  return FailsNow(call, PathOf(descriptor, path, sizeof path) ? path : nullptr);
+}
+
+// The same for a call that takes a name in a folder held open.
+bool FailsNow(const char* call, int folder, const char* name)
+{
+  char path[4096];
+  if (name[0] == '/')
+    return FailsNow(call, name);
+  if (folder == AT_FDCWD)
+    return FailsNow(call, name);
+  if (!PathOf(folder, path, sizeof path) || std::strlen(path) + std::strlen(name) + 2 >= sizeof path)
+    return FailsNow(call, static_cast<const char*>(nullptr));
+  std::strcat(path, "/");
+  std::strcat(path, name);
+  return FailsNow(call, path);
 }
 
 // Sends the chosen signal once, when the call named is the chosen moment (and, for "opened", the
@@ -233,14 +295,101 @@ extern "C" int renameat(int fromFolder, const char* from, int toFolder, const ch
 {
   static const auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
   SignalAt("rename");
+  MoveAt("rename");
   if (std::getenv("HV_TEST_RENAME_FAULT") != nullptr)
   {
     errno = EIO;
     return -1;
   }
   const int result = next(fromFolder, from, toFolder, to);
+  g_renamed = g_renamed || result == 0;
   SignalAt("renamed");
   return result;
+}
+
+extern "C" int stat(const char* path, struct stat* status)
+{
+  static const auto next = Next<int (*)(const char*, struct stat*)>("stat");
+  return FailsNow("stat", path) ? -1 : next(path, status);
+}
+
+extern "C" int stat64(const char* path, struct stat64* status)
+{
+  static const auto next = Next<int (*)(const char*, struct stat64*)>("stat64");
+  return FailsNow("stat", path) ? -1 : next(path, status);
+}
+
+extern "C" int fstat(int descriptor, struct stat* status)
+{
+  static const auto next = Next<int (*)(int, struct stat*)>("fstat");
+  return FailsNow("fstat", descriptor) ? -1 : next(descriptor, status);
+}
+
+extern "C" int fstat64(int descriptor, struct stat64* status)
+{
+  static const auto next = Next<int (*)(int, struct stat64*)>("fstat64");
+  return FailsNow("fstat", descriptor) ? -1 : next(descriptor, status);
+}
+
+extern "C" int fstatat(int folder, const char* name, struct stat* status, int flags)
+{
+  static const auto next = Next<int (*)(int, const char*, struct stat*, int)>("fstatat");
+  return FailsNow("fstatat", folder, name) ? -1 : next(folder, name, status, flags);
+}
+
+extern "C" int fstatat64(int folder, const char* name, struct stat64* status, int flags)
+{
+  static const auto next = Next<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
+  return FailsNow("fstatat", folder, name) ? -1 : next(folder, name, status, flags);
+}
+
+// A failing read of a folder: the end of its entries, with errno set.
+extern "C" dirent* readdir(DIR* folder)
+{
+  static const auto next = Next<dirent* (*)(DIR*)>("readdir");
+  return FailsNow("readdir", dirfd(folder)) ? nullptr : next(folder);
+}
+
+extern "C" dirent64* readdir64(DIR* folder)
+{
+  static const auto next = Next<dirent64* (*)(DIR*)>("readdir64");
+  return FailsNow("readdir", dirfd(folder)) ? nullptr : next(folder);
+}
+
+extern "C" int unlinkat(int folder, const char* name, int flags)
+{
+  static const auto next = Next<int (*)(int, const char*, int)>("unlinkat");
+  return FailsNow("unlinkat", folder, name) ? -1 : next(folder, name, flags);
+}
+
+extern "C" int ftruncate(int descriptor, off_t length)
+{
+  static const auto next = Next<int (*)(int, off_t)>("ftruncate");
+  return FailsNow("ftruncate", descriptor) ? -1 : next(descriptor, length);
+}
+
+extern "C" int ftruncate64(int descriptor, off64_t length)
+{
+  static const auto next = Next<int (*)(int, off64_t)>("ftruncate64");
+  return FailsNow("ftruncate", descriptor) ? -1 : next(descriptor, length);
+}
+
+extern "C" ssize_t pwrite(int descriptor, const void* buffer, size_t count, off_t offset)
+{
+  static const auto next = Next<ssize_t (*)(int, const void*, size_t, off_t)>("pwrite");
+  return FailsNow("pwrite", descriptor) ? -1 : next(descriptor, buffer, count, offset);
+}
+
+extern "C" ssize_t pwrite64(int descriptor, const void* buffer, size_t count, off64_t offset)
+{
+  static const auto next = Next<ssize_t (*)(int, const void*, size_t, off64_t)>("pwrite64");
+  return FailsNow("pwrite", descriptor) ? -1 : next(descriptor, buffer, count, offset);
+}
+
+extern "C" FILE* fdopen(int descriptor, const char* mode)
+{
+  static const auto next = Next<FILE* (*)(int, const char*)>("fdopen");
+  return FailsNow("fdopen", descriptor) ? nullptr : next(descriptor, mode);
 }
 
 namespace
