@@ -55,9 +55,6 @@ public:
   char GetDateTimeQuality() const { return dateTimeQuality; }
   void SetDateTimeQuality(char newQuality) { dateTimeQuality = newQuality; }
   HvDatPosition GetPosition() const;
-  // The position's latitude and longitude in signed decimal degrees, without building the position.
-  double GetLatitudeValue() const { return latitude; }
-  double GetLongitudeValue() const { return longitude; }
   void SetPosition(const HvDatPosition& newPosition);
   // The position's values as stored, without building a position (as GetPosition gives them):
   // latitude and longitude in signed decimal degrees (HvDat_k_undefinedDouble when undefined)
