@@ -144,6 +144,10 @@ private:
                                             const std::vector<std::string>& standardNames,
                                             const std::vector<double>& fillValues, const std::vector<double>& validMins,
                                             const std::vector<double>& validMaxs) const;
+  // The levels of the open file and its depth variable by level, read at the first profile's
+  // read; forgotten at Open, Init and Close.
+  struct Levels;
+  const Levels& ReadLevels();
   void ReadProfile(long index, const std::vector<VariableDescription>& variables, std::vector<std::string>& warnings,
                    HvDatProfile& profile);
   // The whole scan: Extent, its codes appended to gf3Codes, then the depth axis when they hold DEPH.
@@ -228,6 +232,7 @@ private:
   bool levelsByPlace = false;
   int axisLevelCount = 0; // the record count of the fullest profile that the last axis was made for
   std::unique_ptr<HvDfaTimeRowBuffer> cells;
+  std::unique_ptr<Levels> levels;
 };
 
 #endif

@@ -364,6 +364,7 @@ void HvDfaOceanSiteFile::ForgetVariables()
   leftOut.clear();
   lastDepthIndex.clear();
   levelsByPlace = false;
+  levels.reset();
 }
 
 // ---- Definition
@@ -674,6 +675,7 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
 
 void HvDfaOceanSiteFile::InitDimensions(int profileCount, int levelCount)
 {
+  levels.reset(); // the levels change: a read after this reads them again
   // The definitions report their failures through the library's error mode, never by the error
   // exception: this context message is never sent.
   // no-mutate below: a context message never sent
@@ -753,6 +755,7 @@ void DefineCoordinate(HvDfaNetCdfFile& file, const Coordinate& axis)
 
 void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<char>& qualities)
 {
+  levels.reset(); // the depths change: a read after this reads them again
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_defineVariablesFailed, [&] {
     DefineCoordinate(*this, k_timeAxis);
     AddVar(HvDfa_k_timeQc, HvDfa_e_ncByte, HvDfa_k_time);
@@ -965,6 +968,8 @@ long HvDfaOceanSiteFile::DepthIndex(const HvDatRecord& record, long position)
 
 void HvDfaOceanSiteFile::WriteHeldValues()
 {
+  // The file closes, or is defined again: its levels are read again.
+  levels.reset();
   if (cells == nullptr)
     return;
   cells->Write();
@@ -1232,39 +1237,160 @@ void ReadDirection(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
   profile.AddAttribute(HvDatAttribute(k_directionAttribute, std::string(1, direction)));
 }
 
-// A parameter variable as GetProfile reads it.
-struct Column
+// The cells of one variable along a profile's levels: cell j is (i, j) of a variable of two or
+// more dimensions, or (j) of a variable read by level alone (i -1). A cell outside the variable is
+// not held.
+template <class T>
+struct Row
 {
-  const HvDfaOceanSiteFile::VariableDescription* variable = nullptr;
-  bool fromDepth = false;                   // its values come from the depth variable
-  double ownFill = HvDat_k_undefinedDouble; // the fill value of the variable read
-  std::string quality;                      // its quality variable; empty when there is none
+  std::vector<T> cells;
+  std::vector<char> held;
+
+  bool Holds(long j) const { return held[static_cast<size_t>(j)] != 0; }
+  T Cell(long j) const { return cells[static_cast<size_t>(j)]; }
 };
 
-// A depth variable and the indices of its cells: the level index alone for a depth variable of
-// one dimension, after the TIME index for one of more.
-struct DepthAxis
+// Reads the first `count` cells of a row. Cells that run along the variable's level dimension (its
+// second, or its only one when read by level) come in one block read: read cell by cell, the
+// library reloads its buffer between a record's cells and the depth variable's near the file's
+// start. Any other shape is read cell by cell, as GetValue addresses it; a variable that the file
+// lacks is reported there (103).
+template <class T>
+void ReadRow(HvDfaNetCdfFile& file, const std::string& var, long i, long count, Row<T>& row)
 {
-  std::string name; // empty when the file has neither DEPTH nor DEPH
-  std::string quality;
+  row.cells.assign(static_cast<size_t>(count), T());
+  row.held.assign(static_cast<size_t>(count), 0);
+  const bool byLevel = i == -1;
+  const int dims = file.CheckVarNameExistence(var) != 0 ? file.GetNumberOfVarDims(var) : -1;
+  if (count > 0 && (byLevel ? dims == 1 : dims >= 2 && dims <= HvDfaNetCdfCore::k_maxDims))
+  {
+    const int levelDim = byLevel ? 0 : 1;
+    // A TIME index beyond the variable's records holds no cell.
+    if (!byLevel && i >= file.GetVarDimSize(var, 0))
+      return;
+    const long n = std::min(count, file.GetVarDimSize(var, levelDim));
+    if (n <= 0)
+      return;
+    if (byLevel)
+      file.GetValues(var, row.cells.data(), n, -1, -1, -1, 0, -1, -1, -1);
+    else
+      file.GetValues(var, row.cells.data(), 1, n, 1, 1, i, 0, 0, 0);
+    std::fill(row.held.begin(), row.held.begin() + n, 1);
+    return;
+  }
+  for (long j = 0; j < count; ++j)
+  {
+    const long first = byLevel ? j : i;
+    const long second = byLevel ? -1 : j;
+    if (dims >= 0 && !HoldsCell(file, var, first, second))
+      continue;
+    file.GetValue(var, row.cells[static_cast<size_t>(j)], first, second, -1, -1);
+    row.held[static_cast<size_t>(j)] = 1;
+  }
+}
+
+// Cell j of a row of values as a float: false where the row holds no cell, or a cell without a
+// float value (not a number, infinite, beyond the float range), or the fill value `fill` (compared
+// as a float).
+bool StandingFloat(const Row<double>& row, long j, double fill, float& value)
+{
+  if (!row.Holds(j))
+    return false;
+  const double raw = row.Cell(j);
+  if (!std::isfinite(raw) || std::fabs(raw) > FLT_MAX)
+    return false;
+  value = static_cast<float>(raw);
+  return value != static_cast<float>(fill);
+}
+
+// The values and, where it exists, the quality variable of one variable along a profile's levels.
+struct LevelCells
+{
+  std::string name;
+  std::string quality; // empty when there is none
   double fill = HvDat_k_undefinedDouble;
+  double qualityFill = HvDat_k_undefinedDouble;
+  Row<double> values;
+  Row<unsigned char> qualities;
+
+  // The name's fill value and quality variable (name + "_QC", when it exists).
+  void Describe(HvDfaNetCdfFile& file, const std::string& var, bool withQuality)
+  {
+    name = var;
+    fill = FillValue(file, var);
+    if (withQuality && file.CheckVarNameExistence(var + HvDfa_k_qcSuffix) != 0)
+    {
+      quality = var + HvDfa_k_qcSuffix;
+      qualityFill = FillValue(file, quality);
+    }
+  }
+  void Read(HvDfaNetCdfFile& file, long i, long count)
+  {
+    ReadRow(file, name, i, count, values);
+    if (!quality.empty())
+      ReadRow(file, quality, i, count, qualities);
+  }
+  // The quality character of level j: the byte plus 48, kept to 8 bits; undefined without a
+  // quality variable, or for a cell outside it or holding its fill value.
+  char Quality(long j) const
+  {
+    if (quality.empty() || !qualities.Holds(j))
+      return HvDat_k_undefinedChar;
+    const unsigned char byte = qualities.Cell(j);
+    // A netCDF byte is signed, as its fill value is.
+    if (static_cast<signed char>(byte) == qualityFill)
+      return HvDat_k_undefinedChar;
+    return static_cast<char>(static_cast<unsigned char>(byte + k_qualityOffset));
+  }
+};
+
+// A depth variable: the level index alone addresses a depth variable of one dimension, the TIME
+// index and the level one of more.
+struct DepthCells : LevelCells
+{
   bool perProfile = false; // no-mutate: set again before any read
 
-  long First(long i, long j) const { return perProfile ? i : j; }
-  long Second(long j) const { return perProfile ? j : -1; }
-  // The variable's name, quality variable, fill value and shape; no name when the file lacks it.
+  // The variable's fill value, quality variable and shape; nothing when the file lacks it.
   void Describe(HvDfaNetCdfFile& file, const std::string& var)
   {
     if (file.CheckVarNameExistence(var) == 0)
       return;
-    name = var;
-    fill = FillValue(file, var);
+    LevelCells::Describe(file, var, true);
     perProfile = file.GetNumberOfVarDims(var) > 1;
-    if (file.CheckVarNameExistence(var + HvDfa_k_qcSuffix) != 0)
-      quality = var + HvDfa_k_qcSuffix;
+  }
+  // The depths of profile i: those of a depth variable by level are read once, with the levels.
+  void Read(HvDfaNetCdfFile& file, long i, long count)
+  {
+    if (perProfile)
+      LevelCells::Read(file, i, count);
+  }
+  void ReadByLevel(HvDfaNetCdfFile& file, long count)
+  {
+    if (!name.empty() && !perProfile)
+      LevelCells::Read(file, -1, count);
   }
 };
+
+// A parameter variable as GetProfile reads it.
+struct Column
+{
+  const HvDfaOceanSiteFile::VariableDescription* variable = nullptr;
+  bool fromDepth = false; // its values come from the depth variable
+  LevelCells own;         // its own cells; unread for a column from the depth variable
+};
 } // namespace
+
+// The levels of the file, the same for each profile: read once after Open, and again after Init
+// or Close.
+struct HvDfaOceanSiteFile::Levels
+{
+  long count = 0;
+  int first = 1; // the level of index 0
+  DepthCells depth;
+  // Where a DEPTH axis holds no depth (a file whose depths made no axis, before such files lost
+  // their DEPTH), each value's own depth in DEPH stands in.
+  DepthCells ownDepth;
+};
 
 // ---- Global information
 
@@ -1413,6 +1539,28 @@ void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, 
   });
 }
 
+const HvDfaOceanSiteFile::Levels& HvDfaOceanSiteFile::ReadLevels()
+{
+  if (levels)
+    return *levels;
+  std::unique_ptr<Levels> read(new Levels());
+  const std::string levelDim = FirstOf(k_levelDimensions, [&](const char* n) { return CheckDimNameExistence(n) != 0; });
+  read->count = levelDim.empty() ? 0 : GetDimSize(levelDim);
+  const std::string depthName = FirstOf(k_depthVariables, [&](const char* n) { return CheckVarNameExistence(n) != 0; });
+  // The levels count from 0 when the first depth is 0, else from 1. Without a depth variable
+  // this read reports the missing variable, at each profile's read.
+  float firstDepth = 0.0f;
+  const bool hasFirstDepth = ReadFloat(*this, depthName, 0, -1, firstDepth);
+  read->first = hasFirstDepth && firstDepth == 0.0f ? 0 : 1;
+  read->depth.Describe(*this, depthName);
+  if (depthName == k_depthVariables[0])
+    read->ownDepth.Describe(*this, k_depthVariables[1]);
+  read->depth.ReadByLevel(*this, read->count);
+  read->ownDepth.ReadByLevel(*this, read->count);
+  levels = std::move(read);
+  return *levels;
+}
+
 // The read side, never called by a conversion: kept out of the inlining that the per-value path
 // of SetProfile needs (cold), which the compiler spends across the whole unit.
 [[gnu::cold]] void HvDfaOceanSiteFile::ReadProfile(long i, const std::vector<VariableDescription>& variables,
@@ -1426,66 +1574,51 @@ void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, 
   ReadPosition(*this, i, profile);
   ReadDirection(*this, i, profile);
 
-  const std::string levelDim = FirstOf(k_levelDimensions, [&](const char* n) { return CheckDimNameExistence(n) != 0; });
-  const long levelCount = levelDim.empty() ? 0 : GetDimSize(levelDim);
-  DepthAxis depth;
-  depth.name = FirstOf(k_depthVariables, [&](const char* n) { return CheckVarNameExistence(n) != 0; });
-  // The levels count from 0 when the first depth is 0, else from 1. Without a depth variable
-  // this read reports the missing variable.
-  float firstDepth = 0.0f;
-  const bool hasFirstDepth = ReadFloat(*this, depth.name, 0, -1, firstDepth);
-  const int firstLevel = hasFirstDepth && firstDepth == 0.0f ? 0 : 1;
-  depth.Describe(*this, depth.name);
-  // Where a DEPTH axis holds no depth (a file whose depths made no axis, before such files lost
-  // their DEPTH), each value's own depth in DEPH stands in.
-  DepthAxis ownDepth;
-  if (depth.name == k_depthVariables[0])
-    ownDepth.Describe(*this, k_depthVariables[1]);
+  const Levels& levels = ReadLevels();
+  DepthCells depth = levels.depth;
+  DepthCells ownDepth = levels.ownDepth;
+  depth.Read(*this, i, levels.count);
+  ownDepth.Read(*this, i, levels.count);
 
   std::vector<Column> columns;
   for (const VariableDescription& variable : variables)
   {
     Column column;
     column.variable = &variable;
-    // A variable that the file lacks is reported at its first read; one without a code gives no
-    // measure.
+    // A variable that the file lacks is reported at its read; one without a code gives no measure.
     if (CheckVarNameExistence(variable.name) != 0)
     {
       if (variable.code.empty())
         continue;
       column.fromDepth = variable.code == HvDat_k_ppDepth;
-      column.ownFill = column.fromDepth ? depth.fill : FillValue(*this, variable.name);
-      column.quality = column.fromDepth ? depth.quality : std::string();
-      if (!column.fromDepth && CheckVarNameExistence(variable.name + HvDfa_k_qcSuffix) != 0)
-        column.quality = variable.name + HvDfa_k_qcSuffix;
+      if (!column.fromDepth)
+        column.own.Describe(*this, variable.name, true);
     }
-    columns.push_back(column);
+    else
+      column.own.name = variable.name;
+    if (!column.fromDepth)
+      column.own.Read(*this, i, levels.count);
+    columns.push_back(std::move(column));
   }
 
   std::string outOfRangeText;
-  for (long j = 0; j < levelCount; ++j)
+  for (long j = 0; j < levels.count; ++j)
   {
     std::unique_ptr<HvDatLeveledRecord> record(new HvDatLeveledRecord());
-    record->SetLevel(static_cast<int>(j) + firstLevel);
+    record->SetLevel(static_cast<int>(j) + levels.first);
     const std::string* missingDepth = nullptr; // the standard name of a depth asked for and not found
     for (const Column& column : columns)
     {
       const VariableDescription& variable = *column.variable;
-      long first = column.fromDepth ? depth.First(i, j) : i;
-      long second = column.fromDepth ? depth.Second(j) : j;
+      const LevelCells* source = column.fromDepth ? &depth : &column.own;
       float raw = 0.0f;
-      const std::string* source = column.fromDepth ? &depth.name : &variable.name;
-      const std::string* quality = &column.quality;
       // A missing or fill-valued cell is no value and is not range-checked.
-      bool standing = ReadStandingFloat(*this, *source, column.ownFill, first, second, raw) &&
-                      static_cast<double>(raw) != variable.fillValue;
+      bool standing =
+          StandingFloat(source->values, j, source->fill, raw) && static_cast<double>(raw) != variable.fillValue;
       if (!standing && column.fromDepth && !ownDepth.name.empty())
       {
-        first = ownDepth.First(i, j);
-        second = ownDepth.Second(j);
-        source = &ownDepth.name;
-        quality = &ownDepth.quality;
-        standing = ReadStandingFloat(*this, *source, ownDepth.fill, first, second, raw);
+        source = &ownDepth;
+        standing = StandingFloat(source->values, j, source->fill, raw);
       }
       if (!standing)
       {
@@ -1503,10 +1636,7 @@ void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, 
           warnings.push_back(warning);
         continue;
       }
-      HvDatMeasure measure(variable.code, HvStcTools_Round(raw, k_valueStep), HvDat_k_undefinedChar);
-      if (!quality->empty())
-        measure.SetQuality(ReadQuality(*this, *quality, first, second));
-      record->AddMeasure(measure);
+      record->AddMeasure(HvDatMeasure(variable.code, HvStcTools_Round(raw, k_valueStep), source->Quality(j)));
     }
     // Values whose depth the file does not give: the caller learns that they come back without one.
     if (missingDepth != nullptr && record->GetMeasureCount() > 0)

@@ -742,6 +742,64 @@ TEST_F(HvDfaOceanSiteFileReaderTest, DepthsOfEachProfile)
   EXPECT_EQ(flat.profiles.list[0]->GetRecordCount(), 0);
 }
 
+// The levels and depths read with a file's first profile belong to that file: one object that
+// reads another file after Close, or after an Open without Close, reads that file's levels.
+TEST_F(HvDfaOceanSiteFileReaderTest, LevelsOfEachFileOpened)
+{
+  const auto make = [&](const std::string& name, const std::vector<double>& depths) {
+    const std::string path = dir.File(name);
+    NcBuilder nc(path);
+    nc.Dim("TIME", NC_UNLIMITED);
+    nc.Dim("DEPTH", depths.size());
+    nc.Var("TIME", NC_DOUBLE, {"TIME"});
+    nc.Var("DEPTH", NC_FLOAT, {"DEPTH"});
+    nc.Att("DEPTH", "standard_name", "depth");
+    nc.Var("TEMP", NC_FLOAT, {"TIME", "DEPTH"});
+    nc.Att("TEMP", "standard_name", "sea_water_temperature");
+    nc.Put("TIME", {0}, 1.5);
+    for (size_t j = 0; j < depths.size(); ++j)
+    {
+      nc.Put("DEPTH", {j}, depths[j]);
+      nc.Put("TEMP", {0, j}, 10 + static_cast<double>(j));
+    }
+    return path;
+  };
+  const std::string shallow = make("shallow.nc", {0, 5});
+  const std::string deep = make("deep.nc", {10, 20, 30});
+  struct Expected
+  {
+    std::string path;
+    std::vector<double> depths;
+    int firstLevel;
+  };
+  const Expected files[] = {{shallow, {0, 5}, 0}, {deep, {10, 20, 30}, 1}, {shallow, {0, 5}, 0}};
+  Texts standardNames = {"depth", "sea_water_temperature"};
+  Texts codes = {HvDat_k_ppDepth, HvDat_k_GF3Temperature};
+  HvDfaOceanSiteFile file;
+  for (size_t f = 0; f < 3; ++f)
+  {
+    SCOPED_TRACE(files[f].path);
+    file.Open(files[f].path, HvDfa_k_read);
+    Texts names = {"DEPTH", "TEMP"};
+    Values none;
+    Texts warnings;
+    Profiles read;
+    file.GetProfile(0, names, codes, standardNames, none, none, none, warnings, read.New());
+    // The second file is closed before the third opens; the first is not.
+    if (f == 1)
+      file.Close();
+    const HvDatProfile& profile = *read.list[0];
+    ASSERT_EQ(profile.GetRecordCount(), static_cast<int>(files[f].depths.size()));
+    for (int j = 0; j < profile.GetRecordCount(); ++j)
+    {
+      const auto& record = dynamic_cast<const HvDatLeveledRecord&>(*profile.GetRecord(j));
+      EXPECT_EQ(record.GetLevel(), j + files[f].firstLevel);
+      EXPECT_NEAR(record.GetMeasure(HvDat_k_ppDepth).GetValue(), files[f].depths[static_cast<size_t>(j)], 1e-9);
+      EXPECT_NEAR(record.GetMeasure(HvDat_k_GF3Temperature).GetValue(), 10 + j, 1e-9);
+    }
+  }
+}
+
 // Files whose depths make no axis give each record its depth back from DEPH: the writer's, with
 // LEVEL for DEPTH, and those of its earlier layout, whose DEPTH holds only fill values. Values
 // whose depth neither holds come back without one, and the caller is told.
