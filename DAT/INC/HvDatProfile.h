@@ -64,6 +64,8 @@ public:
   char GetPositionQuality() const { return positionCodes[2]; }
 
   int GetRecordCount() const { return static_cast<int>(records.size()); }
+  // The record pointers in order, read in place: a walk over every record needs no index check.
+  const RecordList& Records() const { return records; }
   // The record itself, not a copy; index out of range: k_recordIndexOutOfRange.
   HvDatRecord* GetRecord(int index) const;
   void AddRecord(HvDatRecord* record) { records.push_back(record); }

@@ -1005,23 +1005,24 @@ void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
       if (WritesQuality(quality))
         writer.Put(axes.timeQuality, i, single, QualityByte(quality));
     }
-    const HvDatPosition position = profile.GetPosition();
-    const double latitude = position.GetLatitude().Get();
-    const double longitude = position.GetLongitude().Get();
+    const double latitude = profile.GetLatitudeValue();
+    const double longitude = profile.GetLongitudeValue();
     if (latitude != HvDat_k_undefinedDouble && longitude != HvDat_k_undefinedDouble)
     {
       writer.Put(axes.latitude, i, single, static_cast<float>(latitude));
       writer.Put(axes.longitude, i, single, static_cast<float>(longitude));
-      if (WritesQuality(position.GetQuality()))
-        writer.Put(axes.positionQuality, i, single, QualityByte(position.GetQuality()));
+      const char positionQuality = profile.GetPositionQuality();
+      if (WritesQuality(positionQuality))
+        writer.Put(axes.positionQuality, i, single, QualityByte(positionQuality));
     }
-    for (int j = 0; j < profile.GetRecordCount(); ++j)
+    const HvDatProfile::RecordList& records = profile.Records();
+    for (size_t j = 0; j < records.size(); ++j)
     {
-      const HvDatRecord& record = *profile.GetRecord(j);
+      const HvDatRecord& record = *records[j];
       // Left out where the depth axis has no place for it (told by the scan's warnings).
       if (!leftOut.empty() && leftOut.count(&record) != 0)
         continue;
-      const long level = DepthIndex(record, j);
+      const long level = DepthIndex(record, static_cast<long>(j));
       for (const HvDatMeasure& measure : record.Measures())
         SetMeasure(writer, measure, i, level);
     }

@@ -125,10 +125,10 @@ HvDfaOceanSiteScan::Result HvDfaOceanSiteScan::Extent(const std::vector<HvDatPro
   // An empty list has nothing to scan: every result stays undefined.
   if (profiles.empty())
     return result;
-  const HvDatPosition start = profiles.front()->GetPosition();
-  result.first = result.last = profiles.front()->GetDateTime();
-  result.longitude.min = result.longitude.max = start.GetLongitude().Get();
-  result.latitude.min = result.latitude.max = start.GetLatitude().Get();
+  const HvDatProfile& start = *profiles.front();
+  result.first = result.last = start.GetDateTime();
+  result.longitude.min = result.longitude.max = start.GetLongitudeValue();
+  result.latitude.min = result.latitude.max = start.GetLatitudeValue();
 
   const HvDatCode& pressure = PressureCode();
   const HvDatCode& depth = DepthCode();
@@ -142,14 +142,12 @@ HvDfaOceanSiteScan::Result HvDfaOceanSiteScan::Extent(const std::vector<HvDatPro
       result.first = dateTime;
     if (dateTime > result.last)
       result.last = dateTime;
-    const HvDatPosition position = profile->GetPosition();
-    result.longitude.Take(position.GetLongitude().Get());
-    result.latitude.Take(position.GetLatitude().Get());
-    const int count = profile->GetRecordCount();
-    result.levelCount = std::max(result.levelCount, count);
-    for (int j = 0; j < count; ++j)
+    result.longitude.Take(profile->GetLongitudeValue());
+    result.latitude.Take(profile->GetLatitudeValue());
+    result.levelCount = std::max(result.levelCount, profile->GetRecordCount());
+    for (const HvDatRecord* recordPointer : profile->Records())
     {
-      const HvDatRecord& record = *profile->GetRecord(j);
+      const HvDatRecord& record = *recordPointer;
       result.valueCount += static_cast<std::uint64_t>(record.GetMeasureCount());
       // The record's DEPH and PRES measures (the first of each, as a lookup by code finds them),
       // found on the same walk.
