@@ -174,6 +174,12 @@ private:
     int value = k_noColumn;
     int quality = k_noColumn;
     int mode = k_noColumn;
+    // Where the writer holds them along TIME, all of one width, for the cells of a row
+    // (HvDfaTimeRowBuffer::PutInRow); width 0 when they are not held so.
+    long width = 0;
+    int valuePlace = -1;
+    int qualityPlace = -1;
+    int modePlace = -1;
   };
   // The cell writer's columns of the coordinate variables.
   struct Coordinates
@@ -213,6 +219,11 @@ private:
   long DepthIndex(const HvDatRecord& record, long position);
   // The cells of one measure: the value when defined, the quality when defined, the processing mode.
   void SetMeasure(HvDfaTimeRowBuffer& writer, const HvDatMeasure& measure, long i, long level);
+  // The same into the window's row of index i (HvDfaTimeRowBuffer::RowOf), -1 when it does not hold
+  // i; the row again after the cells, which a cell put through the writer may move. touched: the
+  // row took cells (HvDfaTimeRowBuffer::TouchRow).
+  void SetMeasure(HvDfaTimeRowBuffer& writer, const HvDatMeasure& measure, long i, long level, long& row,
+                  bool& touched);
 
   std::string fileName;
   std::string openedName; // the path given to Open: where the file is written

@@ -927,6 +927,26 @@ HvDfaTimeRowBuffer& HvDfaOceanSiteFile::Cells()
   return *cells;
 }
 
+namespace
+{
+// The places of a code's columns held along TIME, when all of them are held so with one width.
+template <class Columns>
+void ResolveRow(HvDfaTimeRowBuffer& writer, Columns& columns)
+{
+  long width = 0;
+  long qualityWidth = 0;
+  long modeWidth = 0;
+  columns.valuePlace = writer.Place<float>(columns.value, width);
+  // A missing quality or mode variable takes no cell, so stands in with the value's width.
+  columns.qualityPlace = columns.quality == -1 ? -1 : writer.Place<unsigned char>(columns.quality, qualityWidth);
+  columns.modePlace = columns.mode == -1 ? -1 : writer.Place<char>(columns.mode, modeWidth);
+  const bool held = columns.valuePlace >= 0 && (columns.quality == -1 || columns.qualityPlace >= 0) &&
+                    (columns.mode == -1 || columns.modePlace >= 0);
+  const bool oneWidth = (columns.quality == -1 || qualityWidth == width) && (columns.mode == -1 || modeWidth == width);
+  columns.width = held && oneWidth ? width : 0;
+}
+} // namespace
+
 const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::NameColumns(const HvDatCode& code)
 {
   const size_t number = static_cast<size_t>(code.Number());
@@ -941,6 +961,7 @@ const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::NameColumns(const HvDatCo
   // A missing quality or mode variable is not written.
   resolved.quality = writer.Exists(quality) ? quality : k_noColumn;
   resolved.mode = writer.Exists(mode) ? mode : k_noColumn;
+  ResolveRow(writer, resolved);
   if (number >= columns.size())
     columns.resize(number + 1);
   columns[number] = resolved;
@@ -989,6 +1010,36 @@ void HvDfaOceanSiteFile::SetMeasure(HvDfaTimeRowBuffer& writer, const HvDatMeasu
     writer.Put(target.mode, i, level, k_realTimeMode);
 }
 
+void HvDfaOceanSiteFile::SetMeasure(HvDfaTimeRowBuffer& writer, const HvDatMeasure& measure, long i, long level,
+                                    long& row, bool& touched)
+{
+  const Columns& target = GetColumns(measure.Code());
+  // A cell that the row cannot take (a level outside the window's width, a column not held along
+  // TIME, a window that does not hold i) goes through the writer, which checks it whole.
+  if (row < 0 || level < 0 || level >= target.width)
+  {
+    SetMeasure(writer, measure, i, level);
+    row = writer.RowOf(i);
+    touched = false;
+    return;
+  }
+  const double value = measure.GetValue();
+  const char quality = measure.GetQuality();
+  const bool writesValue = value != HvDat_k_undefinedDouble;
+  const bool writesQuality = WritesQuality(quality) && target.quality != k_noColumn;
+  if (!touched && (writesValue || writesQuality || target.mode != k_noColumn))
+  {
+    writer.TouchRow(i);
+    touched = true;
+  }
+  if (writesValue)
+    writer.PutInRow(target.valuePlace, row, level, static_cast<float>(value));
+  if (writesQuality)
+    writer.PutInRow(target.qualityPlace, row, level, QualityByte(quality));
+  if (target.mode != k_noColumn)
+    writer.PutInRow(target.modePlace, row, level, k_realTimeMode);
+}
+
 void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
 {
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_writeProfileFailed, [&] {
@@ -1015,6 +1066,10 @@ void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
       if (WritesQuality(positionQuality))
         writer.Put(axes.positionQuality, i, single, QualityByte(positionQuality));
     }
+    // The window is checked once for the profile's measures, again only after a cell that goes
+    // through the writer.
+    long row = writer.RowOf(i);
+    bool touched = false;
     const HvDatProfile::RecordList& records = profile.Records();
     for (size_t j = 0; j < records.size(); ++j)
     {
@@ -1024,7 +1079,7 @@ void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
         continue;
       const long level = DepthIndex(record, static_cast<long>(j));
       for (const HvDatMeasure& measure : record.Measures())
-        SetMeasure(writer, measure, i, level);
+        SetMeasure(writer, measure, i, level, row, touched);
     }
   });
 }
