@@ -196,7 +196,8 @@ private:
   // configuration gives it, which readers mask: the range, the first such value by line, the count.
   void WarnValuesOutsideValidRange(const std::vector<HvDatProfile*>& profiles) const;
   // A warning for the earliest date before TIME's valid range and one for the latest after it.
-  void WarnDatesOutsideTimeRange(const std::vector<HvDatProfile*>& profiles) const;
+  void WarnDatesOutsideTimeRange(const std::vector<HvDatProfile*>& profiles,
+                                 const HvDfaOceanSiteScan::Result& scan) const;
   void DefineParameter(const std::string& code);
   // DEPTH and DEPTH_QC, with the depth axis's values; more depths than DEPTH holds fail.
   void DefineDepthAxis(const std::vector<double>& depths, const std::vector<char>& qualities);

@@ -381,7 +381,7 @@ void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
     const HvDfaOceanSiteSize size(profiles.size(), static_cast<std::uint64_t>(depthCount), gf3Codes.size());
     size.CheckGrid(scan.valueCount);
     size.CheckFreeSpace(openedName, fileName);
-    WarnDatesOutsideTimeRange(profiles);
+    WarnDatesOutsideTimeRange(profiles, scan);
     WarnDepthsOutsideRange(profiles, scan.vertical);
     WarnValuesOutsideValidRange(profiles);
     PlaceByDepthAxis(scan.axis, 0);
@@ -532,10 +532,19 @@ struct ValidRange
   }
 }
 
-void HvDfaOceanSiteFile::WarnDatesOutsideTimeRange(const std::vector<HvDatProfile*>& profiles) const
+void HvDfaOceanSiteFile::WarnDatesOutsideTimeRange(const std::vector<HvDatProfile*>& profiles,
+                                                   const HvDfaOceanSiteScan::Result& scan) const
 {
-  // The earliest and the latest dated profile, with the number of profiles on each side of the range.
   const HvPltTime reference(HvPltDate(1, 1, HvDfa_k_referenceYear));
+  // The scan's earliest and latest dated profiles tell at once whether any date lies outside; only
+  // then are the profiles looked at.
+  const auto inside = [&](const HvPltTime& dateTime) {
+    const double days = HvStcTools_ToJuld(dateTime, reference);
+    return days >= k_timeAxis.validMin && days <= k_timeAxis.validMax;
+  };
+  if (scan.firstDated == HvDat_k_undefinedDateTime || (inside(scan.firstDated) && inside(scan.lastDated)))
+    return;
+  // The earliest and the latest dated profile, with the number of profiles on each side of the range.
   HvPltTime earliest;
   HvPltTime latest;
   int before = 0;
