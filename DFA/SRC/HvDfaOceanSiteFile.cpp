@@ -13,6 +13,7 @@
 #include <memory>
 #include <netcdf.h>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "HvDatAttribute.h"
@@ -1302,66 +1303,88 @@ void ReadDirection(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
   profile.AddAttribute(HvDatAttribute(k_directionAttribute, std::string(1, direction)));
 }
 
+// Whether the library converts every cell of a variable of that type to T without an error:
+// numbers to double, bytes to unsigned char.
+template <class T>
+bool ConvertsWhole(int type)
+{
+  if constexpr (std::is_same_v<T, double>)
+    return type != NC_CHAR;
+  else
+    return type == NC_BYTE || type == NC_UBYTE;
+}
+
 // The cells of one variable along a profile's levels: cell j is (i, j) of a variable of two or
-// more dimensions, or (j) of a variable read by level alone (i -1). A cell outside the variable is
-// not held.
-template <class T>
-struct Row
-{
-  std::vector<T> cells;
-  std::vector<char> held;
-
-  bool Holds(long j) const { return held[static_cast<size_t>(j)] != 0; }
-  T Cell(long j) const { return cells[static_cast<size_t>(j)]; }
-};
-
-// Reads the first `count` cells of a row. Cells that run along the variable's level dimension (its
-// second, or its only one when read by level) come in one block read: read cell by cell, the
+// more dimensions, or (j) of a variable read by level alone (i -1).
+//
+// Cells that run along the variable's level dimension (its second, or its only one when read by
+// level) come in one block read, where no cell can fail its conversion: read cell by cell, the
 // library reloads its buffer between a record's cells and the depth variable's near the file's
-// start. Any other shape is read cell by cell, as GetValue addresses it; a variable that the file
-// lacks is reported there (103).
+// start. Any other row is read cell by cell when a cell is asked for, as GetValue addresses it:
+// a cell that fails does so where it stands, and a variable that the file lacks is reported there
+// (103).
 template <class T>
-void ReadRow(HvDfaNetCdfFile& file, const std::string& var, long i, long count, Row<T>& row)
+class Row
 {
-  row.cells.assign(static_cast<size_t>(count), T());
-  row.held.assign(static_cast<size_t>(count), 0);
-  const bool byLevel = i == -1;
-  const int dims = file.CheckVarNameExistence(var) != 0 ? file.GetNumberOfVarDims(var) : -1;
-  if (count > 0 && (byLevel ? dims == 1 : dims >= 2 && dims <= HvDfaNetCdfCore::k_maxDims))
+public:
+  void Read(HvDfaNetCdfFile& file, const std::string& var, long index, long count)
   {
-    const int levelDim = byLevel ? 0 : 1;
+    source = &file;
+    name = var;
+    i = index;
+    cells.assign(static_cast<size_t>(count), T());
+    held.assign(static_cast<size_t>(count), 0);
+    const bool byLevel = i == -1;
+    exists = file.CheckVarNameExistence(var) != 0;
+    const int dims = exists ? file.GetNumberOfVarDims(var) : -1;
+    whole = count > 0 && (byLevel ? dims == 1 : dims >= 2 && dims <= HvDfaNetCdfCore::k_maxDims) &&
+            ConvertsWhole<T>(file.FindVariable(var).Type());
     // A TIME index beyond the variable's records holds no cell.
-    if (!byLevel && i >= file.GetVarDimSize(var, 0))
+    if (!whole || (!byLevel && i >= file.GetVarDimSize(var, 0)))
       return;
-    const long n = std::min(count, file.GetVarDimSize(var, levelDim));
+    const long n = std::min(count, file.GetVarDimSize(var, byLevel ? 0 : 1));
     if (n <= 0)
       return;
     if (byLevel)
-      file.GetValues(var, row.cells.data(), n, -1, -1, -1, 0, -1, -1, -1);
+      file.GetValues(var, cells.data(), n, -1, -1, -1, 0, -1, -1, -1);
     else
-      file.GetValues(var, row.cells.data(), 1, n, 1, 1, i, 0, 0, 0);
-    std::fill(row.held.begin(), row.held.begin() + n, 1);
-    return;
+      file.GetValues(var, cells.data(), 1, n, 1, 1, i, 0, 0, 0);
+    std::fill(held.begin(), held.begin() + n, 1);
   }
-  for (long j = 0; j < count; ++j)
+  // Cell j; false where the variable holds none.
+  bool Get(long j, T& value)
   {
-    const long first = byLevel ? j : i;
-    const long second = byLevel ? -1 : j;
-    if (dims >= 0 && !HoldsCell(file, var, first, second))
-      continue;
-    file.GetValue(var, row.cells[static_cast<size_t>(j)], first, second, -1, -1);
-    row.held[static_cast<size_t>(j)] = 1;
+    if (whole)
+    {
+      value = cells[static_cast<size_t>(j)];
+      return held[static_cast<size_t>(j)] != 0;
+    }
+    const long first = i == -1 ? j : i;
+    const long second = i == -1 ? -1 : j;
+    if (exists && !HoldsCell(*source, name, first, second))
+      return false;
+    source->GetValue(name, value, first, second, -1, -1);
+    return true;
   }
-}
+
+private:
+  HvDfaNetCdfFile* source = nullptr;
+  std::string name;
+  long i = -1;
+  bool exists = false;
+  bool whole = false; // read in one block
+  std::vector<T> cells;
+  std::vector<char> held;
+};
 
 // Cell j of a row of values as a float: false where the row holds no cell, or a cell without a
 // float value (not a number, infinite, beyond the float range), or the fill value `fill` (compared
 // as a float).
-bool StandingFloat(const Row<double>& row, long j, double fill, float& value)
+bool StandingFloat(Row<double>& row, long j, double fill, float& value)
 {
-  if (!row.Holds(j))
+  double raw = 0.0;
+  if (!row.Get(j, raw))
     return false;
-  const double raw = row.Cell(j);
   if (!std::isfinite(raw) || std::fabs(raw) > FLT_MAX)
     return false;
   value = static_cast<float>(raw);
@@ -1391,17 +1414,17 @@ struct LevelCells
   }
   void Read(HvDfaNetCdfFile& file, long i, long count)
   {
-    ReadRow(file, name, i, count, values);
+    values.Read(file, name, i, count);
     if (!quality.empty())
-      ReadRow(file, quality, i, count, qualities);
+      qualities.Read(file, quality, i, count);
   }
   // The quality character of level j: the byte plus 48, kept to 8 bits; undefined without a
   // quality variable, or for a cell outside it or holding its fill value.
-  char Quality(long j) const
+  char Quality(long j)
   {
-    if (quality.empty() || !qualities.Holds(j))
+    unsigned char byte = 0;
+    if (quality.empty() || !qualities.Get(j, byte))
       return HvDat_k_undefinedChar;
-    const unsigned char byte = qualities.Cell(j);
     // A netCDF byte is signed, as its fill value is.
     if (static_cast<signed char>(byte) == qualityFill)
       return HvDat_k_undefinedChar;
@@ -1672,10 +1695,10 @@ const HvDfaOceanSiteFile::Levels& HvDfaOceanSiteFile::ReadLevels()
     std::unique_ptr<HvDatLeveledRecord> record(new HvDatLeveledRecord());
     record->SetLevel(static_cast<int>(j) + levels.first);
     const std::string* missingDepth = nullptr; // the standard name of a depth asked for and not found
-    for (const Column& column : columns)
+    for (Column& column : columns)
     {
       const VariableDescription& variable = *column.variable;
-      const LevelCells* source = column.fromDepth ? &depth : &column.own;
+      LevelCells* source = column.fromDepth ? &depth : &column.own;
       float raw = 0.0f;
       // A missing or fill-valued cell is no value and is not range-checked.
       bool standing =

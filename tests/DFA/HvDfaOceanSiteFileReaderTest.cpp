@@ -800,6 +800,38 @@ TEST_F(HvDfaOceanSiteFileReaderTest, LevelsOfEachFileOpened)
   }
 }
 
+// A quality variable of another type than bytes is read cell by cell, and only where a value
+// stands: a quality beyond a byte where no value stands fails nothing.
+TEST_F(HvDfaOceanSiteFileReaderTest, QualitiesOfAnotherTypeReadWhereAValueStands)
+{
+  const std::string path = dir.File("float_qc.nc");
+  {
+    NcBuilder nc(path);
+    nc.Dim("TIME", NC_UNLIMITED);
+    nc.Dim("DEPTH", 2);
+    nc.Var("TIME", NC_DOUBLE, {"TIME"});
+    nc.Var("DEPTH", NC_FLOAT, {"DEPTH"});
+    nc.Var("TEMP", NC_FLOAT, {"TIME", "DEPTH"});
+    nc.Att("TEMP", "standard_name", "sea_water_temperature");
+    nc.Att("TEMP", "_FillValue", 99999);
+    nc.Var("TEMP_QC", NC_FLOAT, {"TIME", "DEPTH"});
+    nc.Put("TIME", {0}, 1.5);
+    nc.Put("DEPTH", {0}, 10);
+    nc.Put("DEPTH", {1}, 20);
+    nc.Put("TEMP", {0, 0}, 12);
+    nc.Put("TEMP", {0, 1}, 99999);
+    nc.Put("TEMP_QC", {0, 0}, 1);
+    nc.Put("TEMP_QC", {0, 1}, 300);
+  }
+  Reading reading;
+  Read(reading, path);
+  EXPECT_EQ(reading.errors, "");
+  ASSERT_EQ(reading.profiles.list.size(), 1u);
+  const HvDatProfile& profile = *reading.profiles.list[0];
+  ASSERT_EQ(profile.GetRecordCount(), 1);
+  EXPECT_EQ(profile.GetRecord(0)->GetMeasure("TEMP").GetQuality(), '1');
+}
+
 // Files whose depths make no axis give each record its depth back from DEPH: the writer's, with
 // LEVEL for DEPTH, and those of its earlier layout, whose DEPTH holds only fill values. Values
 // whose depth neither holds come back without one, and the caller is told.
