@@ -144,10 +144,13 @@ private:
                                             const std::vector<std::string>& standardNames,
                                             const std::vector<double>& fillValues, const std::vector<double>& validMins,
                                             const std::vector<double>& validMaxs) const;
-  // The levels of the open file and its depth variable by level, read at the first profile's
-  // read; forgotten at Open, Init and Close.
-  struct Levels;
-  const Levels& ReadLevels();
+  // What the reading takes once per file opened: the profiles' positions (variables of their own
+  // dimension, before the records), the levels and a depth variable by level; read at the first
+  // profile's read, forgotten at Open, Init and Close.
+  struct FileRows;
+  FileRows& Rows();
+  FileRows& ReadPositions();
+  FileRows& ReadLevels();
   void ReadProfile(long index, const std::vector<VariableDescription>& variables, std::vector<std::string>& warnings,
                    HvDatProfile& profile);
   // The whole scan: Extent, its codes appended to gf3Codes, then the depth axis when they hold DEPH.
@@ -244,7 +247,7 @@ private:
   bool levelsByPlace = false;
   int axisLevelCount = 0; // the record count of the fullest profile that the last axis was made for
   std::unique_ptr<HvDfaTimeRowBuffer> cells;
-  std::unique_ptr<Levels> levels;
+  std::unique_ptr<FileRows> fileRows;
 };
 
 #endif

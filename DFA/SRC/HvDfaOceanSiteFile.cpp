@@ -365,7 +365,7 @@ void HvDfaOceanSiteFile::ForgetVariables()
   leftOut.clear();
   lastDepthIndex.clear();
   levelsByPlace = false;
-  levels.reset();
+  fileRows.reset();
 }
 
 // ---- Definition
@@ -685,7 +685,7 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
 
 void HvDfaOceanSiteFile::InitDimensions(int profileCount, int levelCount)
 {
-  levels.reset(); // the levels change: a read after this reads them again
+  fileRows.reset(); // the levels change: a read after this reads them again
   // The definitions report their failures through the library's error mode, never by the error
   // exception: this context message is never sent.
   // no-mutate below: a context message never sent
@@ -765,7 +765,7 @@ void DefineCoordinate(HvDfaNetCdfFile& file, const Coordinate& axis)
 
 void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<char>& qualities)
 {
-  levels.reset(); // the depths change: a read after this reads them again
+  fileRows.reset(); // the depths change: a read after this reads them again
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_defineVariablesFailed, [&] {
     DefineCoordinate(*this, k_timeAxis);
     AddVar(HvDfa_k_timeQc, HvDfa_e_ncByte, HvDfa_k_time);
@@ -1000,7 +1000,7 @@ long HvDfaOceanSiteFile::DepthIndex(const HvDatRecord& record, long position)
 void HvDfaOceanSiteFile::WriteHeldValues()
 {
   // The file closes, or is defined again: its levels are read again.
-  levels.reset();
+  fileRows.reset();
   if (cells == nullptr)
     return;
   cells->Write();
@@ -1231,37 +1231,25 @@ bool ReadFloat(HvDfaNetCdfFile& file, const std::string& var, long i0, long i1, 
   return true;
 }
 
-// A cell of a float variable that stands: read, and not the variable's fill value. fill is the
-// fill value of var (FillValue), compared as a float.
-bool ReadStandingFloat(HvDfaNetCdfFile& file, const std::string& var, double fill, long i0, long i1, float& value)
+// The quality character of a quality byte: the byte plus 48, kept to 8 bits; undefined for the
+// variable's fill value.
+char QualityCharacter(unsigned char byte, double fill)
 {
-  return ReadFloat(file, var, i0, i1, value) && value != static_cast<float>(fill);
+  // A netCDF byte is signed, as its fill value is.
+  if (static_cast<signed char>(byte) == fill)
+    return HvDat_k_undefinedChar;
+  return static_cast<char>(static_cast<unsigned char>(byte + k_qualityOffset));
 }
 
-// The quality character of a cell of an existing quality variable: the byte plus 48, kept to 8
-// bits; undefined for a cell outside the variable or holding the variable's fill value.
+// The quality character of a cell of an existing quality variable; undefined for a cell outside
+// the variable.
 char ReadQuality(HvDfaNetCdfFile& file, const std::string& var, long i0, long i1)
 {
   if (!HoldsCell(file, var, i0, i1))
     return HvDat_k_undefinedChar;
   unsigned char byte = 0;
   file.GetValue(var, byte, i0, i1, -1, -1);
-  // A netCDF byte is signed, as its fill value is.
-  if (static_cast<signed char>(byte) == FillValue(file, var))
-    return HvDat_k_undefinedChar;
-  return static_cast<char>(static_cast<unsigned char>(byte + k_qualityOffset));
-}
-
-// The angle of a coordinate cell: the first of the variables that exists, at the profile's index;
-// undefined when none exists, or the cell is missing, fill-valued or holds 99999.
-template <class Angle, size_t N>
-Angle ReadCoordinate(HvDfaNetCdfFile& file, const char* const (&names)[N], long i)
-{
-  const std::string var = FirstOf(names, [&](const char* n) { return file.CheckVarNameExistence(n) != 0; });
-  float value = 0.0f;
-  if (var.empty() || !ReadStandingFloat(file, var, FillValue(file, var), i, -1, value) || value == k_missingCoordinate)
-    return Angle(HvDat_e_normalizeOn);
-  return Angle(static_cast<double>(value), 1);
+  return QualityCharacter(byte, FillValue(file, var));
 }
 
 void ReadDateTime(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
@@ -1277,16 +1265,6 @@ void ReadDateTime(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
     profile.SetDateTime(HvStcTools_ToDate(days, HvPltTime(HvPltDate(1, 1, HvDfa_k_referenceYear))));
   if (file.CheckVarNameExistence(HvDfa_k_timeQc) != 0)
     profile.SetDateTimeQuality(ReadQuality(file, HvDfa_k_timeQc, i, -1));
-}
-
-void ReadPosition(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
-{
-  HvDatPosition position;
-  position.SetLatitude(ReadCoordinate<HvDatLatitude>(file, k_latitudeNames, i));
-  position.SetLongitude(ReadCoordinate<HvDatLongitude>(file, k_longitudeNames, i));
-  if (file.CheckVarNameExistence(HvDfa_k_positionQc) != 0)
-    position.SetQuality(ReadQuality(file, HvDfa_k_positionQc, i, -1));
-  profile.SetPosition(position);
 }
 
 void ReadDirection(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
@@ -1356,6 +1334,9 @@ public:
   {
     if (whole)
     {
+      // Past the cells read: past the variable.
+      if (static_cast<size_t>(j) >= cells.size())
+        return false;
       value = cells[static_cast<size_t>(j)];
       return held[static_cast<size_t>(j)] != 0;
     }
@@ -1423,12 +1404,7 @@ struct LevelCells
   char Quality(long j)
   {
     unsigned char byte = 0;
-    if (quality.empty() || !qualities.Get(j, byte))
-      return HvDat_k_undefinedChar;
-    // A netCDF byte is signed, as its fill value is.
-    if (static_cast<signed char>(byte) == qualityFill)
-      return HvDat_k_undefinedChar;
-    return static_cast<char>(static_cast<unsigned char>(byte + k_qualityOffset));
+    return quality.empty() || !qualities.Get(j, byte) ? HvDat_k_undefinedChar : QualityCharacter(byte, qualityFill);
   }
 };
 
@@ -1459,6 +1435,42 @@ struct DepthCells : LevelCells
   }
 };
 
+// A variable of the profiles' positions (LATITUDE, LONGITUDE, POSITION_QC): its cells by profile,
+// read as T.
+template <class T>
+struct ProfileCells
+{
+  std::string name; // empty when the file has none of the variable's names
+  double fill = HvDat_k_undefinedDouble;
+  Row<T> cells;
+
+  // The first of the names that the file has.
+  template <size_t N>
+  void Read(HvDfaNetCdfFile& file, const char* const (&names)[N])
+  {
+    name = FirstOf(names, [&](const char* n) { return file.CheckVarNameExistence(n) != 0; });
+    if (name.empty())
+      return;
+    fill = FillValue(file, name);
+    cells.Read(file, name, -1, file.GetNumberOfVarDims(name) >= 1 ? file.GetVarDimSize(name, 0) : 0);
+  }
+  // The angle at profile i: undefined without the variable, or for a missing or fill-valued cell
+  // or one that holds 99999.
+  template <class Angle>
+  Angle AngleAt(long i)
+  {
+    float value = 0.0f;
+    if (name.empty() || !StandingFloat(cells, i, fill, value) || value == k_missingCoordinate)
+      return Angle(HvDat_e_normalizeOn);
+    return Angle(static_cast<double>(value), 1);
+  }
+  char QualityAt(long i)
+  {
+    unsigned char byte = 0;
+    return name.empty() || !cells.Get(i, byte) ? HvDat_k_undefinedChar : QualityCharacter(byte, fill);
+  }
+};
+
 // A parameter variable as GetProfile reads it.
 struct Column
 {
@@ -1468,10 +1480,18 @@ struct Column
 };
 } // namespace
 
-// The levels of the file, the same for each profile: read once after Open, and again after Init
+// What every profile's read takes from the file alike: read once after Open, and again after Init
 // or Close.
-struct HvDfaOceanSiteFile::Levels
+struct HvDfaOceanSiteFile::FileRows
 {
+  // The positions, by profile: read whole, as the cells of one profile's position lie apart from its
+  // record's, before the records.
+  bool positionsRead = false;
+  ProfileCells<double> latitude;
+  ProfileCells<double> longitude;
+  ProfileCells<unsigned char> positionQuality;
+  // The levels.
+  bool levelsRead = false;
   long count = 0;
   int first = 1; // the level of index 0
   DepthCells depth;
@@ -1627,26 +1647,46 @@ void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, 
   });
 }
 
-const HvDfaOceanSiteFile::Levels& HvDfaOceanSiteFile::ReadLevels()
+HvDfaOceanSiteFile::FileRows& HvDfaOceanSiteFile::Rows()
 {
-  if (levels)
-    return *levels;
-  std::unique_ptr<Levels> read(new Levels());
+  if (!fileRows)
+    fileRows.reset(new FileRows());
+  return *fileRows;
+}
+
+HvDfaOceanSiteFile::FileRows& HvDfaOceanSiteFile::ReadPositions()
+{
+  FileRows& rows = Rows();
+  if (rows.positionsRead)
+    return rows;
+  const char* const positionQuality[] = {HvDfa_k_positionQc};
+  rows.latitude.Read(*this, k_latitudeNames);
+  rows.longitude.Read(*this, k_longitudeNames);
+  rows.positionQuality.Read(*this, positionQuality);
+  rows.positionsRead = true;
+  return rows;
+}
+
+HvDfaOceanSiteFile::FileRows& HvDfaOceanSiteFile::ReadLevels()
+{
+  FileRows& rows = Rows();
+  if (rows.levelsRead)
+    return rows;
   const std::string levelDim = FirstOf(k_levelDimensions, [&](const char* n) { return CheckDimNameExistence(n) != 0; });
-  read->count = levelDim.empty() ? 0 : GetDimSize(levelDim);
+  rows.count = levelDim.empty() ? 0 : GetDimSize(levelDim);
   const std::string depthName = FirstOf(k_depthVariables, [&](const char* n) { return CheckVarNameExistence(n) != 0; });
   // The levels count from 0 when the first depth is 0, else from 1. Without a depth variable
   // this read reports the missing variable, at each profile's read.
   float firstDepth = 0.0f;
   const bool hasFirstDepth = ReadFloat(*this, depthName, 0, -1, firstDepth);
-  read->first = hasFirstDepth && firstDepth == 0.0f ? 0 : 1;
-  read->depth.Describe(*this, depthName);
+  rows.first = hasFirstDepth && firstDepth == 0.0f ? 0 : 1;
+  rows.depth.Describe(*this, depthName);
   if (depthName == k_depthVariables[0])
-    read->ownDepth.Describe(*this, k_depthVariables[1]);
-  read->depth.ReadByLevel(*this, read->count);
-  read->ownDepth.ReadByLevel(*this, read->count);
-  levels = std::move(read);
-  return *levels;
+    rows.ownDepth.Describe(*this, k_depthVariables[1]);
+  rows.depth.ReadByLevel(*this, rows.count);
+  rows.ownDepth.ReadByLevel(*this, rows.count);
+  rows.levelsRead = true;
+  return rows;
 }
 
 // The read side, never called by a conversion: kept out of the inlining that the per-value path
@@ -1659,10 +1699,17 @@ const HvDfaOceanSiteFile::Levels& HvDfaOceanSiteFile::ReadLevels()
   if (i < 0 || (CheckVarNameExistence(HvDfa_k_time) != 0 && !HoldsCell(*this, HvDfa_k_time, i, -1)))
     k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_timeIndexOutside, HvStcTools_ToString(static_cast<int>(i)));
   ReadDateTime(*this, i, profile);
-  ReadPosition(*this, i, profile);
+  // The position from the rows of the file's positions.
+  FileRows& positions = ReadPositions();
+  HvDatPosition position;
+  position.SetLatitude(positions.latitude.AngleAt<HvDatLatitude>(i));
+  position.SetLongitude(positions.longitude.AngleAt<HvDatLongitude>(i));
+  if (!positions.positionQuality.name.empty())
+    position.SetQuality(positions.positionQuality.QualityAt(i));
+  profile.SetPosition(position);
   ReadDirection(*this, i, profile);
 
-  const Levels& levels = ReadLevels();
+  const FileRows& levels = ReadLevels();
   DepthCells depth = levels.depth;
   DepthCells ownDepth = levels.ownDepth;
   depth.Read(*this, i, levels.count);

@@ -742,8 +742,8 @@ TEST_F(HvDfaOceanSiteFileReaderTest, DepthsOfEachProfile)
   EXPECT_EQ(flat.profiles.list[0]->GetRecordCount(), 0);
 }
 
-// The levels and depths read with a file's first profile belong to that file: one object that
-// reads another file after Close, or after an Open without Close, reads that file's levels.
+// The positions, levels and depths read with a file's first profile belong to that file: one
+// object that reads another file after Close, or after an Open without Close, reads that file's.
 TEST_F(HvDfaOceanSiteFileReaderTest, LevelsOfEachFileOpened)
 {
   const auto make = [&](const std::string& name, const std::vector<double>& depths) {
@@ -751,12 +751,16 @@ TEST_F(HvDfaOceanSiteFileReaderTest, LevelsOfEachFileOpened)
     NcBuilder nc(path);
     nc.Dim("TIME", NC_UNLIMITED);
     nc.Dim("DEPTH", depths.size());
+    nc.Dim("LATITUDE", 1);
+    nc.Var("LATITUDE", NC_FLOAT, {"LATITUDE"});
     nc.Var("TIME", NC_DOUBLE, {"TIME"});
     nc.Var("DEPTH", NC_FLOAT, {"DEPTH"});
     nc.Att("DEPTH", "standard_name", "depth");
     nc.Var("TEMP", NC_FLOAT, {"TIME", "DEPTH"});
     nc.Att("TEMP", "standard_name", "sea_water_temperature");
     nc.Put("TIME", {0}, 1.5);
+    nc.Put("TIME", {1}, 2.5);
+    nc.Put("LATITUDE", {0}, depths.back());
     for (size_t j = 0; j < depths.size(); ++j)
     {
       nc.Put("DEPTH", {j}, depths[j]);
@@ -785,10 +789,14 @@ TEST_F(HvDfaOceanSiteFileReaderTest, LevelsOfEachFileOpened)
     Texts warnings;
     Profiles read;
     file.GetProfile(0, names, codes, standardNames, none, none, none, warnings, read.New());
+    // A profile past the positions has none.
+    file.GetProfile(1, names, codes, standardNames, none, none, none, warnings, read.New());
+    EXPECT_EQ(read.list[1]->GetLatitudeValue(), HvDat_k_undefinedDouble);
     // The second file is closed before the third opens; the first is not.
     if (f == 1)
       file.Close();
     const HvDatProfile& profile = *read.list[0];
+    EXPECT_EQ(profile.GetLatitudeValue(), files[f].depths.back());
     ASSERT_EQ(profile.GetRecordCount(), static_cast<int>(files[f].depths.size()));
     for (int j = 0; j < profile.GetRecordCount(); ++j)
     {
