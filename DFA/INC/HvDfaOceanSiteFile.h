@@ -218,6 +218,8 @@ private:
     return number < columns.size() && columns[number].code == code ? columns[number] : NameColumns(code);
   }
   const Columns& NameColumns(const HvDatCode& code);
+  // The places of a code's columns held along TIME, when all of them are held so with one width.
+  static void ResolveRow(HvDfaTimeRowBuffer& writer, Columns& columns);
   // The DEPTH index of a record: the place of its own depth in a kept depth axis, else its
   // position in the profile.
   long DepthIndex(const HvDatRecord& record, long position);

@@ -937,25 +937,22 @@ HvDfaTimeRowBuffer& HvDfaOceanSiteFile::Cells()
   return *cells;
 }
 
-namespace
-{
-// The places of a code's columns held along TIME, when all of them are held so with one width.
-template <class Columns>
-void ResolveRow(HvDfaTimeRowBuffer& writer, Columns& columns)
+void HvDfaOceanSiteFile::ResolveRow(HvDfaTimeRowBuffer& writer, Columns& columns)
 {
   long width = 0;
   long qualityWidth = 0;
   long modeWidth = 0;
   columns.valuePlace = writer.Place<float>(columns.value, width);
   // A missing quality or mode variable takes no cell, so stands in with the value's width.
-  columns.qualityPlace = columns.quality == -1 ? -1 : writer.Place<unsigned char>(columns.quality, qualityWidth);
-  columns.modePlace = columns.mode == -1 ? -1 : writer.Place<char>(columns.mode, modeWidth);
-  const bool held = columns.valuePlace >= 0 && (columns.quality == -1 || columns.qualityPlace >= 0) &&
-                    (columns.mode == -1 || columns.modePlace >= 0);
-  const bool oneWidth = (columns.quality == -1 || qualityWidth == width) && (columns.mode == -1 || modeWidth == width);
+  const bool noQuality = columns.quality == k_noColumn;
+  const bool noMode = columns.mode == k_noColumn;
+  columns.qualityPlace = noQuality ? -1 : writer.Place<unsigned char>(columns.quality, qualityWidth);
+  columns.modePlace = noMode ? -1 : writer.Place<char>(columns.mode, modeWidth);
+  const bool held =
+      columns.valuePlace >= 0 && (noQuality || columns.qualityPlace >= 0) && (noMode || columns.modePlace >= 0);
+  const bool oneWidth = (noQuality || qualityWidth == width) && (noMode || modeWidth == width);
   columns.width = held && oneWidth ? width : 0;
 }
-} // namespace
 
 const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::NameColumns(const HvDatCode& code)
 {
