@@ -184,6 +184,7 @@ private:
 
   // A warning for each parameter with values outside the valid_min and valid_max that the
   // configuration gives it, which readers mask: the range, the first such value by line, the count.
+  // The records that the depth axis leaves out are not written, so not counted (after PlaceByDepthAxis).
   void WarnValuesOutsideValidRange(const std::vector<HvDatProfile*>& profiles) const;
   // A warning for the earliest date before TIME's valid range and one for the latest after it.
   void WarnDatesOutsideTimeRange(const std::vector<HvDatProfile*>& profiles) const;

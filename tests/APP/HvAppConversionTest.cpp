@@ -630,6 +630,23 @@ TEST_F(HvAppConverterTest, ValuesThatToolsWouldMaskOrMergeAreNamedAndTheRunGoesO
        {{6 * 100000 + 6648, "TEMP, valid_min -2, valid_max 40 : 58512.345 (line 4; values outside : 2)"}},
        "TEMP",
        {"13.1", "58512.34", "40", "-2.5"}},
+      // A value outside the range in a record that the depth axis leaves out is not written: only
+      // the record left out is named.
+      {"a value outside the valid range in a record left out",
+       {{"00ZZ", "4,5", "42,5", t0, "20", "13,1"},
+        {"00ZZ", "4,5", "42,5", t1, "20", "13,2"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T02:00:00", "20", "13,3"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T03:00:00", "20", "13,4"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T04:00:00", "20", "13,5"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T05:00:00", "20", "13,6"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T06:00:00", "20", "13,7"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T07:00:00", "20", "13,8"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T08:00:00", "20", "13,9"},
+        {"00ZZ", "4,5", "42,5", t0, "20", "58512,345"}},
+       {{6 * 100000 + 6644, "line 12 : DEPH 20, TEMP 58512.3, PSAL 38.48 (2006-06-01T00:00:00Z, depth 20); kept, "
+                            "line 3 : DEPH 20, TEMP 13.1, PSAL 38.48; records left out : 1"}},
+       "TEMP",
+       {"13.1", "13.2", "13.3", "13.4", "13.5", "13.6", "13.7", "13.8", "13.9"}},
   };
   for (const auto& c : cases)
   {
