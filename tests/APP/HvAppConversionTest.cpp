@@ -726,6 +726,21 @@ TEST_F(HvAppConverterTest, MedatlasSeriesOfAnotherPositionInAProfileAreNamed)
     EXPECT_EQ(LogMessages(), messages) << c.what;
     EXPECT_EQ(Values(dir.File("out.nc"), "LATITUDE"), c.latitudes) << c.what;
   }
+
+  // Undated records (an impossible date) are left out wherever they stand: the series named is
+  // one that a dated profile takes at another position, and only its written records count.
+  ClearRun();
+  HvTest::WriteFile(dir.File("in.med"),
+                    HvStcTools_ReplaceAll(MedatlasFile({{20, 3000, 2700, early}, {100, 1000, 2000, early}}),
+                                          "2006 06 01 000000", "2006 06 31 000000"));
+  const auto outcome = Convert({"medatlas-lion.par", "in.med", "medatlas", "out.nc"});
+  ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  EXPECT_EQ(LogMessages(),
+            (std::vector<std::string>{
+                Message(6, 10642,
+                        "line 34 : latitude 42.1666667, longitude 178.333333; 2006-06-01T01:00:00Z : latitude 42.5, "
+                        "longitude 178.45 (records : 1)"),
+                Message(1, 16950, "1 (records : 2); first undated line : 31")}));
 }
 
 // Two sensors whose clocks differ by 6 s never share a date-time: the depth axis is still made of
