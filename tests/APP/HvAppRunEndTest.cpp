@@ -71,6 +71,23 @@ TEST_F(HvAppRunEndTest, APathThatCannotBeLookedAtAfterTheRenameIsAWarning)
   EXPECT_EQ(TemporaryFiles(dir.File("outdir")), std::vector<std::string>());
 }
 
+// Before the rename the output path cannot be looked at (a failing disk, an upper folder without
+// search permission): the run says so with the reason (16971), blames no move (16964), and leaves
+// the output as it was and nothing of its own.
+TEST_F(HvAppRunEndTest, APathThatCannotBeLookedAtBeforeTheRenameFailsWithItsReason)
+{
+  fs::create_directory(dir.File("outdir"));
+  const auto outcome = ConvertWith({{"HV_TEST_FAIL_CALL", "stat"}, {"HV_TEST_FAIL_FILE", "/outdir"}}, "outdir/out.nc");
+  EXPECT_EQ(outcome.status, 255) << outcome.err;
+  const auto messages = LogMessages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0], Message(1, 16971, "outdir : " + Reason(EIO)));
+  EXPECT_EQ(Numbers({messages.begin() + 1, messages.end()}), (std::vector<std::string>{"00116967", "00116909"}));
+  EXPECT_EQ(Report(outcome).back(), "status=ko");
+  EXPECT_EQ(TemporaryFiles(dir.File("outdir")), std::vector<std::string>());
+  EXPECT_EQ(HvTest::ReadFile(dir.File("outdir/out.nc")), k_previousOutput);
+}
+
 // The new file cannot be known as the one written when the list of the process's descriptors cannot
 // be read, nor one of those descriptors looked at, nor the run's new folder: the run says so (16965),
 // blames no other user (16960, 16996) and removes its own folder and file.
