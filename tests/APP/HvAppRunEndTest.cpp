@@ -135,7 +135,10 @@ TEST_F(HvAppRunEndTest, AFolderMovedWhileTheRenameWaitsFailsTheRun)
                                                      Message(1, 16967), Message(1, 16909)}));
   EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16964) + "outdir", "status=ko"}));
   EXPECT_FALSE(fs::exists(dir.File("outdir")));
+  // The earlier output went with the folder and the new file replaced it there: the message says
+  // that it is lost rather than send the user looking for it.
   EXPECT_TRUE(fs::is_empty(dir.File("moved")));
+  EXPECT_NE(Error(1, 16969).find("earlier output of that name, if there was one, which is lost"), std::string::npos);
 }
 
 // The rename fails and the report file cannot be cut back to before the lines of the success it
