@@ -156,6 +156,10 @@ TEST_F(HvAppConverterTest, MedatlasLayoutDeviationsFailTheRunUnlessLetThrough)
   EXPECT_EQ(report[0], "warning=" + Info(1, 16918));
   EXPECT_EQ(Elements(report.begin() + 1, report.begin() + 3), deviations);
   EXPECT_EQ(report[3], "status=ok");
+  // The warning reaches the log too, as every warning does: the run's only message there.
+  const auto messages = LogMessages();
+  ASSERT_EQ(messages.size(), 5u);
+  EXPECT_EQ(messages.back(), InfoMessage(1, 16918));
   EXPECT_NE(Run("ncdump -h " + dir.File("out.nc")).find("TIME = UNLIMITED ; // (4 currently)"), std::string::npos);
 }
 
