@@ -546,7 +546,7 @@ void HvAppOceanTimeSeriesConverter::CheckMedatlasFile()
     if (deviations.empty())
       return;
     if (noCheck == 1)
-      HvStc_g_report.AddWarning(Info(HvAppInfoMsg::k_deviationsLetThrough));
+      k_unit.WarnInfo(k_system, __LINE__, HvAppInfoMsg::k_deviationsLetThrough);
     else
       k_unit.Send(k_system, __LINE__,
                   HvAppErrorMsg::k_layoutDeviations); // the run's first error: the report's error element

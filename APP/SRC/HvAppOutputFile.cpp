@@ -606,7 +606,11 @@ void HvAppOutputFile::Commit()
   }
   // The folder held is where the file goes; the output path must still lead there, else the new
   // file would be in place where nobody looks for it (a clean-up moved the folder).
-  if (FolderAtPath() != 1)
+  const int before = FolderAtPath();
+  // A look that cannot be made tells nothing of a move: its reason is the failure.
+  if (before < 0)
+    FailSystem(__LINE__, HvAppErrorMsg::k_cannotCheckFolderBeforeRename, folderPath);
+  if (before == 0)
   {
     errno = 0;
     k_unit.Fail(k_system, __LINE__, HvAppErrorMsg::k_outputFolderMoved, folderPath);

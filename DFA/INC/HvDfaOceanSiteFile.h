@@ -155,13 +155,14 @@ private:
                    HvDatProfile& profile);
   // The whole scan: Extent, its codes appended to gf3Codes, then the depth axis when they hold DEPH.
   HvDfaOceanSiteScan::Result Scan(const std::vector<HvDatProfile*>& profiles);
-  // The depths make no axis: a warning that says why; the file goes on without the axis.
   // SetProfile places each record's cells at the index of its depth on this axis, whose first
-  // depth stands at firstIndex of DEPTH, and leaves out the records it has no place for.
-  // Steps that gave DEPTH too few places for the axis but enough for each record's place in its
-  // profile: the records keep their places, and the file has LEVEL for DEPTH.
-  void PlaceByRecordPlace(int levelCount);
+  // depth stands at firstIndex of DEPTH, and leaves out the records it has no place for; after
+  // depths that make no axis, at the record's place in its profile, LEVEL standing for DEPTH.
   void PlaceByDepthAxis(const HvDfaOceanSiteScan::Axis& axis, long firstIndex);
+  // Steps that gave DEPTH too few places for the axis but enough for each record's place in its
+  // profile: a warning (6649), the records keep their places, and the file has LEVEL for DEPTH.
+  void PlaceByRecordPlace(int levelCount);
+  // The depths make no axis: a warning that says why; the file goes on without the axis.
   static void WarnAxisFallback(const HvDfaOceanSiteScan::Axis& axis);
   // The records that a kept axis leaves out, each kind with a warning naming its first line.
   static void WarnLeftOut(const HvDfaOceanSiteScan::Axis& axis);
@@ -197,6 +198,7 @@ private:
 
   // A warning for each parameter with values outside the valid_min and valid_max that the
   // configuration gives it, which readers mask: the range, the first such value by line, the count.
+  // The records that the depth axis leaves out are not written, so not counted (after PlaceByDepthAxis).
   void WarnValuesOutsideValidRange(const std::vector<HvDatProfile*>& profiles) const;
   // A warning for the earliest date before TIME's valid range and one for the latest after it.
   void WarnDatesOutsideTimeRange(const std::vector<HvDatProfile*>& profiles,

@@ -107,9 +107,8 @@ private:
   void NoteFirstLinePlatform(std::string_view platform);
   // The current line joins the profile at place `found`, made by an earlier line: warns, once per
   // file, when its platform code or position differs from those of the profile's first line
-  // (a blank field differs from nothing).
-  void CheckPlatformAndPosition(std::size_t found, std::string_view platform, double longitude, double latitude,
-                                std::string_view dateTime);
+  // (a blank field differs from nothing), naming the profile's date and time.
+  void CheckPlatformAndPosition(std::size_t found, std::string_view platform, double longitude, double latitude);
   // The second to add to the seconds of a date-time field yyyy-mm-ddThh:mm:ss that a fraction of a
   // second may follow: 1 from half a second on, else 0 (a rounding is noted for the warning);
   // offset becomes the fraction less that second, what the field's time lies off the time given.

@@ -689,8 +689,10 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(SeriesReadPlan& plan, const 
   {
     AddLineMeasure(plan, *record, HvDatMeasure(plan.depthCode, plan.depth, plan.depthQuality));
     profile->AddRecord(record.release());
-    // A profile that an earlier series made at another position keeps that position.
-    if (profile->GetLatitudeValue() != plan.latitude || profile->GetLongitudeValue() != plan.longitude)
+    // A profile that an earlier series made at another position keeps that position. Undated
+    // records are left out of the output wherever they stand: nothing to name of them.
+    if ((profile->GetLatitudeValue() != plan.latitude || profile->GetLongitudeValue() != plan.longitude) &&
+        dateTime != HvDat_k_undefinedDateTime)
       NoteOtherPosition(plan, *profile);
   }
 }

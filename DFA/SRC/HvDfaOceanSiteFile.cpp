@@ -384,8 +384,8 @@ void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
     size.CheckFreeSpace(openedName, fileName);
     WarnDatesOutsideTimeRange(profiles, scan);
     WarnDepthsOutsideRange(profiles, scan.vertical);
-    WarnValuesOutsideValidRange(profiles);
     PlaceByDepthAxis(scan.axis, 0);
+    WarnValuesOutsideValidRange(profiles);
     InitDimensions(static_cast<int>(profiles.size()), depthCount);
     InitVariables(scan.axis.depths, scan.axis.qualities);
     ComputeDynamicAttributes(scan.first, scan.last, scan.longitude.min, scan.longitude.max, scan.latitude.min,
@@ -503,6 +503,9 @@ struct ValidRange
     for (int j = 0; j < profile->GetRecordCount(); ++j)
     {
       const HvDatRecord* record = profile->GetRecord(j);
+      // A record that the depth axis leaves out is not written: its own warning names it.
+      if (!leftOut.empty() && leftOut.count(record) != 0)
+        continue;
       for (const HvDatMeasure& measure : record->Measures())
       {
         const std::size_t number = static_cast<std::size_t>(measure.Code().Number());

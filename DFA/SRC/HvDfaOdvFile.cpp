@@ -70,6 +70,8 @@ constexpr DateTimePart k_hour{11, 2};
 constexpr DateTimePart k_minute{14, 2};
 constexpr DateTimePart k_second{17, 2};
 constexpr std::size_t k_dateTimeLength = 19;
+// A profile's date and time as its lines write it, for the messages that name it.
+constexpr char k_timeFormat[] = "%Y-%m-%dT%H:%M:%S";
 // A fraction of a second may follow the seconds: ".999" (or ",999").
 constexpr std::size_t k_fractionMark = k_dateTimeLength;
 
@@ -546,8 +548,10 @@ HvDatProfile* HvDfaOdvFile::LineProfile(LineCarry& carry, const HvPltTime& dateT
   if (found != HvDfaProfileIndex::k_none)
   {
     HvDatProfile* const profile = collection.Profiles()[found];
-    if (comparePlatformAndPosition && !lineLikeFirst.Is(found, platform, longitude, latitude))
-      CheckPlatformAndPosition(found, platform, longitude, latitude, dateTimeText);
+    // Undated lines are left out of the output wherever they stand: nothing to name of them.
+    if (comparePlatformAndPosition && dateTime != HvDat_k_undefinedDateTime &&
+        !lineLikeFirst.Is(found, platform, longitude, latitude))
+      CheckPlatformAndPosition(found, platform, longitude, latitude);
     // Another time than the profile's, made the same by rounding to the second.
     if (carry.offset != (found < rounded.offsets.size() ? rounded.offsets[found] : 0.0))
       NoteRoundedTimeJoined(*profile, dateTimeText);
@@ -733,7 +737,7 @@ void HvDfaOdvFile::NoteFirstLinePlatform(std::string_view platform)
 }
 
 void HvDfaOdvFile::CheckPlatformAndPosition(std::size_t found, std::string_view platform, double longitude,
-                                            double latitude, std::string_view dateTime)
+                                            double latitude)
 {
   const std::string& first = platforms[found < profilePlatforms.size() ? profilePlatforms[found] : 0];
   const std::string_view code = Trimmed(platform);
@@ -752,8 +756,8 @@ void HvDfaOdvFile::CheckPlatformAndPosition(std::size_t found, std::string_view 
   comparePlatformAndPosition = false;
   k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_otherSourceMerged,
               LineComplement(std::string(code) + ", " + AngleText(lineLongitude) + ", " + AngleText(lineLatitude)) +
-                  "; first line of " + std::string(dateTime) + " : " + first + ", " + AngleText(firstLongitude) + ", " +
-                  AngleText(firstLatitude));
+                  "; first line of " + HvStcTools_ToString(collection.Profiles()[found]->GetDateTime(), k_timeFormat) +
+                  " : " + first + ", " + AngleText(firstLongitude) + ", " + AngleText(firstLatitude));
 }
 
 void HvDfaOdvFile::SkipBlanks()

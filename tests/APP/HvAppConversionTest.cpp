@@ -156,6 +156,10 @@ TEST_F(HvAppConverterTest, MedatlasLayoutDeviationsFailTheRunUnlessLetThrough)
   EXPECT_EQ(report[0], "warning=" + Info(1, 16918));
   EXPECT_EQ(Elements(report.begin() + 1, report.begin() + 3), deviations);
   EXPECT_EQ(report[3], "status=ok");
+  // The warning reaches the log too, as every warning does: the run's only message there.
+  const auto messages = LogMessages();
+  ASSERT_EQ(messages.size(), 5u);
+  EXPECT_EQ(messages.back(), InfoMessage(1, 16918));
   EXPECT_NE(Run("ncdump -h " + dir.File("out.nc")).find("TIME = UNLIMITED ; // (4 currently)"), std::string::npos);
 }
 
@@ -630,6 +634,23 @@ TEST_F(HvAppConverterTest, ValuesThatToolsWouldMaskOrMergeAreNamedAndTheRunGoesO
        {{6 * 100000 + 6648, "TEMP, valid_min -2, valid_max 40 : 58512.345 (line 4; values outside : 2)"}},
        "TEMP",
        {"13.1", "58512.34", "40", "-2.5"}},
+      // A value outside the range in a record that the depth axis leaves out is not written: only
+      // the record left out is named.
+      {"a value outside the valid range in a record left out",
+       {{"00ZZ", "4,5", "42,5", t0, "20", "13,1"},
+        {"00ZZ", "4,5", "42,5", t1, "20", "13,2"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T02:00:00", "20", "13,3"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T03:00:00", "20", "13,4"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T04:00:00", "20", "13,5"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T05:00:00", "20", "13,6"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T06:00:00", "20", "13,7"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T07:00:00", "20", "13,8"},
+        {"00ZZ", "4,5", "42,5", "2006-06-01T08:00:00", "20", "13,9"},
+        {"00ZZ", "4,5", "42,5", t0, "20", "58512,345"}},
+       {{6 * 100000 + 6644, "line 12 : DEPH 20, TEMP 58512.3, PSAL 38.48 (2006-06-01T00:00:00Z, depth 20); kept, "
+                            "line 3 : DEPH 20, TEMP 13.1, PSAL 38.48; records left out : 1"}},
+       "TEMP",
+       {"13.1", "13.2", "13.3", "13.4", "13.5", "13.6", "13.7", "13.8", "13.9"}},
   };
   for (const auto& c : cases)
   {
@@ -709,6 +730,21 @@ TEST_F(HvAppConverterTest, MedatlasSeriesOfAnotherPositionInAProfileAreNamed)
     EXPECT_EQ(LogMessages(), messages) << c.what;
     EXPECT_EQ(Values(dir.File("out.nc"), "LATITUDE"), c.latitudes) << c.what;
   }
+
+  // Undated records (an impossible date) are left out wherever they stand: the series named is
+  // one that a dated profile takes at another position, and only its written records count.
+  ClearRun();
+  HvTest::WriteFile(dir.File("in.med"),
+                    HvStcTools_ReplaceAll(MedatlasFile({{20, 3000, 2700, early}, {100, 1000, 2000, early}}),
+                                          "2006 06 01 000000", "2006 06 31 000000"));
+  const auto outcome = Convert({"medatlas-lion.par", "in.med", "medatlas", "out.nc"});
+  ASSERT_EQ(outcome.status, 0) << outcome.out << outcome.err;
+  EXPECT_EQ(LogMessages(),
+            (std::vector<std::string>{
+                Message(6, 10642,
+                        "line 34 : latitude 42.1666667, longitude 178.333333; 2006-06-01T01:00:00Z : latitude 42.5, "
+                        "longitude 178.45 (records : 1)"),
+                Message(1, 16950, "1 (records : 2); first undated line : 31")}));
 }
 
 // Two sensors whose clocks differ by 6 s never share a date-time: the depth axis is still made of

@@ -71,6 +71,23 @@ TEST_F(HvAppRunEndTest, APathThatCannotBeLookedAtAfterTheRenameIsAWarning)
   EXPECT_EQ(TemporaryFiles(dir.File("outdir")), std::vector<std::string>());
 }
 
+// Before the rename the output path cannot be looked at (a failing disk, an upper folder without
+// search permission): the run says so with the reason (16971), blames no move (16964), and leaves
+// the output as it was and nothing of its own.
+TEST_F(HvAppRunEndTest, APathThatCannotBeLookedAtBeforeTheRenameFailsWithItsReason)
+{
+  fs::create_directory(dir.File("outdir"));
+  const auto outcome = ConvertWith({{"HV_TEST_FAIL_CALL", "stat"}, {"HV_TEST_FAIL_FILE", "/outdir"}}, "outdir/out.nc");
+  EXPECT_EQ(outcome.status, 255) << outcome.err;
+  const auto messages = LogMessages();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0], Message(1, 16971, "outdir : " + Reason(EIO)));
+  EXPECT_EQ(Numbers({messages.begin() + 1, messages.end()}), (std::vector<std::string>{"00116967", "00116909"}));
+  EXPECT_EQ(Report(outcome).back(), "status=ko");
+  EXPECT_EQ(TemporaryFiles(dir.File("outdir")), std::vector<std::string>());
+  EXPECT_EQ(HvTest::ReadFile(dir.File("outdir/out.nc")), k_previousOutput);
+}
+
 // The new file cannot be known as the one written when the list of the process's descriptors cannot
 // be read, nor one of those descriptors looked at, nor the run's new folder: the run says so (16965),
 // blames no other user (16960, 16996) and removes its own folder and file.
@@ -118,7 +135,10 @@ TEST_F(HvAppRunEndTest, AFolderMovedWhileTheRenameWaitsFailsTheRun)
                                                      Message(1, 16967), Message(1, 16909)}));
   EXPECT_EQ(Report(outcome), (Elements{"error=" + Error(1, 16964) + "outdir", "status=ko"}));
   EXPECT_FALSE(fs::exists(dir.File("outdir")));
+  // The earlier output went with the folder and the new file replaced it there: the message says
+  // that it is lost rather than send the user looking for it.
   EXPECT_TRUE(fs::is_empty(dir.File("moved")));
+  EXPECT_NE(Error(1, 16969).find("earlier output of that name, if there was one, which is lost"), std::string::npos);
 }
 
 // The rename fails and the report file cannot be cut back to before the lines of the success it

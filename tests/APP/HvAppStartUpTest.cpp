@@ -189,8 +189,10 @@ TEST_F(HvAppConverterTest, AReportFileThatCannotBeWrittenIsReportedOnceAndTheRun
     EXPECT_EQ(elements[4 + i].rfind(Info(1, 16917) + "=Line ", 0), 0u) << elements[4 + i];
 
   const auto messages = LogMessages();
-  ASSERT_GE(messages.size(), 3u);
-  EXPECT_EQ(messages[0], Message(4, 1117, files[0]));
+  ASSERT_GE(messages.size(), 4u);
+  // The deviations let through are warned of before they are listed, in the log too.
+  EXPECT_EQ(messages[0], InfoMessage(1, 16918));
+  EXPECT_EQ(messages[1], Message(4, 1117, files[0]));
   const auto numbers = Numbers(messages);
   EXPECT_EQ(std::count(numbers.begin(), numbers.end(), "00401117"), 1) << outcome.err.substr(0, 4000);
   // The file-size limit signal that the report file met is that file's failure, not a second one.

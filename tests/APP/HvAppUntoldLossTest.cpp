@@ -125,6 +125,9 @@ TEST_F(HvAppConverterTest, WhatTheOutputCannotHoldAsGivenIsNamed)
     const auto outcome = Convert(args);
     ASSERT_EQ(outcome.status, 0) << c.what << outcome.out << outcome.err;
     std::vector<std::string> messages;
+    // Deviations let through are warned of first.
+    if (std::find(args.begin(), args.end(), "-no_check") != args.end())
+      messages.push_back(InfoMessage(1, 16918));
     for (const auto& w : c.warnings)
       messages.push_back(Message(dfa, w.first, w.second));
     EXPECT_EQ(LogMessages(), messages) << c.what;

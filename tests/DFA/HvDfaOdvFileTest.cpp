@@ -782,6 +782,12 @@ TEST_F(HvDfaOdvFileTest, ALineOfAnotherPlatformOrPositionInAProfileIsNamed)
            Line("A", "1", "2", k_t2, "1", "10;1;5;1") + Line("B", "1", "2", k_t1, "1", "20;1;5;1") +
            Line("A", "1", "2", k_t3, "1", "20;1;5;1") + Line("B", "1", "2", k_t2, "1", "20;1;5;1"),
        {merged + "B, 1, 2 (line : 7); first line of " + k_t2 + " : A, 1, 2"}},
+      // Undated lines are left out whatever their position: they neither are named nor hide the
+      // later line of another platform in a dated profile.
+      {"undated stations before another platform",
+       Line("A", "1", "2", "", "1", "10;1;5;1") + Line("B", "3", "4", "", "1", "10;1;5;1") +
+           Line("A", "1", "2", k_t1, "1", "10;1;5;1") + Line("B", "3", "4", k_t1, "1", "20;1;5;1"),
+       {merged + "B, 3, 4 (line : 5); first line of " + k_t1 + " : A, 1, 2"}},
   };
   for (const Case& c : cases)
   {
@@ -792,6 +798,13 @@ TEST_F(HvDfaOdvFileTest, ALineOfAnotherPlatformOrPositionInAProfileIsNamed)
     // Also in the log (here the error stream), with its number.
     EXPECT_EQ(read.MessageNumbers(), std::vector<std::string>(c.warnings.size(), "00611511")) << c.what;
   }
+
+  // A line whose time rounding alone makes the profile's is named with the profile's time.
+  OdvRead read;
+  Read(read,
+       k_title + "\n" + Line("A", "1", "2", k_t1, "1", "10;1;5;1") + Line("B", "1", "2", k_t1 + ".2", "1", "20;1;5;1"));
+  EXPECT_NE(read.messages.find(merged + "B, 1, 2 (line : 3); first line of " + k_t1 + " : A, 1, 2"), std::string::npos)
+      << read.messages;
 }
 
 // A latitude beyond a pole leaves the profile that its line starts without a position; the first
