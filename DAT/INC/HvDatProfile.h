@@ -55,12 +55,17 @@ public:
   char GetDateTimeQuality() const { return dateTimeQuality; }
   void SetDateTimeQuality(char newQuality) { dateTimeQuality = newQuality; }
   HvDatPosition GetPosition() const;
-  // The position's latitude and longitude in signed decimal degrees, without building the position.
+  void SetPosition(const HvDatPosition& newPosition);
+  // The position's values as stored, without building a position (as GetPosition gives them):
+  // latitude and longitude in signed decimal degrees (HvDat_k_undefinedDouble when undefined)
+  // and the quality flag.
   double GetLatitudeValue() const { return latitude; }
   double GetLongitudeValue() const { return longitude; }
-  void SetPosition(const HvDatPosition& newPosition);
+  char GetPositionQuality() const { return positionCodes[2]; }
 
   int GetRecordCount() const { return static_cast<int>(records.size()); }
+  // The record pointers in order, read in place: a walk over every record needs no index check.
+  const RecordList& Records() const { return records; }
   // The record itself, not a copy; index out of range: k_recordIndexOutOfRange.
   HvDatRecord* GetRecord(int index) const;
   void AddRecord(HvDatRecord* record) { records.push_back(record); }

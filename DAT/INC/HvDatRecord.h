@@ -59,6 +59,9 @@ public:
   // Empty type: k_measureWithoutType. A measure of the same type is removed first; the copy goes
   // last.
   void AddMeasure(const HvDatMeasure& measure);
+  // The copy goes last, for a reader that knows the record holds no measure of its type and that
+  // the type is not empty: AddMeasure without its look for one to replace.
+  void AppendMeasure(const HvDatMeasure& measure);
   HvDatMeasure RemoveMeasure(int index);
   HvDatMeasure RemoveMeasure(const std::string& type);
   void RemoveAllMeasures() { measures.clear(); }

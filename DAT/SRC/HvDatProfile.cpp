@@ -41,12 +41,20 @@ HvDatProfile& HvDatProfile::operator=(const HvDatProfile& other)
 // The records are not owned: nothing to destroy.
 HvDatProfile::~HvDatProfile() = default;
 
-// An angle whose switch is 1 holds a value that its normalisation leaves as it is, so building it
-// again from its value and switch gives the same angle; with another switch nothing normalises.
+// The parts as they were stored, without normalising again: an angle whose switch is 1 holds a
+// value that its normalisation leaves as it is, and with another switch nothing normalises.
 HvDatPosition HvDatProfile::GetPosition() const
 {
-  return HvDatPosition(HvDatLatitude(latitude, latitudeSwitch), HvDatLongitude(longitude, longitudeSwitch),
-                       positionCodes[0], positionCodes[1], positionCodes[2], positionCodes[3]);
+  HvDatPosition position;
+  position.latitude.value = latitude;
+  position.latitude.normalize = latitudeSwitch;
+  position.longitude.value = longitude;
+  position.longitude.normalize = longitudeSwitch;
+  position.code1 = positionCodes[0];
+  position.code2 = positionCodes[1];
+  position.quality = positionCodes[2];
+  position.code4 = positionCodes[3];
+  return position;
 }
 
 void HvDatProfile::SetPosition(const HvDatPosition& newPosition)

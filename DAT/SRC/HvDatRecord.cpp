@@ -123,12 +123,17 @@ void HvDatRecord::AddMeasure(const HvDatMeasure& measure)
     const int index = GetMeasureIndex(measure.Code());
     if (index >= 0)
       measures.erase(measures.begin() + index);
-    // Records hold a few measures each and live until the end of the run: the list grows one
-    // place at a time up to four, so that it holds no unused places.
-    if (measures.size() == measures.capacity() && measures.size() < k_smallMeasureCount) // no-mutate: a capacity only
-      measures.reserve(measures.empty() ? 2 : measures.size() + 1);                      // no-mutate: a capacity only
-    measures.push_back(measure);
+    AppendMeasure(measure);
   });
+}
+
+void HvDatRecord::AppendMeasure(const HvDatMeasure& measure)
+{
+  // Records hold a few measures each and live until the end of the run: the list grows one
+  // place at a time up to four, so that it holds no unused places.
+  if (measures.size() == measures.capacity() && measures.size() < k_smallMeasureCount) // no-mutate: a capacity only
+    measures.reserve(measures.empty() ? 2 : measures.size() + 1);                      // no-mutate: a capacity only
+  measures.push_back(measure);
 }
 
 HvDatMeasure HvDatRecord::RemoveMeasure(int index)

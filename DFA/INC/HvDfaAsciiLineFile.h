@@ -100,11 +100,25 @@ protected:
   void FailOnReadError(int error) const;
 
 private:
+  // How a line read ended.
+  enum class LineEnd
+  {
+    lineFeed,  // at its line feed, taken
+    endOfFile, // at the end of the file, or at a read the system refused (the stream then bad)
+    tooLong    // after k_maxLineLength characters, with more before the line feed
+  };
+  // Takes the characters up to the next line feed (taken, not kept) or the end of the file into
+  // line, at most k_maxLineLength of them, in place from the stream's buffer: no character is
+  // copied but into line. Sets the stream's end-of-file state as getline does; a refused read
+  // leaves the stream bad and its system error number in error.
+  LineEnd TakeLine(std::string& line, int& error);
+  static std::size_t WithoutCarriageReturns(const char* line, std::size_t length);
+
   std::string fileName;
   std::string currentLine;
   int lineCount;
   std::unique_ptr<char[]> readBuffer; // the stream's buffer once the file was opened for reading
-  std::unique_ptr<char[]> lineBuffer; // where a line is read, k_maxLineLength + 1 characters
+  std::string nextLine;               // where a line is read before it becomes the current line
   // The file while it is open for reading, as an input that an end signal releases.
   std::unique_ptr<HvStcSignal::Input> input;
 };

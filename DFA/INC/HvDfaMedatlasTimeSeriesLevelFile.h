@@ -77,6 +77,9 @@ private:
   void CheckNoParameterTwice(const SeriesReadPlan& plan) const;
   // One data line of a series: its record goes to the profile of its date and time.
   void ReadDataLine(SeriesReadPlan& plan, const HvDatTechDataList& seriesData, std::vector<std::string_view>& words);
+  // A measure of a data line into its record: appended where the series' codes are distinct, else
+  // in the place of one of its code.
+  static void AddLineMeasure(const SeriesReadPlan& plan, HvDatRecord& record, const HvDatMeasure& measure);
   // After a series: the parameters it left without a value, unless an earlier one gave them one.
   void NoteParametersWithoutValue(const SeriesReadPlan& plan);
   // A warning for each parameter that no data line of the file gave a value: it gets no variable,

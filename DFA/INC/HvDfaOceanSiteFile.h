@@ -144,6 +144,13 @@ private:
                                             const std::vector<std::string>& standardNames,
                                             const std::vector<double>& fillValues, const std::vector<double>& validMins,
                                             const std::vector<double>& validMaxs) const;
+  // What the reading takes once per file opened: the profiles' positions (variables of their own
+  // dimension, before the records), the levels and a depth variable by level; read at the first
+  // profile's read, forgotten at Open, Init and Close.
+  struct FileRows;
+  FileRows& Rows();
+  FileRows& ReadPositions();
+  FileRows& ReadLevels();
   void ReadProfile(long index, const std::vector<VariableDescription>& variables, std::vector<std::string>& warnings,
                    HvDatProfile& profile);
   // The whole scan: Extent, its codes appended to gf3Codes, then the depth axis when they hold DEPH.
@@ -171,6 +178,12 @@ private:
     int value = k_noColumn;
     int quality = k_noColumn;
     int mode = k_noColumn;
+    // Where the writer holds them along TIME, all of one width, for the cells of a row
+    // (HvDfaTimeRowBuffer::PutInRow); width 0 when they are not held so.
+    long width = 0;
+    int valuePlace = -1;
+    int qualityPlace = -1;
+    int modePlace = -1;
   };
   // The cell writer's columns of the coordinate variables.
   struct Coordinates
@@ -188,7 +201,8 @@ private:
   // The records that the depth axis leaves out are not written, so not counted (after PlaceByDepthAxis).
   void WarnValuesOutsideValidRange(const std::vector<HvDatProfile*>& profiles) const;
   // A warning for the earliest date before TIME's valid range and one for the latest after it.
-  void WarnDatesOutsideTimeRange(const std::vector<HvDatProfile*>& profiles) const;
+  void WarnDatesOutsideTimeRange(const std::vector<HvDatProfile*>& profiles,
+                                 const HvDfaOceanSiteScan::Result& scan) const;
   void DefineParameter(const std::string& code);
   // DEPTH and DEPTH_QC, with the depth axis's values; more depths than DEPTH holds fail.
   void DefineDepthAxis(const std::vector<double>& depths, const std::vector<char>& qualities);
@@ -206,11 +220,18 @@ private:
     return number < columns.size() && columns[number].code == code ? columns[number] : NameColumns(code);
   }
   const Columns& NameColumns(const HvDatCode& code);
+  // The places of a code's columns held along TIME, when all of them are held so with one width.
+  static void ResolveRow(HvDfaTimeRowBuffer& writer, Columns& columns);
   // The DEPTH index of a record: the place of its own depth in a kept depth axis, else its
   // position in the profile.
   long DepthIndex(const HvDatRecord& record, long position);
   // The cells of one measure: the value when defined, the quality when defined, the processing mode.
   void SetMeasure(HvDfaTimeRowBuffer& writer, const HvDatMeasure& measure, long i, long level);
+  // The same into the window's row of index i (HvDfaTimeRowBuffer::RowOf), -1 when it does not hold
+  // i; the row again after the cells, which a cell put through the writer may move. touched: the
+  // row took cells (HvDfaTimeRowBuffer::TouchRow).
+  void SetMeasure(HvDfaTimeRowBuffer& writer, const HvDatMeasure& measure, long i, long level, long& row,
+                  bool& touched);
 
   std::string fileName;
   std::string openedName; // the path given to Open: where the file is written
@@ -230,6 +251,7 @@ private:
   bool levelsByPlace = false;
   int axisLevelCount = 0; // the record count of the fullest profile that the last axis was made for
   std::unique_ptr<HvDfaTimeRowBuffer> cells;
+  std::unique_ptr<FileRows> fileRows;
 };
 
 #endif

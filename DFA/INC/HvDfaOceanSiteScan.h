@@ -77,6 +77,9 @@ public:
     // undefined date and time, the earliest of all.
     HvPltTime first;
     HvPltTime last;
+    // The earliest and the latest dated profile; undefined when none is dated.
+    HvPltTime firstDated = HvDat_k_undefinedDateTime;
+    HvPltTime lastDated = HvDat_k_undefinedDateTime;
     Range longitude;
     Range latitude;
     Range vertical; // each record's DEPH value, else its PRES value
@@ -94,7 +97,8 @@ public:
     std::size_t operator()(double depth) const;
   };
 
-  // The whole scan: Extent, then the depth axis when the codes hold DEPH.
+  // The whole scan: Extent, then the depth axis when the codes hold DEPH; one walk over the
+  // profiles and their records does both.
   static Result Scan(const std::vector<HvDatProfile*>& profiles, std::vector<std::string>& codes);
   // Dates, bounds, level count and value count; the codes not yet in `codes` are added in their order of first
   // appearance, PRES and DEPH in front (the one found later before the other). The depth axis is
@@ -114,6 +118,11 @@ public:
   static double RecordDepth(const HvDatRecord& record);
   // The record's DEPH measure, null when it has none.
   static const HvDatMeasure* DepthMeasure(const HvDatRecord& record);
+
+private:
+  // Extent, and with `withAxis` the depth axis when the codes hold DEPH, each profile's records
+  // looked at once for both while they are in the cache.
+  static Result Walk(const std::vector<HvDatProfile*>& profiles, std::vector<std::string>& codes, bool withAxis);
 };
 
 #endif

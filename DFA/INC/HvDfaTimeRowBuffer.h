@@ -57,6 +57,39 @@ public:
   // it adds again.
   void Write() override;
 
+  // For a caller that puts many cells at one index (a profile's measures), the window checked once:
+  // RowOf gives the window's row of index i, -1 while the window does not hold it. A cell of a
+  // column held along TIME with cells of type T (Place) then goes in with PutInRow, after TouchRow
+  // once, its second index checked by the caller against the width. A cell put otherwise (Put) may
+  // move or write out the window: the row is asked for again after it.
+  long RowOf(long i) const { return loaded && i >= start && i - start < windowSize ? i - start : -1; }
+  // The place of a column whose cells of type T are held along TIME, and its width (cells per
+  // index); -1 when they are not.
+  template <class T>
+  int Place(int column, long& width)
+  {
+    const Slot& slot = slots[static_cast<size_t>(column)];
+    if (slot.type != TypeOf<T>() || !Held<T>()[static_cast<size_t>(slot.place)].alongTime)
+      return -1;
+    width = Held<T>()[static_cast<size_t>(slot.place)].width;
+    return slot.place;
+  }
+  // Index i takes cells, as a cell put there does.
+  void TouchRow(long i)
+  {
+    if (i != lastIndex)
+      ++uses;
+    lastIndex = i;
+    recordEnd = std::max(recordEnd, i + 1);
+    recordsChanged = true;
+  }
+  template <class T>
+  void PutInRow(int place, long row, long cell, T value)
+  {
+    HeldColumn<T>& target = Held<T>()[static_cast<size_t>(place)];
+    target.cells[static_cast<size_t>(row * target.width + cell)] = value;
+  }
+
 private:
   // The cells of one variable in the window, in row-major order (index, then second index).
   template <class T>

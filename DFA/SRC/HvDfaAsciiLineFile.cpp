@@ -277,6 +277,86 @@ void HvDfaAsciiLineFile::Close()
   });
 }
 
+namespace
+{
+// The get area of a stream's buffer, read in place: its protected members reached through a class
+// derived from the buffer's, as pointers to members that any buffer then answers.
+struct GetArea : std::streambuf
+{
+  static const char* Next(std::streambuf& buffer) { return (buffer.*&GetArea::gptr)(); }
+  static const char* End(std::streambuf& buffer) { return (buffer.*&GetArea::egptr)(); }
+  static void Take(std::streambuf& buffer, std::size_t count) { (buffer.*&GetArea::gbump)(static_cast<int>(count)); }
+};
+} // namespace
+
+HvDfaAsciiLineFile::LineEnd HvDfaAsciiLineFile::TakeLine(std::string& line, int& error)
+{
+  line.clear();
+  std::streambuf& buffer = *rdbuf();
+  try
+  {
+    for (;;)
+    {
+      const char* const next = GetArea::Next(buffer);
+      const std::size_t available = static_cast<std::size_t>(GetArea::End(buffer) - next);
+      // The block is used up (or never filled): the buffer reads the next one.
+      if (available == 0)
+      {
+        if (buffer.sgetc() == traits_type::eof())
+        {
+          // An end of the file that gave no character is a failed read too, as a stream sees it.
+          setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+          return LineEnd::endOfFile;
+        }
+        continue;
+      }
+      const std::size_t look = std::min(available, k_maxLineLength - line.size());
+      const char* const feed = static_cast<const char*>(std::memchr(next, '\n', look));
+      if (feed != nullptr)
+      {
+        const std::size_t length = static_cast<std::size_t>(feed - next);
+        line.append(next, length);
+        GetArea::Take(buffer, length + 1);
+        return LineEnd::lineFeed;
+      }
+      line.append(next, look);
+      GetArea::Take(buffer, look);
+      // The longest line: only a line feed or the end of the file may follow it.
+      if (line.size() == k_maxLineLength)
+      {
+        const traits_type::int_type after = buffer.sgetc();
+        if (after == traits_type::eof())
+        {
+          setstate(std::ios::eofbit);
+          return LineEnd::endOfFile;
+        }
+        if (after != '\n')
+        {
+          setstate(std::ios::failbit);
+          return LineEnd::tooLong;
+        }
+        buffer.sbumpc();
+        return LineEnd::lineFeed;
+      }
+    }
+  }
+  catch (const std::ios_base::failure& failure)
+  {
+    // The file's buffer throws when the system refuses a read, with the system's error number.
+    setstate(std::ios::badbit);
+    error = failure.code().value();
+    return LineEnd::endOfFile;
+  }
+}
+
+// The length of a line without the carriage returns at its end, which belong to the line end.
+std::size_t HvDfaAsciiLineFile::WithoutCarriageReturns(const char* line, std::size_t length)
+{
+  while (length > 0 && line[length - 1] == '\r')
+    --length;
+  return length;
+}
+
 void HvDfaAsciiLineFile::ReadLine()
 {
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readLineFailed, [&] {
@@ -289,27 +369,37 @@ void HvDfaAsciiLineFile::ReadLine()
     // failed) would read nothing forever: it has nothing left to read either.
     if (eof() || fail())
       k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_readBeyondEnd);
-    // Read into a buffer of the longest line and its terminating NUL, so that a file without
-    // line feeds ends here; the line feed is taken but not kept.
-    if (lineBuffer == nullptr)
-      // no-mutate below: the longest line and its NUL, an overrun seen by the sanitizer only
-      lineBuffer = std::make_unique<char[]>(k_maxLineLength + 1); // no-mutate: see above
-    getline(lineBuffer.get(), static_cast<std::streamsize>(k_maxLineLength + 1));
+    // Most lines end inside the block that the buffer holds: taken from it at once.
+    std::streambuf& buffer = *rdbuf();
+    const char* const next = GetArea::Next(buffer);
+    const std::size_t available = static_cast<std::size_t>(GetArea::End(buffer) - next);
+    // An empty block may have no place at all (a buffer that read nothing yet).
+    const char* const feed =
+        available == 0 ? nullptr
+                       : static_cast<const char*>(std::memchr(next, '\n', std::min(available, k_maxLineLength)));
+    if (feed != nullptr)
+    {
+      const std::size_t length = static_cast<std::size_t>(feed - next);
+      GetArea::Take(buffer, length + 1);
+      HvStcSignal::CheckPending(); // safe point: a recorded end-of-application signal ends the read here
+      currentLine.assign(next, WithoutCarriageReturns(next, length));
+      ++lineCount;
+      return;
+    }
+    // A line across blocks, at the end of the file or too long: read aside, so that a line that
+    // fails leaves the current line as it was.
+    int error = 0;
+    const LineEnd end = TakeLine(nextLine, error);
     HvStcSignal::CheckPending(); // safe point: a recorded end-of-application signal ends the read here
     // What was read before a refused read is no line.
-    FailOnReadError(errno);
-    const std::size_t got = static_cast<std::size_t>(gcount());
-    // The buffer is full and no line feed followed: the line is too long.
-    if (fail() && !eof() && got == k_maxLineLength)
+    FailOnReadError(error);
+    if (end == LineEnd::tooLong)
     {
       ++lineCount;
       k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_lineTooLong, LineComplement(std::to_string(k_maxLineLength)));
     }
-    // The line feed counts among the characters taken.
-    currentLine.assign(lineBuffer.get(), got > 0 && !eof() ? got - 1 : got);
-    // Carriage returns before the line feed belong to the line end.
-    const std::size_t last = currentLine.find_last_not_of('\r');
-    currentLine.erase(last == std::string::npos ? 0 : last + 1);
+    nextLine.resize(WithoutCarriageReturns(nextLine.data(), nextLine.size()));
+    currentLine.swap(nextLine);
     ++lineCount;
   });
 }

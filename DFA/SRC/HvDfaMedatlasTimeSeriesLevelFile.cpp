@@ -132,7 +132,10 @@ struct HvDfaMedatlasTimeSeriesLevelFile::SeriesReadPlan
   char depthQuality = HvDat_k_undefinedChar;
   HvDatCode depthCode{HvDat_k_GF3Depth};
   int measureCount = 0; // no-mutate: set for each series before any read
-  int level = 0;        // no-mutate: set for each series before any read
+  // Whether the measures of a line have distinct codes, none of them empty nor the depth's: each
+  // goes last into its new record without a look for one of its code to replace.
+  bool distinctCodes = false;
+  int level = 0; // no-mutate: set for each series before any read
   // The series' position as a profile that it makes holds it, and its first header line.
   double latitude = HvDat_k_undefinedDouble;
   double longitude = HvDat_k_undefinedDouble;
@@ -633,6 +636,12 @@ void HvDfaMedatlasTimeSeriesLevelFile::SeriesReadPlan::MakeMeasureCodes()
   // depth: the capacity of every record of the series.
   const auto valueParameters = std::count(isDateTime.begin(), isDateTime.end(), false); // no-mutate: a capacity only
   measureCount = static_cast<int>(valueParameters) + 1;                                 // no-mutate: a capacity only
+  // A value parameter's code is never repeated (CheckNoParameterTwice comes first): the codes are
+  // distinct unless one is empty or the depth's.
+  distinctCodes = true;
+  for (std::size_t k = 0; k < codes.size(); ++k)
+    if (!isDateTime[k] && (measureCodes[k].IsEmpty() || measureCodes[k] == depthCode))
+      distinctCodes = false;
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(SeriesReadPlan& plan, const HvDatTechDataList& seriesData,
@@ -673,12 +682,12 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(SeriesReadPlan& plan, const 
       k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_beyondFloat, LineComplement(std::string(words[k])));
     collection.flagCheck.Check(plan.measureCodes[k], flagOf(k), GetCurrentLineNumber());
     plan.valued[k] = true;
-    record->AddMeasure(HvDatMeasure(plan.measureCodes[k], value, flagOf(k)));
+    AddLineMeasure(plan, *record, HvDatMeasure(plan.measureCodes[k], value, flagOf(k)));
   }
   // A line without any value adds no record; its profile stays.
   if (record->GetMeasureCount() > 0)
   {
-    record->AddMeasure(HvDatMeasure(plan.depthCode, plan.depth, plan.depthQuality));
+    AddLineMeasure(plan, *record, HvDatMeasure(plan.depthCode, plan.depth, plan.depthQuality));
     profile->AddRecord(record.release());
     // A profile that an earlier series made at another position keeps that position. Undated
     // records are left out of the output wherever they stand: nothing to name of them.
@@ -686,6 +695,15 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(SeriesReadPlan& plan, const 
         dateTime != HvDat_k_undefinedDateTime)
       NoteOtherPosition(plan, *profile);
   }
+}
+
+void HvDfaMedatlasTimeSeriesLevelFile::AddLineMeasure(const SeriesReadPlan& plan, HvDatRecord& record,
+                                                      const HvDatMeasure& measure)
+{
+  if (plan.distinctCodes)
+    record.AppendMeasure(measure);
+  else
+    record.AddMeasure(measure);
 }
 
 HvPltTime HvDfaMedatlasTimeSeriesLevelFile::DataLineDateTime(const SeriesReadPlan& plan,

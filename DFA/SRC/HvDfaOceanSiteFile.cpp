@@ -13,6 +13,7 @@
 #include <memory>
 #include <netcdf.h>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "HvDatAttribute.h"
@@ -364,6 +365,7 @@ void HvDfaOceanSiteFile::ForgetVariables()
   leftOut.clear();
   lastDepthIndex.clear();
   levelsByPlace = false;
+  fileRows.reset();
 }
 
 // ---- Definition
@@ -380,7 +382,7 @@ void HvDfaOceanSiteFile::Init(const std::vector<HvDatProfile*>& profiles)
     const HvDfaOceanSiteSize size(profiles.size(), static_cast<std::uint64_t>(depthCount), gf3Codes.size());
     size.CheckGrid(scan.valueCount);
     size.CheckFreeSpace(openedName, fileName);
-    WarnDatesOutsideTimeRange(profiles);
+    WarnDatesOutsideTimeRange(profiles, scan);
     WarnDepthsOutsideRange(profiles, scan.vertical);
     PlaceByDepthAxis(scan.axis, 0);
     WarnValuesOutsideValidRange(profiles);
@@ -534,10 +536,19 @@ struct ValidRange
   }
 }
 
-void HvDfaOceanSiteFile::WarnDatesOutsideTimeRange(const std::vector<HvDatProfile*>& profiles) const
+void HvDfaOceanSiteFile::WarnDatesOutsideTimeRange(const std::vector<HvDatProfile*>& profiles,
+                                                   const HvDfaOceanSiteScan::Result& scan) const
 {
-  // The earliest and the latest dated profile, with the number of profiles on each side of the range.
   const HvPltTime reference(HvPltDate(1, 1, HvDfa_k_referenceYear));
+  // The scan's earliest and latest dated profiles tell at once whether any date lies outside; only
+  // then are the profiles looked at.
+  const auto inside = [&](const HvPltTime& dateTime) {
+    const double days = HvStcTools_ToJuld(dateTime, reference);
+    return days >= k_timeAxis.validMin && days <= k_timeAxis.validMax;
+  };
+  if (scan.firstDated == HvDat_k_undefinedDateTime || (inside(scan.firstDated) && inside(scan.lastDated)))
+    return;
+  // The earliest and the latest dated profile, with the number of profiles on each side of the range.
   HvPltTime earliest;
   HvPltTime latest;
   int before = 0;
@@ -677,6 +688,7 @@ void HvDfaOceanSiteFile::ComputeDistinctDepthFromProfiles(const std::vector<HvDa
 
 void HvDfaOceanSiteFile::InitDimensions(int profileCount, int levelCount)
 {
+  fileRows.reset(); // the levels change: a read after this reads them again
   // The definitions report their failures through the library's error mode, never by the error
   // exception: this context message is never sent.
   // no-mutate below: a context message never sent
@@ -756,6 +768,7 @@ void DefineCoordinate(HvDfaNetCdfFile& file, const Coordinate& axis)
 
 void HvDfaOceanSiteFile::InitVariables(std::vector<double>& depths, std::vector<char>& qualities)
 {
+  fileRows.reset(); // the depths change: a read after this reads them again
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_defineVariablesFailed, [&] {
     DefineCoordinate(*this, k_timeAxis);
     AddVar(HvDfa_k_timeQc, HvDfa_e_ncByte, HvDfa_k_time);
@@ -927,6 +940,23 @@ HvDfaTimeRowBuffer& HvDfaOceanSiteFile::Cells()
   return *cells;
 }
 
+void HvDfaOceanSiteFile::ResolveRow(HvDfaTimeRowBuffer& writer, Columns& columns)
+{
+  long width = 0;
+  long qualityWidth = 0;
+  long modeWidth = 0;
+  columns.valuePlace = writer.Place<float>(columns.value, width);
+  // A missing quality or mode variable takes no cell, so stands in with the value's width.
+  const bool noQuality = columns.quality == k_noColumn;
+  const bool noMode = columns.mode == k_noColumn;
+  columns.qualityPlace = noQuality ? -1 : writer.Place<unsigned char>(columns.quality, qualityWidth);
+  columns.modePlace = noMode ? -1 : writer.Place<char>(columns.mode, modeWidth);
+  const bool held =
+      columns.valuePlace >= 0 && (noQuality || columns.qualityPlace >= 0) && (noMode || columns.modePlace >= 0);
+  const bool oneWidth = (noQuality || qualityWidth == width) && (noMode || modeWidth == width);
+  columns.width = held && oneWidth ? width : 0;
+}
+
 const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::NameColumns(const HvDatCode& code)
 {
   const size_t number = static_cast<size_t>(code.Number());
@@ -941,6 +971,7 @@ const HvDfaOceanSiteFile::Columns& HvDfaOceanSiteFile::NameColumns(const HvDatCo
   // A missing quality or mode variable is not written.
   resolved.quality = writer.Exists(quality) ? quality : k_noColumn;
   resolved.mode = writer.Exists(mode) ? mode : k_noColumn;
+  ResolveRow(writer, resolved);
   if (number >= columns.size())
     columns.resize(number + 1);
   columns[number] = resolved;
@@ -968,6 +999,8 @@ long HvDfaOceanSiteFile::DepthIndex(const HvDatRecord& record, long position)
 
 void HvDfaOceanSiteFile::WriteHeldValues()
 {
+  // The file closes, or is defined again: its levels are read again.
+  fileRows.reset();
   if (cells == nullptr)
     return;
   cells->Write();
@@ -987,6 +1020,36 @@ void HvDfaOceanSiteFile::SetMeasure(HvDfaTimeRowBuffer& writer, const HvDatMeasu
     writer.Put(target.mode, i, level, k_realTimeMode);
 }
 
+void HvDfaOceanSiteFile::SetMeasure(HvDfaTimeRowBuffer& writer, const HvDatMeasure& measure, long i, long level,
+                                    long& row, bool& touched)
+{
+  const Columns& target = GetColumns(measure.Code());
+  // A cell that the row cannot take (a level outside the window's width, a column not held along
+  // TIME, a window that does not hold i) goes through the writer, which checks it whole.
+  if (row < 0 || level < 0 || level >= target.width)
+  {
+    SetMeasure(writer, measure, i, level);
+    row = writer.RowOf(i);
+    touched = false;
+    return;
+  }
+  const double value = measure.GetValue();
+  const char quality = measure.GetQuality();
+  const bool writesValue = value != HvDat_k_undefinedDouble;
+  const bool writesQuality = WritesQuality(quality) && target.quality != k_noColumn;
+  if (!touched && (writesValue || writesQuality || target.mode != k_noColumn))
+  {
+    writer.TouchRow(i);
+    touched = true;
+  }
+  if (writesValue)
+    writer.PutInRow(target.valuePlace, row, level, static_cast<float>(value));
+  if (writesQuality)
+    writer.PutInRow(target.qualityPlace, row, level, QualityByte(quality));
+  if (target.mode != k_noColumn)
+    writer.PutInRow(target.modePlace, row, level, k_realTimeMode);
+}
+
 void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
 {
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_writeProfileFailed, [&] {
@@ -1003,25 +1066,30 @@ void HvDfaOceanSiteFile::SetProfile(const HvDatProfile& profile, int index)
       if (WritesQuality(quality))
         writer.Put(axes.timeQuality, i, single, QualityByte(quality));
     }
-    const HvDatPosition position = profile.GetPosition();
-    const double latitude = position.GetLatitude().Get();
-    const double longitude = position.GetLongitude().Get();
+    const double latitude = profile.GetLatitudeValue();
+    const double longitude = profile.GetLongitudeValue();
     if (latitude != HvDat_k_undefinedDouble && longitude != HvDat_k_undefinedDouble)
     {
       writer.Put(axes.latitude, i, single, static_cast<float>(latitude));
       writer.Put(axes.longitude, i, single, static_cast<float>(longitude));
-      if (WritesQuality(position.GetQuality()))
-        writer.Put(axes.positionQuality, i, single, QualityByte(position.GetQuality()));
+      const char positionQuality = profile.GetPositionQuality();
+      if (WritesQuality(positionQuality))
+        writer.Put(axes.positionQuality, i, single, QualityByte(positionQuality));
     }
-    for (int j = 0; j < profile.GetRecordCount(); ++j)
+    // The window is checked once for the profile's measures, again only after a cell that goes
+    // through the writer.
+    long row = writer.RowOf(i);
+    bool touched = false;
+    const HvDatProfile::RecordList& records = profile.Records();
+    for (size_t j = 0; j < records.size(); ++j)
     {
-      const HvDatRecord& record = *profile.GetRecord(j);
+      const HvDatRecord& record = *records[j];
       // Left out where the depth axis has no place for it (told by the scan's warnings).
       if (!leftOut.empty() && leftOut.count(&record) != 0)
         continue;
-      const long level = DepthIndex(record, j);
+      const long level = DepthIndex(record, static_cast<long>(j));
       for (const HvDatMeasure& measure : record.Measures())
-        SetMeasure(writer, measure, i, level);
+        SetMeasure(writer, measure, i, level, row, touched);
     }
   });
 }
@@ -1163,37 +1231,25 @@ bool ReadFloat(HvDfaNetCdfFile& file, const std::string& var, long i0, long i1, 
   return true;
 }
 
-// A cell of a float variable that stands: read, and not the variable's fill value. fill is the
-// fill value of var (FillValue), compared as a float.
-bool ReadStandingFloat(HvDfaNetCdfFile& file, const std::string& var, double fill, long i0, long i1, float& value)
+// The quality character of a quality byte: the byte plus 48, kept to 8 bits; undefined for the
+// variable's fill value.
+char QualityCharacter(unsigned char byte, double fill)
 {
-  return ReadFloat(file, var, i0, i1, value) && value != static_cast<float>(fill);
+  // A netCDF byte is signed, as its fill value is.
+  if (static_cast<signed char>(byte) == fill)
+    return HvDat_k_undefinedChar;
+  return static_cast<char>(static_cast<unsigned char>(byte + k_qualityOffset));
 }
 
-// The quality character of a cell of an existing quality variable: the byte plus 48, kept to 8
-// bits; undefined for a cell outside the variable or holding the variable's fill value.
+// The quality character of a cell of an existing quality variable; undefined for a cell outside
+// the variable.
 char ReadQuality(HvDfaNetCdfFile& file, const std::string& var, long i0, long i1)
 {
   if (!HoldsCell(file, var, i0, i1))
     return HvDat_k_undefinedChar;
   unsigned char byte = 0;
   file.GetValue(var, byte, i0, i1, -1, -1);
-  // A netCDF byte is signed, as its fill value is.
-  if (static_cast<signed char>(byte) == FillValue(file, var))
-    return HvDat_k_undefinedChar;
-  return static_cast<char>(static_cast<unsigned char>(byte + k_qualityOffset));
-}
-
-// The angle of a coordinate cell: the first of the variables that exists, at the profile's index;
-// undefined when none exists, or the cell is missing, fill-valued or holds 99999.
-template <class Angle, size_t N>
-Angle ReadCoordinate(HvDfaNetCdfFile& file, const char* const (&names)[N], long i)
-{
-  const std::string var = FirstOf(names, [&](const char* n) { return file.CheckVarNameExistence(n) != 0; });
-  float value = 0.0f;
-  if (var.empty() || !ReadStandingFloat(file, var, FillValue(file, var), i, -1, value) || value == k_missingCoordinate)
-    return Angle(HvDat_e_normalizeOn);
-  return Angle(static_cast<double>(value), 1);
+  return QualityCharacter(byte, FillValue(file, var));
 }
 
 void ReadDateTime(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
@@ -1211,16 +1267,6 @@ void ReadDateTime(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
     profile.SetDateTimeQuality(ReadQuality(file, HvDfa_k_timeQc, i, -1));
 }
 
-void ReadPosition(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
-{
-  HvDatPosition position;
-  position.SetLatitude(ReadCoordinate<HvDatLatitude>(file, k_latitudeNames, i));
-  position.SetLongitude(ReadCoordinate<HvDatLongitude>(file, k_longitudeNames, i));
-  if (file.CheckVarNameExistence(HvDfa_k_positionQc) != 0)
-    position.SetQuality(ReadQuality(file, HvDfa_k_positionQc, i, -1));
-  profile.SetPosition(position);
-}
-
 void ReadDirection(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
 {
   char direction = k_unknownDirection;
@@ -1235,39 +1281,224 @@ void ReadDirection(HvDfaNetCdfFile& file, long i, HvDatProfile& profile)
   profile.AddAttribute(HvDatAttribute(k_directionAttribute, std::string(1, direction)));
 }
 
-// A parameter variable as GetProfile reads it.
-struct Column
+// Whether the library converts every cell of a variable of that type to T without an error:
+// numbers to double, bytes to unsigned char.
+template <class T>
+bool ConvertsWhole(int type)
 {
-  const HvDfaOceanSiteFile::VariableDescription* variable = nullptr;
-  bool fromDepth = false;                   // its values come from the depth variable
-  double ownFill = HvDat_k_undefinedDouble; // the fill value of the variable read
-  std::string quality;                      // its quality variable; empty when there is none
+  if constexpr (std::is_same_v<T, double>)
+    return type != NC_CHAR;
+  else
+    return type == NC_BYTE || type == NC_UBYTE;
+}
+
+// The cells of one variable along a profile's levels: cell j is (i, j) of a variable of two or
+// more dimensions, or (j) of a variable read by level alone (i -1).
+//
+// Cells that run along the variable's level dimension (its second, or its only one when read by
+// level) come in one block read, where no cell can fail its conversion: read cell by cell, the
+// library reloads its buffer between a record's cells and the depth variable's near the file's
+// start. Any other row is read cell by cell when a cell is asked for, as GetValue addresses it:
+// a cell that fails does so where it stands, and a variable that the file lacks is reported there
+// (103).
+template <class T>
+class Row
+{
+public:
+  void Read(HvDfaNetCdfFile& file, const std::string& var, long index, long count)
+  {
+    source = &file;
+    name = var;
+    i = index;
+    cells.assign(static_cast<size_t>(count), T());
+    held.assign(static_cast<size_t>(count), 0);
+    const bool byLevel = i == -1;
+    exists = file.CheckVarNameExistence(var) != 0;
+    const int dims = exists ? file.GetNumberOfVarDims(var) : -1;
+    whole = count > 0 && (byLevel ? dims == 1 : dims >= 2 && dims <= HvDfaNetCdfCore::k_maxDims) &&
+            ConvertsWhole<T>(file.FindVariable(var).Type());
+    // A TIME index beyond the variable's records holds no cell.
+    if (!whole || (!byLevel && i >= file.GetVarDimSize(var, 0)))
+      return;
+    const long n = std::min(count, file.GetVarDimSize(var, byLevel ? 0 : 1));
+    if (n <= 0)
+      return;
+    if (byLevel)
+      file.GetValues(var, cells.data(), n, -1, -1, -1, 0, -1, -1, -1);
+    else
+      file.GetValues(var, cells.data(), 1, n, 1, 1, i, 0, 0, 0);
+    std::fill(held.begin(), held.begin() + n, 1);
+  }
+  // Cell j; false where the variable holds none.
+  bool Get(long j, T& value)
+  {
+    if (whole)
+    {
+      // Past the cells read: past the variable.
+      if (static_cast<size_t>(j) >= cells.size())
+        return false;
+      value = cells[static_cast<size_t>(j)];
+      return held[static_cast<size_t>(j)] != 0;
+    }
+    const long first = i == -1 ? j : i;
+    const long second = i == -1 ? -1 : j;
+    if (exists && !HoldsCell(*source, name, first, second))
+      return false;
+    source->GetValue(name, value, first, second, -1, -1);
+    return true;
+  }
+
+private:
+  HvDfaNetCdfFile* source = nullptr;
+  std::string name;
+  long i = -1;
+  bool exists = false;
+  bool whole = false; // read in one block
+  std::vector<T> cells;
+  std::vector<char> held;
 };
 
-// A depth variable and the indices of its cells: the level index alone for a depth variable of
-// one dimension, after the TIME index for one of more.
-struct DepthAxis
+// Cell j of a row of values as a float: false where the row holds no cell, or a cell without a
+// float value (not a number, infinite, beyond the float range), or the fill value `fill` (compared
+// as a float).
+bool StandingFloat(Row<double>& row, long j, double fill, float& value)
 {
-  std::string name; // empty when the file has neither DEPTH nor DEPH
-  std::string quality;
+  double raw = 0.0;
+  if (!row.Get(j, raw))
+    return false;
+  if (!std::isfinite(raw) || std::fabs(raw) > FLT_MAX)
+    return false;
+  value = static_cast<float>(raw);
+  return value != static_cast<float>(fill);
+}
+
+// The values and, where it exists, the quality variable of one variable along a profile's levels.
+struct LevelCells
+{
+  std::string name;
+  std::string quality; // empty when there is none
   double fill = HvDat_k_undefinedDouble;
+  double qualityFill = HvDat_k_undefinedDouble;
+  Row<double> values;
+  Row<unsigned char> qualities;
+
+  // The name's fill value and quality variable (name + "_QC", when it exists).
+  void Describe(HvDfaNetCdfFile& file, const std::string& var, bool withQuality)
+  {
+    name = var;
+    fill = FillValue(file, var);
+    if (withQuality && file.CheckVarNameExistence(var + HvDfa_k_qcSuffix) != 0)
+    {
+      quality = var + HvDfa_k_qcSuffix;
+      qualityFill = FillValue(file, quality);
+    }
+  }
+  void Read(HvDfaNetCdfFile& file, long i, long count)
+  {
+    values.Read(file, name, i, count);
+    if (!quality.empty())
+      qualities.Read(file, quality, i, count);
+  }
+  // The quality character of level j: the byte plus 48, kept to 8 bits; undefined without a
+  // quality variable, or for a cell outside it or holding its fill value.
+  char Quality(long j)
+  {
+    unsigned char byte = 0;
+    return quality.empty() || !qualities.Get(j, byte) ? HvDat_k_undefinedChar : QualityCharacter(byte, qualityFill);
+  }
+};
+
+// A depth variable: the level index alone addresses a depth variable of one dimension, the TIME
+// index and the level one of more.
+struct DepthCells : LevelCells
+{
   bool perProfile = false; // no-mutate: set again before any read
 
-  long First(long i, long j) const { return perProfile ? i : j; }
-  long Second(long j) const { return perProfile ? j : -1; }
-  // The variable's name, quality variable, fill value and shape; no name when the file lacks it.
+  // The variable's fill value, quality variable and shape; nothing when the file lacks it.
   void Describe(HvDfaNetCdfFile& file, const std::string& var)
   {
     if (file.CheckVarNameExistence(var) == 0)
       return;
-    name = var;
-    fill = FillValue(file, var);
+    LevelCells::Describe(file, var, true);
     perProfile = file.GetNumberOfVarDims(var) > 1;
-    if (file.CheckVarNameExistence(var + HvDfa_k_qcSuffix) != 0)
-      quality = var + HvDfa_k_qcSuffix;
+  }
+  // The depths of profile i: those of a depth variable by level are read once, with the levels.
+  void Read(HvDfaNetCdfFile& file, long i, long count)
+  {
+    if (perProfile)
+      LevelCells::Read(file, i, count);
+  }
+  void ReadByLevel(HvDfaNetCdfFile& file, long count)
+  {
+    if (!name.empty() && !perProfile)
+      LevelCells::Read(file, -1, count);
   }
 };
+
+// A variable of the profiles' positions (LATITUDE, LONGITUDE, POSITION_QC): its cells by profile,
+// read as T.
+template <class T>
+struct ProfileCells
+{
+  std::string name; // empty when the file has none of the variable's names
+  double fill = HvDat_k_undefinedDouble;
+  Row<T> cells;
+
+  // The first of the names that the file has.
+  template <size_t N>
+  void Read(HvDfaNetCdfFile& file, const char* const (&names)[N])
+  {
+    name = FirstOf(names, [&](const char* n) { return file.CheckVarNameExistence(n) != 0; });
+    if (name.empty())
+      return;
+    fill = FillValue(file, name);
+    cells.Read(file, name, -1, file.GetNumberOfVarDims(name) >= 1 ? file.GetVarDimSize(name, 0) : 0);
+  }
+  // The angle at profile i: undefined without the variable, or for a missing or fill-valued cell
+  // or one that holds 99999.
+  template <class Angle>
+  Angle AngleAt(long i)
+  {
+    float value = 0.0f;
+    if (name.empty() || !StandingFloat(cells, i, fill, value) || value == k_missingCoordinate)
+      return Angle(HvDat_e_normalizeOn);
+    return Angle(static_cast<double>(value), 1);
+  }
+  char QualityAt(long i)
+  {
+    unsigned char byte = 0;
+    return name.empty() || !cells.Get(i, byte) ? HvDat_k_undefinedChar : QualityCharacter(byte, fill);
+  }
+};
+
+// A parameter variable as GetProfile reads it.
+struct Column
+{
+  const HvDfaOceanSiteFile::VariableDescription* variable = nullptr;
+  bool fromDepth = false; // its values come from the depth variable
+  LevelCells own;         // its own cells; unread for a column from the depth variable
+};
 } // namespace
+
+// What every profile's read takes from the file alike: read once after Open, and again after Init
+// or Close.
+struct HvDfaOceanSiteFile::FileRows
+{
+  // The positions, by profile: read whole, as the cells of one profile's position lie apart from its
+  // record's, before the records.
+  bool positionsRead = false;
+  ProfileCells<double> latitude;
+  ProfileCells<double> longitude;
+  ProfileCells<unsigned char> positionQuality;
+  // The levels.
+  bool levelsRead = false;
+  long count = 0;
+  int first = 1; // the level of index 0
+  DepthCells depth;
+  // Where a DEPTH axis holds no depth (a file whose depths made no axis, before such files lost
+  // their DEPTH), each value's own depth in DEPH stands in.
+  DepthCells ownDepth;
+};
 
 // ---- Global information
 
@@ -1416,6 +1647,48 @@ void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, 
   });
 }
 
+HvDfaOceanSiteFile::FileRows& HvDfaOceanSiteFile::Rows()
+{
+  if (!fileRows)
+    fileRows.reset(new FileRows());
+  return *fileRows;
+}
+
+HvDfaOceanSiteFile::FileRows& HvDfaOceanSiteFile::ReadPositions()
+{
+  FileRows& rows = Rows();
+  if (rows.positionsRead)
+    return rows;
+  const char* const positionQuality[] = {HvDfa_k_positionQc};
+  rows.latitude.Read(*this, k_latitudeNames);
+  rows.longitude.Read(*this, k_longitudeNames);
+  rows.positionQuality.Read(*this, positionQuality);
+  rows.positionsRead = true;
+  return rows;
+}
+
+HvDfaOceanSiteFile::FileRows& HvDfaOceanSiteFile::ReadLevels()
+{
+  FileRows& rows = Rows();
+  if (rows.levelsRead)
+    return rows;
+  const std::string levelDim = FirstOf(k_levelDimensions, [&](const char* n) { return CheckDimNameExistence(n) != 0; });
+  rows.count = levelDim.empty() ? 0 : GetDimSize(levelDim);
+  const std::string depthName = FirstOf(k_depthVariables, [&](const char* n) { return CheckVarNameExistence(n) != 0; });
+  // The levels count from 0 when the first depth is 0, else from 1. Without a depth variable
+  // this read reports the missing variable, at each profile's read.
+  float firstDepth = 0.0f;
+  const bool hasFirstDepth = ReadFloat(*this, depthName, 0, -1, firstDepth);
+  rows.first = hasFirstDepth && firstDepth == 0.0f ? 0 : 1;
+  rows.depth.Describe(*this, depthName);
+  if (depthName == k_depthVariables[0])
+    rows.ownDepth.Describe(*this, k_depthVariables[1]);
+  rows.depth.ReadByLevel(*this, rows.count);
+  rows.ownDepth.ReadByLevel(*this, rows.count);
+  rows.levelsRead = true;
+  return rows;
+}
+
 // The read side, never called by a conversion: kept out of the inlining that the per-value path
 // of SetProfile needs (cold), which the compiler spends across the whole unit.
 [[gnu::cold]] void HvDfaOceanSiteFile::ReadProfile(long i, const std::vector<VariableDescription>& variables,
@@ -1426,69 +1699,61 @@ void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, 
   if (i < 0 || (CheckVarNameExistence(HvDfa_k_time) != 0 && !HoldsCell(*this, HvDfa_k_time, i, -1)))
     k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_timeIndexOutside, HvStcTools_ToString(static_cast<int>(i)));
   ReadDateTime(*this, i, profile);
-  ReadPosition(*this, i, profile);
+  // The position from the rows of the file's positions.
+  FileRows& positions = ReadPositions();
+  HvDatPosition position;
+  position.SetLatitude(positions.latitude.AngleAt<HvDatLatitude>(i));
+  position.SetLongitude(positions.longitude.AngleAt<HvDatLongitude>(i));
+  if (!positions.positionQuality.name.empty())
+    position.SetQuality(positions.positionQuality.QualityAt(i));
+  profile.SetPosition(position);
   ReadDirection(*this, i, profile);
 
-  const std::string levelDim = FirstOf(k_levelDimensions, [&](const char* n) { return CheckDimNameExistence(n) != 0; });
-  const long levelCount = levelDim.empty() ? 0 : GetDimSize(levelDim);
-  DepthAxis depth;
-  depth.name = FirstOf(k_depthVariables, [&](const char* n) { return CheckVarNameExistence(n) != 0; });
-  // The levels count from 0 when the first depth is 0, else from 1. Without a depth variable
-  // this read reports the missing variable.
-  float firstDepth = 0.0f;
-  const bool hasFirstDepth = ReadFloat(*this, depth.name, 0, -1, firstDepth);
-  const int firstLevel = hasFirstDepth && firstDepth == 0.0f ? 0 : 1;
-  depth.Describe(*this, depth.name);
-  // Where a DEPTH axis holds no depth (a file whose depths made no axis, before such files lost
-  // their DEPTH), each value's own depth in DEPH stands in.
-  DepthAxis ownDepth;
-  if (depth.name == k_depthVariables[0])
-    ownDepth.Describe(*this, k_depthVariables[1]);
+  const FileRows& levels = ReadLevels();
+  DepthCells depth = levels.depth;
+  DepthCells ownDepth = levels.ownDepth;
+  depth.Read(*this, i, levels.count);
+  ownDepth.Read(*this, i, levels.count);
 
   std::vector<Column> columns;
   for (const VariableDescription& variable : variables)
   {
     Column column;
     column.variable = &variable;
-    // A variable that the file lacks is reported at its first read; one without a code gives no
-    // measure.
+    // A variable that the file lacks is reported at its read; one without a code gives no measure.
     if (CheckVarNameExistence(variable.name) != 0)
     {
       if (variable.code.empty())
         continue;
       column.fromDepth = variable.code == HvDat_k_ppDepth;
-      column.ownFill = column.fromDepth ? depth.fill : FillValue(*this, variable.name);
-      column.quality = column.fromDepth ? depth.quality : std::string();
-      if (!column.fromDepth && CheckVarNameExistence(variable.name + HvDfa_k_qcSuffix) != 0)
-        column.quality = variable.name + HvDfa_k_qcSuffix;
+      if (!column.fromDepth)
+        column.own.Describe(*this, variable.name, true);
     }
-    columns.push_back(column);
+    else
+      column.own.name = variable.name;
+    if (!column.fromDepth)
+      column.own.Read(*this, i, levels.count);
+    columns.push_back(std::move(column));
   }
 
   std::string outOfRangeText;
-  for (long j = 0; j < levelCount; ++j)
+  for (long j = 0; j < levels.count; ++j)
   {
     std::unique_ptr<HvDatLeveledRecord> record(new HvDatLeveledRecord());
-    record->SetLevel(static_cast<int>(j) + firstLevel);
+    record->SetLevel(static_cast<int>(j) + levels.first);
     const std::string* missingDepth = nullptr; // the standard name of a depth asked for and not found
-    for (const Column& column : columns)
+    for (Column& column : columns)
     {
       const VariableDescription& variable = *column.variable;
-      long first = column.fromDepth ? depth.First(i, j) : i;
-      long second = column.fromDepth ? depth.Second(j) : j;
+      LevelCells* source = column.fromDepth ? &depth : &column.own;
       float raw = 0.0f;
-      const std::string* source = column.fromDepth ? &depth.name : &variable.name;
-      const std::string* quality = &column.quality;
       // A missing or fill-valued cell is no value and is not range-checked.
-      bool standing = ReadStandingFloat(*this, *source, column.ownFill, first, second, raw) &&
-                      static_cast<double>(raw) != variable.fillValue;
+      bool standing =
+          StandingFloat(source->values, j, source->fill, raw) && static_cast<double>(raw) != variable.fillValue;
       if (!standing && column.fromDepth && !ownDepth.name.empty())
       {
-        first = ownDepth.First(i, j);
-        second = ownDepth.Second(j);
-        source = &ownDepth.name;
-        quality = &ownDepth.quality;
-        standing = ReadStandingFloat(*this, *source, ownDepth.fill, first, second, raw);
+        source = &ownDepth;
+        standing = StandingFloat(source->values, j, source->fill, raw);
       }
       if (!standing)
       {
@@ -1506,10 +1771,7 @@ void HvDfaOceanSiteFile::GetProfile(int index, std::vector<std::string>& names, 
           warnings.push_back(warning);
         continue;
       }
-      HvDatMeasure measure(variable.code, HvStcTools_Round(raw, k_valueStep), HvDat_k_undefinedChar);
-      if (!quality->empty())
-        measure.SetQuality(ReadQuality(*this, *quality, first, second));
-      record->AddMeasure(measure);
+      record->AddMeasure(HvDatMeasure(variable.code, HvStcTools_Round(raw, k_valueStep), source->Quality(j)));
     }
     // Values whose depth the file does not give: the caller learns that they come back without one.
     if (missingDepth != nullptr && record->GetMeasureCount() > 0)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -108,76 +109,13 @@ const HvDatMeasure* HvDfaOceanSiteScan::DepthMeasure(const HvDatRecord& record)
 HvDfaOceanSiteScan::Result HvDfaOceanSiteScan::Scan(const std::vector<HvDatProfile*>& profiles,
                                                     std::vector<std::string>& codes)
 {
-  Result result = Extent(profiles, codes);
-  if (std::find(codes.begin(), codes.end(), HvDat_k_GF3Depth) != codes.end())
-  {
-    result.axis = MakeAxis(profiles, result.levelCount);
-  }
-  return result;
+  return Walk(profiles, codes, true);
 }
 
 HvDfaOceanSiteScan::Result HvDfaOceanSiteScan::Extent(const std::vector<HvDatProfile*>& profiles,
                                                       std::vector<std::string>& codes)
 {
-  Result result;
-  result.first = HvDat_k_undefinedDateTime;
-  result.last = HvDat_k_undefinedDateTime;
-  // An empty list has nothing to scan: every result stays undefined.
-  if (profiles.empty())
-    return result;
-  const HvDatPosition start = profiles.front()->GetPosition();
-  result.first = result.last = profiles.front()->GetDateTime();
-  result.longitude.min = result.longitude.max = start.GetLongitude().Get();
-  result.latitude.min = result.latitude.max = start.GetLatitude().Get();
-
-  const HvDatCode& pressure = PressureCode();
-  const HvDatCode& depth = DepthCode();
-  KnownCodes known;
-  for (const std::string& code : codes)
-    known.Add(HvDatCode(code));
-  for (const HvDatProfile* profile : profiles)
-  {
-    const HvPltTime dateTime = profile->GetDateTime();
-    if (dateTime < result.first)
-      result.first = dateTime;
-    if (dateTime > result.last)
-      result.last = dateTime;
-    const HvDatPosition position = profile->GetPosition();
-    result.longitude.Take(position.GetLongitude().Get());
-    result.latitude.Take(position.GetLatitude().Get());
-    const int count = profile->GetRecordCount();
-    result.levelCount = std::max(result.levelCount, count);
-    for (int j = 0; j < count; ++j)
-    {
-      const HvDatRecord& record = *profile->GetRecord(j);
-      result.valueCount += static_cast<std::uint64_t>(record.GetMeasureCount());
-      // The record's DEPH and PRES measures (the first of each, as a lookup by code finds them),
-      // found on the same walk.
-      const HvDatMeasure* depthMeasure = nullptr;
-      const HvDatMeasure* pressureMeasure = nullptr;
-      for (const HvDatMeasure& measure : record.Measures())
-      {
-        const HvDatCode& code = measure.Code();
-        if (code == depth && depthMeasure == nullptr)
-          depthMeasure = &measure;
-        else if (code == pressure && pressureMeasure == nullptr)
-          pressureMeasure = &measure;
-        // New codes in their order of first appearance over the profiles, their records and
-        // measures; the vertical codes stand first, the one found later before the other.
-        if (known.Has(code))
-          continue;
-        known.Add(code);
-        if (code == pressure || code == depth)
-          codes.insert(codes.begin(), measure.Type());
-        else
-          codes.push_back(measure.Type());
-      }
-      // The DEPH measure when there is one, even with an undefined value, else PRES.
-      const HvDatMeasure* vertical = depthMeasure != nullptr ? depthMeasure : pressureMeasure;
-      result.vertical.Take(vertical != nullptr ? vertical->GetValue() : HvDat_k_undefinedDouble);
-    }
-  }
-  return result;
+  return Walk(profiles, codes, false);
 }
 
 double HvDfaOceanSiteScan::RecordDepth(const HvDatRecord& record)
@@ -253,61 +191,119 @@ private:
 };
 } // namespace
 
-HvDfaOceanSiteScan::Axis HvDfaOceanSiteScan::MakeAxis(const std::vector<HvDatProfile*>& profiles, int levelCount)
+namespace
 {
-  Axis axis;
-  axis.levelCount = levelCount;
-  for (const HvDatProfile* profile : profiles)
-    axis.recordCount += static_cast<std::uint64_t>(profile->GetRecordCount());
-  // Records left out are listed only while they can be the exception: past that the axis falls back.
-  const std::uint64_t mostShared = axis.recordCount / k_recordsPerSharedDepth;
-  std::unordered_set<double, DepthHash> seen;
-  ProfileDepths taken;
-  // The records of the profile that share a depth with its first record there, without a
-  // parameter in common (rare: looked up only when a depth is taken twice).
-  std::unordered_map<const HvDatRecord*, std::vector<const HvDatRecord*>> besideFirst;
-  // The depths, by position, of the profile before when it had each depth once and every record a
-  // depth: a profile that repeats them has nothing new (most profiles repeat the one before).
-  std::vector<double> previous;
-  bool previousClean = false;
-  std::vector<double> current;
-  for (const HvDatProfile* profile : profiles)
+// The depth keys of a profile's records.
+void RecordDepths(const HvDatProfile& profile, std::vector<double>& depths)
+{
+  depths.clear();
+  for (const HvDatRecord* record : profile.Records())
+    depths.push_back(HvDfaOceanSiteScan::RecordDepth(*record));
+}
+
+// The depth axis made one profile at a time, each profile given with the depth keys of its records
+// (RecordDepth), in the profiles' order.
+//
+// The records left out are listed only while they can be the exception (at most one in
+// k_recordsPerSharedDepth of all records), which only the last profile tells: while the records
+// so far would not allow more, the list stops, and an axis kept in the end lists those of the
+// profiles from there on again. Every record of the profiles is looked at once on the way.
+class AxisWalk
+{
+public:
+  using Axis = HvDfaOceanSiteScan::Axis;
+
+  void Take(std::size_t index, const HvDatProfile& profile, std::vector<double>& current)
   {
-    const int count = profile->GetRecordCount();
-    current.resize(static_cast<size_t>(count));
+    axis.recordCount += static_cast<std::uint64_t>(profile.GetRecordCount());
     bool same = previousClean && previous.size() == current.size();
-    for (int j = 0; j < count; ++j)
-    {
-      current[static_cast<size_t>(j)] = RecordDepth(*profile->GetRecord(j));
-      // Not a number (no depth) never equals: such a profile is always looked at.
-      same = same && current[static_cast<size_t>(j)] == previous[static_cast<size_t>(j)];
-    }
+    // Not a number (no depth) never equals: such a profile is always looked at.
+    for (std::size_t j = 0; same && j < current.size(); ++j)
+      same = current[j] == previous[j];
     if (same)
-      continue;
+      return;
+    listedBefore = listing ? axis.repeats.size() : listedBefore;
+    const std::size_t repeats = axis.repeats.size();
+    previousClean = LookAt(profile, current, true);
+    if (listing && axis.repeats.size() - repeats < sharedInProfile)
+    {
+      // A repeat that the records so far had no room for: listed again at the end.
+      listing = false;
+      firstUnlisted = index;
+      axis.repeats.resize(listedBefore);
+    }
+    previous.swap(current);
+  }
+
+  Axis Finish(const std::vector<HvDatProfile*>& profiles, int levelCount)
+  {
+    const std::size_t profileCount = profiles.size();
+    mostShared = axis.recordCount / HvDfaOceanSiteScan::k_recordsPerSharedDepth;
+    axis.levelCount = levelCount;
+    axis.distinctDepths = axis.depths.size();
+    axis.undepthedCount = axis.undepthed.size();
+    if (axis.depths.empty())
+    {
+      // No record has a depth: nothing to place, and nothing to say.
+      axis.repeats.clear();
+      axis.undepthed.clear();
+      return axis;
+    }
+    axis.profileCount = profileCount;
+    if (!HvDfaOceanSiteScan::GridKept(axis.profileCount, axis.distinctDepths, axis.recordCount, levelCount))
+      axis.fallback = HvDfaOceanSiteScan::Fallback::manyDepths;
+    // Records left out are the exception, whatever leaves them out; as the rule, every value is kept.
+    else if (axis.sharedCount + axis.undepthedCount > mostShared)
+      axis.fallback = axis.undepthedCount > axis.sharedCount ? HvDfaOceanSiteScan::Fallback::missingDepths
+                                                             : HvDfaOceanSiteScan::Fallback::sharedDepths;
+    if (axis.fallback != HvDfaOceanSiteScan::Fallback::none)
+    {
+      // Every value is written at its record's position in its profile.
+      axis.depths.clear();
+      axis.qualities.clear();
+      axis.repeats.clear();
+      axis.undepthed.clear();
+      return axis;
+    }
+    if (!listing)
+      ListAgain(profiles);
+    SortDepthAxis(axis.depths, axis.qualities);
+    return axis;
+  }
+
+private:
+  // Looks at the profile's records: their depths, those without one and those that repeat a depth
+  // of the profile (listed while the records so far allow; all of them with `first` false, which
+  // looks at nothing else). Whether the profile is clean: each depth once, every record a depth.
+  bool LookAt(const HvDatProfile& profile, const std::vector<double>& current, bool first)
+  {
+    const HvDatProfile::RecordList& records = profile.Records();
     bool clean = true;
+    sharedInProfile = 0;
     taken.Clear();
     if (!besideFirst.empty())
       besideFirst.clear();
-    for (int j = 0; j < count; ++j)
+    for (std::size_t j = 0; j < records.size(); ++j)
     {
-      const HvDatRecord* record = profile->GetRecord(j);
-      const double depth = current[static_cast<size_t>(j)];
+      const HvDatRecord* record = records[j];
+      const double depth = current[j];
       if (std::isnan(depth))
       {
         // A record without values writes nothing wherever it stands.
-        if (record->GetMeasureCount() > 0 && (DepthMeasure(*record) == nullptr || record->GetMeasureCount() > 1))
+        if (first && record->GetMeasureCount() > 0 &&
+            (HvDfaOceanSiteScan::DepthMeasure(*record) == nullptr || record->GetMeasureCount() > 1))
           axis.undepthed.push_back(record);
         clean = false;
         continue;
       }
-      if (const HvDatRecord* first = taken.Take(depth, record))
+      if (const HvDatRecord* taker = taken.Take(depth, record))
       {
         // Such a profile is looked at whole, whatever the one after it repeats.
         clean = false;
         // The records kept beside the first at this depth repeat nothing of it nor of each other;
         // a record that repeats any of them is left out.
-        std::vector<const HvDatRecord*>& beside = besideFirst[first];
-        const HvDatRecord* clash = Repeats(*first, *record) ? first : nullptr;
+        std::vector<const HvDatRecord*>& beside = besideFirst[taker];
+        const HvDatRecord* clash = Repeats(*taker, *record) ? taker : nullptr;
         for (std::size_t k = 0; clash == nullptr && k < beside.size(); ++k)
           if (Repeats(*beside[k], *record))
             clash = beside[k];
@@ -316,46 +312,162 @@ HvDfaOceanSiteScan::Axis HvDfaOceanSiteScan::MakeAxis(const std::vector<HvDatPro
           beside.push_back(record);
           continue;
         }
-        ++axis.sharedCount;
-        if (axis.repeats.size() <= mostShared)
-          axis.repeats.push_back({profile, record, clash, SameMeasures(*clash, *record)});
+        ++sharedInProfile;
+        if (first)
+          ++axis.sharedCount;
+        if (listing && axis.repeats.size() <=
+                           (first ? axis.recordCount / HvDfaOceanSiteScan::k_recordsPerSharedDepth : mostShared))
+          axis.repeats.push_back({&profile, record, clash, SameMeasures(*clash, *record)});
         continue;
       }
-      if (seen.insert(depth).second)
+      if (first && seen.insert(depth).second)
       {
         axis.depths.push_back(depth);
-        axis.qualities.push_back(DepthMeasure(*record)->GetQuality());
+        axis.qualities.push_back(HvDfaOceanSiteScan::DepthMeasure(*record)->GetQuality());
       }
     }
-    previousClean = clean;
-    previous.swap(current);
+    return clean;
   }
-  axis.distinctDepths = axis.depths.size();
-  axis.undepthedCount = axis.undepthed.size();
-  if (axis.depths.empty())
+
+  // The repeats of the profiles from the first whose repeats were not all listed, listed again.
+  void ListAgain(const std::vector<HvDatProfile*>& profiles)
   {
-    // No record has a depth: nothing to place, and nothing to say.
-    axis.repeats.clear();
-    axis.undepthed.clear();
-    return axis;
+    listing = true;
+    std::vector<double> depths;
+    for (std::size_t p = firstUnlisted; p < profiles.size(); ++p)
+    {
+      RecordDepths(*profiles[p], depths);
+      LookAt(*profiles[p], depths, false);
+    }
   }
-  axis.profileCount = profiles.size();
-  if (!GridKept(axis.profileCount, axis.distinctDepths, axis.recordCount, levelCount))
-    axis.fallback = Fallback::manyDepths;
-  // Records left out are the exception, whatever leaves them out; as the rule, every value is kept.
-  else if (axis.sharedCount + axis.undepthedCount > mostShared)
-    axis.fallback = axis.undepthedCount > axis.sharedCount ? Fallback::missingDepths : Fallback::sharedDepths;
-  if (axis.fallback != Fallback::none)
+
+  Axis axis;
+  std::uint64_t mostShared = 0;
+  // Whether every repeat found is listed; else the profile from which they are listed again, and
+  // how many the profiles before it listed.
+  bool listing = true;
+  std::size_t firstUnlisted = 0;
+  std::size_t listedBefore = 0;
+  std::uint64_t sharedInProfile = 0;
+  std::unordered_set<double, HvDfaOceanSiteScan::DepthHash> seen;
+  ProfileDepths taken;
+  // The records of the profile that share a depth with its first record there, without a
+  // parameter in common (rare: looked up only when a depth is taken twice).
+  std::unordered_map<const HvDatRecord*, std::vector<const HvDatRecord*>> besideFirst;
+  // The depths, by position, of the profile before when it had each depth once and every record a
+  // depth: a profile that repeats them has nothing new (most profiles repeat the one before).
+  std::vector<double> previous;
+  bool previousClean = false;
+};
+
+} // namespace
+
+HvDfaOceanSiteScan::Axis HvDfaOceanSiteScan::MakeAxis(const std::vector<HvDatProfile*>& profiles, int levelCount)
+{
+  AxisWalk walk;
+  std::vector<double> depths;
+  for (std::size_t p = 0; p < profiles.size(); ++p)
   {
-    // Every value is written at its record's position in its profile.
-    axis.depths.clear();
-    axis.qualities.clear();
-    axis.repeats.clear();
-    axis.undepthed.clear();
-    return axis;
+    RecordDepths(*profiles[p], depths);
+    walk.Take(p, *profiles[p], depths);
   }
-  SortDepthAxis(axis.depths, axis.qualities);
-  return axis;
+  return walk.Finish(profiles, levelCount);
+}
+
+HvDfaOceanSiteScan::Result HvDfaOceanSiteScan::Walk(const std::vector<HvDatProfile*>& profiles,
+                                                    std::vector<std::string>& codes, bool withAxis)
+{
+  Result result;
+  result.first = HvDat_k_undefinedDateTime;
+  result.last = HvDat_k_undefinedDateTime;
+  // An empty list has nothing to scan: every result stays undefined.
+  if (profiles.empty())
+    return result;
+  const HvDatProfile& start = *profiles.front();
+  result.first = result.last = start.GetDateTime();
+  result.longitude.min = result.longitude.max = start.GetLongitudeValue();
+  result.latitude.min = result.latitude.max = start.GetLatitudeValue();
+
+  const HvDatCode& pressure = PressureCode();
+  const HvDatCode& depth = DepthCode();
+  KnownCodes known;
+  for (const std::string& code : codes)
+    known.Add(HvDatCode(code));
+  // The depth axis is made on the same walk from the first profile on, once the codes hold DEPH:
+  // the profiles walked before DEPH was found are taken first.
+  std::unique_ptr<AxisWalk> axis;
+  const auto startAxis = [&](std::size_t walked) {
+    axis = std::make_unique<AxisWalk>();
+    std::vector<double> depths;
+    for (std::size_t p = 0; p < walked; ++p)
+    {
+      RecordDepths(*profiles[p], depths);
+      axis->Take(p, *profiles[p], depths);
+    }
+  };
+  if (withAxis && known.Has(depth))
+    startAxis(0);
+  std::vector<double> depths;
+  for (std::size_t p = 0; p < profiles.size(); ++p)
+  {
+    const HvDatProfile* profile = profiles[p];
+    const HvPltTime dateTime = profile->GetDateTime();
+    if (dateTime < result.first)
+      result.first = dateTime;
+    if (dateTime > result.last)
+      result.last = dateTime;
+    // The range of the dated profiles, for a look at the dates outside TIME's range.
+    if (dateTime != HvDat_k_undefinedDateTime)
+    {
+      if (result.firstDated == HvDat_k_undefinedDateTime || dateTime < result.firstDated)
+        result.firstDated = dateTime;
+      if (dateTime > result.lastDated)
+        result.lastDated = dateTime;
+    }
+    result.longitude.Take(profile->GetLongitudeValue());
+    result.latitude.Take(profile->GetLatitudeValue());
+    result.levelCount = std::max(result.levelCount, profile->GetRecordCount());
+    depths.clear();
+    for (const HvDatRecord* recordPointer : profile->Records())
+    {
+      const HvDatRecord& record = *recordPointer;
+      result.valueCount += static_cast<std::uint64_t>(record.GetMeasureCount());
+      // The record's DEPH and PRES measures (the first of each, as a lookup by code finds them),
+      // found on the same walk.
+      const HvDatMeasure* depthMeasure = nullptr;
+      const HvDatMeasure* pressureMeasure = nullptr;
+      for (const HvDatMeasure& measure : record.Measures())
+      {
+        const HvDatCode& code = measure.Code();
+        if (code == depth && depthMeasure == nullptr)
+          depthMeasure = &measure;
+        else if (code == pressure && pressureMeasure == nullptr)
+          pressureMeasure = &measure;
+        // New codes in their order of first appearance over the profiles, their records and
+        // measures; the vertical codes stand first, the one found later before the other.
+        if (known.Has(code))
+          continue;
+        known.Add(code);
+        if (code == pressure || code == depth)
+          codes.insert(codes.begin(), measure.Type());
+        else
+          codes.push_back(measure.Type());
+        if (code == depth && withAxis && axis == nullptr)
+          startAxis(p);
+      }
+      // The DEPH measure when there is one, even with an undefined value, else PRES.
+      const HvDatMeasure* vertical = depthMeasure != nullptr ? depthMeasure : pressureMeasure;
+      result.vertical.Take(vertical != nullptr ? vertical->GetValue() : HvDat_k_undefinedDouble);
+      depths.push_back(depthMeasure == nullptr || depthMeasure->GetValue() == HvDat_k_undefinedDouble
+                           ? std::numeric_limits<double>::quiet_NaN()
+                           : DepthKey(depthMeasure->GetValue()));
+    }
+    if (axis != nullptr)
+      axis->Take(p, *profile, depths);
+  }
+  if (axis != nullptr)
+    result.axis = axis->Finish(profiles, result.levelCount);
+  return result;
 }
 
 bool HvDfaOceanSiteScan::GridKept(std::uint64_t profileCount, std::uint64_t depthCount, std::uint64_t recordCount,

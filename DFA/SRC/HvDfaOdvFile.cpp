@@ -419,8 +419,29 @@ struct HvDfaOdvFile::LineCarry
   HvDatMeasure measure;
   HvDatCode depthType{HvDat_k_GF3Depth};
   int measureCount = 0; // the most measures a record gets: one per code of the kept columns, and the depth
+  // Whether the measures that a line adds have distinct codes (the depth once): each goes last into
+  // its new record without a look for one of its code to replace.
+  bool distinctCodes = false;
   std::vector<std::string_view> fields;
 };
+
+bool HvDfaOdvFile::DistinctLineCodes(const std::vector<KeptColumn>& keptColumns, int levelPosition,
+                                     const HvDatCode& depthType)
+{
+  std::vector<HvDatCode> codes;
+  for (const KeptColumn& column : keptColumns)
+  {
+    codes.push_back(column.type);
+    if (column.position == levelPosition && column.type != depthType)
+      codes.push_back(depthType);
+  }
+  if (levelPosition == k_noLevel)
+    codes.push_back(depthType);
+  for (std::size_t k = 0; k < codes.size(); ++k)
+    if (std::find(codes.begin() + static_cast<std::ptrdiff_t>(k) + 1, codes.end(), codes[k]) != codes.end())
+      return false;
+  return true;
+}
 
 void HvDfaOdvFile::ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosition)
 {
@@ -432,6 +453,7 @@ void HvDfaOdvFile::ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosi
       if (std::find(recordCodes.begin(), recordCodes.end(), column.type) == recordCodes.end()) // no-mutate: see above
         recordCodes.push_back(column.type); // no-mutate: a capacity only
     carry.measureCount = static_cast<int>(recordCodes.size());
+    carry.distinctCodes = DistinctLineCodes(keptColumns, levelPosition, carry.depthType);
     std::vector<std::string_view>& fields = carry.fields;
     bool firstLine = true;
     while (!eof())
@@ -595,12 +617,17 @@ void HvDfaOdvFile::ReadLineMeasures(LineCarry& carry, std::vector<KeptColumn>& k
     measure.SetValue(value);
     measure.SetQuality(quality);
     collection.flagCheck.Check(column.type, quality, GetCurrentLineNumber());
-    record.AddMeasure(measure);
+    AddLineMeasure(carry, record);
     if (isLevel)
     {
-      measure.SetType(carry.depthType);
       collection.flagCheck.Check(carry.depthType, quality, GetCurrentLineNumber());
-      record.AddMeasure(measure);
+      // A level column of the depth's code is the depth itself: added again, it would only take
+      // the place it has.
+      if (column.type != carry.depthType)
+      {
+        measure.SetType(carry.depthType);
+        AddLineMeasure(carry, record);
+      }
     }
     carry.firstValue = false;
   }
@@ -609,8 +636,16 @@ void HvDfaOdvFile::ReadLineMeasures(LineCarry& carry, std::vector<KeptColumn>& k
     measure.SetType(carry.depthType);
     measure.SetValue(0.0);
     collection.flagCheck.Check(carry.depthType, measure.GetQuality(), GetCurrentLineNumber());
-    record.AddMeasure(measure);
+    AddLineMeasure(carry, record);
   }
+}
+
+void HvDfaOdvFile::AddLineMeasure(const LineCarry& carry, HvDatLeveledRecord& record)
+{
+  if (carry.distinctCodes)
+    record.AppendMeasure(carry.measure);
+  else
+    record.AddMeasure(carry.measure);
 }
 
 int HvDfaOdvFile::RoundedSecond(std::string_view text, double& offset)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "HvDatDefs.h"
@@ -56,6 +57,49 @@ TEST_F(HvDatProfileTest, DefaultsAndAccessors)
   EXPECT_EQ(profile.GetPosition(), where);
   EXPECT_EQ(profile.GetDateTime(), HvPltTime(HvPltDate(1, 1, 2010)));
   EXPECT_EQ(profile.GetDateTimeQuality(), '1');
+}
+
+// The position comes back as it was set, value and switch of each angle, whatever the switch
+// let through; the value accessors give what GetPosition gives.
+TEST_F(HvDatProfileTest, PositionComesBackAsStored)
+{
+  struct Case
+  {
+    double latitude;
+    int latitudeSwitch;
+    double longitude;
+    int longitudeSwitch;
+    char quality;
+  };
+  const double undefined = HvDat_k_undefinedDouble;
+  const Case cases[] = {
+      {43.5, 1, 5.25, 1, '1'},
+      {95.0, 0, 190.0, 0, '4'},
+      {-90.0, 1, 180.0, 1, '0'},
+      {-0.0, 1, -0.0, 1, '9'},
+      {undefined, 1, 7.0, 0, HvDat_k_undefinedChar},
+  };
+  for (const Case& c : cases)
+  {
+    HvDatProfile profile;
+    profile.SetPosition(HvDatPosition(HvDatLatitude(c.latitude, c.latitudeSwitch),
+                                      HvDatLongitude(c.longitude, c.longitudeSwitch), 'a', 'b', c.quality, 'd'));
+    const HvDatPosition back = profile.GetPosition();
+    EXPECT_EQ(back, HvDatPosition(HvDatLatitude(c.latitude, c.latitudeSwitch),
+                                  HvDatLongitude(c.longitude, c.longitudeSwitch), 'a', 'b', c.quality, 'd'))
+        << c.latitude << " " << c.longitude;
+    EXPECT_EQ(std::signbit(back.GetLongitude().Get()), std::signbit(c.longitude)) << c.longitude;
+    EXPECT_EQ(profile.GetLatitudeValue(), back.GetLatitude().Get()) << c.latitude;
+    EXPECT_EQ(profile.GetLongitudeValue(), back.GetLongitude().Get()) << c.longitude;
+    EXPECT_EQ(profile.GetPositionQuality(), back.GetQuality());
+    // Each angle keeps its switch: a later set normalises only where the switch is 1.
+    HvDatLongitude moved = back.GetLongitude();
+    moved.Set(370.0);
+    EXPECT_EQ(moved.Get(), c.longitudeSwitch == 1 ? 10.0 : 370.0) << c.longitude;
+    HvDatLatitude high = back.GetLatitude();
+    high.Set(100.0);
+    EXPECT_EQ(high.IsBad(), c.latitudeSwitch == 1 ? 1 : 0) << c.latitude;
+  }
 }
 
 TEST_F(HvDatProfileTest, InsertGetAndRemoveByIndex)

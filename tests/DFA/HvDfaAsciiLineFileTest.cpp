@@ -147,6 +147,75 @@ TEST_F(HvDfaAsciiLineFileTest, LineEndsAndTheEndOfTheFile)
   EXPECT_EQ(HvTest::FailureMessages([&] { last.ReadLine(); }), (Numbers{3118, 3119}));
 }
 
+// Lines are read in place from the blocks that the stream reads, so every line end must come out
+// the same wherever a block's edge falls: inside a line, between a carriage return and its line
+// feed, just before or after a line feed, also with a character read ahead and put back.
+TEST_F(HvDfaAsciiLineFileTest, LinesAcrossTheReadBlocks)
+{
+  // Lines of many lengths over several blocks, with carriage returns at their ends and inside.
+  std::vector<std::string> expected;
+  std::string content;
+  for (int i = 0; i < 3000; ++i)
+  {
+    std::string line(static_cast<std::size_t>(i * 7919 % 997), static_cast<char>('a' + i % 26));
+    if (i % 50 == 0 && !line.empty())
+      line[line.size() / 2] = '\r';
+    expected.push_back(line);
+    content += line + (i % 3 == 0 ? "\r\r\n" : "\n");
+  }
+  // A line feed alone at the end: one more, empty line.
+  expected.push_back("");
+  HvDfaAsciiLineFile file("");
+  OpenOn(file, content);
+  for (std::size_t i = 0; i < expected.size(); ++i)
+  {
+    // The empty last line is read without a look ahead, which would meet the end of the file.
+    if (i % 2 == 0 && i + 1 < expected.size())
+    {
+      ASSERT_EQ(file.CheckEof(), 0) << "line " << i + 1;
+    }
+    file.ReadLine();
+    ASSERT_EQ(file.GetCurrentLine(), expected[i]) << "line " << i + 1;
+  }
+  EXPECT_EQ(file.GetCurrentLineNumber(), static_cast<int>(expected.size()));
+  EXPECT_NE(file.CheckEof(), 0);
+
+  // A last line without a line feed, short or the longest, ends the file: no empty line follows.
+  for (const std::string& last : {std::string("y"), std::string(HvDfaAsciiLineFile::k_maxLineLength, 'y')})
+  {
+    HvDfaAsciiLineFile unended("");
+    OpenOn(unended, "x\n" + last, 1);
+    unended.ReadLine();
+    EXPECT_EQ(unended.GetCurrentLine().size(), last.size());
+    // As getline leaves the stream: at its end, not failed, for the line was read.
+    EXPECT_TRUE(unended.eof());
+    EXPECT_FALSE(unended.fail());
+    EXPECT_EQ(HvTest::FailureMessages([&] { unended.ReadLine(); }), (Numbers{3118, 3119})) << last.size();
+  }
+
+  // A line too long leaves the current line as it was, and the stream failed: nothing more is read.
+  HvDfaAsciiLineFile tooLong("");
+  OpenOn(tooLong, "a\n" + std::string(HvDfaAsciiLineFile::k_maxLineLength + 1, 'x') + "\nb\n", 1);
+  EXPECT_EQ(HvTest::FailureMessages([&] { tooLong.ReadLine(); }), (Numbers{3120, 3119}));
+  EXPECT_EQ(tooLong.GetCurrentLine(), "a");
+  EXPECT_EQ(HvTest::FailureMessages([&] { tooLong.ReadLine(); }), (Numbers{3118, 3119}));
+
+  // A first line whose end falls at each place around the edge of a block of 256 KiB.
+  constexpr std::size_t k_block = std::size_t(1) << 18;
+  for (std::size_t length = k_block - 4; length <= k_block + 2; ++length)
+  {
+    HvDfaAsciiLineFile edge("");
+    OpenOn(edge, std::string(length, 'x') + "\r\nz\r\n");
+    edge.ReadLine();
+    EXPECT_EQ(edge.GetCurrentLine().size(), length);
+    edge.ReadLine();
+    EXPECT_EQ(edge.GetCurrentLine(), "z") << length;
+    edge.ReadLine();
+    EXPECT_EQ(edge.GetCurrentLine(), "") << length;
+    EXPECT_EQ(HvTest::FailureMessages([&] { edge.ReadLine(); }), (Numbers{3118, 3119})) << length;
+  }
+}
+
 TEST_F(HvDfaAsciiLineFileTest, ALineHoldsAtMostTheLongestLine)
 {
   const std::size_t longest = HvDfaAsciiLineFile::k_maxLineLength;

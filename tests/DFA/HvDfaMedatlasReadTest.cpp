@@ -266,6 +266,9 @@ TEST_F(HvDfaMedatlasReadTest, SeriesHeaderVariants)
   tempFirst.insert(tempFirst.begin() + (12 - 1), all[16 - 1]);
   tempFirst[33 - 1] = "13.50 01 06 1995 120000 38.10 411111";
   tempFirst[34 - 1] = "-99.9 01 06 1995 130000 38.20 111111";
+  // A DEPH parameter: the series' sensor depth takes its place, a record holds one DEPH.
+  Lines depthParameter = Slice(all, 1, 35);
+  Patch(depthParameter, 17, 1, "DEPH");
   // The first series announces no data line and holds none: only the second gives profiles.
   Lines noData = all;
   Patch(noData, 11, 31, "    0");
@@ -279,6 +282,10 @@ TEST_F(HvDfaMedatlasReadTest, SeriesHeaderVariants)
        tempFirst,
        {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/4 PSAL=38.1/1 DEPH=10/1",
         "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 PSAL=38.2/1 DEPH=10/1"}},
+      {"a DEPH parameter",
+       depthParameter,
+       {"1995-06-01 12:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.5/1 DEPH=10/1",
+        "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.6/4 DEPH=10/1"}},
       {"no data line",
        noData,
        {"1995-06-01 12:00:00 1 (43.2700 7.8700 4)", "  L2 TEMP=12.9/2 DEPH=20/2",
@@ -600,3 +607,13 @@ TEST_F(HvDfaMedatlasReadTest, FailuresNameTheirCause)
                    "1995-06-01 13:00:00 1 (43.2500 7.8700 1)", "  L1 TEMP=13.6/4 DEPH=10/1"}));
 }
 } // namespace
+// A parameter without a code gives a measure without a type, which no record takes: the read fails.
+TEST_F(HvDfaMedatlasReadTest, AParameterWithoutCodeFails)
+{
+  Lines lines = Slice(HvDfaTest::TwoSeries(), 1, 35);
+  HvDfaTest::Patch(lines, 17, 1, "    ");
+  ReadRun run;
+  Read(Join(lines), run);
+  EXPECT_TRUE(run.failed);
+  EXPECT_EQ(run.messages, (std::vector<int>{4503, 4504, 10604, 10600}));
+}

@@ -742,6 +742,104 @@ TEST_F(HvDfaOceanSiteFileReaderTest, DepthsOfEachProfile)
   EXPECT_EQ(flat.profiles.list[0]->GetRecordCount(), 0);
 }
 
+// The positions, levels and depths read with a file's first profile belong to that file: one
+// object that reads another file after Close, or after an Open without Close, reads that file's.
+TEST_F(HvDfaOceanSiteFileReaderTest, LevelsOfEachFileOpened)
+{
+  const auto make = [&](const std::string& name, const std::vector<double>& depths) {
+    const std::string path = dir.File(name);
+    NcBuilder nc(path);
+    nc.Dim("TIME", NC_UNLIMITED);
+    nc.Dim("DEPTH", depths.size());
+    nc.Dim("LATITUDE", 1);
+    nc.Var("LATITUDE", NC_FLOAT, {"LATITUDE"});
+    nc.Var("TIME", NC_DOUBLE, {"TIME"});
+    nc.Var("DEPTH", NC_FLOAT, {"DEPTH"});
+    nc.Att("DEPTH", "standard_name", "depth");
+    nc.Var("TEMP", NC_FLOAT, {"TIME", "DEPTH"});
+    nc.Att("TEMP", "standard_name", "sea_water_temperature");
+    nc.Put("TIME", {0}, 1.5);
+    nc.Put("TIME", {1}, 2.5);
+    nc.Put("LATITUDE", {0}, depths.back());
+    for (size_t j = 0; j < depths.size(); ++j)
+    {
+      nc.Put("DEPTH", {j}, depths[j]);
+      nc.Put("TEMP", {0, j}, 10 + static_cast<double>(j));
+    }
+    return path;
+  };
+  const std::string shallow = make("shallow.nc", {0, 5});
+  const std::string deep = make("deep.nc", {10, 20, 30});
+  struct Expected
+  {
+    std::string path;
+    std::vector<double> depths;
+    int firstLevel;
+  };
+  const Expected files[] = {{shallow, {0, 5}, 0}, {deep, {10, 20, 30}, 1}, {shallow, {0, 5}, 0}};
+  Texts standardNames = {"depth", "sea_water_temperature"};
+  Texts codes = {HvDat_k_ppDepth, HvDat_k_GF3Temperature};
+  HvDfaOceanSiteFile file;
+  for (size_t f = 0; f < 3; ++f)
+  {
+    SCOPED_TRACE(files[f].path);
+    file.Open(files[f].path, HvDfa_k_read);
+    Texts names = {"DEPTH", "TEMP"};
+    Values none;
+    Texts warnings;
+    Profiles read;
+    file.GetProfile(0, names, codes, standardNames, none, none, none, warnings, read.New());
+    // A profile past the positions has none.
+    file.GetProfile(1, names, codes, standardNames, none, none, none, warnings, read.New());
+    EXPECT_EQ(read.list[1]->GetLatitudeValue(), HvDat_k_undefinedDouble);
+    // The second file is closed before the third opens; the first is not.
+    if (f == 1)
+      file.Close();
+    const HvDatProfile& profile = *read.list[0];
+    EXPECT_EQ(profile.GetLatitudeValue(), files[f].depths.back());
+    ASSERT_EQ(profile.GetRecordCount(), static_cast<int>(files[f].depths.size()));
+    for (int j = 0; j < profile.GetRecordCount(); ++j)
+    {
+      const auto& record = dynamic_cast<const HvDatLeveledRecord&>(*profile.GetRecord(j));
+      EXPECT_EQ(record.GetLevel(), j + files[f].firstLevel);
+      EXPECT_NEAR(record.GetMeasure(HvDat_k_ppDepth).GetValue(), files[f].depths[static_cast<size_t>(j)], 1e-9);
+      EXPECT_NEAR(record.GetMeasure(HvDat_k_GF3Temperature).GetValue(), 10 + j, 1e-9);
+    }
+  }
+}
+
+// A quality variable of another type than bytes is read cell by cell, and only where a value
+// stands: a quality beyond a byte where no value stands fails nothing.
+TEST_F(HvDfaOceanSiteFileReaderTest, QualitiesOfAnotherTypeReadWhereAValueStands)
+{
+  const std::string path = dir.File("float_qc.nc");
+  {
+    NcBuilder nc(path);
+    nc.Dim("TIME", NC_UNLIMITED);
+    nc.Dim("DEPTH", 2);
+    nc.Var("TIME", NC_DOUBLE, {"TIME"});
+    nc.Var("DEPTH", NC_FLOAT, {"DEPTH"});
+    nc.Var("TEMP", NC_FLOAT, {"TIME", "DEPTH"});
+    nc.Att("TEMP", "standard_name", "sea_water_temperature");
+    nc.Att("TEMP", "_FillValue", 99999);
+    nc.Var("TEMP_QC", NC_FLOAT, {"TIME", "DEPTH"});
+    nc.Put("TIME", {0}, 1.5);
+    nc.Put("DEPTH", {0}, 10);
+    nc.Put("DEPTH", {1}, 20);
+    nc.Put("TEMP", {0, 0}, 12);
+    nc.Put("TEMP", {0, 1}, 99999);
+    nc.Put("TEMP_QC", {0, 0}, 1);
+    nc.Put("TEMP_QC", {0, 1}, 300);
+  }
+  Reading reading;
+  Read(reading, path);
+  EXPECT_EQ(reading.errors, "");
+  ASSERT_EQ(reading.profiles.list.size(), 1u);
+  const HvDatProfile& profile = *reading.profiles.list[0];
+  ASSERT_EQ(profile.GetRecordCount(), 1);
+  EXPECT_EQ(profile.GetRecord(0)->GetMeasure("TEMP").GetQuality(), '1');
+}
+
 // Files whose depths make no axis give each record its depth back from DEPH: the writer's, with
 // LEVEL for DEPTH, and those of its earlier layout, whose DEPTH holds only fill values. Values
 // whose depth neither holds come back without one, and the caller is told.

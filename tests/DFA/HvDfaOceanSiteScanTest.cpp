@@ -146,6 +146,62 @@ TEST(HvDfaOceanSiteScanTest, DepthAxisMadeOfTheDepthsAlone)
   }
 }
 
+// The axis of the whole scan, made on the extent's walk, is the one of MakeAxis after Extent: also
+// when DEPH first comes in a later profile (the profiles before it are taken then), and when the
+// codes given hold DEPH while no record has one.
+TEST(HvDfaOceanSiteScanTest, ScanMakesTheAxisOfMakeAxisOnTheExtentsWalk)
+{
+  struct Case
+  {
+    const char* name;
+    std::vector<std::vector<Measure>> profiles; // one record per measure
+    Texts known;
+  };
+  const std::vector<Measure> twoDepths = {{"DEPH", 10, '1'}, {"DEPH", 20, '2'}};
+  Case cases[] = {
+      {"DEPH from the first profile on", {}, {}},
+      {"DEPH first in the fourth profile", {{{"TEMP", 1, '1'}}, {{"TEMP", 2, '1'}}, {{"PRES", 3, '1'}}}, {}},
+      {"a repeat before DEPH is found", {{{"TEMP", 1, '1'}, {"TEMP", 1, '1'}}}, {}},
+      {"DEPH known, no depth anywhere", {{{"TEMP", 1, '1'}}}, {"DEPH"}},
+  };
+  for (Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    // Twenty profiles at 10 and 20 m after the case's own (none in the last case).
+    if (c.known.empty())
+      for (int p = 0; p < 20; ++p)
+        c.profiles.push_back(p == 7 ? std::vector<Measure>{{"DEPH", 30, '3'}, {"DEPH", 10, '4'}, {"DEPH", 10, '4'}}
+                                    : twoDepths);
+    Profiles profiles;
+    for (std::size_t p = 0; p < c.profiles.size(); ++p)
+    {
+      HvDatProfile& profile = profiles.Add(Day(1 + static_cast<int>(p)));
+      for (const Measure& m : c.profiles[p])
+        profiles.AddRecord(profile, 1, {m});
+    }
+    Texts extentCodes = c.known;
+    const HvDfaOceanSiteScan::Result extent = HvDfaOceanSiteScan::Extent(profiles.List(), extentCodes);
+    const HvDfaOceanSiteScan::Axis expected = HvDfaOceanSiteScan::MakeAxis(profiles.List(), extent.levelCount);
+    Texts codes = c.known;
+    const HvDfaOceanSiteScan::Axis axis = HvDfaOceanSiteScan::Scan(profiles.List(), codes).axis;
+    EXPECT_EQ(codes, extentCodes);
+    EXPECT_EQ(axis.depths, expected.depths);
+    EXPECT_EQ(axis.qualities, expected.qualities);
+    EXPECT_EQ(axis.fallback, expected.fallback);
+    EXPECT_EQ(std::vector<std::uint64_t>({axis.distinctDepths, axis.profileCount, axis.recordCount, axis.sharedCount,
+                                          axis.undepthedCount, static_cast<std::uint64_t>(axis.levelCount)}),
+              std::vector<std::uint64_t>({expected.distinctDepths, expected.profileCount, expected.recordCount,
+                                          expected.sharedCount, expected.undepthedCount,
+                                          static_cast<std::uint64_t>(expected.levelCount)}));
+    EXPECT_EQ(axis.undepthed, expected.undepthed);
+    ASSERT_EQ(axis.repeats.size(), expected.repeats.size());
+    for (std::size_t k = 0; k < axis.repeats.size(); ++k)
+      EXPECT_TRUE(axis.repeats[k].record == expected.repeats[k].record &&
+                  axis.repeats[k].first == expected.repeats[k].first &&
+                  axis.repeats[k].profile == expected.repeats[k].profile);
+  }
+}
+
 // 0 and -0 are one depth, and hash alike.
 TEST(HvDfaOceanSiteScanTest, ZeroAndMinusZeroHashAlike)
 {
@@ -220,6 +276,44 @@ TEST(HvDfaOceanSiteScanTest, DepthAxisBoundsAndRecordsLeftOut)
       EXPECT_EQ(axis.repeats[0].exact, c.exact) << c.name;
       EXPECT_EQ(axis.repeats[0].first, last.GetRecord(0)) << c.name;
       EXPECT_EQ(axis.repeats[0].record, last.GetRecord(1)) << c.name;
+    }
+  }
+}
+
+// Whether repeats are the exception is told by all the records: repeats in the first profiles,
+// more than one in ten of the records so far but not of all, are all listed on a kept axis, by
+// MakeAxis and by the whole scan alike.
+TEST(HvDfaOceanSiteScanTest, EarlyRepeatsListedOnAKeptAxis)
+{
+  for (int extraProfiles : {30, 5})
+  {
+    SCOPED_TRACE(extraProfiles);
+    Profiles profiles;
+    HvDatProfile& first = profiles.Add(Day(1));
+    for (double depth : {10, 10, 10, 20})
+      profiles.AddRecord(first, 0, {{"DEPH", depth, '1'}});
+    HvDatProfile& second = profiles.Add(Day(2));
+    for (double depth : {20, 10, 20})
+      profiles.AddRecord(second, 0, {{"DEPH", depth, '1'}});
+    for (int p = 0; p < extraProfiles; ++p)
+    {
+      HvDatProfile& profile = profiles.Add(Day(3 + p));
+      profiles.AddRecord(profile, 0, {{"DEPH", 10, '1'}});
+      profiles.AddRecord(profile, 1, {{"DEPH", 20, '1'}});
+    }
+    // Three repeats: within one in ten of 67 records, beyond it of 17.
+    const bool kept = extraProfiles == 30;
+    Texts codes;
+    for (const HvDfaOceanSiteScan::Axis& axis :
+         {HvDfaOceanSiteScan::MakeAxis(profiles.List(), 4), HvDfaOceanSiteScan::Scan(profiles.List(), codes).axis})
+    {
+      EXPECT_EQ(axis.sharedCount, 3u);
+      EXPECT_EQ(axis.fallback == HvDfaOceanSiteScan::Fallback::none, kept);
+      std::vector<const HvDatRecord*> repeated;
+      for (const HvDfaOceanSiteScan::Repeat& repeat : axis.repeats)
+        repeated.push_back(repeat.record);
+      const std::vector<const HvDatRecord*> expected = {first.GetRecord(1), first.GetRecord(2), second.GetRecord(2)};
+      EXPECT_EQ(repeated, kept ? expected : std::vector<const HvDatRecord*>());
     }
   }
 }

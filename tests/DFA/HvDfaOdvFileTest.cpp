@@ -463,6 +463,50 @@ TEST_F(HvDfaOdvFileTest, TwoColumnsReadAsOneParameterFail)
   ExpectMeasure(unread.Record(0, 0), "TEMP", 13.0, '2');
 }
 
+// A record holds one measure of a code: a column of the depth's code other than the level column
+// gives the record's depth in the place of the level column's, the level column of the depth's
+// code gives it once, and no level column gives the depth 0 after the columns.
+TEST_F(HvDfaOdvFileTest, EachCodeOnceInARecord)
+{
+  struct Case
+  {
+    const char* what;
+    std::string title;
+    std::string levelColumn;
+    std::vector<std::string> codes; // of the blocks Depth, Temperature, Sounding
+    std::vector<std::string> types;
+    double depth;
+  };
+  const std::string sounding = k_title + ";Sounding [m];QV:FLAG";
+  const Case cases[] = {
+      {"a depth column after the level column",
+       sounding,
+       "Depth",
+       {"depth", "temp", "deph"},
+       {"DEPTH", "TEMP", "DEPH"},
+       7},
+      {"the level column of the depth's code",
+       sounding,
+       "Depth",
+       {"deph", "temp", "sndg"},
+       {"DEPH", "TEMP", "SNDG"},
+       5},
+      {"no level column", k_title, "", {"depth", "temp", "sndg"}, {"DEPTH", "TEMP", "DEPH"}, 0},
+  };
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.what);
+    OdvRead read;
+    Read(read, c.title + "\n" + Line(k_t1, "5;1;13;2;7;3"), c.levelColumn, {"Depth", "Temperature", "Sounding"},
+         c.codes);
+    ASSERT_FALSE(read.failed) << read.messages;
+    const HvDatLeveledRecord& record = read.Record(0, 0);
+    EXPECT_EQ(record.GetAllMeasureTypes(), c.types);
+    EXPECT_EQ(record.GetMeasureCount(), static_cast<int>(c.types.size()));
+    EXPECT_EQ(record.GetMeasure("DEPH").GetValue(), c.depth);
+  }
+}
+
 TEST_F(HvDfaOdvFileTest, LevelsWithinProfiles)
 {
   struct Case

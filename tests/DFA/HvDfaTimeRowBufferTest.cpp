@@ -141,6 +141,42 @@ std::function<void(HvDfaCellWriter&)> Profiles(const std::vector<long>& order)
   };
 }
 
+// Profiles whose TEMP cells go into the window's row where the writer is the buffer, as the
+// OceanSITES writer puts a profile's measures: the row asked for once, and again after a cell put
+// otherwise (a cell that the window cannot hold writes it out, between the row's cells); the plain
+// writer puts them one by one.
+std::function<void(HvDfaCellWriter&)> RowProfiles(const std::vector<long>& order)
+{
+  return [order](HvDfaCellWriter& writer) {
+    auto* buffer = dynamic_cast<HvDfaTimeRowBuffer*>(&writer);
+    const int temp = writer.Column("TEMP");
+    long width = 0;
+    const int place = buffer != nullptr ? buffer->Place<float>(temp, width) : -1;
+    for (long i : order)
+    {
+      // Some rows take no cell before the row's own: TouchRow alone makes the records reach them.
+      if (i % 5 != 2)
+        writer.Put(writer.Column("TIME"), i, -1, 18262.0 + i);
+      long row = buffer != nullptr ? buffer->RowOf(i) : -1;
+      for (long level = 0; level < k_levels; ++level)
+      {
+        const float value = static_cast<float>(i + level * 0.5);
+        if (place >= 0 && row >= 0 && level < width)
+        {
+          buffer->TouchRow(i);
+          buffer->PutInRow(place, row, level, value);
+        }
+        else
+          writer.Put(temp, i, level, value);
+        if (level == 1 && i % 9 == 4)
+          writer.Put(writer.Column("TIME_QC"), i, -1, static_cast<float>(i % 10));
+        if (buffer != nullptr)
+          row = buffer->RowOf(i);
+      }
+    }
+  };
+}
+
 std::vector<long> Indices(long from, long to, long by = 1)
 {
   std::vector<long> indices;
@@ -188,10 +224,16 @@ TEST_F(HvDfaTimeRowBufferTest, LeavesTheFileAsTheCellByCellWriterOnEveryPattern)
     std::function<void(HvDfaCellWriter&)> pattern;
     long records; // the length of TIME: one past the highest index written
   } patterns[] = {
-      {"in order", Profiles(inOrder), k_count},  {"reversed", Profiles(reversed), k_count},
-      {"shuffled", Profiles(shuffled), k_count}, {"alternating", Profiles(alternating), k_count},
-      {"gaps", Profiles(gaps), k_count},         {"repeats", Profiles(repeats), k_count},
-      {"positions only", positionsOnly, 0},      {"late column", lateColumn, k_count},
+      {"in order", Profiles(inOrder), k_count},
+      {"reversed", Profiles(reversed), k_count},
+      {"shuffled", Profiles(shuffled), k_count},
+      {"alternating", Profiles(alternating), k_count},
+      {"gaps", Profiles(gaps), k_count},
+      {"repeats", Profiles(repeats), k_count},
+      {"positions only", positionsOnly, 0},
+      {"late column", lateColumn, k_count},
+      {"rows in order", RowProfiles(inOrder), k_count},
+      {"rows shuffled", RowProfiles(shuffled), k_count},
   };
   for (const auto& pattern : patterns)
     for (bool unnamed : {false, true})
