@@ -91,6 +91,12 @@ private:
   // A warning for the records written at another series' position: the first series by its header
   // line, both positions, and the count.
   void WarnOtherPosition() const;
+  // A DEPH value of a data line that the series' sensor depth replaces, as the depth of every
+  // record of the series: the first one is noted, and the others counted.
+  void NoteReplacedDepth(const SeriesReadPlan& plan, std::string_view word, char quality);
+  // A warning for the DEPH values so replaced: the first by its line, with the sensor depth, and
+  // the count.
+  void WarnReplacedDepth() const;
   HvPltTime DataLineDateTime(const SeriesReadPlan& plan, const std::vector<std::string_view>& words) const;
   // The text of deviation number with its argument, for the line lineNumber.
   std::string DeviationText(int lineNumber, int number, const std::string& argument) const;
@@ -139,6 +145,14 @@ private:
     std::string text;
   };
   OtherPosition otherPosition;
+  // The DEPH values of data lines that the sensor depth replaced, and what the warning says of the
+  // first.
+  struct ReplacedDepth
+  {
+    std::uint64_t values = 0;
+    std::string text;
+  };
+  ReplacedDepth replacedDepth;
 };
 
 #endif

@@ -4,6 +4,7 @@
 #include "HvDfaMedatlasTimeSeriesLevelFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -370,6 +371,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
     withoutValue.clear();
     valuedCodes.clear();
     otherPosition = OtherPosition();
+    replacedDepth = ReplacedDepth();
     ReadFileHeader();
     int level = 0;
     HvDatTechDataList seriesData;
@@ -384,6 +386,7 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadContent()
       SkipToNextSerie();
     }
     WarnOtherPosition();
+    WarnReplacedDepth();
     WarnParametersWithoutValue();
   });
 }
@@ -581,6 +584,24 @@ void HvDfaMedatlasTimeSeriesLevelFile::NoteOtherPosition(const SeriesReadPlan& p
                        angles(profile.GetLatitudeValue(), profile.GetLongitudeValue());
 }
 
+void HvDfaMedatlasTimeSeriesLevelFile::NoteReplacedDepth(const SeriesReadPlan& plan, std::string_view word,
+                                                         char quality)
+{
+  if (replacedDepth.values++ > 0)
+    return;
+  const auto flag = [](char c) { return std::isprint(static_cast<unsigned char>(c)) ? std::string(1, c) : "none"; };
+  replacedDepth.text = LineComplement(std::string(word) + ", flag " + flag(quality)) + "; sensor depth " +
+                       HvStcTools_ToString(plan.depth, "%g") + ", flag " + flag(plan.depthQuality);
+}
+
+void HvDfaMedatlasTimeSeriesLevelFile::WarnReplacedDepth() const
+{
+  if (replacedDepth.values > 0)
+    k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_lineDepthReplaced,
+                replacedDepth.text + " (values replaced : " +
+                    HvStcTools_ToString(static_cast<double>(replacedDepth.values), "%.0f") + ")");
+}
+
 void HvDfaMedatlasTimeSeriesLevelFile::WarnOtherPosition() const
 {
   if (otherPosition.records > 0)
@@ -682,6 +703,10 @@ void HvDfaMedatlasTimeSeriesLevelFile::ReadDataLine(SeriesReadPlan& plan, const 
       k_unit.Fail(k_system, __LINE__, HvDfaErrorMsg::k_beyondFloat, LineComplement(std::string(words[k])));
     collection.flagCheck.Check(plan.measureCodes[k], flagOf(k), GetCurrentLineNumber());
     plan.valued[k] = true;
+    // Only a series whose codes are not all distinct may give DEPH on its lines (distinctCodes).
+    if (!plan.distinctCodes && plan.measureCodes[k] == plan.depthCode && dateTime != HvDat_k_undefinedDateTime &&
+        (value != plan.depth || flagOf(k) != plan.depthQuality))
+      NoteReplacedDepth(plan, words[k], flagOf(k));
     AddLineMeasure(plan, *record, HvDatMeasure(plan.measureCodes[k], value, flagOf(k)));
   }
   // A line without any value adds no record; its profile stays.

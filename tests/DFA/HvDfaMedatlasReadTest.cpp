@@ -301,6 +301,40 @@ TEST_F(HvDfaMedatlasReadTest, SeriesHeaderVariants)
   }
 }
 
+TEST_F(HvDfaMedatlasReadTest, DepthValuesThatTheSensorDepthReplacesAreNamed)
+{
+  // The second value parameter of the first series is DEPH: the sensor depth (10 m, flag 1) is
+  // every record's depth, so a line's other depth is lost, and said; the same depth is not.
+  Lines other = Slice(HvDfaTest::TwoSeries(), 1, 35);
+  Patch(other, 17, 1, "DEPH");
+  Lines same = other;
+  same[33 - 1] = "01 06 1995 120000 13.50 10.0 111111";
+  Lines otherFlag = same;
+  otherFlag[33 - 1] = "01 06 1995 120000 13.50 10.0 111113";
+  const struct
+  {
+    const char* what;
+    Lines lines;
+    Texts warnings;
+  } cases[] = {
+      {"another depth", other, {"38.10, flag 1 (line : 33); sensor depth 10, flag 1 (values replaced : 1)"}},
+      {"the sensor depth", same, {}},
+      {"another flag", otherFlag, {"10.0, flag 3 (line : 33); sensor depth 10, flag 1 (values replaced : 1)"}},
+  };
+  for (const auto& c : cases)
+  {
+    ReadRun run;
+    Read(Join(c.lines), run);
+    ASSERT_FALSE(run.failed) << c.what << testing::PrintToString(run.texts);
+    Texts warnings;
+    for (std::size_t i = 0; i < run.messages.size(); ++i)
+      if (run.messages[i] == 10643)
+        warnings.push_back(run.texts[i].substr(HvStc_g_catManager.GetError(6, 10643).size()));
+    EXPECT_EQ(warnings, c.warnings) << c.what;
+    EXPECT_EQ(Describe(run.profiles[0])[1], "  L1 TEMP=13.5/1 DEPH=10/1") << c.what;
+  }
+}
+
 TEST_F(HvDfaMedatlasReadTest, PositionQualityIsTheWorseOfTwoEdateFlags)
 {
   // Flags at columns 76 and 77 of the EDATE line; equal ranks take the one at 77.
