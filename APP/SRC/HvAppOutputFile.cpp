@@ -168,12 +168,8 @@ int HeldOpen(const struct stat& file, int except)
 // Where a folder held open is now, as the system names it; empty when it does not tell.
 std::string WhereNow(int folder)
 {
-  char path[PATH_MAX];
-  const std::string link = "/proc/self/fd/" + std::to_string(folder);
-  const ssize_t length = readlink(link.c_str(), path, sizeof path);
-  if (length <= 0 || static_cast<std::size_t>(length) == sizeof path)
-    return std::string();
-  return std::string(path, static_cast<std::size_t>(length));
+  std::string path;
+  return ReadLinkAt(AT_FDCWD, "/proc/self/fd/" + std::to_string(folder), path) ? path : std::string();
 }
 
 // The process's file-creation mask for the time of one creation.

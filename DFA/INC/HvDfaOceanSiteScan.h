@@ -116,6 +116,8 @@ public:
   static double DepthKey(double depth) { return static_cast<double>(static_cast<float>(depth)); }
   // The record's depth key; not a number when it has no defined depth.
   static double RecordDepth(const HvDatRecord& record);
+  // The same of a record's DEPH measure already found (null when it has none).
+  static double MeasureDepth(const HvDatMeasure* measure);
   // The record's DEPH measure, null when it has none.
   static const HvDatMeasure* DepthMeasure(const HvDatRecord& record);
 

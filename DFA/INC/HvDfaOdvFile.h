@@ -90,10 +90,10 @@ private:
   // The measures of the kept columns that the line gives a value, and its level and depth.
   void ReadLineMeasures(LineCarry& carry, std::vector<KeptColumn>& keptColumns, int levelPosition,
                         HvDatLeveledRecord& record);
-  // Whether the codes that a line's measures take are distinct: each kept column's, the depth after
-  // the level column where that is of another code, or the depth alone without a level column.
-  static bool DistinctLineCodes(const std::vector<KeptColumn>& keptColumns, int levelPosition,
-                                const HvDatCode& depthType);
+  // The codes that a line's measures take, in their order: each kept column's, the depth after the
+  // level column where that is of another code, or the depth alone without a level column.
+  static std::vector<HvDatCode> LineCodes(const std::vector<KeptColumn>& keptColumns, int levelPosition,
+                                          const HvDatCode& depthType);
   // The line's measure (carry.measure) into its record: appended where the line's codes are
   // distinct, else in the place of one of its code.
   static void AddLineMeasure(const LineCarry& carry, HvDatLeveledRecord& record);

@@ -2,6 +2,7 @@
 #define HvDfaProfileCollection_h
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
   // A profile's date and time as the readers' warnings name it: "2006-06-01T00:00:00Z", or
   // "undated".
   static std::string DateTimeText(const HvPltTime& dateTime);
+  // A count as the readers' and the writer's warnings give it, in full: "1048576".
+  static std::string CountText(std::uint64_t count);
   // The profiles handed over without a copy of the list: the collection holds none after it.
   void Take(std::vector<HvDatProfile*>& list);
 

@@ -598,16 +598,15 @@ void HvDfaMedatlasTimeSeriesLevelFile::WarnReplacedDepth() const
 {
   if (replacedDepth.values > 0)
     k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_lineDepthReplaced,
-                replacedDepth.text + " (values replaced : " +
-                    HvStcTools_ToString(static_cast<double>(replacedDepth.values), "%.0f") + ")");
+                replacedDepth.text + " (values replaced : " + HvDfaProfileCollection::CountText(replacedDepth.values) +
+                    ")");
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::WarnOtherPosition() const
 {
   if (otherPosition.records > 0)
     k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_seriesOfAnotherPosition,
-                otherPosition.text +
-                    " (records : " + HvStcTools_ToString(static_cast<double>(otherPosition.records), "%.0f") + ")");
+                otherPosition.text + " (records : " + HvDfaProfileCollection::CountText(otherPosition.records) + ")");
 }
 
 void HvDfaMedatlasTimeSeriesLevelFile::WarnParametersWithoutValue() const

@@ -30,6 +30,7 @@
 #include "HvDfaInfoMsg.h"
 #include "HvDfaOceanSiteScan.h"
 #include "HvDfaOceanSiteSize.h"
+#include "HvDfaProfileCollection.h"
 #include "HvDfaQualityFlagCheck.h"
 #include "HvPltDate.h"
 #include "HvStcCatManager.h"
@@ -282,7 +283,6 @@ std::string MeasuresText(const HvDatRecord& record)
   }
   return text;
 }
-std::string CountText(std::uint64_t count) { return HvStcTools_ToString(static_cast<double>(count), "%.0f"); }
 
 // A bound as text: the shortest text that reads back to the bound as the file stores it, a float
 // (coordinates, DEPH and PRES are float variables), so that the bounds hold every stored value;
@@ -441,7 +441,7 @@ void HvDfaOceanSiteFile::WarnDepthsOutsideRange(const std::vector<HvDatProfile*>
   const auto& first = FirstByLine(found, [](const auto& item) { return item.first; });
   k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_depthOutsideRange,
               HvStcTools_ToString(first.second, "%g") + " (" + LineText(first.first) +
-                  "; values outside : " + CountText(found.size()) + ")");
+                  "; values outside : " + HvDfaProfileCollection::CountText(found.size()) + ")");
 }
 
 namespace
@@ -532,7 +532,8 @@ struct ValidRange
     const ValidRange& range = ranges[number];
     k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_valueOutsideValidRange,
                 code + ", " + range.text + " : " + HvStcTools_ToString(range.firstValue, "%.9g") + " (" +
-                    LineText(range.first) + "; values outside : " + CountText(range.count) + ")");
+                    LineText(range.first) + "; values outside : " + HvDfaProfileCollection::CountText(range.count) +
+                    ")");
   }
 }
 
@@ -603,19 +604,23 @@ void HvDfaOceanSiteFile::WarnAxisFallback(const HvDfaOceanSiteScan::Axis& axis)
   using Fallback = HvDfaOceanSiteScan::Fallback;
   if (axis.fallback == Fallback::manyDepths)
     k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_noDepthAxis,
-                CountText(axis.profileCount) + " profiles x " + CountText(axis.distinctDepths) +
-                    " distinct depths for " + CountText(axis.recordCount) + " records, more than " +
-                    CountText(HvDfaOceanSiteScan::k_cellsPerRecord) + " cells a record, and more than " +
-                    CountText(HvDfaOceanSiteScan::k_depthsPerLevel) + " depths for each of the " +
-                    HvStcTools_ToString(axis.levelCount, "%d") + " records of the fullest profile");
+                HvDfaProfileCollection::CountText(axis.profileCount) + " profiles x " +
+                    HvDfaProfileCollection::CountText(axis.distinctDepths) + " distinct depths for " +
+                    HvDfaProfileCollection::CountText(axis.recordCount) + " records, more than " +
+                    HvDfaProfileCollection::CountText(HvDfaOceanSiteScan::k_cellsPerRecord) +
+                    " cells a record, and more than " +
+                    HvDfaProfileCollection::CountText(HvDfaOceanSiteScan::k_depthsPerLevel) +
+                    " depths for each of the " + HvStcTools_ToString(axis.levelCount, "%d") +
+                    " records of the fullest profile");
   else if (axis.fallback == Fallback::sharedDepths)
     k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_noDepthAxis,
-                CountText(axis.sharedCount) + " of " + CountText(axis.recordCount) +
+                HvDfaProfileCollection::CountText(axis.sharedCount) + " of " +
+                    HvDfaProfileCollection::CountText(axis.recordCount) +
                     " records share a depth with an earlier record of their date and time");
   else if (axis.fallback == Fallback::missingDepths)
     k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_noDepthAxis,
-                CountText(axis.undepthedCount) + " of " + CountText(axis.recordCount) +
-                    " records have values but no depth");
+                HvDfaProfileCollection::CountText(axis.undepthedCount) + " of " +
+                    HvDfaProfileCollection::CountText(axis.recordCount) + " records have values but no depth");
 }
 
 void HvDfaOceanSiteFile::WarnLeftOut(const HvDfaOceanSiteScan::Axis& axis)
@@ -624,7 +629,8 @@ void HvDfaOceanSiteFile::WarnLeftOut(const HvDfaOceanSiteScan::Axis& axis)
   {
     const HvDatRecord* first = FirstByLine(axis.undepthed, [](const HvDatRecord* record) { return record; });
     k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_recordWithoutDepth,
-                LineText(first) + " (records left out : " + CountText(axis.undepthed.size()) + ")");
+                LineText(first) + " (records left out : " + HvDfaProfileCollection::CountText(axis.undepthed.size()) +
+                    ")");
   }
   // The exact repeats and those with other values, each kind named by its first line.
   for (const bool exact : {true, false})
@@ -638,7 +644,7 @@ void HvDfaOceanSiteFile::WarnLeftOut(const HvDfaOceanSiteScan::Axis& axis)
         FirstByLine(kind, [](const HvDfaOceanSiteScan::Repeat& repeat) { return repeat.record; });
     const std::string where = DateText(first.profile->GetDateTime()) + ", depth " +
                               HvStcTools_ToString(HvDfaOceanSiteScan::RecordDepth(*first.record), "%g");
-    const std::string count = "; records left out : " + CountText(kind.size());
+    const std::string count = "; records left out : " + HvDfaProfileCollection::CountText(kind.size());
     if (exact)
       k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_repeatedLine,
                   LineText(first.record) + ", the same as " + LineText(first.first) + " (" + where + ")" + count);

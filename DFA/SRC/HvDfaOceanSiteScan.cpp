@@ -118,9 +118,10 @@ HvDfaOceanSiteScan::Result HvDfaOceanSiteScan::Extent(const std::vector<HvDatPro
   return Walk(profiles, codes, false);
 }
 
-double HvDfaOceanSiteScan::RecordDepth(const HvDatRecord& record)
+double HvDfaOceanSiteScan::RecordDepth(const HvDatRecord& record) { return MeasureDepth(DepthMeasure(record)); }
+
+double HvDfaOceanSiteScan::MeasureDepth(const HvDatMeasure* measure)
 {
-  const HvDatMeasure* measure = DepthMeasure(record);
   if (measure == nullptr || measure->GetValue() == HvDat_k_undefinedDouble)
     return std::numeric_limits<double>::quiet_NaN();
   return DepthKey(measure->GetValue());
@@ -458,9 +459,7 @@ HvDfaOceanSiteScan::Result HvDfaOceanSiteScan::Walk(const std::vector<HvDatProfi
       // The DEPH measure when there is one, even with an undefined value, else PRES.
       const HvDatMeasure* vertical = depthMeasure != nullptr ? depthMeasure : pressureMeasure;
       result.vertical.Take(vertical != nullptr ? vertical->GetValue() : HvDat_k_undefinedDouble);
-      depths.push_back(depthMeasure == nullptr || depthMeasure->GetValue() == HvDat_k_undefinedDouble
-                           ? std::numeric_limits<double>::quiet_NaN()
-                           : DepthKey(depthMeasure->GetValue()));
+      depths.push_back(MeasureDepth(depthMeasure));
     }
     if (axis != nullptr)
       axis->Take(p, *profile, depths);

@@ -425,8 +425,8 @@ struct HvDfaOdvFile::LineCarry
   std::vector<std::string_view> fields;
 };
 
-bool HvDfaOdvFile::DistinctLineCodes(const std::vector<KeptColumn>& keptColumns, int levelPosition,
-                                     const HvDatCode& depthType)
+std::vector<HvDatCode> HvDfaOdvFile::LineCodes(const std::vector<KeptColumn>& keptColumns, int levelPosition,
+                                               const HvDatCode& depthType)
 {
   std::vector<HvDatCode> codes;
   for (const KeptColumn& column : keptColumns)
@@ -437,23 +437,21 @@ bool HvDfaOdvFile::DistinctLineCodes(const std::vector<KeptColumn>& keptColumns,
   }
   if (levelPosition == k_noLevel)
     codes.push_back(depthType);
-  for (std::size_t k = 0; k < codes.size(); ++k)
-    if (std::find(codes.begin() + static_cast<std::ptrdiff_t>(k) + 1, codes.end(), codes[k]) != codes.end())
-      return false;
-  return true;
+  return codes;
 }
 
 void HvDfaOdvFile::ReadDatas(std::vector<KeptColumn>& keptColumns, int levelPosition)
 {
   k_unit.Guard(k_system, __LINE__, HvDfaErrorMsg::k_readOdvDataFailed, [&] {
     LineCarry carry;
-    std::vector<HvDatCode> recordCodes(1, carry.depthType); // no-mutate: a capacity only
-    for (const KeptColumn& column : keptColumns)
-      // no-mutate below: a capacity only
-      if (std::find(recordCodes.begin(), recordCodes.end(), column.type) == recordCodes.end()) // no-mutate: see above
-        recordCodes.push_back(column.type); // no-mutate: a capacity only
-    carry.measureCount = static_cast<int>(recordCodes.size());
-    carry.distinctCodes = DistinctLineCodes(keptColumns, levelPosition, carry.depthType);
+    // A record holds each code of a line's measures once.
+    const std::vector<HvDatCode> lineCodes = LineCodes(keptColumns, levelPosition, carry.depthType);
+    std::vector<HvDatCode> recordCodes;
+    for (const HvDatCode& code : lineCodes)
+      if (std::find(recordCodes.begin(), recordCodes.end(), code) == recordCodes.end())
+        recordCodes.push_back(code);
+    carry.measureCount = static_cast<int>(recordCodes.size()); // no-mutate: a capacity only
+    carry.distinctCodes = recordCodes.size() == lineCodes.size();
     std::vector<std::string_view>& fields = carry.fields;
     bool firstLine = true;
     while (!eof())
@@ -680,7 +678,7 @@ void HvDfaOdvFile::NoteRoundedTimeJoined(const HvDatProfile& profile, std::strin
 
 void HvDfaOdvFile::WarnRoundedTimes() const
 {
-  const auto count = [](std::uint64_t n) { return HvStcTools_ToString(static_cast<double>(n), "%.0f"); };
+  const auto count = HvDfaProfileCollection::CountText;
   if (rounded.count > 0)
     k_unit.Warn(k_system, __LINE__, HvDfaErrorMsg::k_timeRounded,
                 rounded.first + "; times rounded : " + count(rounded.count));

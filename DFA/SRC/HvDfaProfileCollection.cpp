@@ -32,6 +32,11 @@ HvDatProfile* HvDfaProfileCollection::Add(const HvPltTime& dateTime, char qualit
   return profile;
 }
 
+std::string HvDfaProfileCollection::CountText(std::uint64_t count)
+{
+  return HvStcTools_ToString(static_cast<double>(count), "%.0f");
+}
+
 std::string HvDfaProfileCollection::DateTimeText(const HvPltTime& dateTime)
 {
   return dateTime.IsValid() ? HvStcTools_ToString(dateTime, "%Y-%m-%dT%H:%M:%SZ") : std::string("undated");

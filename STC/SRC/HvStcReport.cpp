@@ -81,6 +81,16 @@ bool IsNameChar(unsigned c)
   return IsNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 || (c >= 0x300 && c <= 0x36F) ||
          (c >= 0x203F && c <= 0x2040);
 }
+
+// Removes the file open on descriptor by its name, only while the name still holds that very file
+// (another may have taken it since); true when it is removed.
+bool RemoveWhileNamed(int descriptor, const std::string& name)
+{
+  struct stat opened = {};
+  struct stat atName = {};
+  return fstat(descriptor, &opened) == 0 && lstat(name.c_str(), &atName) == 0 && opened.st_dev == atName.st_dev &&
+         opened.st_ino == atName.st_ino && unlink(name.c_str()) == 0;
+}
 } // namespace
 
 std::string HvStcReport::ElementName(const std::string& name)
@@ -180,11 +190,7 @@ void HvStcReport::Initialize(const std::string& directory, const std::string& pr
     if (stream == nullptr)
     {
       const int error = errno;
-      struct stat made = {};
-      struct stat atName = {};
-      if (fstat(created, &made) == 0 && lstat(name.c_str(), &atName) == 0 && made.st_dev == atName.st_dev &&
-          made.st_ino == atName.st_ino)
-        unlink(name.c_str());
+      RemoveWhileNamed(created, name);
       close(created);
       errno = error;
       k_unit.Fail(k_system, __LINE__, HvStcErrorMsg::k_cannotCreateReport, name);
@@ -479,9 +485,7 @@ void HvStcReport::BlankHeld(std::size_t size, int reason)
   }
   const int error = written < 0 ? errno : ENOSPC;
   // A file that would tell of a success the run does not have goes, while its name still holds it.
-  struct stat atName = {};
-  if (fstat(fileno(file), &status) == 0 && lstat(fileName.c_str(), &atName) == 0 && status.st_dev == atName.st_dev &&
-      status.st_ino == atName.st_ino && unlink(fileName.c_str()) == 0)
+  if (RemoveWhileNamed(fileno(file), fileName))
     k_unit.Send(k_system, __LINE__, HvStcErrorMsg::k_reportRemoved, where + std::strerror(error));
   else
     k_unit.Send(k_system, __LINE__, HvStcErrorMsg::k_reportKeepsWithdrawnLines, where + std::strerror(error));
